@@ -1,0 +1,11 @@
+# Builds the SQLite file OUT from the SQL script SQL, whole or not at all.
+find_program(SQLITE3 sqlite3 REQUIRED)
+get_filename_component(dir ${OUT} DIRECTORY)
+file(MAKE_DIRECTORY ${dir})
+file(REMOVE ${OUT}.tmp)
+execute_process(COMMAND ${SQLITE3} -bail ${OUT}.tmp INPUT_FILE ${SQL} RESULT_VARIABLE rc ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  file(REMOVE ${OUT}.tmp)
+  message(FATAL_ERROR "building ${OUT} from ${SQL} failed: ${err}")
+endif()
+file(RENAME ${OUT}.tmp ${OUT})

@@ -1,0 +1,7 @@
+#include "app/Globals.h"
+
+Globals G;
+
+void Globals::Reset() {
+    G = Globals{};
+}

@@ -1,0 +1,126 @@
+#include "app/modNumbers.h"
+
+#include "app/modErrorHandling.h"
+
+#include <cfenv>
+#include <cmath>
+#include <limits>
+
+namespace Numbers {
+
+namespace {
+std::optional<QLocale> g_locale;
+}
+
+QLocale CurrentLocale() {
+    return g_locale ? *g_locale : QLocale::system();
+}
+void SetLocale(const QLocale& locale) {
+    g_locale = locale;
+}
+void ResetLocale() {
+    g_locale.reset();
+}
+
+std::optional<double> TryLocaleNumber(const QString& text) {
+    const QString t = text.trimmed();
+    if (t.isEmpty()) return std::nullopt;
+    bool ok = false;
+    const double v = CurrentLocale().toDouble(t, &ok);
+    if (!ok || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+double LocaleNumber(const QString& text) {
+    if (auto v = TryLocaleNumber(text)) return *v;
+    ThrowRuntimeError(Err::TypeMismatch);
+}
+
+double LeadingNumber(const QString& text) {
+    // Blanks, tabs and line feeds are skipped wherever they stand in the number.
+    std::string s;
+    int i = 0;
+    const int n = int(text.size());
+    auto skip = [&] {
+        while (i < n && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t') ||
+                         text[i] == QLatin1Char('\n') || text[i] == QLatin1Char('\r')))
+            ++i;
+    };
+    auto digit = [&](int k) { return k < n && text[k] >= QLatin1Char('0') && text[k] <= QLatin1Char('9'); };
+    skip();
+    if (i < n && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-'))) {
+        s += char(text[i].unicode());
+        ++i;
+    }
+    bool any = false;
+    for (skip(); digit(i); skip()) {
+        s += char(text[i++].unicode());
+        any = true;
+    }
+    if (i < n && text[i] == QLatin1Char('.')) {
+        s += '.';
+        ++i;
+        for (skip(); digit(i); skip()) {
+            s += char(text[i++].unicode());
+            any = true;
+        }
+    }
+    if (!any) return 0.0;
+    if (i < n && (text[i] == QLatin1Char('e') || text[i] == QLatin1Char('E') || text[i] == QLatin1Char('d') ||
+                  text[i] == QLatin1Char('D'))) {
+        int k = i + 1;
+        std::string e = "e";
+        if (k < n && (text[k] == QLatin1Char('+') || text[k] == QLatin1Char('-')))
+            e += char(text[k++].unicode());
+        if (digit(k)) {
+            while (digit(k)) e += char(text[k++].unicode());
+            s += e;
+        }
+    }
+    const double v = std::strtod(s.c_str(), nullptr);
+    return std::isfinite(v) ? v : 0.0;
+}
+
+namespace {
+template <class T> T Whole(double value) {
+    if (std::isnan(value)) ThrowRuntimeError(Err::Overflow);
+    const int oldMode = std::fegetround();
+    std::fesetround(FE_TONEAREST);
+    const double r = std::nearbyint(value);
+    std::fesetround(oldMode);
+    if (r < double(std::numeric_limits<T>::min()) || r > double(std::numeric_limits<T>::max()))
+        ThrowRuntimeError(Err::Overflow);
+    return T(r);
+}
+} // namespace
+
+int16_t WholeNumber16(double value) {
+    return Whole<int16_t>(value);
+}
+int32_t WholeNumber32(double value) {
+    return Whole<int32_t>(value);
+}
+int16_t TextToInt16(const QString& text) {
+    return WholeNumber16(LocaleNumber(text));
+}
+int32_t TextToInt32(const QString& text) {
+    return WholeNumber32(LocaleNumber(text));
+}
+
+QString FixedPointText(double value, int decimals) {
+    QString s = QString::number(value, 'f', decimals < 0 ? 0 : decimals);
+    // No negative zero: "-0.0" reads as "0.0".
+    if (s.startsWith(QLatin1Char('-'))) {
+        bool allZero = true;
+        for (QChar c : s.mid(1))
+            if (c != QLatin1Char('0') && c != QLatin1Char('.')) allZero = false;
+        if (allZero) s.remove(0, 1);
+    }
+    return s;
+}
+
+QString NumberText(double value) {
+    return QString::number(value, 'g', 15);
+}
+
+} // namespace Numbers

@@ -1,0 +1,98 @@
+#include "platform/AppFolder.h"
+
+#include "app/modErrorHandling.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <filesystem>
+
+namespace {
+QString g_path;
+
+bool HoldsSettingsDatabase(const QString& dir) {
+    return QFileInfo::exists(dir + QStringLiteral("/Parvane-DB.sqlite")) ||
+           QFileInfo::exists(dir + QStringLiteral("/Parvane-DB.mdb"));
+}
+} // namespace
+
+namespace AppFolder {
+
+QString Path() {
+    if (g_path.isEmpty()) g_path = Locate();
+    return g_path;
+}
+
+void SetPath(const QString& dir) {
+    QString d = QDir::cleanPath(dir);
+    while (d.size() > 1 && d.endsWith(QLatin1Char('/'))) d.chop(1);
+    g_path = d;
+}
+
+QString Locate() {
+    const QString exeDir = QCoreApplication::applicationDirPath();
+    if (HoldsSettingsDatabase(exeDir)) return exeDir;
+    const QString userDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (!HoldsSettingsDatabase(userDir)) {
+        // Seed from the installed copy beside the program.
+        const QString installed = QDir::cleanPath(exeDir + QStringLiteral("/../share/parvane"));
+        if (HoldsSettingsDatabase(installed)) {
+            std::error_code ec;
+            std::filesystem::create_directories(userDir.toStdString(), ec);
+            std::filesystem::copy(
+                installed.toStdString(), userDir.toStdString(),
+                std::filesystem::copy_options::recursive | std::filesystem::copy_options::skip_existing, ec);
+        }
+    }
+    return userDir;
+}
+
+QString Resolve(const QString& path) {
+    QString p = path;
+    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (p.isEmpty()) return p;
+    const bool absolute = p.startsWith(QLatin1Char('/'));
+    const QStringList parts = p.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString cur = absolute ? QStringLiteral("/") : QString();
+    for (const QString& part : parts) {
+        QString next =
+            cur.isEmpty() ? part : (cur.endsWith(QLatin1Char('/')) ? cur + part : cur + '/' + part);
+        if (part != QLatin1String(".") && part != QLatin1String("..") && !QFileInfo::exists(next)) {
+            const QDir dir(cur.isEmpty() ? QStringLiteral(".") : cur);
+            const QStringList entries =
+                dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+            for (const QString& e : entries) {
+                if (e.compare(part, Qt::CaseInsensitive) == 0) {
+                    next = cur.isEmpty() ? e : (cur.endsWith(QLatin1Char('/')) ? cur + e : cur + '/' + e);
+                    break;
+                }
+            }
+        }
+        cur = next;
+    }
+    if (p.endsWith(QLatin1Char('/')) && !cur.endsWith(QLatin1Char('/'))) cur += QLatin1Char('/');
+    return cur;
+}
+
+QString Join(const QString& relative) {
+    QString r = relative;
+    r.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    while (r.startsWith(QLatin1Char('/'))) r.remove(0, 1);
+    return Resolve(Path() + QLatin1Char('/') + r);
+}
+
+bool IsSafeName(const QString& name) {
+    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
+           !name.contains(QStringLiteral("..")) && !name.contains(QChar(0));
+}
+
+void CheckSafeName(const QString& name, const QString& what) {
+    if (!IsSafeName(name))
+        ThrowRuntimeError(
+            Err::PathNotFound, what,
+            QStringLiteral("The %1 \"%2\" is refused: a name may not be empty or hold '/', '\\' or '..'")
+                .arg(what, name));
+}
+
+} // namespace AppFolder

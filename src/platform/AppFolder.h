@@ -1,0 +1,34 @@
+#pragma once
+// The application folder (settings database, Device_Database, Help Files, Log_Reports) and
+// paths below it. Paths given with backslashes use '/'; where a path component does not exist
+// as written, the one that matches it without regard to letter case is taken.
+
+#include <QString>
+
+namespace AppFolder {
+
+// The application folder, without a trailing separator.
+QString Path();
+
+// Makes dir the application folder (tests, or a folder chosen at start-up).
+void SetPath(const QString& dir);
+
+// Finds the application folder: the executable's own folder when it holds the settings
+// database, otherwise the per-user data folder, seeded on first start from the installed copy.
+QString Locate();
+
+// The folder plus a relative path such as "\Device_Database\English", resolved.
+QString Join(const QString& relative);
+
+// Turns backslashes into '/' and takes, for every component that is missing as written, the
+// existing one that matches it without regard to case. Components that match nothing stay.
+QString Resolve(const QString& path);
+
+// True when a name from outside (driver folder, package entry, setting) can be used as one
+// path component: not empty, no '/', '\', ".." or NUL.
+bool IsSafeName(const QString& name);
+
+// Raises an error naming what and the name unless IsSafeName(name).
+void CheckSafeName(const QString& name, const QString& what);
+
+} // namespace AppFolder

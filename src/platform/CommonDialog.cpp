@@ -1,0 +1,55 @@
+#include "platform/CommonDialog.h"
+
+#include "platform/MsgBox.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QStringList>
+
+QString CommonDialog::QtFilter(const QString& filter) {
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        const QString desc = parts[i];
+        const QString pattern = QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' '));
+        out << (desc.contains(QLatin1Char('(')) ? desc
+                                                : desc + QStringLiteral(" (") + pattern + QLatin1Char(')'));
+    }
+    return out.join(QStringLiteral(";;"));
+}
+
+bool CommonDialog::Show(const QString& kind) {
+    QString path;
+    if (auto* r = DialogResponder::Current()) {
+        path = r->NextFile({kind, {}, Flags, DialogTitle, InitDir, Filter, FileName});
+        if (!path.isEmpty() && !DefaultExt.isEmpty() && QFileInfo(path).suffix().isEmpty())
+            path += QLatin1Char('.') + DefaultExt;
+    } else {
+        QFileDialog dlg(QApplication::activeWindow(), DialogTitle, InitDir, QtFilter(Filter));
+        dlg.setAcceptMode(kind == QLatin1String("Save") ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        dlg.setFileMode(kind == QLatin1String("Save") ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+        if (!DefaultExt.isEmpty()) dlg.setDefaultSuffix(DefaultExt);
+        if (!(Flags & cdlOFNOverwritePrompt)) dlg.setOption(QFileDialog::DontConfirmOverwrite);
+        if (!FileName.isEmpty()) dlg.selectFile(FileName);
+        if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty())
+            path = dlg.selectedFiles().first();
+    }
+    FileName = path;
+    FileTitle = path.isEmpty() ? QString() : QFileInfo(path).fileName();
+    return !path.isEmpty();
+}
+
+bool CommonDialog::ShowOpen() {
+    return Show(QStringLiteral("Open"));
+}
+bool CommonDialog::ShowSave() {
+    return Show(QStringLiteral("Save"));
+}
+
+bool CommonDialog::ShowPrinter() {
+    if (auto* r = DialogResponder::Current())
+        return r->NextMsgBox({QStringLiteral("Print"), DialogTitle, Flags, DialogTitle, {}, {}, {}}, vbOK) ==
+               vbOK;
+    return true;
+}

@@ -1,0 +1,43 @@
+#pragma once
+// The default instance of a window: created and loaded (hidden) on first reference, released
+// when it unloads. A window class derives from DefaultInstance<itself>; it may define
+//   void Form_Load();                  run once after construction
+//   void Form_Unload(int& cancel);     run by Unload(); a non-zero cancel keeps the window
+// Every control is a member with its own name as objectName, so tests find it with findChild.
+
+#include <QPointer>
+#include <QWidget>
+
+template <class T> class DefaultInstance {
+public:
+    // The default instance, created and loaded on first use.
+    static T* Instance() {
+        if (!s_instance) {
+            T* w = new T();
+            s_instance = w;
+            if constexpr (requires(T & t) { t.Form_Load(); }) w->Form_Load();
+        }
+        return s_instance.data();
+    }
+    static bool IsLoaded() { return !s_instance.isNull(); }
+
+    // Unloads the default instance; false when its unload handler cancelled.
+    static bool Unload() {
+        if (!s_instance) return true;
+        if constexpr (requires(T & t, int& c) { t.Form_Unload(c); }) {
+            int cancel = 0;
+            s_instance->Form_Unload(cancel);
+            if (cancel != 0) return false;
+        }
+        T* w = s_instance.data();
+        s_instance = nullptr;
+        if (w) {
+            w->hide();
+            delete w;
+        }
+        return true;
+    }
+
+private:
+    static inline QPointer<T> s_instance;
+};

@@ -1,0 +1,94 @@
+#pragma once
+// Message boxes and the input box. The program asks through MsgBox and InputBox; tests install
+// a DialogResponder that answers every box from a script and records what was asked.
+
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <vector>
+
+// Buttons and icon of a message box (add them up).
+enum MsgBoxStyle : int {
+    vbOKOnly = 0,
+    vbOKCancel = 1,
+    vbAbortRetryIgnore = 2,
+    vbYesNoCancel = 3,
+    vbYesNo = 4,
+    vbRetryCancel = 5,
+    vbCritical = 16,
+    vbQuestion = 32,
+    vbExclamation = 48,
+    vbInformation = 64,
+    vbDefaultButton1 = 0,
+    vbDefaultButton2 = 256,
+    vbDefaultButton3 = 512,
+    vbApplicationModal = 0,
+    vbSystemModal = 4096,
+};
+
+// The button a message box was closed with.
+enum MsgBoxResult : int {
+    vbOK = 1,
+    vbCancel = 2,
+    vbAbort = 3,
+    vbRetry = 4,
+    vbIgnore = 5,
+    vbYes = 6,
+    vbNo = 7
+};
+
+// The application's title, shown by boxes that give none.
+QString AppTitle();
+
+// Shows a message box and returns the button pressed. An empty title shows the application's.
+int MsgBox(const QString& prompt, int buttons = vbOKOnly, const QString& title = QString());
+
+// Asks for a line of text. Returns the text, or the empty text when cancelled.
+QString InputBox(const QString& prompt, const QString& title = QString(),
+                 const QString& defaultText = QString());
+
+// One box or dialog that the program showed while a responder was installed.
+struct DialogRecord {
+    QString Kind; // "MsgBox", "InputBox", "Open", "Save", "Print"
+    QString Prompt;
+    int Buttons = 0;
+    QString Title;
+    QString Default;  // InputBox default, or the file dialog's InitDir
+    QString Filter;   // file dialogs
+    QString FileName; // file dialogs: the name preset by the program
+};
+
+// Answers the program's boxes and dialogs from a script, in order, and records every one.
+// With an empty script a message box returns its default button, an input box its default
+// text, and a file dialog is cancelled. While one is installed no real window opens.
+class DialogResponder {
+public:
+    DialogResponder();
+    ~DialogResponder();
+    DialogResponder(const DialogResponder&) = delete;
+    DialogResponder& operator=(const DialogResponder&) = delete;
+
+    void AnswerMsgBox(int result) { m_msgAnswers.push_back(result); }
+    void AnswerInput(const QString& text) { m_inputAnswers.push_back(text); }
+    // The path the next open or save dialog returns; "" cancels it.
+    void AnswerFile(const QString& path) { m_fileAnswers.push_back(path); }
+
+    const std::vector<DialogRecord>& Records() const { return m_records; }
+    // The prompts of the message boxes shown so far.
+    QStringList MsgBoxPrompts() const;
+    void Clear() { m_records.clear(); }
+
+    static DialogResponder* Current();
+
+    // Used by the dialog layer.
+    int NextMsgBox(const DialogRecord& r, int defaultResult);
+    QString NextInput(const DialogRecord& r);
+    QString NextFile(const DialogRecord& r);
+
+private:
+    std::deque<int> m_msgAnswers;
+    std::deque<QString> m_inputAnswers;
+    std::deque<QString> m_fileAnswers;
+    std::vector<DialogRecord> m_records;
+    DialogResponder* m_previous = nullptr;
+};

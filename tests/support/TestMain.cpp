@@ -1,0 +1,25 @@
+// Test main: the application on the offscreen platform, and a clean program state before
+// every test.
+#include "app/Globals.h"
+#include "app/modNumbers.h"
+
+#include <QApplication>
+#include <gtest/gtest.h>
+
+namespace {
+class ResetState : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override {
+        Globals::Reset();
+        Numbers::ResetLocale();
+    }
+};
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Parvane"));
+    ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new ResetState);
+    return RUN_ALL_TESTS();
+}
