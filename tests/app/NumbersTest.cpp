@@ -62,7 +62,9 @@ TEST(LocaleNumber, FollowsTheLocale) {
         ScopedLocale l{QLocale(QString::fromLatin1(c.locale))};
         const auto v = TryLocaleNumber(QString::fromLatin1(c.text));
         EXPECT_EQ(v.has_value(), c.out.has_value()) << c.locale << " '" << c.text << "'";
-        if (v && c.out) EXPECT_DOUBLE_EQ(*v, *c.out) << c.locale << " " << c.text;
+        if (v && c.out) {
+            EXPECT_DOUBLE_EQ(*v, *c.out) << c.locale << " " << c.text;
+        }
     }
 }
 
