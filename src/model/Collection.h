@@ -12,7 +12,9 @@
 
 #include <QString>
 #include <cstdint>
+#include <iterator>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace CollectionErr {
@@ -48,12 +50,24 @@ public:
     // Iteration over the records in position order.
     template <class It, class R> class Iterator {
     public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = std::remove_const_t<R>;
+        using difference_type = std::ptrdiff_t;
+        using pointer = R*;
+        using reference = R&;
+
+        Iterator() = default;
         explicit Iterator(It it) : m_it(it) {}
         R& operator*() const { return *m_it->record; }
         R* operator->() const { return m_it->record.get(); }
         Iterator& operator++() {
             ++m_it;
             return *this;
+        }
+        Iterator operator++(int) {
+            Iterator before = *this;
+            ++m_it;
+            return before;
         }
         bool operator==(const Iterator& other) const { return m_it == other.m_it; }
 

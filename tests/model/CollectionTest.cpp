@@ -1,6 +1,7 @@
 #include "app/Globals.h"
 #include "model/DriverCollections.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -32,6 +33,9 @@ TEST(Collection, PositionsAreOneBasedInInsertionOrderAndOutOfRangeFails) {
     QStringList walked;
     for (const cls_DAT_Protocols& row : c) walked << row.Value;
     EXPECT_EQ(walked, QStringList({"9600", "19200", "38400"}));
+    const auto found =
+        std::ranges::find_if(std::as_const(c), [](const auto& r) { return r.Value == "19200"; });
+    EXPECT_EQ(&*found, &c.Item(2));
 
     for (int32_t bad : {0, -1, 4})
         EXPECT_EQ(ErrorNumberOf([&] { c.Item(bad); }), Err::SubscriptOutOfRange) << bad;
