@@ -4,10 +4,12 @@
 // Globals::Reset() puts everything back to its start value (tests use it).
 
 #include "app/LanguageTexts.h"
+#include "model/DriverCollections.h"
 
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <memory>
 
 struct Globals {
     // Puts every global back to its start value.
@@ -82,6 +84,44 @@ struct Globals {
     int32_t ReadRecipeIndex = 0;
     int32_t SendRecipeIndex = 0;
     int16_t AutoDetectAddress = 0;
+
+    // Device data model. The 14 driver collections and the recipe start new and empty;
+    // NewDriverCollections() makes them new and empty again (the selection dialog's load, Go,
+    // New) and the driver loader appends to them. Position n of CurrentRecipe and of
+    // PAR_BaseParameterRows describe the same parameter.
+    std::shared_ptr<coll_DAT_BaseParameter> DAT_BaseParameterRows =
+        std::make_shared<coll_DAT_BaseParameter>();
+    std::shared_ptr<coll_DAT_BitWise> DAT_BitWiseRows = std::make_shared<coll_DAT_BitWise>();
+    std::shared_ptr<coll_DAT_LinkedRelations> DAT_LinkedRelationsRows =
+        std::make_shared<coll_DAT_LinkedRelations>();
+    std::shared_ptr<coll_DAT_Protocols> DAT_ProtocolsRows = std::make_shared<coll_DAT_Protocols>();
+    std::shared_ptr<coll_DAT_ValueEquations> DAT_ValueEquationsRows =
+        std::make_shared<coll_DAT_ValueEquations>();
+    std::shared_ptr<coll_GEN_General> GEN_GeneralRows = std::make_shared<coll_GEN_General>();
+    std::shared_ptr<coll_KNK_ACTION> KNK_ACTIONRows = std::make_shared<coll_KNK_ACTION>();
+    std::shared_ptr<coll_KNK_BaseParameter> KNK_BaseParameterRows =
+        std::make_shared<coll_KNK_BaseParameter>();
+    std::shared_ptr<coll_KNK_KnockIF> KNK_KnockIFRows = std::make_shared<coll_KNK_KnockIF>();
+    std::shared_ptr<coll_PAR_Baseparameter> PAR_BaseParameterRows =
+        std::make_shared<coll_PAR_Baseparameter>();
+    std::shared_ptr<coll_PAR_ExpertCategory> PAR_ExpertCategoryRows =
+        std::make_shared<coll_PAR_ExpertCategory>();
+    std::shared_ptr<coll_PRO_Protocols> PRO_ProtocolsRows = std::make_shared<coll_PRO_Protocols>();
+    std::shared_ptr<coll_WIZ_Menu> WIZ_MenuRows = std::make_shared<coll_WIZ_Menu>();
+    std::shared_ptr<coll_WIZ_Screens> WIZ_ScreensRows = std::make_shared<coll_WIZ_Screens>();
+    std::shared_ptr<collRecipe> CurrentRecipe = std::make_shared<collRecipe>();
+    // Replaced and filled by the calibration and operator-display wizards each time their
+    // windows load; the calibration wizard's unload sets CALB_ParametersRows to nothing
+    // (nullptr). Both start empty.
+    std::shared_ptr<coll_WIZ_Calibration> CALB_ParametersRows = std::make_shared<coll_WIZ_Calibration>();
+    std::shared_ptr<coll_OPD_BaseParameter> OPD_BaseParameterRows =
+        std::make_shared<coll_OPD_BaseParameter>();
+    // The driver's option-detect list, slots 0 to 10: the parameter identifiers (column 0)
+    // and their values (column 1). The loader writes slot n from row n + 1 and never empties
+    // the slots, so slots beyond a driver's rows keep an earlier driver's entries.
+    static constexpr int OptionDetectSlots = 11;
+    std::array<QString, OptionDetectSlots> OptionDetectIDs{};
+    std::array<int16_t, OptionDetectSlots> OptionDetectValues{};
 
     // Communication state.
     bool AsciiDeviceDetected = false;
