@@ -6,11 +6,13 @@
 
 #include <QFileInfo>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
 #include <atomic>
 #include <set>
+#include <sqlite3.h>
 
 namespace Db {
 
@@ -48,28 +50,6 @@ QVariant ToBound(const QVariant& v) {
     }
     case QMetaType::QChar:
         return QVariant(QString(v.toChar()));
-    default:
-        return v;
-    }
-}
-
-// A value as read, in the forms the header promises.
-QVariant FromStored(const QVariant& v, bool yesNo) {
-    if (!v.isValid() || v.isNull()) return QVariant();
-    switch (v.typeId()) {
-    case QMetaType::LongLong:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-        return yesNo ? QVariant(v.toLongLong() != 0) : QVariant(v.toLongLong());
-    case QMetaType::Double:
-        return yesNo ? QVariant(v.toDouble() != 0.0) : v;
-    case QMetaType::QString: {
-        const QString s = v.toString();
-        return s.isNull() ? QVariant(QString::fromLatin1("")) : v;
-    }
     default:
         return v;
     }
@@ -117,7 +97,9 @@ struct ConnectionState {
     QString name; // the QSqlDatabase connection name, unique in the run
     QString file;
     bool open = false;
+    sqlite3* handle = nullptr; // QtSql's own handle of the connection, for reading rows
     std::set<Command*> commands;
+    std::set<Recordset*> recordsets;
 
     QSqlDatabase Database() const { return QSqlDatabase::database(name, false); }
 
@@ -129,6 +111,9 @@ struct ConnectionState {
         if (!open) return;
         for (Command* c : commands) c->Release();
         commands.clear();
+        for (Recordset* r : recordsets) r->ReleaseStatement();
+        recordsets.clear();
+        handle = nullptr;
         {
             QSqlDatabase db = QSqlDatabase::database(name, false);
             if (db.isOpen()) db.close();
@@ -236,6 +221,11 @@ void Connection::OpenFile(const QString& sqlitePath, bool create) {
     state->open = true;
     ++g_openConnections;
     m_state = state;
+    {
+        const QVariant h = m_state->Database().driver()->handle();
+        if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0)
+            m_state->handle = *static_cast<sqlite3* const*>(h.constData());
+    }
     // A file that is no database fails here, at its first read.
     try {
         QSqlQuery q(m_state->Database());
@@ -365,6 +355,47 @@ qint64 Command::LastInsertId() const {
 // ---------------------------------------------------------------------------------------------
 // Recordset
 
+namespace {
+
+// Column `col` of the statement's current row, in the forms the header promises.
+QVariant ColumnValue(sqlite3_stmt* st, int col, bool yesNo) {
+    switch (sqlite3_column_type(st, col)) {
+    case SQLITE_NULL:
+        return QVariant();
+    case SQLITE_INTEGER: {
+        const qlonglong n = sqlite3_column_int64(st, col);
+        return yesNo ? QVariant(n != 0) : QVariant(n);
+    }
+    case SQLITE_FLOAT: {
+        const double d = sqlite3_column_double(st, col);
+        return yesNo ? QVariant(d != 0.0) : QVariant(d);
+    }
+    case SQLITE_BLOB: {
+        const char* data = static_cast<const char*>(sqlite3_column_blob(st, col));
+        const int size = sqlite3_column_bytes(st, col);
+        return QVariant(size > 0 ? QByteArray(data, size) : QByteArray(""));
+    }
+    default: {
+        const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
+        const int size = sqlite3_column_bytes(st, col);
+        return QVariant(size > 0 ? QString::fromUtf8(text, size) : QString::fromLatin1(""));
+    }
+    }
+}
+
+sqlite3_stmt* Prepare(sqlite3* db, const QString& sql, const QString& file) {
+    sqlite3_stmt* st = nullptr;
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &st, nullptr) != SQLITE_OK) {
+        const QString why = QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_finalize(st);
+        Fail(QStringLiteral("Cannot run \"%1\" on '%2': %3").arg(sql, file, why));
+    }
+    return st;
+}
+
+} // namespace
+
 Recordset::Recordset() = default;
 
 Recordset::Recordset(Connection& connection, const QString& table) {
@@ -380,22 +411,19 @@ void Recordset::Open(Connection& connection, const QString& table) {
     if (!connection.m_state) Fail(QStringLiteral("The database connection is closed."));
     connection.m_state->CheckOpen();
     const QString name = connection.TableName(table);
-    QSqlDatabase db = connection.m_state->Database();
+    sqlite3* db = connection.m_state->handle;
     const QString file = connection.m_state->file;
 
+    // The columns, and the row id under a name that no column hides.
     std::vector<Column> columns;
     {
-        QSqlQuery info(db);
-        info.setForwardOnly(true);
-        info.prepare(QStringLiteral("SELECT name, type FROM pragma_table_info(?) ORDER BY cid"));
-        info.addBindValue(name);
-        if (!info.exec())
-            Fail(QStringLiteral("Cannot read the columns of table '%1' in '%2': %3")
-                     .arg(name, file, SqlErrorText(info.lastError())));
-        while (info.next())
-            columns.push_back({info.value(0).toString(), IsYesNoType(info.value(1).toString())});
+        sqlite3_stmt* st = Prepare(db, QStringLiteral("SELECT * FROM %1").arg(QuoteIdentifier(name)), file);
+        const int n = sqlite3_column_count(st);
+        for (int i = 0; i < n; ++i)
+            columns.push_back({QString::fromUtf8(sqlite3_column_name(st, i)),
+                               IsYesNoType(QString::fromUtf8(sqlite3_column_decltype(st, i)))});
+        sqlite3_finalize(st);
     }
-    // The row id under a name that no column hides.
     QString rowId;
     for (const char* candidate : {"rowid", "_rowid_", "oid"}) {
         const QString c = QString::fromLatin1(candidate);
@@ -409,37 +437,63 @@ void Recordset::Open(Connection& connection, const QString& table) {
     if (rowId.isEmpty())
         Fail(QStringLiteral("The table '%1' in '%2' has columns that hide its row ids.").arg(name, file));
 
-    std::vector<qint64> rowIds;
-    std::vector<QVariant> values;
-    {
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        if (!q.exec(QStringLiteral("SELECT %1, * FROM %2 ORDER BY %1").arg(rowId, QuoteIdentifier(name))))
-            Fail(QStringLiteral("Cannot read table '%1' in '%2': %3")
-                     .arg(name, file, SqlErrorText(q.lastError())));
-        const int n = int(columns.size());
-        while (q.next()) {
-            rowIds.push_back(q.value(0).toLongLong());
-            for (int i = 0; i < n; ++i)
-                values.push_back(FromStored(q.value(i + 1), columns[size_t(i)].yesNo));
-        }
-        if (q.lastError().isValid())
-            Fail(QStringLiteral("Cannot read table '%1' in '%2': %3")
-                     .arg(name, file, SqlErrorText(q.lastError())));
-    }
+    m_stmt = Prepare(db, QStringLiteral("SELECT %1, * FROM %2 ORDER BY %1").arg(rowId, QuoteIdentifier(name)),
+                     file);
     m_state = connection.m_state;
+    m_state->recordsets.insert(this);
     m_table = name;
     m_rowId = rowId;
     m_columns = std::move(columns);
-    m_rowIds = std::move(rowIds);
-    m_values = std::move(values);
     m_pos = 0;
+    m_live = true;
+    m_liveAtEnd = false;
     m_open = true;
+    Step();
+}
+
+void Recordset::Step() {
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW) return;
+    m_liveAtEnd = true;
+    if (rc != SQLITE_DONE)
+        Fail(QStringLiteral("Cannot read table '%1' in '%2': %3")
+                 .arg(m_table, m_state->file, QString::fromUtf8(sqlite3_errmsg(m_state->handle))));
+}
+
+void Recordset::ReleaseStatement() {
+    sqlite3_finalize(m_stmt);
+    m_stmt = nullptr;
+}
+
+void Recordset::Materialize() {
+    if (!m_live) return;
+    ReleaseStatement();
+    m_live = false;
+    m_rowIds.clear();
+    m_values.clear();
+    sqlite3_stmt* st =
+        Prepare(m_state->handle,
+                QStringLiteral("SELECT %1, * FROM %2 ORDER BY %1").arg(m_rowId, QuoteIdentifier(m_table)),
+                m_state->file);
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        m_rowIds.push_back(sqlite3_column_int64(st, 0));
+        for (size_t i = 0; i < m_columns.size(); ++i)
+            m_values.push_back(ColumnValue(st, int(i) + 1, m_columns[i].yesNo));
+    }
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE)
+        Fail(QStringLiteral("Cannot read table '%1' in '%2': %3")
+                 .arg(m_table, m_state->file, QString::fromUtf8(sqlite3_errmsg(m_state->handle))));
+    m_pos = std::min(m_pos, m_rowIds.size());
 }
 
 void Recordset::Close() {
-    m_open = false;
+    ReleaseStatement();
+    if (m_state) m_state->recordsets.erase(this);
     m_state.reset();
+    m_open = false;
+    m_live = false;
     m_columns.clear();
     m_rowIds.clear();
     m_values.clear();
@@ -457,7 +511,7 @@ void Recordset::CheckOpen() const {
 
 void Recordset::CheckRow() const {
     CheckOpen();
-    if (m_pos >= m_rowIds.size())
+    if (Eof())
         Fail(QStringLiteral("There is no current row in table '%1': the record set is at its end.")
                  .arg(m_table));
 }
@@ -487,21 +541,27 @@ QString Recordset::FieldName(int index) const {
 
 int Recordset::RecordCount() const {
     CheckOpen();
-    return int(m_rowIds.size());
+    if (!m_live) return int(m_rowIds.size());
+    sqlite3_stmt* st =
+        Prepare(m_state->handle, QStringLiteral("SELECT count(*) FROM %1").arg(QuoteIdentifier(m_table)),
+                m_state->file);
+    const int count = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : 0;
+    sqlite3_finalize(st);
+    return count;
 }
 
 bool Recordset::Eof() const {
     CheckOpen();
-    return m_pos >= m_rowIds.size();
+    return m_live ? m_liveAtEnd : m_pos >= m_rowIds.size();
 }
 
 int Recordset::AbsolutePosition() const {
-    CheckOpen();
-    return m_pos < m_rowIds.size() ? int(m_pos) + 1 : 0;
+    return Eof() ? 0 : int(m_pos) + 1;
 }
 
 void Recordset::SetAbsolutePosition(int n) {
     CheckOpen();
+    Materialize();
     if (n < 1 || size_t(n) > m_rowIds.size())
         Fail(QStringLiteral("The table '%1' has no row %2: it has %3 rows.")
                  .arg(m_table)
@@ -512,33 +572,43 @@ void Recordset::SetAbsolutePosition(int n) {
 
 void Recordset::MoveFirst() {
     CheckOpen();
+    Materialize();
     m_pos = 0;
 }
 
 void Recordset::MoveNext() {
     CheckRow();
     ++m_pos;
+    if (m_live) Step();
 }
 
 QVariant Recordset::Value(int index) const {
     CheckRow();
     CheckColumn(index);
-    return Cell(m_pos, index);
+    return m_live ? ColumnValue(m_stmt, index + 1, m_columns[size_t(index)].yesNo) : Cell(m_pos, index);
 }
 
 void Recordset::ReloadRow(size_t row) {
-    QSqlQuery q(m_state->Database());
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(QuoteIdentifier(m_table), m_rowId));
-    q.addBindValue(m_rowIds[row]);
-    if (!q.exec() || !q.next())
-        Fail(QStringLiteral("Cannot read back a row of table '%1' in '%2': %3")
-                 .arg(m_table, m_state->file, SqlErrorText(q.lastError())));
-    for (size_t i = 0; i < m_columns.size(); ++i)
-        m_values[row * m_columns.size() + i] = FromStored(q.value(int(i)), m_columns[i].yesNo);
+    sqlite3_stmt* st =
+        Prepare(m_state->handle,
+                QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(QuoteIdentifier(m_table), m_rowId),
+                m_state->file);
+    sqlite3_bind_int64(st, 1, m_rowIds[row]);
+    if (sqlite3_step(st) == SQLITE_ROW) {
+        for (size_t i = 0; i < m_columns.size(); ++i)
+            m_values[row * m_columns.size() + i] = ColumnValue(st, int(i), m_columns[i].yesNo);
+        sqlite3_finalize(st);
+        return;
+    }
+    sqlite3_finalize(st);
+    Fail(QStringLiteral("Cannot read back row %1 of table '%2' in '%3'.")
+             .arg(row + 1)
+             .arg(m_table, m_state->file));
 }
 
 void Recordset::SetValue(int index, const QVariant& value) {
+    CheckOpen();
+    Materialize();
     CheckRow();
     CheckColumn(index);
     RunStatement(m_state->Database(), m_state->file,
@@ -553,6 +623,8 @@ void Recordset::SetValue(int index, const QVariant& value) {
 }
 
 void Recordset::Update(const QVariantList& values) {
+    CheckOpen();
+    Materialize();
     CheckRow();
     if (values.isEmpty()) return;
     CheckColumn(int(values.size()) - 1);
@@ -570,6 +642,7 @@ void Recordset::Update(const QVariantList& values) {
 
 void Recordset::AddNew(const QVariantList& values) {
     CheckOpen();
+    Materialize();
     if (!values.isEmpty()) CheckColumn(int(values.size()) - 1);
     QString sql;
     if (values.isEmpty()) {
@@ -592,6 +665,8 @@ void Recordset::AddNew(const QVariantList& values) {
 }
 
 void Recordset::Delete() {
+    CheckOpen();
+    Materialize();
     CheckRow();
     RunStatement(m_state->Database(), m_state->file,
                  QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(QuoteIdentifier(m_table), m_rowId),

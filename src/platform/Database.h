@@ -26,6 +26,7 @@
 #include <vector>
 
 class QSqlQuery;
+struct sqlite3_stmt;
 
 namespace Db {
 
@@ -175,11 +176,15 @@ public:
     void Delete();
 
 private:
+    friend struct detail::ConnectionState;
     void CheckOpen() const;
     void CheckRow() const;
     void CheckColumn(int index) const;
+    QVariant Cell(size_t row, int column) const { return m_values[row * m_columns.size() + size_t(column)]; }
+    void Step();
+    void Materialize();
     void ReloadRow(size_t row);
-    QVariant Cell(size_t row, int column) const { return m_values[row * m_columns.size() + column]; }
+    void ReleaseStatement();
 
     struct Column {
         QString name;
@@ -189,10 +194,15 @@ private:
     QString m_table;
     QString m_rowId; // the name under which the row id is selected
     std::vector<Column> m_columns;
+    size_t m_pos = 0; // 0-based index of the current row
+    bool m_open = false;
+    // Rows are first read straight from the statement as the cursor moves forward; anything else
+    // (a write, a jump, going back) first reads the whole table into the lists below.
+    sqlite3_stmt* m_stmt = nullptr;
+    bool m_live = false;
+    bool m_liveAtEnd = false;
     std::vector<qint64> m_rowIds;
     std::vector<QVariant> m_values; // row by row
-    size_t m_pos = 0;
-    bool m_open = false;
 };
 
 } // namespace Db

@@ -171,7 +171,9 @@ TEST(Database, WritesThroughBoundValuesOnly) {
     {
         Db::Connection c(db.MdbPath());
         Db::Recordset rs(c, QStringLiteral("My Table"));
-        rs.SetAbsolutePosition(3);
+        rs.MoveNext(); // walking forward, then writing where the walk stands
+        rs.MoveNext();
+        EXPECT_EQ(rs.AbsolutePosition(), 3);
         // A null QString is still a text; an invalid QVariant is Null; yes/no stores -1 / 0.
         rs.Update({QString(), QVariant(), QStringLiteral("it's \"quoted\"; DROP TABLE Other"), true});
         EXPECT_TRUE(rs.Value(0).isValid());
