@@ -286,31 +286,25 @@ int Connection::Execute(const QString& sql, const QVariantList& values) {
     return c.Execute(values);
 }
 
-void Connection::BeginTrans() {
+void Connection::Transaction(bool (QSqlDatabase::*step)(), const char* failure) {
     if (!m_state) Fail(QStringLiteral("The database connection is closed."));
     m_state->CheckOpen();
     QSqlDatabase db = m_state->Database();
-    if (!db.transaction())
-        Fail(QStringLiteral("Cannot begin a transaction on '%1': %2")
-                 .arg(m_state->file, SqlErrorText(db.lastError())));
+    if (!(db.*step)())
+        Fail(QStringLiteral("%1 '%2': %3")
+                 .arg(QString::fromLatin1(failure), m_state->file, SqlErrorText(db.lastError())));
+}
+
+void Connection::BeginTrans() {
+    Transaction(&QSqlDatabase::transaction, "Cannot begin a transaction on");
 }
 
 void Connection::CommitTrans() {
-    if (!m_state) Fail(QStringLiteral("The database connection is closed."));
-    m_state->CheckOpen();
-    QSqlDatabase db = m_state->Database();
-    if (!db.commit())
-        Fail(QStringLiteral("Cannot commit the changes to '%1': %2")
-                 .arg(m_state->file, SqlErrorText(db.lastError())));
+    Transaction(&QSqlDatabase::commit, "Cannot commit the changes to");
 }
 
 void Connection::RollbackTrans() {
-    if (!m_state) Fail(QStringLiteral("The database connection is closed."));
-    m_state->CheckOpen();
-    QSqlDatabase db = m_state->Database();
-    if (!db.rollback())
-        Fail(QStringLiteral("Cannot undo the changes to '%1': %2")
-                 .arg(m_state->file, SqlErrorText(db.lastError())));
+    Transaction(&QSqlDatabase::rollback, "Cannot undo the changes to");
 }
 
 // ---------------------------------------------------------------------------------------------

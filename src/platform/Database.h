@@ -25,6 +25,7 @@
 #include <memory>
 #include <vector>
 
+class QSqlDatabase;
 class QSqlQuery;
 struct sqlite3_stmt;
 
@@ -101,6 +102,7 @@ private:
     friend class Recordset;
     friend class Command;
     void OpenFile(const QString& sqlitePath, bool create);
+    void Transaction(bool (QSqlDatabase::*step)(), const char* failure);
     std::shared_ptr<detail::ConnectionState> m_state;
 };
 

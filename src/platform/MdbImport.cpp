@@ -171,6 +171,14 @@ QString BracketedName(const QString& line, int from, int* end) {
     return {};
 }
 
+// The lines of a program's output, without line ends.
+QStringList Lines(const QString& text) {
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString& line : lines)
+        if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+    return lines;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -178,9 +186,7 @@ QString BracketedName(const QString& line, int from, int* end) {
 std::vector<Table> ParseSchema(const QString& schemaText) {
     std::vector<Table> tables;
     Table* current = nullptr;
-    const QStringList lines = schemaText.split(QLatin1Char('\n'));
-    for (QString line : lines) {
-        if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+    for (const QString& line : Lines(schemaText)) {
         static const QString create = QStringLiteral("CREATE TABLE ");
         if (line.startsWith(create)) {
             int end = -1;
@@ -207,9 +213,7 @@ std::vector<Table> ParseSchema(const QString& schemaText) {
 std::vector<ColumnProperties> ParseProperties(const QString& propText) {
     std::vector<ColumnProperties> result;
     ColumnProperties* current = nullptr;
-    const QStringList lines = propText.split(QLatin1Char('\n'));
-    for (QString line : lines) {
-        if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+    for (const QString& line : Lines(propText)) {
         if (line.startsWith(QStringLiteral("name: "))) {
             result.push_back({line.mid(6), -1, -1});
             current = &result.back();
@@ -239,25 +243,13 @@ void CsvReader::Feed(const char* data, qsizetype size) {
             if (c == '"') {
                 m_field.quoted = true;
                 m_state = State::Quoted;
-            } else if (c == ',') {
-                EndField();
-            } else if (c == '\n') {
-                EndField();
-                EndRow();
-            } else {
+            } else if (!Separates(c)) {
                 m_field.text += c;
                 m_state = State::Unquoted;
             }
             break;
         case State::Unquoted:
-            if (c == ',') {
-                EndField();
-            } else if (c == '\n') {
-                EndField();
-                EndRow();
-            } else {
-                m_field.text += c;
-            }
+            if (!Separates(c)) m_field.text += c;
             break;
         case State::Quoted:
             if (c == '"')
@@ -269,18 +261,26 @@ void CsvReader::Feed(const char* data, qsizetype size) {
             if (c == '"') {
                 m_field.text += '"';
                 m_state = State::Quoted;
-            } else if (c == ',') {
-                EndField();
-            } else if (c == '\n') {
-                EndField();
-                EndRow();
-            } else {
+            } else if (!Separates(c)) {
                 m_field.text += c;
                 m_state = State::Unquoted;
             }
             break;
         }
     }
+}
+
+bool CsvReader::Separates(char c) {
+    if (c == ',') {
+        EndField();
+        return true;
+    }
+    if (c == '\n') {
+        EndField();
+        EndRow();
+        return true;
+    }
+    return false;
 }
 
 void CsvReader::EndField() {

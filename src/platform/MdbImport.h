@@ -76,6 +76,8 @@ public:
     bool Finish();
 
 private:
+    // Ends the field at a comma and the row too at a line end; false for any other character.
+    bool Separates(char c);
     void EndField();
     void EndRow();
     RowHandler m_onRow;
