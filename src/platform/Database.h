@@ -14,6 +14,10 @@
 // BOOLEAN) as bool. When written, an invalid QVariant stores Null, a bool stores -1 or 0 and a
 // text stores a text, never Null.
 //
+// Connections are QtSql connections (QSQLITE driver, a unique name each, removed when closed);
+// record sets step through rows with QtSql's own SQLite handle of the connection, which keeps a
+// walk over a table close to the cost of a plain read. Writes go through QtSql with bound values.
+//
 // Every failure raises AppError number Err::DatabaseError with the source Db::ErrorSource and a
 // description that names the file, table or column. Connections, record sets and commands close
 // themselves when they go out of scope, also when a failure unwinds the stack.
@@ -128,7 +132,9 @@ private:
     QString m_sql;
 };
 
-// The rows of one table, in stored order, with a current row.
+// The rows of one table, in stored order (the order of their row ids: the order they were added
+// in), with a current row. Walking forward with MoveNext reads each row as it comes; the first
+// jump, step back or write reads the whole table into memory and goes on from there.
 class Recordset {
 public:
     Recordset();
