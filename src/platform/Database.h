@@ -1,0 +1,216 @@
+#pragma once
+// The driver and settings databases: SQLite files reached through QtSql, used the way the
+// program's loaders and writers use them (a connection per operation, record sets opened on a
+// table by name, rows walked in stored order, fields read by position).
+//
+// A database is named by its documented Access path ("...\Dev100_Driver.mdb"): the file that is
+// read and written is the SQLite file of the same folder and stem with the ending ".sqlite".
+// Where only the Access file (.mdb or .accdb) exists, it is imported once into that SQLite file
+// (MdbImport.h); afterwards the SQLite file is the one in use.
+//
+// Field values are QVariants: Null is an invalid QVariant (!isValid()), an empty text a valid
+// QVariant holding an empty QString. Whole numbers come as qlonglong, other numbers as double,
+// texts as QString, binary data as QByteArray, and the values of yes/no columns (declared
+// BOOLEAN) as bool. When written, an invalid QVariant stores Null, a bool stores -1 or 0 and a
+// text stores a text, never Null.
+//
+// Connections are QtSql connections (QSQLITE driver, a unique name each, removed when closed);
+// record sets step through rows with QtSql's own SQLite handle of the connection, which keeps a
+// walk over a table close to the cost of a plain read. Writes go through QtSql with bound values.
+//
+// Every failure raises AppError number Err::DatabaseError with the source Db::ErrorSource and a
+// description that names the file, table or column. Connections, record sets and commands close
+// themselves when they go out of scope, also when a failure unwinds the stack.
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+#include <memory>
+#include <vector>
+
+class QSqlDatabase;
+class QSqlQuery;
+struct sqlite3_stmt;
+
+namespace Db {
+
+// The source text of the errors this layer raises.
+extern const QString ErrorSource;
+
+// The SQLite file a documented database path names: an ending ".mdb" or ".accdb" becomes
+// ".sqlite"; any other path is taken as it is. Backslashes become '/'.
+QString SqlitePathFor(const QString& documentedPath);
+
+// The path in a connection text ("Provider=...;Data Source=<path>;Persist Security Info=False"),
+// or the text itself when it holds no "Data Source=".
+QString DataSourceOf(const QString& connectionText);
+
+// An identifier quoted for SQL: "name", inner quotes doubled.
+QString QuoteIdentifier(const QString& name);
+
+// The number of connections of this layer open now, in the whole program.
+int OpenConnectionCount();
+
+namespace detail {
+struct ConnectionState;
+}
+
+// One open database file.
+class Connection {
+public:
+    Connection();
+    // Opens at once (see Open).
+    explicit Connection(const QString& pathOrConnectionText);
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Opens the database that a documented path or a connection text names, importing the Access
+    // file first where only that exists. Letter case of the path is resolved as for every path
+    // of the application folder. A missing file, a file that is no database and an Access file
+    // that cannot be imported fail; nothing is created then.
+    void Open(const QString& pathOrConnectionText);
+
+    // Makes a new, empty database at exactly this path (used by the import and by tools that
+    // build databases). The file may exist only as an empty file.
+    void Create(const QString& sqlitePath);
+
+    // Closes the connection; record sets and commands on it can no longer be used. Closing a
+    // closed connection does nothing.
+    void Close();
+    bool IsOpen() const;
+
+    // The SQLite file in use.
+    QString FilePath() const;
+
+    // The tables, in the order they were made.
+    QStringList TableNames() const;
+
+    // The stored name of the table that `name` names: the same name, or else the one that matches
+    // it without regard to letter case (as table names of Access databases do). Fails when the
+    // database has no such table.
+    QString TableName(const QString& name) const;
+    bool HasTable(const QString& name) const;
+
+    // Runs one statement of the program's own, its '?' placeholders bound to the values in order,
+    // and returns the number of rows it changed. Values from outside never go into the text.
+    int Execute(const QString& sql, const QVariantList& values = {});
+
+    // Groups the writes that follow into one transaction.
+    void BeginTrans();
+    void CommitTrans();
+    void RollbackTrans();
+
+private:
+    friend class Recordset;
+    friend class Command;
+    void OpenFile(const QString& sqlitePath, bool create);
+    void Transaction(bool (QSqlDatabase::*step)(), const char* failure);
+    std::shared_ptr<detail::ConnectionState> m_state;
+};
+
+// A prepared statement, run any number of times with new values. It must not be used after its
+// connection has closed (it then fails).
+class Command {
+public:
+    Command(Connection& connection, const QString& sql);
+    ~Command();
+    Command(const Command&) = delete;
+    Command& operator=(const Command&) = delete;
+
+    // Runs the statement with the values bound in order; returns the number of rows changed.
+    int Execute(const QVariantList& values = {});
+    // The row id of the row the last INSERT made.
+    qint64 LastInsertId() const;
+
+private:
+    friend struct detail::ConnectionState;
+    void Release();
+    std::shared_ptr<detail::ConnectionState> m_state;
+    std::unique_ptr<QSqlQuery> m_query;
+    QString m_sql;
+};
+
+// The rows of one table, in stored order (the order of their row ids: the order they were added
+// in), with a current row. Walking forward with MoveNext reads each row as it comes; the first
+// jump, step back or write reads the whole table into memory and goes on from there.
+class Recordset {
+public:
+    Recordset();
+    // Opens at once (see Open).
+    Recordset(Connection& connection, const QString& table);
+    ~Recordset();
+    Recordset(const Recordset&) = delete;
+    Recordset& operator=(const Recordset&) = delete;
+
+    // Opens the table of that name (checked against the tables that exist, letter case as
+    // Connection::TableName) and stands on its first row. An open record set is closed first.
+    void Open(Connection& connection, const QString& table);
+    void Close();
+    bool IsOpen() const;
+
+    // The table's stored name.
+    QString TableName() const;
+
+    // Number of columns, and the name of column `index` (0-based).
+    int FieldCount() const;
+    QString FieldName(int index) const;
+
+    // Rows.
+    int RecordCount() const;
+    // True when there is no current row: past the last row, or the table is empty.
+    bool Eof() const;
+    // The current row's 1-based position; 0 when there is no current row.
+    int AbsolutePosition() const;
+    // Makes row n (1-based) the current row; fails when there is no row n.
+    void SetAbsolutePosition(int n);
+    void MoveFirst();
+    // Moves to the next row; fails when there is no current row.
+    void MoveNext();
+
+    // The value of column `index` (0-based) of the current row. Fails when there is no current
+    // row or no such column.
+    QVariant Value(int index) const;
+
+    // Writes one column of the current row at once.
+    void SetValue(int index, const QVariant& value);
+    // Writes columns 0 .. values.size() - 1 of the current row in one statement.
+    void Update(const QVariantList& values);
+    // Adds a row at the end, columns 0 .. values.size() - 1 from the values and Null in the rest,
+    // and makes it the current row.
+    void AddNew(const QVariantList& values);
+    // Deletes the current row; the row after it becomes the current row.
+    void Delete();
+
+private:
+    friend struct detail::ConnectionState;
+    void CheckOpen() const;
+    void CheckRow() const;
+    void CheckColumn(int index) const;
+    QVariant Cell(size_t row, int column) const { return m_values[row * m_columns.size() + size_t(column)]; }
+    void Step();
+    void Materialize();
+    void ReloadRow(size_t row);
+    void ReleaseStatement();
+
+    struct Column {
+        QString name;
+        bool yesNo = false;
+    };
+    std::shared_ptr<detail::ConnectionState> m_state;
+    QString m_table;
+    QString m_rowId; // the name under which the row id is selected
+    std::vector<Column> m_columns;
+    size_t m_pos = 0; // 0-based index of the current row
+    bool m_open = false;
+    // Rows are first read straight from the statement as the cursor moves forward; anything else
+    // (a write, a jump, going back) first reads the whole table into the lists below.
+    sqlite3_stmt* m_stmt = nullptr;
+    bool m_live = false;
+    bool m_liveAtEnd = false;
+    std::vector<qint64> m_rowIds;
+    std::vector<QVariant> m_values; // row by row
+};
+
+} // namespace Db
