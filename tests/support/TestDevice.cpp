@@ -94,23 +94,26 @@ QString TestDevice::LinkAsPort(int n) const {
     return link;
 }
 
+template <class T>
+std::optional<T> TestDevice::Lookup(const std::map<uint16_t, T>& map, uint16_t address) const {
+    std::lock_guard lock(m_mutex);
+    const auto it = map.find(address);
+    return it == map.end() ? std::nullopt : std::optional<T>(it->second);
+}
+
 void TestDevice::SetRegister(uint16_t address, uint16_t value) {
     std::lock_guard lock(m_mutex);
     m_registers[address] = value;
 }
 std::optional<uint16_t> TestDevice::Register(uint16_t address) const {
-    std::lock_guard lock(m_mutex);
-    const auto it = m_registers.find(address);
-    return it == m_registers.end() ? std::nullopt : std::optional<uint16_t>(it->second);
+    return Lookup(m_registers, address);
 }
 void TestDevice::SetBit(uint16_t address, bool on) {
     std::lock_guard lock(m_mutex);
     m_bits[address] = on;
 }
 std::optional<bool> TestDevice::Bit(uint16_t address) const {
-    std::lock_guard lock(m_mutex);
-    const auto it = m_bits.find(address);
-    return it == m_bits.end() ? std::nullopt : std::optional<bool>(it->second);
+    return Lookup(m_bits, address);
 }
 void TestDevice::SetAddress(uint8_t address) {
     std::lock_guard lock(m_mutex);

@@ -19,7 +19,8 @@
 // Faults, per register address (and optionally per function), or for every request: an
 // exception reply, a wrong slave address, a wrong function byte, a wrong byte count, a late
 // reply, a reply byte by byte, a bad CRC, garbage before the frame, silence. Exception and
-// silence leave the map untouched; the others spoil only the reply.
+// silence leave the map untouched; the others spoil only the reply. Character frames take only
+// the faults for every request, and of them late, byte by byte, garbage and silence.
 //
 // Timing: with pacing on, the device takes the request's wire time before it answers and sends
 // each reply byte at the wire time of the baud rate the program set (read with tcgetattr on the
@@ -129,7 +130,8 @@ public:
     // Replies put on the line so far; waits for a count of them.
     int RepliesSent() const;
     bool WaitForReplies(int count, int timeoutMs = 10000) const;
-    // Waits until count frames have been dealt with completely (answered or not).
+    // Waits until count frames (counted since the device started) have been dealt with
+    // completely, answered or not.
     bool WaitForHandled(size_t count, int timeoutMs = 10000) const;
 
     // Puts bytes on the line now, from the calling thread.
@@ -145,6 +147,7 @@ private:
         Fault Spec;
     };
 
+    template <class T> std::optional<T> Lookup(const std::map<uint16_t, T>& map, uint16_t address) const;
     void Run();
     void HandleFrame(const QByteArray& frame);
     std::optional<QByteArray> ModbusReply(const QByteArray& frame, bool& switchToAscii, Fault& fault);
