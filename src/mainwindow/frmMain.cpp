@@ -1,5 +1,6 @@
 #include "mainwindow/frmMain.h"
 
+#include "comms/modFile.h"
 #include "platform/Display.h"
 #include "platform/MsgBox.h"
 
@@ -9,6 +10,7 @@ frmMain::frmMain() {
     setObjectName(QStringLiteral("frmMain"));
     rtbDiagnostics = new QTextEdit(this);
     rtbDiagnostics->setObjectName(QStringLiteral("rtbDiagnostics"));
+    ShowBoxIn(rtbDiagnostics, DiagnosticsLog());
     rtbDiagnostics->setReadOnly(true);
     setCentralWidget(rtbDiagnostics);
     resize(Twips(12000), Twips(9000));

@@ -14,6 +14,6 @@ public:
 
     void Form_Load();
 
-    // The diagnostics log as the Diagnostics page shows it.
+    // Shows the diagnostics log (the document DiagnosticsLog(), which the window does not own).
     QTextEdit* rtbDiagnostics = nullptr;
 };

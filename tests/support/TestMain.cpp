@@ -1,9 +1,11 @@
 // Test main: the application on the offscreen platform, and a clean program state before
-// every test.
+// every test (globals, number locale, an empty diagnostics log).
 #include "app/Globals.h"
 #include "app/modNumbers.h"
+#include "comms/modFile.h"
 
 #include <QApplication>
+#include <QTextDocument>
 #include <gtest/gtest.h>
 
 namespace {
@@ -11,6 +13,7 @@ class ResetState : public ::testing::EmptyTestEventListener {
     void OnTestStart(const ::testing::TestInfo&) override {
         Globals::Reset();
         Numbers::ResetLocale();
+        DiagnosticsLog()->clear();
     }
 };
 } // namespace

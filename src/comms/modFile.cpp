@@ -1,0 +1,141 @@
+#include "comms/modFile.h"
+
+#include "app/Globals.h"
+#include "app/modErrorHandling.h"
+#include "platform/AppFolder.h"
+#include "platform/CommonDialog.h"
+#include "platform/Display.h"
+#include "platform/MsgBox.h"
+#include "platform/RichTextBox.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QLocale>
+#include <QPointer>
+#include <QSaveFile>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+
+namespace {
+
+QPointer<QTextDocument> g_log;
+
+// Length of a text once CR LF pairs count as one line break, as the document stores them.
+qsizetype DocumentLength(QStringView text) {
+    qsizetype n = text.size();
+    for (qsizetype i = 0; i + 1 < text.size(); ++i)
+        if (text[i] == u'\r' && text[i + 1] == u'\n') --n;
+    return n;
+}
+
+// Writes bytes to path whole or not at all; the failure text in *error.
+bool WriteWhole(const QString& path, const QByteArray& bytes, QString* error) {
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit()) return true;
+    if (error) *error = file.errorString();
+    return false;
+}
+
+} // namespace
+
+QTextDocument* DiagnosticsLog() {
+    if (!g_log) {
+        g_log = new QTextDocument(QCoreApplication::instance());
+        g_log->setObjectName(QStringLiteral("DiagnosticsLog"));
+        g_log->setUndoRedoEnabled(false); // the log only grows; keep no history of it
+    }
+    return g_log.data();
+}
+
+void ShowBoxIn(QTextEdit* view, QTextDocument* box) {
+    view->setDocument(box);
+    QObject::connect(box, &QTextDocument::contentsChanged, view, [view] {
+        QTextCursor c = view->textCursor();
+        c.setPosition(0);
+        view->setTextCursor(c);
+    });
+}
+
+void AddTextToBox(QTextDocument* box, const QString& text, uint32_t colour) {
+    ErrorTrap(QStringLiteral("ErrmodFileAddTextToBoxHandler"), [&] {
+        if (!box) ThrowRuntimeError(Err::ObjectRequired, QStringLiteral("AddTextToBox"));
+        qsizetype first = 0, last = text.size();
+        while (first < last && text[first] == u' ') ++first;
+        while (last > first && text[last - 1] == u' ') --last;
+        const qsizetype n = last - first;
+
+        // The new line takes the format of the box's last character, then its own colour on
+        // its last n characters (counted as the text counts them, CR LF being two).
+        QTextCursor cursor(box);
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertText(QStringLiteral("\r\n") + text);
+        const qsizetype coloured =
+            DocumentLength(text) - DocumentLength(QStringView(text).left(text.size() - n));
+        if (coloured > 0) {
+            cursor.movePosition(QTextCursor::Left, QTextCursor::KeepAnchor, int(coloured));
+            QTextCharFormat format;
+            format.setForeground(BgrColor(colour));
+            cursor.mergeCharFormat(format);
+        }
+    });
+}
+
+void AddTextToBox(QTextEdit* box, const QString& text, uint32_t colour) {
+    AddTextToBox(box ? box->document() : nullptr, text, colour);
+    if (box) box->moveCursor(QTextCursor::Start);
+}
+
+void SaveFileAs(QTextDocument* box, CommonDialog& dialog) {
+    ErrorTrap(QStringLiteral("ErrmodFileSaveFileAsHandler"), [&] {
+        dialog.DialogTitle = QStringLiteral("Save As");
+        dialog.InitDir = AppFolder::Join(QStringLiteral("Log_Reports")) + QLatin1Char('/');
+        dialog.Filter = QStringLiteral("Text Files (*.txt)|*.txt|RTF Files (*.rtf)|*.rtf");
+        if (!dialog.ShowSave()) return;
+        const QString path = dialog.FileName;
+        QString error;
+        const bool saved = path.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive)
+                               ? WriteWhole(path, RichTextBoxText(*box).toLatin1(), &error)
+                               : WriteWhole(path, RichTextBoxRtf(*box), &error);
+        if (!saved)
+            MsgBox(QStringLiteral("The log could not be saved to %1: %2").arg(path, error), vbExclamation);
+    });
+}
+
+bool SaveTextFile(const QString& text, const QString& path) {
+    QString error;
+    if (WriteWhole(path, text.toLatin1(), &error)) return true;
+    if (G.ShowErrorBoxes == 1) MsgBox(QStringLiteral("Error InErrmodFileSaveTextFileHandler "));
+    return false;
+}
+
+bool DirExists(const QString& path) {
+    bool exists = false;
+    ErrorTrap(QStringLiteral("ErrmodFileDirExistsHandler"), [&] {
+        QString p = path;
+        p.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        if (p.isEmpty()) return;
+        exists = QFileInfo(AppFolder::Resolve(p)).isDir();
+    });
+    return exists;
+}
+
+namespace {
+QString TimeText(const QTime& time) {
+    const QLocale locale = QLocale::system();
+    QString format = locale.timeFormat(QLocale::ShortFormat);
+    if (!format.contains(QLatin1Char('s'))) format.replace(QLatin1String("mm"), QLatin1String("mm:ss"));
+    return locale.toString(time, format);
+}
+} // namespace
+
+QString LogTime() {
+    return TimeText(QTime::currentTime());
+}
+
+QString LogDateTime() {
+    const QDateTime now = QDateTime::currentDateTime();
+    return QLocale::system().toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+           TimeText(now.time());
+}

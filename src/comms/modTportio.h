@@ -1,0 +1,48 @@
+#pragma once
+// The port layer of the Modbus exchanges: open one COM port by name with a settings text,
+// write one frame given as hex text with its CRC appended, read one reply of at most 255
+// bytes as hex text, close. Callers open and close around every exchange; the port is held
+// exclusively (the event-driven port control closes its own first).
+//
+// Time-outs set at every open: a read of 255 bytes lasts at most 10 ms a byte + 10 ms
+// (2560 ms) and, once a byte has come, ends after a silence of 20 ms (80 ms when CommBaudRate
+// is below 4800); a write lasts at most 10 ms a byte + 30 ms. All calls block the calling
+// thread and run no events.
+
+#include "platform/SerialDevice.h"
+
+#include <QString>
+#include <cstdint>
+
+// Opens portName ("Com3:", "COM3") with the settings text ("19200,E,8,1"), closing first any
+// port the layer still holds. False without a message when the port does not exist or is
+// held; a port the user has no rights to is reported once per run, naming the dialout group;
+// time-outs or settings that cannot be applied are reported in a box and the port is closed.
+bool OpenPort(const QString& portName, const QString& settings);
+
+// Writes the frame of a hex text (two digits a byte; a lone last digit is dropped) followed
+// by its CRC, low byte first; returns the bytes written. A text of more than 255 characters
+// is refused with a message, and one with a character that is no hex digit silently; neither
+// writes anything, and nothing is written while no port is open.
+int16_t WritePort(const QString& frameHex);
+
+// One read of at most 255 bytes: the bytes as upper-case hex text, or "" when nothing came.
+QString ReadPort();
+
+// Waits until everything written has left the port.
+void FlushPort();
+
+// Closes the port; nonzero on success, 0 when there was none to close.
+int32_t ClosePort();
+
+// Nonzero when the system knows COMn (the port is not opened).
+bool PortExists(int16_t n);
+
+// Writes a frame (as WritePort); an empty text shows the language text "COMM16" instead.
+void SendPortString(const QString& frameHex);
+
+// The handle of the last open: -1 after an open that failed at once; kept after a close.
+int32_t PortHandle();
+
+// The time-outs an open sets for the baud rate CommBaudRate holds.
+SerialTimeouts PortTimeoutsFor(int32_t baudRate);

@@ -1,0 +1,383 @@
+#include "platform/SerialDevice.h"
+
+#include "platform/AppFolder.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSerialPortInfo>
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
+#include <mutex>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+struct BaudCode {
+    int32_t rate;
+    speed_t code;
+};
+constexpr BaudCode kBaudCodes[] = {
+    {50, B50},         {75, B75},         {110, B110},        {134, B134},       {150, B150},
+    {200, B200},       {300, B300},       {600, B600},        {1200, B1200},     {1800, B1800},
+    {2400, B2400},     {4800, B4800},     {9600, B9600},      {19200, B19200},   {38400, B38400},
+    {57600, B57600},   {115200, B115200}, {230400, B230400},  {460800, B460800}, {500000, B500000},
+    {576000, B576000}, {921600, B921600}, {1000000, B1000000}};
+
+std::mutex g_recordMutex;
+QHash<QString, LineSettings> g_applied;
+
+using Clock = std::chrono::steady_clock;
+
+// Milliseconds left until deadline (never negative).
+int MillisecondsLeft(Clock::time_point deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return left > 0 ? int(left) : 0;
+}
+
+// A Unix 98 pseudo-terminal's slave end (device majors 136 to 143).
+bool IsPseudoTerminal(int fd) {
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && S_ISCHR(st.st_mode) && major(st.st_rdev) >= 136 &&
+           major(st.st_rdev) <= 143;
+}
+
+SerialOpenError OpenErrorOf(int err) {
+    switch (err) {
+    case ENOENT:
+    case ENXIO:
+    case ENODEV:
+    case ENOTDIR:
+    case ELOOP:
+    case ENOTTY:
+        return SerialOpenError::NotFound;
+    case EBUSY:
+    case EWOULDBLOCK:
+        return SerialOpenError::Busy;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return SerialOpenError::NoRights;
+    default:
+        return SerialOpenError::Other;
+    }
+}
+
+} // namespace
+
+QString LineSettings::Text() const {
+    QString stop = StopBitsTimes10 == 15 ? QStringLiteral("1.5") : QString::number(StopBitsTimes10 / 10);
+    return QStringLiteral("%1,%2,%3,%4").arg(BaudRate).arg(QChar::fromLatin1(Parity)).arg(DataBits).arg(stop);
+}
+
+std::optional<LineSettings> ParseLineSettings(const QString& text) {
+    const QStringList parts = text.split(QLatin1Char(','));
+    if (parts.size() != 4) return std::nullopt;
+    LineSettings s;
+    bool ok = false;
+    s.BaudRate = parts[0].trimmed().toInt(&ok);
+    if (!ok || s.BaudRate <= 0) return std::nullopt;
+    const QString parity = parts[1].trimmed().toUpper();
+    if (parity.size() != 1 || !QStringLiteral("NEOMS").contains(parity)) return std::nullopt;
+    s.Parity = parity[0].toLatin1();
+    s.DataBits = parts[2].trimmed().toInt(&ok);
+    if (!ok || s.DataBits < 5 || s.DataBits > 8) return std::nullopt;
+    const QString stop = parts[3].trimmed();
+    if (stop == QLatin1String("1"))
+        s.StopBitsTimes10 = 10;
+    else if (stop == QLatin1String("1.5"))
+        s.StopBitsTimes10 = 15;
+    else if (stop == QLatin1String("2"))
+        s.StopBitsTimes10 = 20;
+    else
+        return std::nullopt;
+    return s;
+}
+
+SerialDevice::SerialDevice(int fd, QString path, QString devicePath)
+    : m_fd(fd), m_path(std::move(path)), m_devicePath(std::move(devicePath)) {}
+
+SerialDevice::~SerialDevice() {
+    Close();
+}
+
+std::unique_ptr<SerialDevice> SerialDevice::Open(const QString& path, SerialOpenError* error,
+                                                 int* systemError) {
+    auto fail = [&](int err) -> std::unique_ptr<SerialDevice> {
+        if (error) *error = OpenErrorOf(err);
+        if (systemError) *systemError = err;
+        return nullptr;
+    };
+    if (path.isEmpty()) return fail(ENOENT);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return fail(errno);
+    if (!::isatty(fd)) {
+        ::close(fd);
+        return fail(ENOTTY);
+    }
+    if (!ClaimSerialHandle(fd)) {
+        ::close(fd); // the holder keeps its exclusive mode
+        return fail(EBUSY);
+    }
+    ::tcflush(fd, TCIOFLUSH);
+    if (error) *error = SerialOpenError::None;
+    if (systemError) *systemError = 0;
+    QString device = QFileInfo(path).canonicalFilePath();
+    if (device.isEmpty()) device = path;
+    return std::unique_ptr<SerialDevice>(new SerialDevice(fd, path, device));
+}
+
+bool SerialDevice::SetTimeouts(const SerialTimeouts& timeouts) {
+    if (m_fd < 0) {
+        m_lastError = EBADF;
+        return false;
+    }
+    if (timeouts.ReadInterval < 0 || timeouts.ReadTotalMultiplier < 0 || timeouts.ReadTotalConstant < 0 ||
+        timeouts.WriteTotalMultiplier < 0 || timeouts.WriteTotalConstant < 0) {
+        m_lastError = EINVAL;
+        return false;
+    }
+    m_timeouts = timeouts;
+    return true;
+}
+
+bool SerialDevice::SetLine(const LineSettings& line) {
+    if (m_fd < 0) {
+        m_lastError = EBADF;
+        return false;
+    }
+    const auto code = std::find_if(std::begin(kBaudCodes), std::end(kBaudCodes),
+                                   [&](const BaudCode& b) { return b.rate == line.BaudRate; });
+    if (code == std::end(kBaudCodes) || line.DataBits < 5 || line.DataBits > 8) {
+        m_lastError = EINVAL;
+        return false;
+    }
+    termios t{};
+    if (::tcgetattr(m_fd, &t) != 0) {
+        m_lastError = errno;
+        return false;
+    }
+    ::cfmakeraw(&t);
+    t.c_iflag &= ~tcflag_t(INPCK | IXOFF | IXANY);
+    t.c_cflag &= ~tcflag_t(CRTSCTS | CSIZE | PARENB | PARODD | CMSPAR | CSTOPB);
+    t.c_cflag |= CLOCAL | CREAD;
+    static constexpr tcflag_t sizes[] = {CS5, CS6, CS7, CS8};
+    t.c_cflag |= sizes[line.DataBits - 5];
+    switch (line.Parity) {
+    case 'E':
+        t.c_cflag |= PARENB;
+        break;
+    case 'O':
+        t.c_cflag |= PARENB | PARODD;
+        break;
+    case 'M':
+        t.c_cflag |= PARENB | PARODD | CMSPAR;
+        break;
+    case 'S':
+        t.c_cflag |= PARENB | CMSPAR;
+        break;
+    default:
+        break;
+    }
+    if (line.StopBitsTimes10 > 10) t.c_cflag |= CSTOPB;
+    t.c_cc[VMIN] = 0;
+    t.c_cc[VTIME] = 0;
+    if (::cfsetispeed(&t, code->code) != 0 || ::cfsetospeed(&t, code->code) != 0) {
+        m_lastError = errno;
+        return false;
+    }
+    if (::tcsetattr(m_fd, TCSANOW, &t) != 0) {
+        // The C library refuses a character size or parity that the driver did not take. A
+        // pseudo-terminal always runs 8 bits without parity: there the rest counts.
+        termios now{};
+        const bool pty = errno == EINVAL && IsPseudoTerminal(m_fd) && ::tcgetattr(m_fd, &now) == 0 &&
+                         ::cfgetospeed(&now) == code->code;
+        if (!pty) {
+            m_lastError = errno;
+            return false;
+        }
+    }
+    RecordLineSettings(m_devicePath, line);
+    return true;
+}
+
+int SerialDevice::Read(uint8_t* buffer, int max) {
+    if (m_fd < 0) {
+        m_lastError = EBADF;
+        return -1;
+    }
+    if (max <= 0) return 0;
+    const int total = m_timeouts.ReadTotalMultiplier * max + m_timeouts.ReadTotalConstant;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(total);
+    int got = 0;
+    while (got < max) {
+        int wait = total > 0 ? MillisecondsLeft(deadline) : -1;
+        if (total > 0 && wait == 0) break;
+        if (got > 0 && m_timeouts.ReadInterval > 0)
+            wait = wait < 0 ? m_timeouts.ReadInterval : std::min(wait, m_timeouts.ReadInterval);
+        pollfd p{m_fd, POLLIN, 0};
+        const int r = ::poll(&p, 1, wait);
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            m_lastError = errno;
+            return got > 0 ? got : -1;
+        }
+        if (r == 0) break; // silent for the interval, or the total is over
+        if (!(p.revents & POLLIN)) break;
+        const ssize_t n = ::read(m_fd, buffer + got, size_t(max - got));
+        if (n > 0) {
+            got += int(n);
+        } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+            continue;
+        } else {
+            if (n < 0) m_lastError = errno;
+            break; // hang-up or failure: hand back what came
+        }
+    }
+    return got;
+}
+
+int SerialDevice::Write(const uint8_t* buffer, int count) {
+    if (m_fd < 0) {
+        m_lastError = EBADF;
+        return -1;
+    }
+    const int total = m_timeouts.WriteTotalMultiplier * count + m_timeouts.WriteTotalConstant;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(total);
+    int sent = 0;
+    while (sent < count) {
+        const ssize_t n = ::write(m_fd, buffer + sent, size_t(count - sent));
+        if (n > 0) {
+            sent += int(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno != EAGAIN) {
+            m_lastError = errno;
+            return sent > 0 ? sent : -1;
+        }
+        const int wait = total > 0 ? MillisecondsLeft(deadline) : -1;
+        if (wait == 0) break;
+        pollfd p{m_fd, POLLOUT, 0};
+        const int r = ::poll(&p, 1, wait);
+        if (r == 0) break;
+        if (r < 0 && errno != EINTR) {
+            m_lastError = errno;
+            break;
+        }
+    }
+    return sent;
+}
+
+bool SerialDevice::Flush() {
+    if (m_fd < 0) {
+        m_lastError = EBADF;
+        return false;
+    }
+    if (::tcdrain(m_fd) != 0) {
+        m_lastError = errno;
+        return false;
+    }
+    return true;
+}
+
+bool SerialDevice::Close() {
+    if (m_fd < 0) {
+        m_lastError = EBADF;
+        return false;
+    }
+    ::ioctl(m_fd, TIOCNXCL); // the device may stay open elsewhere; give back shared access
+    const int r = ::close(m_fd);
+    m_fd = -1;
+    if (r != 0) {
+        m_lastError = errno;
+        return false;
+    }
+    return true;
+}
+
+QString ComPortPath(int n) {
+    if (n < 1) return {};
+    const QString link = AppFolder::Join(QStringLiteral("ports/COM%1").arg(n));
+    const QFileInfo info(link);
+    if (info.exists() || info.isSymLink()) return link;
+    const QStringList ports = SystemSerialPorts();
+    return n <= ports.size() ? ports[n - 1] : QString();
+}
+
+int ComPortNumber(const QString& name) {
+    static const QRegularExpression re(QStringLiteral(R"(^(?:\\\\\.\\)?COM([1-9][0-9]{0,2}):?$)"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    const auto m = re.match(name);
+    return m.hasMatch() ? m.captured(1).toInt() : 0;
+}
+
+QStringList OrderSerialPortNames(QStringList names) {
+    auto kind = [](const QString& n) {
+        if (n.startsWith(QLatin1String("ttyUSB"))) return 0;
+        if (n.startsWith(QLatin1String("ttyACM"))) return 1;
+        if (n.startsWith(QLatin1String("ttyS"))) return 3;
+        return 2;
+    };
+    auto split = [](const QString& n) {
+        int i = int(n.size());
+        while (i > 0 && n[i - 1].isDigit()) --i;
+        return std::pair<QString, long long>(n.left(i), i < n.size() ? n.mid(i).toLongLong() : -1);
+    };
+    std::stable_sort(names.begin(), names.end(), [&](const QString& a, const QString& b) {
+        if (kind(a) != kind(b)) return kind(a) < kind(b);
+        const auto sa = split(a), sb = split(b);
+        if (sa.first != sb.first) return sa.first < sb.first;
+        return sa.second < sb.second;
+    });
+    return names;
+}
+
+QStringList SystemSerialPorts() {
+    QHash<QString, QString> location;
+    QStringList names;
+    // Qt lists ttyS ports only when a UART answers behind them.
+    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
+        if (location.contains(info.portName())) continue;
+        location.insert(info.portName(), info.systemLocation());
+        names << info.portName();
+    }
+    QStringList paths;
+    for (const QString& n : OrderSerialPortNames(names)) paths << location.value(n);
+    return paths;
+}
+
+bool ClaimSerialHandle(int fd) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return false;
+    ::ioctl(fd, TIOCEXCL);
+    return true;
+}
+
+bool SerialPortHeld(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return errno == EBUSY;
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+    ::close(fd);
+    return held;
+}
+
+std::optional<LineSettings> AppliedLineSettings(const QString& devicePath) {
+    std::lock_guard lock(g_recordMutex);
+    const auto it = g_applied.constFind(devicePath);
+    if (it == g_applied.constEnd()) return std::nullopt;
+    return *it;
+}
+
+void RecordLineSettings(const QString& devicePath, const LineSettings& line) {
+    std::lock_guard lock(g_recordMutex);
+    g_applied.insert(devicePath, line);
+}

@@ -1,0 +1,130 @@
+#pragma once
+// The serial ports of the machine under their program names COM1..COM16, and one open port
+// over POSIX termios: exclusive open, line settings from a text like "19200,E,8,1", and reads
+// and writes that keep the program's time-outs (built on poll()).
+//
+// COMn is <application folder>/ports/COMn when that entry exists (normally a symbolic link to
+// a device node or a pseudo-terminal); otherwise the n-th serial port the system lists, USB
+// and ACM adapters first, then other adapters, then ttyS ports with hardware behind them.
+//
+// Exclusive use: an open port holds an flock() lock on the device and sets TIOCEXCL, so a
+// second opener in this program or in another instance of it is refused. Other code that
+// opens a serial port by other means (the event-driven port control over QSerialPort) checks
+// SerialPortHeld() before it opens and then calls ClaimSerialHandle() on its own handle, so
+// the two refuse a port that the other holds.
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+// Line settings: baud rate, parity letter (N, E, O, M, S), data bits (5 to 8), stop bits
+// (10 = 1, 15 = 1.5, 20 = 2).
+struct LineSettings {
+    int32_t BaudRate = 0;
+    char Parity = 'N';
+    int DataBits = 8;
+    int StopBitsTimes10 = 10;
+
+    // The settings text: "19200,E,8,1".
+    QString Text() const;
+    bool operator==(const LineSettings&) const = default;
+};
+
+// Reads a settings text "baud,parity,data bits,stop bits" (blanks around the parts allowed,
+// the parity letter in either case). Nothing for a text that is no such settings.
+std::optional<LineSettings> ParseLineSettings(const QString& text);
+
+// The time-outs of reads and writes, in milliseconds. A read of n bytes lasts at most
+// ReadTotalMultiplier * n + ReadTotalConstant; once a byte has come it also ends when the
+// line stays silent for ReadInterval. A write of n bytes lasts at most
+// WriteTotalMultiplier * n + WriteTotalConstant. Zero in a total means no limit of that kind.
+struct SerialTimeouts {
+    int ReadInterval = 0;
+    int ReadTotalMultiplier = 0;
+    int ReadTotalConstant = 0;
+    int WriteTotalMultiplier = 0;
+    int WriteTotalConstant = 0;
+    bool operator==(const SerialTimeouts&) const = default;
+};
+
+// Why an open failed.
+enum class SerialOpenError {
+    None,
+    NotFound, // no such port, or not a terminal device
+    Busy,     // held by this program's other port layer or by another process
+    NoRights, // the user may not open the device (not in the dialout group)
+    Other,
+};
+
+class SerialDevice {
+public:
+    // Opens the device at path exclusively, with empty buffers. Nothing on failure; *error
+    // (when given) says why and *systemError holds errno.
+    static std::unique_ptr<SerialDevice> Open(const QString& path, SerialOpenError* error = nullptr,
+                                              int* systemError = nullptr);
+    ~SerialDevice();
+    SerialDevice(const SerialDevice&) = delete;
+    SerialDevice& operator=(const SerialDevice&) = delete;
+
+    // The operating-system handle (file descriptor); -1 once closed.
+    int Handle() const { return m_fd; }
+    // The device path as opened and its canonical form (the node a link points to).
+    QString Path() const { return m_path; }
+    QString DevicePath() const { return m_devicePath; }
+
+    bool SetTimeouts(const SerialTimeouts& timeouts);
+    SerialTimeouts Timeouts() const { return m_timeouts; }
+    // Raw 8-bit line, no flow control, the given speed, parity, data and stop bits.
+    bool SetLine(const LineSettings& line);
+
+    // Reads up to max bytes under the time-outs; returns the count read (0 on time-out),
+    // -1 on a failure.
+    int Read(uint8_t* buffer, int max);
+    // Writes count bytes under the time-outs; returns the count written, -1 on a failure
+    // before anything was written.
+    int Write(const uint8_t* buffer, int count);
+    // Waits until everything written has left.
+    bool Flush();
+    // Gives up the port; true on success. Later calls fail.
+    bool Close();
+
+    // errno of the last failing call.
+    int LastError() const { return m_lastError; }
+
+private:
+    SerialDevice(int fd, QString path, QString devicePath);
+    int m_fd = -1;
+    QString m_path;
+    QString m_devicePath;
+    SerialTimeouts m_timeouts;
+    int m_lastError = 0;
+};
+
+// The device path of COMn (n from 1); empty when there is none.
+QString ComPortPath(int n);
+
+// The port number in a name "COM3", "Com3:" or "\\.\COM12" (letter case ignored); 0 for any
+// other name.
+int ComPortNumber(const QString& name);
+
+// The serial ports the system lists, as device paths in COMn order.
+QStringList SystemSerialPorts();
+
+// The order of COMn among port names such as "ttyUSB0": ttyUSB and ttyACM first, then other
+// adapters, then ttyS; by number within each kind.
+QStringList OrderSerialPortNames(QStringList names);
+
+// True when another opener holds the port at path (checked without disturbing it).
+bool SerialPortHeld(const QString& path);
+
+// Takes exclusive hold of an already open terminal handle, as SerialDevice::Open does; false
+// when another opener holds the port (the caller then closes its handle).
+bool ClaimSerialHandle(int fd);
+
+// The last line settings applied to the device node at devicePath (canonical path) by this
+// program, whatever the device kept: pseudo-terminals always run 8 data bits without parity.
+std::optional<LineSettings> AppliedLineSettings(const QString& devicePath);
+// Notes settings applied to a device by code that does not go through SerialDevice.
+void RecordLineSettings(const QString& devicePath, const LineSettings& line);

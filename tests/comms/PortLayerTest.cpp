@@ -1,0 +1,190 @@
+#include "app/Globals.h"
+#include "comms/modTportio.h"
+#include "platform/MsgBox.h"
+#include "platform/SerialDevice.h"
+#include "support/TempAppFolder.h"
+#include "support/TestDevice.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray WithCrc(const QByteArray& bytes) {
+    const uint16_t crc = TestDevice::Crc16(bytes);
+    return bytes + char(crc & 0xFF) + char(crc >> 8);
+}
+QString Hex(const QByteArray& bytes) {
+    return QString::fromLatin1(bytes.toHex().toUpper());
+}
+
+class PortLayer : public ::testing::Test {
+protected:
+    PortLayer() {
+        G.CommBaudRate = 19200;
+        G.LanguageTexts.Add(QStringLiteral("There is nothing to send"), QStringLiteral("COMM16"));
+        device.LinkAsPort(1);
+        device.SetRegister(0, 0x1234);
+    }
+    ~PortLayer() override { ClosePort(); }
+
+    TempAppFolder app;
+    TestDevice device{1};
+    DialogResponder responder;
+};
+
+} // namespace
+
+TEST_F(PortLayer, WritesTheFramePlusItsCrcAndRefusesWhatCannotBeSent) {
+    ASSERT_TRUE(OpenPort(QStringLiteral("Com1:"), QStringLiteral("19200,N,8,1")));
+    const struct {
+        QString text;
+        QByteArray line;  // the bytes on the line
+        QByteArray reply; // what the device answers, before its CRC
+    } cases[] = {
+        {QStringLiteral("010300000001"), QByteArray::fromHex("010300000001840A"),
+         QByteArray::fromHex("0103021234")},
+        // A lone last digit is dropped; the CRC covers the whole bytes.
+        {QStringLiteral("0103000000017"), QByteArray::fromHex("010300000001840A"),
+         QByteArray::fromHex("0103021234")},
+        {QStringLiteral("010800000000"), QByteArray::fromHex("010800000000E00B"),
+         QByteArray::fromHex("010800000000")},
+    };
+    std::vector<QByteArray> expectedFrames;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        // Refused texts first: none of them may put a byte on the line.
+        SendPortString(QString());
+        EXPECT_EQ(WritePort(QStringLiteral("01G300000001")), 0);
+        EXPECT_EQ(WritePort(QString(256, u'0')), 0);
+
+        EXPECT_EQ(WritePort(c.text), 8);
+        expectedFrames.push_back(c.line);
+        ASSERT_TRUE(device.WaitForFrames(expectedFrames.size()));
+        EXPECT_EQ(device.Frames(), expectedFrames);
+        EXPECT_EQ(ReadPort(), Hex(WithCrc(c.reply)));
+    }
+    const QStringList prompts = responder.MsgBoxPrompts();
+    ASSERT_EQ(prompts.size(), 6);
+    EXPECT_EQ(prompts[0], QStringLiteral("There is nothing to send"));
+    EXPECT_TRUE(
+        prompts[1].startsWith(QStringLiteral("The frame is too long to send: 256 hexadecimal digits")));
+    EXPECT_EQ(responder.Records()[0].Buttons, vbOKOnly);
+
+    // The longest frame text that fits: 255 digits, 127 bytes and the CRC.
+    EXPECT_EQ(WritePort(QString(255, u'7')), 129);
+    ASSERT_TRUE(device.WaitForFrames(expectedFrames.size() + 1));
+    EXPECT_EQ(device.Frames().back(), WithCrc(QByteArray(127, '\x77')));
+}
+
+TEST_F(PortLayer, ReadEndsAfterTheSilenceLimitOrAt255BytesAndWaitsForALateFirstByte) {
+    ASSERT_TRUE(OpenPort(QStringLiteral("COM1"), QStringLiteral("19200,N,8,1")));
+
+    // A first byte that comes late but inside the total time is read.
+    device.SetFault(0, TestDevice::Fault::Late(500));
+    SendPortString(QStringLiteral("010300000001"));
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(ReadPort(), Hex(WithCrc(QByteArray::fromHex("0103021234"))));
+    device.ClearFaults();
+
+    // A pause longer than the silence limit ends the read; what follows is the next read's.
+    device.Send(QByteArray::fromHex("0A0B0C"));
+    t.restart();
+    EXPECT_EQ(ReadPort(), QStringLiteral("0A0B0C"));
+    EXPECT_LT(t.elapsed(), 2000) << "the read waited for its total time instead of ending at the pause";
+    device.Send(QByteArray::fromHex("0D0E"));
+    EXPECT_EQ(ReadPort(), QStringLiteral("0D0E"));
+
+    // 255 bytes end a read.
+    QByteArray many;
+    for (int i = 0; i < 300; ++i) many.append(char(i));
+    device.Send(many);
+    EXPECT_EQ(ReadPort(), Hex(many.left(255)));
+    EXPECT_EQ(ReadPort(), Hex(many.mid(255)));
+}
+
+TEST_F(PortLayer, ASilentLineGivesAnEmptyReplyAfterTheTotalTime) {
+    device.SetFaultForAll(TestDevice::Fault::Of(TestDevice::FaultKind::Silence));
+    ASSERT_TRUE(OpenPort(QStringLiteral("Com1:"), QStringLiteral("19200,N,8,1")));
+    SendPortString(QStringLiteral("010300000001"));
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(ReadPort(), QString());
+    EXPECT_GE(t.elapsed(), 2550);
+}
+
+TEST(PortLayerTimeouts, SilenceLimitFollowsTheConfiguredBaudRate) {
+    const struct {
+        int32_t baud;
+        int interval;
+    } cases[] = {{1200, 80}, {2400, 80}, {4799, 80}, {4800, 20}, {19200, 20}};
+    for (const auto& c : cases) {
+        const SerialTimeouts t = PortTimeoutsFor(c.baud);
+        EXPECT_EQ(t, (SerialTimeouts{c.interval, 10, 10, 10, 30})) << c.baud;
+    }
+}
+
+TEST_F(PortLayer, OpenAppliesTheSettingsAndReportsWhatCannotBeApplied) {
+    // A pty runs 8 bits without parity whatever is asked; the layer's record keeps the request.
+    // Opening again closes the port held before, so the port is not held against itself.
+    const LineSettings applied[] = {
+        {9600, 'E', 7, 10}, {9600, 'E', 8, 10}, {9600, 'N', 8, 10}, {4800, 'O', 8, 20}, {19200, 'E', 7, 10}};
+    for (const LineSettings& s : applied) {
+        ASSERT_TRUE(OpenPort(QStringLiteral("Com1:"), s.Text())) << s.Text().toStdString();
+        EXPECT_EQ(device.LineBaudRate(), s.BaudRate);
+        EXPECT_EQ(AppliedLineSettings(device.SlavePath()), s);
+    }
+    EXPECT_EQ(ClosePort(), 1);
+    EXPECT_EQ(ClosePort(), 0);
+    EXPECT_TRUE(responder.Records().empty());
+
+    const struct {
+        QString settings;
+        QString message;
+    } bad[] = {
+        {QStringLiteral("19200,X,8,1"), QStringLiteral("Unable to build Comm DCB 19200,X,8,1 Error: 22")},
+        {QStringLiteral("12345,N,8,1"), QStringLiteral("Unable to set Comm DCB 12345,N,8,1 Error: 22")},
+    };
+    for (const auto& b : bad) {
+        responder.Clear();
+        EXPECT_FALSE(OpenPort(QStringLiteral("Com1:"), b.settings));
+        EXPECT_EQ(responder.MsgBoxPrompts(), QStringList{b.message});
+        EXPECT_NE(PortHandle(), -1); // the handle was had, then closed
+        EXPECT_FALSE(SerialPortHeld(device.SlavePath())) << "a failed open must not keep the port";
+    }
+
+    // No such port, and a port held elsewhere: false without a message.
+    responder.Clear();
+    EXPECT_FALSE(OpenPort(QStringLiteral("Com99:"), QStringLiteral("19200,N,8,1")));
+    EXPECT_EQ(PortHandle(), -1);
+    EXPECT_FALSE(OpenPort(QStringLiteral("LPT1"), QStringLiteral("19200,N,8,1")));
+    auto other = SerialDevice::Open(device.SlavePath());
+    ASSERT_TRUE(other);
+    EXPECT_FALSE(OpenPort(QStringLiteral("Com1:"), QStringLiteral("19200,N,8,1")));
+    EXPECT_TRUE(responder.Records().empty());
+    EXPECT_EQ(WritePort(QStringLiteral("010300000001")), 0); // nothing open: nothing written
+}
+
+TEST_F(PortLayer, APortTheUserMayNotOpenNamesTheDialoutGroup) {
+    // The child drops its rights (root: becomes nobody; others: the pty is made unreadable).
+    QFile::setPermissions(app.Path(), QFile::Permissions(0x7555));
+    QFile::setPermissions(app.File(QStringLiteral("ports")), QFile::Permissions(0x7555));
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            if (geteuid() == 0) {
+                if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
+            } else if (chmod(device.SlavePath().toLocal8Bit().constData(), 0) != 0) {
+                _exit(3);
+            }
+            const bool opened = OpenPort(QStringLiteral("Com1:"), QStringLiteral("19200,N,8,1"));
+            OpenPort(QStringLiteral("Com1:"), QStringLiteral("19200,N,8,1")); // told once only
+            const QStringList p = responder.MsgBoxPrompts();
+            _exit(!opened && p.size() == 1 && p[0].contains(QStringLiteral("dialout")) ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}

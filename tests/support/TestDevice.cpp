@@ -1,0 +1,492 @@
+#include "support/TestDevice.h"
+
+#include "platform/AppFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
+#include <poll.h>
+#include <stdexcept>
+#include <sys/eventfd.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kSilenceMs = 20; // ends a frame that no rule completes
+constexpr uint16_t kProtocolRegister = 132;
+constexpr uint16_t kModbusValue = 7881;
+constexpr uint16_t kAsciiValue = 22337;
+
+int32_t BaudOf(speed_t code) {
+    static const std::pair<speed_t, int32_t> table[] = {
+        {B300, 300},       {B600, 600},       {B1200, 1200},     {B2400, 2400},   {B4800, 4800},
+        {B9600, 9600},     {B19200, 19200},   {B38400, 38400},   {B57600, 57600}, {B115200, 115200},
+        {B230400, 230400}, {B460800, 460800}, {B921600, 921600}, {B110, 110}};
+    for (const auto& [c, rate] : table)
+        if (c == code) return rate;
+    return 0;
+}
+
+QByteArray WithCrc(QByteArray frame) {
+    const uint16_t crc = TestDevice::Crc16(frame);
+    frame.append(char(crc & 0xFF));
+    frame.append(char(crc >> 8));
+    return frame;
+}
+
+QByteArray ExceptionReply(uint8_t slave, uint8_t function, uint8_t code) {
+    QByteArray r;
+    r.append(char(slave));
+    r.append(char(function | 0x80));
+    r.append(char(code));
+    return r;
+}
+
+} // namespace
+
+uint16_t TestDevice::Crc16(const QByteArray& bytes) {
+    uint16_t crc = 0xFFFF;
+    for (const char c : bytes) {
+        crc ^= uint8_t(c);
+        for (int i = 0; i < 8; ++i) crc = (crc & 1) ? uint16_t((crc >> 1) ^ 0xA001) : uint16_t(crc >> 1);
+    }
+    return crc;
+}
+
+TestDevice::TestDevice(uint8_t address, Protocol protocol) : m_address(address), m_protocol(protocol) {
+    m_master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (m_master < 0 || ::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0)
+        throw std::runtime_error("TestDevice: no pseudo-terminal");
+    char name[128] = {};
+    if (::ptsname_r(m_master, name, sizeof name) != 0) throw std::runtime_error("TestDevice: no slave name");
+    m_slavePath = QString::fromLocal8Bit(name);
+    m_slave = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (m_slave < 0) throw std::runtime_error("TestDevice: slave does not open");
+    termios t{};
+    ::tcgetattr(m_slave, &t);
+    ::cfmakeraw(&t);
+    ::cfsetspeed(&t, B9600);
+    ::tcsetattr(m_slave, TCSANOW, &t);
+    ::fcntl(m_master, F_SETFL, ::fcntl(m_master, F_GETFL) | O_NONBLOCK);
+    m_stop = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    m_registers[kProtocolRegister] = protocol == Protocol::Modbus ? kModbusValue : kAsciiValue;
+    m_thread = std::thread([this] { Run(); });
+}
+
+TestDevice::~TestDevice() {
+    const uint64_t one = 1;
+    [[maybe_unused]] const ssize_t w = ::write(m_stop, &one, sizeof one);
+    if (m_thread.joinable()) m_thread.join();
+    ::close(m_stop);
+    ::close(m_slave);
+    ::close(m_master);
+}
+
+QString TestDevice::LinkAsPort(int n) const {
+    const QString dir = AppFolder::Path() + QStringLiteral("/ports");
+    QDir().mkpath(dir);
+    const QString link = dir + QStringLiteral("/COM%1").arg(n);
+    QFile::remove(link);
+    if (!QFile::link(m_slavePath, link)) throw std::runtime_error("TestDevice: cannot link the port");
+    return link;
+}
+
+template <class T>
+std::optional<T> TestDevice::Lookup(const std::map<uint16_t, T>& map, uint16_t address) const {
+    std::lock_guard lock(m_mutex);
+    const auto it = map.find(address);
+    return it == map.end() ? std::nullopt : std::optional<T>(it->second);
+}
+
+void TestDevice::SetRegister(uint16_t address, uint16_t value) {
+    std::lock_guard lock(m_mutex);
+    m_registers[address] = value;
+}
+std::optional<uint16_t> TestDevice::Register(uint16_t address) const {
+    return Lookup(m_registers, address);
+}
+void TestDevice::SetBit(uint16_t address, bool on) {
+    std::lock_guard lock(m_mutex);
+    m_bits[address] = on;
+}
+std::optional<bool> TestDevice::Bit(uint16_t address) const {
+    return Lookup(m_bits, address);
+}
+void TestDevice::SetAddress(uint8_t address) {
+    std::lock_guard lock(m_mutex);
+    m_address = address;
+}
+uint8_t TestDevice::Address() const {
+    std::lock_guard lock(m_mutex);
+    return m_address;
+}
+void TestDevice::SetProtocol(Protocol protocol) {
+    std::lock_guard lock(m_mutex);
+    m_protocol = protocol;
+    m_registers[kProtocolRegister] = protocol == Protocol::Modbus ? kModbusValue : kAsciiValue;
+}
+TestDevice::Protocol TestDevice::CurrentProtocol() const {
+    std::lock_guard lock(m_mutex);
+    return m_protocol;
+}
+void TestDevice::SetFault(uint16_t address, const Fault& fault) {
+    std::lock_guard lock(m_mutex);
+    m_faults.insert(m_faults.begin(), FaultRule{-1, address, fault});
+}
+void TestDevice::SetFault(uint8_t function, uint16_t address, const Fault& fault) {
+    std::lock_guard lock(m_mutex);
+    m_faults.insert(m_faults.begin(), FaultRule{function, address, fault});
+}
+void TestDevice::SetFaultForAll(const Fault& fault) {
+    std::lock_guard lock(m_mutex);
+    m_faults.push_back(FaultRule{-1, -1, fault});
+}
+void TestDevice::ClearFaults() {
+    std::lock_guard lock(m_mutex);
+    m_faults.clear();
+}
+void TestDevice::SetPacing(bool on) {
+    std::lock_guard lock(m_mutex);
+    m_pacing = on;
+}
+void TestDevice::SetRequiredLine(Protocol protocol, std::optional<RequiredLine> line) {
+    std::lock_guard lock(m_mutex);
+    (protocol == Protocol::Modbus ? m_requiredModbus : m_requiredAscii) = line;
+}
+void TestDevice::SetAsciiHandler(std::function<std::optional<QByteArray>(const QByteArray&)> handler) {
+    std::lock_guard lock(m_mutex);
+    m_asciiHandler = std::move(handler);
+}
+
+int32_t TestDevice::LineBaudRate() const {
+    termios t{};
+    if (::tcgetattr(m_master, &t) != 0) return 0;
+    return BaudOf(::cfgetospeed(&t));
+}
+
+std::vector<QByteArray> TestDevice::Frames() const {
+    std::lock_guard lock(m_mutex);
+    return m_frames;
+}
+void TestDevice::ClearFrames() {
+    std::lock_guard lock(m_mutex);
+    m_frames.clear();
+}
+bool TestDevice::WaitForFrames(size_t count, int timeoutMs) const {
+    std::unique_lock lock(m_mutex);
+    return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                              [&] { return m_frames.size() >= count; });
+}
+int TestDevice::RepliesSent() const {
+    std::lock_guard lock(m_mutex);
+    return m_replies;
+}
+bool TestDevice::WaitForReplies(int count, int timeoutMs) const {
+    std::unique_lock lock(m_mutex);
+    return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_replies >= count; });
+}
+
+bool TestDevice::WaitForHandled(size_t count, int timeoutMs) const {
+    std::unique_lock lock(m_mutex);
+    return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_handled >= count; });
+}
+
+void TestDevice::Send(const QByteArray& bytes) {
+    WriteAll(bytes);
+}
+
+bool TestDevice::WriteAll(const QByteArray& bytes) {
+    std::lock_guard lock(m_writeMutex);
+    qsizetype sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t n = ::write(m_master, bytes.constData() + sent, size_t(bytes.size() - sent));
+        if (n > 0) {
+            sent += n;
+            continue;
+        }
+        if (n < 0 && errno != EAGAIN && errno != EINTR) return false;
+        pollfd p[2] = {{m_master, POLLOUT, 0}, {m_stop, POLLIN, 0}};
+        if (::poll(p, 2, -1) > 0 && (p[1].revents & POLLIN)) return false;
+    }
+    return true;
+}
+
+bool TestDevice::WaitOrStop(std::chrono::microseconds time) const {
+    if (time.count() <= 0) return true;
+    pollfd p{m_stop, POLLIN, 0};
+    const timespec ts{time_t(time.count() / 1000000), long(time.count() % 1000000) * 1000};
+    return ::ppoll(&p, 1, &ts, nullptr) == 0;
+}
+
+int TestDevice::BitsPerCharacter() const {
+    if (const auto line = AppliedLineSettings(m_slavePath))
+        return 1 + line->DataBits + (line->Parity == 'N' ? 0 : 1) + (line->StopBitsTimes10 > 10 ? 2 : 1);
+    termios t{};
+    ::tcgetattr(m_master, &t);
+    const int data = (t.c_cflag & CSIZE) == CS5   ? 5
+                     : (t.c_cflag & CSIZE) == CS6 ? 6
+                     : (t.c_cflag & CSIZE) == CS7 ? 7
+                                                  : 8;
+    return 1 + data + ((t.c_cflag & PARENB) ? 1 : 0) + ((t.c_cflag & CSTOPB) ? 2 : 1);
+}
+
+void TestDevice::Run() {
+    QByteArray pending;
+    for (;;) {
+        pollfd p[2] = {{m_master, POLLIN, 0}, {m_stop, POLLIN, 0}};
+        const int r = ::poll(p, 2, pending.isEmpty() ? -1 : kSilenceMs);
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        if (p[1].revents & POLLIN) return;
+        if (r == 0) { // silence ends whatever came
+            HandleFrame(pending);
+            pending.clear();
+            continue;
+        }
+        if (p[0].revents & POLLIN) {
+            char buffer[512];
+            const ssize_t n = ::read(m_master, buffer, sizeof buffer);
+            if (n > 0) pending.append(buffer, n);
+        } else if (p[0].revents & (POLLHUP | POLLERR)) {
+            if (!WaitOrStop(std::chrono::milliseconds(5))) return;
+        }
+        // Complete frames by the rules of the protocol spoken.
+        for (;;) {
+            qsizetype length = 0;
+            if (CurrentProtocol() == Protocol::Modbus) {
+                if (pending.size() >= 8) {
+                    const QByteArray head = pending.left(6);
+                    const uint16_t crc = Crc16(head);
+                    if (uint8_t(pending[6]) == (crc & 0xFF) && uint8_t(pending[7]) == (crc >> 8)) length = 8;
+                }
+            } else {
+                length = pending.indexOf('*') + 1;
+            }
+            if (length == 0) break;
+            const QByteArray frame = pending.left(length);
+            pending.remove(0, length);
+            HandleFrame(frame);
+        }
+    }
+}
+
+bool TestDevice::LineAccepted(Protocol protocol) const {
+    std::optional<RequiredLine> need;
+    {
+        std::lock_guard lock(m_mutex);
+        need = protocol == Protocol::Modbus ? m_requiredModbus : m_requiredAscii;
+    }
+    if (!need) return true;
+    if (need->BaudRate != 0 && need->BaudRate != LineBaudRate()) return false;
+    if (need->Parity == 0 && need->DataBits == 0 && need->StopBitsTimes10 == 0) return true;
+    const auto applied = AppliedLineSettings(m_slavePath);
+    if (!applied) return false;
+    return (need->Parity == 0 || need->Parity == applied->Parity) &&
+           (need->DataBits == 0 || need->DataBits == applied->DataBits) &&
+           (need->StopBitsTimes10 == 0 || need->StopBitsTimes10 == applied->StopBitsTimes10);
+}
+
+TestDevice::Fault TestDevice::TakeFault(int function, int address) {
+    std::lock_guard lock(m_mutex);
+    for (FaultRule& rule : m_faults) {
+        if (rule.Spec.Times == 0) continue;
+        if (rule.Function != -1 && rule.Function != function) continue;
+        if (rule.Address != -1 && rule.Address != address) continue;
+        if (rule.Spec.Times > 0) --rule.Spec.Times;
+        return rule.Spec;
+    }
+    return {};
+}
+
+void TestDevice::HandleFrame(const QByteArray& frame) {
+    const Protocol protocol = CurrentProtocol();
+    {
+        std::lock_guard lock(m_mutex);
+        m_frames.push_back(frame);
+    }
+    m_changed.notify_all();
+    if (LineAccepted(protocol)) {
+        Fault fault;
+        bool switchToAscii = false;
+        const std::optional<QByteArray> reply = protocol == Protocol::Modbus
+                                                    ? ModbusReply(frame, switchToAscii, fault)
+                                                    : AsciiReply(frame, fault);
+        if (reply && fault.Kind != FaultKind::Silence) Transmit(*reply, fault, int(frame.size()));
+        if (switchToAscii) SetProtocol(Protocol::Ascii);
+    }
+    {
+        std::lock_guard lock(m_mutex);
+        ++m_handled;
+    }
+    m_changed.notify_all();
+}
+
+std::optional<QByteArray> TestDevice::ModbusReply(const QByteArray& frame, bool& switchToAscii,
+                                                  Fault& fault) {
+    if (frame.size() != 8) return std::nullopt;
+    const uint16_t crc = Crc16(frame.left(6));
+    if (uint8_t(frame[6]) != (crc & 0xFF) || uint8_t(frame[7]) != (crc >> 8)) return std::nullopt;
+    const uint8_t slave = uint8_t(frame[0]);
+    const uint8_t function = uint8_t(frame[1]);
+    const uint16_t address = uint16_t(uint8_t(frame[2]) << 8 | uint8_t(frame[3]));
+    const uint16_t value = uint16_t(uint8_t(frame[4]) << 8 | uint8_t(frame[5]));
+    const uint8_t own = Address();
+    if (slave != own && slave != 0) return std::nullopt;
+
+    fault = TakeFault(function, address);
+    if (fault.Kind == FaultKind::Silence) return std::nullopt;
+    QByteArray reply;
+    if (fault.Kind == FaultKind::Exception) {
+        reply = ExceptionReply(own, function, fault.ExceptionCode);
+    } else {
+        std::lock_guard lock(m_mutex);
+        auto fail = [&](uint8_t code) { reply = ExceptionReply(own, function, code); };
+        switch (function) {
+        case 2: {
+            if (value < 1 || value > 2000) {
+                fail(3);
+                break;
+            }
+            QByteArray data((value + 7) / 8, '\0');
+            for (int i = 0; i < value && reply.isEmpty(); ++i) {
+                const auto it = m_bits.find(uint16_t(address + i));
+                if (it == m_bits.end())
+                    fail(2);
+                else if (it->second)
+                    data[i / 8] = char(uint8_t(data[i / 8]) | (1 << (i % 8)));
+            }
+            if (reply.isEmpty()) reply = QByteArray(1, char(own)) + char(2) + char(data.size()) + data;
+            break;
+        }
+        case 3: {
+            if (value < 1 || value > 125) {
+                fail(3);
+                break;
+            }
+            QByteArray data;
+            for (int i = 0; i < value && reply.isEmpty(); ++i) {
+                const auto it = m_registers.find(uint16_t(address + i));
+                if (it == m_registers.end())
+                    fail(2);
+                else
+                    data += QByteArray(1, char(it->second >> 8)) + char(it->second & 0xFF);
+            }
+            if (reply.isEmpty()) reply = QByteArray(1, char(own)) + char(3) + char(data.size()) + data;
+            break;
+        }
+        case 5:
+            if (value != 0xFF00 && value != 0)
+                fail(3);
+            else if (!m_bits.count(address))
+                fail(2);
+            else {
+                m_bits[address] = value == 0xFF00;
+                reply = frame.left(6);
+            }
+            break;
+        case 6:
+            if (!m_registers.count(address))
+                fail(2);
+            else {
+                m_registers[address] = value;
+                reply = frame.left(6);
+                if (address == kProtocolRegister && value == kAsciiValue) switchToAscii = true;
+            }
+            break;
+        case 8:
+            if (address == 0)
+                reply = frame.left(6);
+            else
+                fail(1);
+            break;
+        default:
+            fail(1);
+            break;
+        }
+    }
+    if (slave == 0) return std::nullopt; // broadcast: carried out, never answered
+    reply[0] = char(own);
+
+    switch (fault.Kind) {
+    case FaultKind::WrongSlave:
+        reply[0] = char(own + 1);
+        break;
+    case FaultKind::WrongFunction:
+        reply[1] = char(uint8_t(reply[1]) + 1);
+        break;
+    case FaultKind::WrongByteCount:
+        if ((function == 2 || function == 3) && !(uint8_t(reply[1]) & 0x80))
+            reply[2] = char(uint8_t(reply[2]) + 1);
+        else
+            reply.chop(1);
+        break;
+    default:
+        break;
+    }
+    reply = WithCrc(reply);
+    if (fault.Kind == FaultKind::BadCrc) {
+        reply[reply.size() - 2] = char(~uint8_t(reply[reply.size() - 2]));
+        reply[reply.size() - 1] = char(~uint8_t(reply[reply.size() - 1]));
+    }
+    return reply;
+}
+
+std::optional<QByteArray> TestDevice::AsciiReply(const QByteArray& frame, Fault& fault) {
+    fault = TakeFault(-2, -2); // only the faults for every request apply here
+    std::function<std::optional<QByteArray>(const QByteArray&)> handler;
+    {
+        std::lock_guard lock(m_mutex);
+        handler = m_asciiHandler;
+    }
+    if (handler)
+        if (auto answer = handler(frame)) return answer;
+    if (!frame.startsWith('L') || !frame.endsWith('*')) return std::nullopt;
+    qsizetype i = 1;
+    while (i < frame.size() && frame[i] >= '0' && frame[i] <= '9') ++i;
+    const QByteArray address = frame.mid(1, i - 1);
+    const QByteArray body = frame.mid(i, frame.size() - i - 1);
+    if (address != QByteArray::number(Address())) return std::nullopt;
+    if (body == "??") return "L" + address + "?A*";
+    std::lock_guard lock(m_mutex);
+    if (body == "b#78810") {
+        m_changeRequested = true;
+    } else if (body == "bI" && m_changeRequested) {
+        m_changeRequested = false;
+        m_protocol = Protocol::Modbus;
+        m_registers[kProtocolRegister] = kModbusValue;
+    }
+    return std::nullopt;
+}
+
+void TestDevice::Transmit(QByteArray reply, const Fault& fault, int requestSize) {
+    bool pacing;
+    {
+        std::lock_guard lock(m_mutex);
+        pacing = m_pacing;
+    }
+    const int32_t baud = LineBaudRate();
+    const std::chrono::microseconds perByte(pacing && baud > 0 ? 1000000LL * BitsPerCharacter() / baud : 0);
+    if (!WaitOrStop(perByte * requestSize)) return; // the request's own time on the wire
+    if (fault.Kind == FaultKind::Late && !WaitOrStop(std::chrono::milliseconds(fault.DelayMs))) return;
+    if (fault.Kind == FaultKind::GarbageBefore) reply.prepend(fault.Garbage);
+
+    if (fault.Kind == FaultKind::ByteByByte || perByte.count() > 0) {
+        const auto gap = std::chrono::milliseconds(fault.Kind == FaultKind::ByteByByte ? fault.ByteGapMs : 0);
+        for (qsizetype i = 0; i < reply.size(); ++i) {
+            // A byte is there once its last bit has crossed the wire.
+            if ((i > 0 && !WaitOrStop(gap)) || !WaitOrStop(perByte) || !WriteAll(reply.mid(i, 1))) return;
+        }
+    } else if (!WriteAll(reply)) {
+        return;
+    }
+    {
+        std::lock_guard lock(m_mutex);
+        ++m_replies;
+    }
+    m_changed.notify_all();
+}

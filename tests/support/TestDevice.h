@@ -1,0 +1,185 @@
+#pragma once
+// A simulated controller on a pseudo-terminal, for tests of everything that talks to a device.
+//
+// The device holds the master end of a pty and runs in a thread of its own (the program's port
+// layer blocks the thread that reads). The program reaches it through the slave end, normally
+// as <application folder>/ports/COMn (LinkAsPort, with a TempAppFolder in place).
+//
+// It speaks one protocol at a time:
+// - Modbus RTU: functions 2 (read bits), 3 (read registers), 5 (write a coil: FF00 on, 0000
+//   off), 6 (write a register) and 8 sub-function 0 (echo), over a register map and a bit map
+//   (functions 2 and 5 share the bit map). An address not in the map gets exception 2, another
+//   function exception 1, a bad value or count exception 3. A request for another slave or with
+//   a bad CRC gets no reply; slave address 0 is carried out without a reply. Writing 22337 to
+//   register 132 switches the device to the character protocol after its reply.
+// - The character protocol: frames "L" + address + body + "*". The probe "La??*" is answered
+//   "La?A*"; "Lab#78810*" asks to change to Modbus, and "LabI*" carries the change out (no
+//   replies to these two). A handler can answer frames its own way (SetAsciiHandler).
+//
+// Faults, per register address (and optionally per function), or for every request: an
+// exception reply, a wrong slave address, a wrong function byte, a wrong byte count, a late
+// reply, a reply byte by byte, a bad CRC, garbage before the frame, silence. Exception and
+// silence leave the map untouched; the others spoil only the reply. Character frames take only
+// the faults for every request, and of them late, byte by byte, garbage and silence.
+//
+// Timing: with pacing on, the device takes the request's wire time before it answers and sends
+// each reply byte at the wire time of the baud rate the program set (read with tcgetattr on the
+// device's own end; character size from the port layer's record of what it applied, since a
+// Linux pty always runs 8 data bits without parity). A required line makes the device answer
+// only while the program's line matches it.
+//
+// Every frame received is recorded in order, so tests compare the bytes on the line. Frames are
+// split as the device reads them: a Modbus request is complete after 8 bytes with a good CRC,
+// a character frame at its "*", anything else after 20 ms of silence.
+
+#include "platform/SerialDevice.h"
+
+#include <QByteArray>
+#include <QString>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+class TestDevice {
+public:
+    enum class Protocol { Modbus, Ascii };
+
+    enum class FaultKind {
+        None,
+        Exception,      // exception reply with ExceptionCode
+        WrongSlave,     // reply from slave address + 1
+        WrongFunction,  // reply with function byte + 1
+        WrongByteCount, // reads: byte count + 1; other replies: last data byte left out
+        Late,           // reply after DelayMs
+        ByteByByte,     // one byte at a time, ByteGapMs apart
+        BadCrc,         // CRC bytes inverted
+        GarbageBefore,  // Garbage, then the reply
+        Silence,        // no reply
+    };
+
+    struct Fault {
+        FaultKind Kind = FaultKind::None;
+        uint8_t ExceptionCode = 2;
+        int DelayMs = 3000;
+        int ByteGapMs = 5;
+        QByteArray Garbage = QByteArray("\x00\xFF\x13", 3);
+        int Times = -1; // requests it spoils before it wears off; -1 for all
+
+        static Fault Exception(uint8_t code) { return {FaultKind::Exception, code}; }
+        static Fault Late(int ms) { return {FaultKind::Late, 2, ms}; }
+        static Fault ByteByByte(int gapMs) { return {FaultKind::ByteByByte, 2, 0, gapMs}; }
+        static Fault Of(FaultKind kind) { return {kind}; }
+    };
+
+    // A line the device insists on; 0 in a field accepts anything there.
+    struct RequiredLine {
+        int32_t BaudRate = 0;
+        char Parity = 0;
+        int DataBits = 0;
+        int StopBitsTimes10 = 0;
+    };
+
+    explicit TestDevice(uint8_t address = 1, Protocol protocol = Protocol::Modbus);
+    ~TestDevice();
+    TestDevice(const TestDevice&) = delete;
+    TestDevice& operator=(const TestDevice&) = delete;
+
+    // The program's end of the line (/dev/pts/N).
+    QString SlavePath() const { return m_slavePath; }
+    // Makes <application folder>/ports/COMn a link to the program's end; returns the link.
+    QString LinkAsPort(int n) const;
+
+    // The register and bit maps.
+    void SetRegister(uint16_t address, uint16_t value);
+    std::optional<uint16_t> Register(uint16_t address) const;
+    void SetBit(uint16_t address, bool on);
+    std::optional<bool> Bit(uint16_t address) const;
+
+    void SetAddress(uint8_t address);
+    uint8_t Address() const;
+    void SetProtocol(Protocol protocol);
+    Protocol CurrentProtocol() const;
+
+    // Faults: for requests at a register address (any function, or one function), or for
+    // every request. The first matching fault that has not worn off applies; address faults
+    // come before the general one.
+    void SetFault(uint16_t address, const Fault& fault);
+    void SetFault(uint8_t function, uint16_t address, const Fault& fault);
+    void SetFaultForAll(const Fault& fault);
+    void ClearFaults();
+
+    void SetPacing(bool on);
+    void SetRequiredLine(Protocol protocol, std::optional<RequiredLine> line);
+    // The baud rate the program's end runs at, read on the device's end.
+    int32_t LineBaudRate() const;
+
+    // Answers character frames before the built-in handling: a value (even empty) is sent as
+    // the reply and ends the handling of that frame; nothing lets the device handle it.
+    void SetAsciiHandler(std::function<std::optional<QByteArray>(const QByteArray& frame)> handler);
+
+    // Every frame received, in order.
+    std::vector<QByteArray> Frames() const;
+    void ClearFrames();
+    // Waits (up to timeoutMs) until count frames have been recorded; false on time-out.
+    bool WaitForFrames(size_t count, int timeoutMs = 10000) const;
+    // Replies put on the line so far; waits for a count of them.
+    int RepliesSent() const;
+    bool WaitForReplies(int count, int timeoutMs = 10000) const;
+    // Waits until count frames (counted since the device started) have been dealt with
+    // completely, answered or not.
+    bool WaitForHandled(size_t count, int timeoutMs = 10000) const;
+
+    // Puts bytes on the line now, from the calling thread.
+    void Send(const QByteArray& bytes);
+
+    // The Modbus CRC of bytes (the device's own, independent of the program's).
+    static uint16_t Crc16(const QByteArray& bytes);
+
+private:
+    struct FaultRule {
+        int Function = -1; // -1: any
+        int Address = -1;  // -1: any
+        Fault Spec;
+    };
+
+    template <class T> std::optional<T> Lookup(const std::map<uint16_t, T>& map, uint16_t address) const;
+    void Run();
+    void HandleFrame(const QByteArray& frame);
+    std::optional<QByteArray> ModbusReply(const QByteArray& frame, bool& switchToAscii, Fault& fault);
+    std::optional<QByteArray> AsciiReply(const QByteArray& frame, Fault& fault);
+    bool LineAccepted(Protocol protocol) const;
+    Fault TakeFault(int function, int address);
+    void Transmit(QByteArray reply, const Fault& fault, int requestSize);
+    bool WaitOrStop(std::chrono::microseconds time) const;
+    bool WriteAll(const QByteArray& bytes);
+    int BitsPerCharacter() const;
+
+    int m_master = -1;
+    int m_slave = -1; // kept open so the master never sees a hang-up while the program is away
+    int m_stop = -1;
+    QString m_slavePath;
+
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_changed;
+    std::mutex m_writeMutex;
+    uint8_t m_address;
+    Protocol m_protocol;
+    bool m_changeRequested = false;
+    bool m_pacing = false;
+    std::map<uint16_t, uint16_t> m_registers;
+    std::map<uint16_t, bool> m_bits;
+    std::vector<FaultRule> m_faults;
+    std::optional<RequiredLine> m_requiredModbus;
+    std::optional<RequiredLine> m_requiredAscii;
+    std::function<std::optional<QByteArray>(const QByteArray&)> m_asciiHandler;
+    std::vector<QByteArray> m_frames;
+    size_t m_handled = 0;
+    int m_replies = 0;
+
+    std::thread m_thread;
+};
