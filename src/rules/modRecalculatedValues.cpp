@@ -1,0 +1,159 @@
+#include "rules/modRecalculatedValues.h"
+
+#include "app/Globals.h"
+#include "app/modErrorHandling.h"
+#include "app/modNumbers.h"
+#include "model/modBitWiseRows.h"
+#include "rules/RulesCommon.h"
+
+#include <array>
+#include <cmath>
+
+namespace {
+
+constexpr int32_t DivisionByZero = 11;
+
+// Which of "-abs" and "+abs" last split the equation.
+enum class AbsMode { None, Minus, Plus };
+
+std::optional<float> Evaluate(int16_t equationID) {
+    const cls_DAT_ValueEquations* eq =
+        Rules::FirstMatch(*G.DAT_ValueEquationsRows,
+                          [&](const cls_DAT_ValueEquations& r) { return r.EquationID == equationID; });
+    if (!eq) ThrowRuntimeError(Err::SubscriptOutOfRange);
+    if (eq->NoOfParameters == 0) return std::nullopt;
+
+    const std::array<const QString*, 6> operands{
+        &eq->BaseParameterOrConstant1, &eq->BaseParameterOrConstant2, &eq->BaseParameterOrConstant3,
+        &eq->BaseParameterOrConstant4, &eq->BaseParameterOrConstant5, &eq->BaseParameterOrConstant6};
+    const std::array<const QString*, 5> operators{&eq->Operator12, &eq->Operator23, &eq->Operator34,
+                                                  &eq->Operator45, &eq->Operator56};
+
+    float running = Rules::ToSingle(Numbers::WholeNumber32(getParamValue(*operands[0])));
+    int32_t base = 0;
+    AbsMode mode = AbsMode::None;
+    const int64_t steps = int64_t(eq->NoOfParameters) - 1;
+    for (int64_t j = 1; j <= steps; ++j) {
+        // Step j joins operand j + 1 by operator j; beyond the fifth step the last pair repeats.
+        const size_t k = size_t(j > 5 ? 5 : j);
+        const QString& op = *operators[k - 1];
+        const float operand = getParamValue(*operands[k]);
+        const int32_t v = Numbers::WholeNumber32(operand);
+        const double r = running;
+        if (op == QLatin1String("+")) {
+            running = Rules::ToSingle(r + v);
+        } else if (op == QLatin1String("-")) {
+            running = Rules::ToSingle(r - v);
+        } else if (op == QLatin1String("*")) {
+            running = Rules::ToSingle(r * v);
+        } else if (op == QLatin1String("/")) {
+            if (v == 0) ThrowRuntimeError(DivisionByZero, {}, QStringLiteral("Division by zero"));
+            running = Rules::ToSingle(r / v);
+        } else if (op == QLatin1String("-abs") || op == QLatin1String("+abs")) {
+            base = Numbers::WholeNumber32(running);
+            running = operand;
+            mode = op == QLatin1String("-abs") ? AbsMode::Minus : AbsMode::Plus;
+        }
+    }
+    switch (mode) {
+    case AbsMode::Minus:
+        return Rules::ToSingle(double(base) - std::fabs(double(running)));
+    case AbsMode::Plus:
+        return Rules::ToSingle(double(base) + std::fabs(double(running)));
+    case AbsMode::None:
+        break;
+    }
+    return running;
+}
+
+} // namespace
+
+float getParamValue(const QString& BaseParameterID) {
+    float value = 0;
+    ErrorTrap(QStringLiteral("ErrmodfontgetParamValueHandler"), [&] {
+        G.ParamFound = 0;
+        const QString wanted = BaseParameterID.toUpper();
+        const clsRecipe* item = Rules::FirstMatch(
+            *G.CurrentRecipe, [&](const clsRecipe& r) { return r.BaseParameterID.toUpper() == wanted; });
+        if (item) {
+            ++G.ParamFound;
+            value = Rules::ToSingle(item->Value);
+        } else {
+            value = Rules::ToSingle(Numbers::LocaleNumber(BaseParameterID));
+        }
+    });
+    return value;
+}
+
+void getParamID(const QString& BaseParameterID) {
+    ErrorTrap(QStringLiteral("ErrmodfontgetParamIDHandler"), [&] {
+        const coll_DAT_BaseParameter& rows = *G.DAT_BaseParameterRows;
+        const int16_t count = Rules::WalkCount(rows);
+        const QString wanted = BaseParameterID.toUpper();
+        // The index runs in 32 bits so that a full 16-bit list can end at count + 1.
+        int32_t index = 1;
+        G.ParamIDIndex = 1;
+        for (; index <= count; ++index) {
+            G.ParamIDIndex = int16_t(index);
+            if (rows.Item(index).BaseParameterID.toUpper() == wanted) return;
+        }
+        G.ParamIDIndex = Numbers::WholeNumber16(index);
+    });
+}
+
+std::optional<float> CalculatedValue(int16_t EquationID) {
+    std::optional<float> result;
+    ErrorTrap(QStringLiteral("ErrmodfontCalculatedValueHandler"), [&] { result = Evaluate(EquationID); });
+    return result;
+}
+
+std::optional<int32_t> CalculateBitValues(int16_t BitWiseID) {
+    std::optional<int32_t> result;
+    ErrorTrap(QStringLiteral("ErrmodfontCalculateBitValuesHandler"), [&] {
+        const coll_DAT_BitWise& rows = *G.DAT_BitWiseRows;
+        Rules::WalkCount(rows); // the word is looked up in a 16-bit walk
+        int32_t word = 0;
+        if (const cls_DAT_BitWise* row = FindBitWiseRow(rows, BitWiseID)) {
+            for (int n = 1; n <= row->BitLast && n <= 16; ++n) {
+                getParamID(BitDescription(*row, n));
+                if (G.DAT_BaseParameterRows->Item(G.ParamIDIndex).Value != 0) word |= 1 << (n - 1);
+            }
+        }
+        result = word;
+    });
+    return result;
+}
+
+void FillValuesIntoBitWise(const QString& BaseParameterID, int32_t Value) {
+    ErrorTrap(QStringLiteral("ErrmodfontFillValuesIntoBitWiseHandler"), [&] {
+        const auto word = uint16_t(uint32_t(Value) & 0xFFFFu);
+        const QString bits =
+            ConvertToBinary(QString::number(word, 16).toUpper()).rightJustified(16, QLatin1Char('0'));
+        const cls_DAT_BaseParameter* option =
+            Rules::FirstMatch(*G.DAT_BaseParameterRows, [&](const cls_DAT_BaseParameter& r) {
+                return r.BaseParameterID == BaseParameterID;
+            });
+        if (!option) ThrowRuntimeError(Err::SubscriptOutOfRange);
+        const int16_t bitWiseID = Numbers::WholeNumber16(option->BitWiseID);
+        Rules::WalkCount(*G.DAT_BitWiseRows); // the word is looked up in a 16-bit walk
+        cls_DAT_BitWise* row = FindBitWiseRow(*G.DAT_BitWiseRows, bitWiseID);
+        if (!row) ThrowRuntimeError(Err::SubscriptOutOfRange);
+        // The last binary digit is Bit1, the first Bit16.
+        for (int k = 16; k >= 1; --k)
+            BitFlag(*row, 17 - k) = bits[k - 1] == QLatin1Char('1') ? int16_t(-1) : int16_t(0);
+    });
+}
+
+QString ConvertToBinary(const QString& HexText) {
+    QString bits;
+    for (QChar c : HexText.toUpper()) {
+        int digit = -1;
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            digit = c.unicode() - '0';
+        else if (c >= QLatin1Char('A') && c <= QLatin1Char('F'))
+            digit = c.unicode() - 'A' + 10;
+        if (digit < 0) continue;
+        for (int b = 3; b >= 0; --b) bits += (digit >> b) & 1 ? QLatin1Char('1') : QLatin1Char('0');
+    }
+    return bits;
+}
