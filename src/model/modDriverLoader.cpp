@@ -12,6 +12,7 @@
 
 #include <array>
 #include <initializer_list>
+#include <limits>
 #include <stdexcept>
 #include <string_view>
 #include <tuple>
@@ -94,7 +95,7 @@ QString TextOf(const QVariant& v) {
     case QMetaType::UnknownType:
         NullValue();
     case QMetaType::QString:
-        return v.toString();
+        return v.value<QString>();
     case QMetaType::Bool:
         return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case QMetaType::Double:
@@ -111,6 +112,16 @@ QString TextOf(const QVariant& v) {
 double NumberOf(const QVariant& v) {
     if (!v.isValid()) NullValue();
     return ColumnValues::ToNumber(v);
+}
+
+// A whole number of the width T: a whole number stored as one is taken as it is, anything else
+// is rounded half to even (and fails outside the width).
+template <class T> T WholeOf(const QVariant& v, T (*round)(double)) {
+    if (v.typeId() == QMetaType::LongLong) {
+        const qlonglong n = v.value<qlonglong>();
+        if (n >= std::numeric_limits<T>::min() && n <= std::numeric_limits<T>::max()) return T(n);
+    }
+    return round(NumberOf(v));
 }
 
 // A flag from the value itself: a yes/no value, a number (true when not 0), or a text that is a
@@ -135,11 +146,12 @@ template <> int16_t Convert<int16_t>(const QVariant& v, Conversion c) {
     case Conversion::FlagByValue:
         return FlagOfValue(v);
     default:
-        return Numbers::WholeNumber16(NumberOf(v));
+        return WholeOf<int16_t>(v, Numbers::WholeNumber16);
     }
 }
 template <> int32_t Convert<int32_t>(const QVariant& v, Conversion c) {
-    return c == Conversion::Address ? ToParameterAddress(NumberOf(v)) : Numbers::WholeNumber32(NumberOf(v));
+    return c == Conversion::Address ? ToParameterAddress(NumberOf(v))
+                                    : WholeOf<int32_t>(v, Numbers::WholeNumber32);
 }
 
 // Field `position` of the current row, converted. The database layer's errors pass unchanged; a
