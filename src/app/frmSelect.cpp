@@ -1,5 +1,7 @@
 #include "app/frmSelect.h"
 
+#include "comms/modFile.h"
+
 #include "app/modErrorHandling.h"
 #include "model/modDriverLoader.h"
 #include "platform/MsgBox.h"
@@ -17,6 +19,14 @@ frmSelect::frmSelect() {
 }
 
 void frmSelect::FillCollections() {
+    // Warnings about a driver that still loads go to the diagnostics log.
+    const auto previous = DriverLoader::SetLogSink([](const QString& line) {
+        AddTextToBox(DiagnosticsLog(), LogTime() + QStringLiteral(": ") + line, LogColour::Red);
+    });
+    struct RestoreSink {
+        DriverLoader::LogSink sink;
+        ~RestoreSink() { DriverLoader::SetLogSink(std::move(sink)); }
+    } restore{previous};
     try {
         DriverLoader::Load(cmbDrivers->currentText());
         DriverLoaded = true;

@@ -2,6 +2,7 @@
 // folder, the collections made new, the entry chosen in the driver list, FillCollections.
 #include "app/Globals.h"
 #include "app/frmSelect.h"
+#include "comms/modFile.h"
 #include "model/DriverCollections.h"
 #include "model/modBitWiseRows.h"
 #include "model/modDriverLoader.h"
@@ -9,6 +10,7 @@
 #include "platform/MsgBox.h"
 #include "support/FixtureDriver.h"
 #include "support/TempAppFolder.h"
+#include <QTextDocument>
 
 #include <QComboBox>
 #include <functional>
@@ -402,17 +404,15 @@ TEST_F(FillCollections, RefusesNamesThatLeaveTheFolderOrCannotNameATable) {
 }
 
 TEST_F(FillCollections, WarnsOfBitWiseRowsNumberedOutOfPosition) {
-    QStringList lines;
-    const DriverLoader::LogSink before =
-        DriverLoader::SetLogSink([&lines](const QString& line) { lines << line; });
     Build();
     ASSERT_TRUE(Load());
-    EXPECT_TRUE(lines.isEmpty());
+    EXPECT_FALSE(DiagnosticsLog()->toPlainText().contains(QStringLiteral("Warning")));
 
     Build({}, Update("DAT_BitWise", "BitWiseID", "7", 2));
     ASSERT_TRUE(Load());
-    EXPECT_EQ(lines, QStringList{BitWiseMismatchWarning({2, 7})});
-    DriverLoader::SetLogSink(before);
+    const QString log = DiagnosticsLog()->toPlainText();
+    EXPECT_TRUE(log.contains(BitWiseMismatchWarning({2, 7}))) << log.toStdString();
+    EXPECT_EQ(log.count(QStringLiteral("Warning")), 1);
 }
 
 } // namespace
