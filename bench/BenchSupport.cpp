@@ -1,6 +1,6 @@
 #include "BenchSupport.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QFile>
 
 void EnsureCoreApplication() {
@@ -8,8 +8,10 @@ void EnsureCoreApplication() {
     static int argc = 1;
     static char name[] = "parvane_bench";
     static char* argv[] = {name, nullptr};
-    // Kept for the whole run and never destroyed, so nothing outlives it at exit.
-    static QCoreApplication* app = new QCoreApplication(argc, argv);
+    // A widget application on the offscreen platform, since the communication engine keeps
+    // hidden windows. Kept for the whole run and never destroyed, so nothing outlives it at exit.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication* app = new QApplication(argc, argv);
     (void)app;
 }
 

@@ -3,7 +3,8 @@
 
 #include <cstdint>
 
-// Makes the QCoreApplication that QtSql needs to load its driver, once per run.
+// Makes the application object (QtSql needs one to load its driver; the communication engine's
+// hidden windows need a widget application), once per run.
 void EnsureCoreApplication();
 
 // The process's peak resident memory so far in KiB (VmHWM), 0 when unknown.

@@ -100,3 +100,8 @@ bool ModbusReplyComplete(const ModbusRequest& request, std::span<const uint8_t> 
     return expected > 0 && int(reply.size()) == expected &&
            CheckModbusReply(request, reply).Check == ReplyCheck::Good;
 }
+
+std::optional<int32_t> ReplyValue(const ModbusReply& reply, bool unsignedRegister) {
+    if (reply.Check != ReplyCheck::Good || !reply.Result) return std::nullopt;
+    return reply.ByteResult || unsignedRegister ? int32_t(*reply.Result) : SignedRegister(*reply.Result);
+}

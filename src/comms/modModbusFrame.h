@@ -67,3 +67,8 @@ bool ModbusReplyComplete(const ModbusRequest& request, std::span<const uint8_t> 
 constexpr int32_t SignedRegister(uint16_t raw) {
     return raw >= 0x8000 ? int32_t(raw) - 65536 : int32_t(raw);
 }
+
+// The number a recipe item receives from the reply: nothing unless the reply is good and has a
+// result; a one-byte result as it is; a register signed, or unsigned when the item shows it in
+// hexadecimal.
+std::optional<int32_t> ReplyValue(const ModbusReply& reply, bool unsignedRegister);

@@ -63,11 +63,12 @@ bool GatePasses(int16_t function, const QString& id) {
 }
 
 void StoreResult(const QString& id, const ModbusReply& reply) {
-    const uint16_t raw = *reply.Result;
     for (clsRecipe& item : *G.CurrentRecipe) {
         if (item.BaseParameterID != id) continue;
         const bool hex = item.DisplayType == QLatin1String("HEX");
-        const int32_t result = reply.ByteResult || hex ? int32_t(raw) : SignedRegister(raw);
+        const std::optional<int32_t> value = ReplyValue(reply, hex);
+        if (!value) return;
+        const int32_t result = *value;
         item.Value = result;
         item.ScreenText = hex ? QString::number(result, 16).toUpper() : QString::number(result);
         if (item.Word == 0 && result == -256) item.Value = 1;
@@ -206,7 +207,7 @@ ModbusStatus SendModBusString(int16_t FunctionCode, int16_t SlaveAddress, int32_
         if (decoded.Check == ReplyCheck::Exception) {
             HandleException(decoded.ExceptionCode);
             status = ModbusStatus::Exception;
-        } else if (decoded.Result && !secret) {
+        } else if (!secret) {
             StoreResult(BaseParameterID, decoded);
         }
         for (const clsRecipe& item : *G.CurrentRecipe)

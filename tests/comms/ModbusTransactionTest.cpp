@@ -25,11 +25,8 @@ using FaultKind = TestDevice::FaultKind;
 constexpr uint32_t kNone = 0xFFFFFFFF;
 const QString kSeparator = QStringLiteral("              _______________             ");
 
-// "0A,03,..." for the bytes.
 QString Pieces(const QByteArray& bytes) {
-    QStringList p;
-    for (const char c : bytes) p << QStringLiteral("%1").arg(uint8_t(c), 2, 16, QLatin1Char('0')).toUpper();
-    return p.join(QLatin1Char(','));
+    return FramePieces(bytes);
 }
 LogLine Sent(const QByteArray& frame) {
     return {QStringLiteral("<time>     Sent:             ") + Pieces(frame), LogColour::Black};

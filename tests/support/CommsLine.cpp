@@ -55,6 +55,12 @@ QByteArray WithCrc(const QByteArray& bytes) {
     return bytes + char(crc & 0xFF) + char(crc >> 8);
 }
 
+QString FramePieces(const QByteArray& bytes) {
+    QStringList p;
+    for (const char c : bytes) p << QStringLiteral("%1").arg(uint8_t(c), 2, 16, QLatin1Char('0')).toUpper();
+    return p.join(QLatin1Char(','));
+}
+
 CommsLine::CommsLine() {
     m_previousEnd = SetEndProgramHandler([this] { ++programEnds; });
     AddCommsTexts();

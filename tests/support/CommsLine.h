@@ -31,8 +31,10 @@ struct LogLine {
 std::vector<LogLine> LogLines();
 void PrintTo(const LogLine& line, std::ostream* os);
 
-// Frames as upper-case hex with the CRC appended.
+// The bytes with their Modbus CRC appended.
 QByteArray WithCrc(const QByteArray& bytes);
+// The bytes as the log and the frame tables show them: "0A,03,...".
+QString FramePieces(const QByteArray& bytes);
 
 class CommsLine : public ::testing::Test {
 protected:
