@@ -43,6 +43,15 @@ struct Line {
     DialogResponder responder; // no box may block the run
 };
 
+// Both ways of ending the read, at a fast and a slow baud rate.
+void LineArgs(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"end_at_frame", "baud"})
+        ->ArgsProduct({{0, 1}, {19200, 2400}})
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->MinTime(2.0);
+}
+
 } // namespace
 
 static void BM_ModbusReadRegister(benchmark::State& state) {
@@ -58,12 +67,7 @@ static void BM_ModbusReadRegister(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_ModbusReadRegister)
-    ->ArgNames({"end_at_frame", "baud"})
-    ->ArgsProduct({{0, 1}, {19200, 2400}})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MinTime(2.0);
+BENCHMARK(BM_ModbusReadRegister)->Apply(LineArgs);
 
 static void BM_LoopBack(benchmark::State& state) {
     Line line(int32_t(state.range(1)));
@@ -75,9 +79,4 @@ static void BM_LoopBack(benchmark::State& state) {
         }
     }
 }
-BENCHMARK(BM_LoopBack)
-    ->ArgNames({"end_at_frame", "baud"})
-    ->ArgsProduct({{0, 1}, {19200, 2400}})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MinTime(2.0);
+BENCHMARK(BM_LoopBack)->Apply(LineArgs);

@@ -15,48 +15,29 @@
 
 namespace {
 
-// The texts of the events the handler reports; other codes report nothing.
-QString EventTextOf(int16_t code) {
-    switch (code) {
-    case ComEvent::CTS:
-        return QStringLiteral("Change in CTS Detected");
-    case ComEvent::DSR:
-        return QStringLiteral("Change in DSR Detected");
-    case ComEvent::CD:
-        return QStringLiteral("Change in CD Detected");
-    case ComEvent::EndOfFile:
-        return QStringLiteral("End of File Detected");
-    default:
-        return {};
-    }
-}
-
-QString ErrorTextOf(int16_t code) {
-    switch (code) {
-    case ComEvent::Break:
-        return QStringLiteral("Break Received");
-    case ComEvent::CTSTimeout:
-        return QStringLiteral("CTS Timeout");
-    case ComEvent::DSRTimeout:
-        return QStringLiteral("DSR Timeout");
-    case ComEvent::Frame:
-        return QStringLiteral("Framing Error");
-    case ComEvent::Overrun:
-        return QStringLiteral("Overrun Error");
-    case ComEvent::CDTimeout:
-        return QStringLiteral("Carrier Detect Timeout");
-    case ComEvent::RxOver:
-        return QStringLiteral("Receive Buffer Overflow");
-    case ComEvent::RxParity:
-        return QStringLiteral("Parity Error");
-    case ComEvent::TxFull:
-        return QStringLiteral("Transmit Buffer Full");
-    case ComEvent::DCB:
-        return QStringLiteral("Error retrieving DCB");
-    default:
-        return {};
-    }
-}
+// The texts of the events the handler reports: line events go to the event text, line errors to
+// the error text; other codes report nothing.
+struct ReportedEvent {
+    int16_t code;
+    const char* text;
+    bool error;
+};
+constexpr ReportedEvent kReportedEvents[] = {
+    {ComEvent::CTS, "Change in CTS Detected", false},
+    {ComEvent::DSR, "Change in DSR Detected", false},
+    {ComEvent::CD, "Change in CD Detected", false},
+    {ComEvent::EndOfFile, "End of File Detected", false},
+    {ComEvent::Break, "Break Received", true},
+    {ComEvent::CTSTimeout, "CTS Timeout", true},
+    {ComEvent::DSRTimeout, "DSR Timeout", true},
+    {ComEvent::Frame, "Framing Error", true},
+    {ComEvent::Overrun, "Overrun Error", true},
+    {ComEvent::CDTimeout, "Carrier Detect Timeout", true},
+    {ComEvent::RxOver, "Receive Buffer Overflow", true},
+    {ComEvent::RxParity, "Parity Error", true},
+    {ComEvent::TxFull, "Transmit Buffer Full", true},
+    {ComEvent::DCB, "Error retrieving DCB", true},
+};
 
 } // namespace
 
@@ -110,10 +91,9 @@ void frmTarkel::VantorComm_OnComm() {
             QTextCursor cursor(Receive->document());
             cursor.movePosition(QTextCursor::End);
             cursor.insertText(text);
-        } else if (const QString e = EventTextOf(code); !e.isEmpty()) {
-            EventText = e;
-        } else if (const QString e = ErrorTextOf(code); !e.isEmpty()) {
-            ErrorText = e;
+        } else {
+            for (const ReportedEvent& e : kReportedEvents)
+                if (e.code == code) (e.error ? ErrorText : EventText) = QString::fromLatin1(e.text);
         }
         const QString shown = !EventText.isEmpty() ? EventText : ErrorText;
         if (shown.isEmpty()) return;
