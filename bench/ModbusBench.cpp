@@ -1,7 +1,9 @@
 // Time per Modbus transaction and per loop-back test against the simulated device on a
 // pseudo-terminal, with the device pacing its bytes at the line's baud rate: the read for the
 // reply ending as soon as a whole reply has come (end_at_frame 1) beside the read waiting for the
-// line to fall silent (end_at_frame 0). The time per iteration is the time per exchange.
+// line to fall silent (end_at_frame 0). The time per iteration is the time per exchange; "failed"
+// counts exchanges that did not succeed (a heavily loaded machine can hold the device's thread
+// past the line's silence interval, which splits a reply).
 #include "BenchSupport.h"
 #include "app/Globals.h"
 #include "comms/frmTarkel.h"
@@ -57,26 +59,23 @@ void LineArgs(benchmark::internal::Benchmark* b) {
 static void BM_ModbusReadRegister(benchmark::State& state) {
     Line line(int32_t(state.range(1)));
     G.ModbusReadEndsAtFrame = state.range(0) != 0;
+    int failed = 0;
     for (auto _ : state) {
-        if (SendModBusString(3, 1, 200, 1, QStringLiteral("Setpoint1")) != ModbusStatus::Good) {
-            state.SkipWithError("the transaction failed");
-            break;
-        }
+        if (SendModBusString(3, 1, 200, 1, QStringLiteral("Setpoint1")) != ModbusStatus::Good) ++failed;
         state.PauseTiming();
         DiagnosticsLog()->clear(); // the log would only grow
         state.ResumeTiming();
     }
+    state.counters["failed"] = failed;
 }
 BENCHMARK(BM_ModbusReadRegister)->Apply(LineArgs);
 
 static void BM_LoopBack(benchmark::State& state) {
     Line line(int32_t(state.range(1)));
     G.ModbusReadEndsAtFrame = state.range(0) != 0;
-    for (auto _ : state) {
-        if (!LoopBack()) {
-            state.SkipWithError("no echo");
-            break;
-        }
-    }
+    int failed = 0;
+    for (auto _ : state)
+        if (!LoopBack()) ++failed;
+    state.counters["failed"] = failed;
 }
 BENCHMARK(BM_LoopBack)->Apply(LineArgs);

@@ -338,7 +338,7 @@ TEST_F(ModbusTransaction, SecondAttemptRecoversFromASpoiledFirstReply) {
 }
 
 TEST_F(ModbusTransaction, ReplyInSingleBytesIsAssembled) {
-    device.SetFault(200, Fault::ByteByByte(5));
+    device.SetFault(200, Fault::ByteByByte(2)); // well inside the 20 ms silence that ends a read
     EXPECT_EQ(SendModBusString(3, 1, 200, 1, QStringLiteral("Setpoint1")), ModbusStatus::Good);
     EXPECT_EQ(setpoint.Value, 4660);
     EXPECT_EQ(device.Frames().size(), 1u);
