@@ -4,7 +4,7 @@
 #include <cstdint>
 
 // Makes the application object once per run: the QtSql driver needs one, and the windows that
-// the loader benchmark runs need a QApplication (on the offscreen platform unless
+// the loader and communication benchmarks run need a QApplication (on the offscreen platform unless
 // QT_QPA_PLATFORM says otherwise).
 void EnsureApplication();
 

@@ -135,6 +135,12 @@ struct Globals {
     bool ModbusExchangeDone = false;
     std::array<QString, 200> SentFrameHex{};
     std::array<QString, 200> ReceivedFrameHex{};
+
+    // Modbus exchanges.
+    //  ModbusReadEndsAtFrame: the read for a Modbus or loop-back reply ends as soon as a whole
+    //    reply of the length its function implies has come, instead of when the line falls
+    //    silent; the read's time-outs bound it either way. On unless a benchmark turns it off.
+    bool ModbusReadEndsAtFrame = true;
 };
 
 extern Globals G;

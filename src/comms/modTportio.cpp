@@ -103,9 +103,9 @@ int16_t WritePort(const QString& frameHex) {
     return int16_t(written > 0 ? written : 0);
 }
 
-QString ReadPort() {
+QString ReadPort(const SerialDevice::ReadComplete& complete) {
     if (!g_port) return {};
-    const int count = g_port->Read(ReadBuffer.data(), kReadSize);
+    const int count = g_port->Read(ReadBuffer.data(), kReadSize, complete);
     if (count > 0) return BytesToHexString(ReadBuffer.data(), count);
     FlushPort();
     return {};

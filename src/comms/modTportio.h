@@ -27,7 +27,9 @@ bool OpenPort(const QString& portName, const QString& settings);
 int16_t WritePort(const QString& frameHex);
 
 // One read of at most 255 bytes: the bytes as upper-case hex text, or "" when nothing came.
-QString ReadPort();
+// A given complete ends the read as soon as it says the bytes so far make a whole reply; the
+// time-outs still bound it.
+QString ReadPort(const SerialDevice::ReadComplete& complete = {});
 
 // Waits until everything written has left the port.
 void FlushPort();

@@ -155,17 +155,19 @@ bool SerialDevice::SetLine(const LineSettings& line) {
         m_lastError = EBADF;
         return false;
     }
+    return ApplyLineSettings(m_fd, m_devicePath, line, &m_lastError);
+}
+
+bool ApplyLineSettings(int fd, const QString& devicePath, const LineSettings& line, int* systemError) {
+    auto fail = [&](int err) {
+        if (systemError) *systemError = err;
+        return false;
+    };
     const auto code = std::find_if(std::begin(kBaudCodes), std::end(kBaudCodes),
                                    [&](const BaudCode& b) { return b.rate == line.BaudRate; });
-    if (code == std::end(kBaudCodes) || line.DataBits < 5 || line.DataBits > 8) {
-        m_lastError = EINVAL;
-        return false;
-    }
+    if (code == std::end(kBaudCodes) || line.DataBits < 5 || line.DataBits > 8) return fail(EINVAL);
     termios t{};
-    if (::tcgetattr(m_fd, &t) != 0) {
-        m_lastError = errno;
-        return false;
-    }
+    if (::tcgetattr(fd, &t) != 0) return fail(errno);
     ::cfmakeraw(&t);
     t.c_iflag &= ~tcflag_t(INPCK | IXOFF | IXANY);
     t.c_cflag &= ~tcflag_t(CRTSCTS | CSIZE | PARENB | PARODD | CMSPAR | CSTOPB);
@@ -191,26 +193,21 @@ bool SerialDevice::SetLine(const LineSettings& line) {
     if (line.StopBitsTimes10 > 10) t.c_cflag |= CSTOPB;
     t.c_cc[VMIN] = 0;
     t.c_cc[VTIME] = 0;
-    if (::cfsetispeed(&t, code->code) != 0 || ::cfsetospeed(&t, code->code) != 0) {
-        m_lastError = errno;
-        return false;
-    }
-    if (::tcsetattr(m_fd, TCSANOW, &t) != 0) {
+    if (::cfsetispeed(&t, code->code) != 0 || ::cfsetospeed(&t, code->code) != 0) return fail(errno);
+    if (::tcsetattr(fd, TCSANOW, &t) != 0) {
         // The C library refuses a character size or parity that the driver did not take. A
         // pseudo-terminal always runs 8 bits without parity: there the rest counts.
+        const int err = errno;
         termios now{};
-        const bool pty = errno == EINVAL && IsPseudoTerminal(m_fd) && ::tcgetattr(m_fd, &now) == 0 &&
+        const bool pty = err == EINVAL && IsPseudoTerminal(fd) && ::tcgetattr(fd, &now) == 0 &&
                          ::cfgetospeed(&now) == code->code;
-        if (!pty) {
-            m_lastError = errno;
-            return false;
-        }
+        if (!pty) return fail(err);
     }
-    RecordLineSettings(m_devicePath, line);
+    RecordLineSettings(devicePath, line);
     return true;
 }
 
-int SerialDevice::Read(uint8_t* buffer, int max) {
+int SerialDevice::Read(uint8_t* buffer, int max, const ReadComplete& complete) {
     if (m_fd < 0) {
         m_lastError = EBADF;
         return -1;
@@ -236,6 +233,7 @@ int SerialDevice::Read(uint8_t* buffer, int max) {
         const ssize_t n = ::read(m_fd, buffer + got, size_t(max - got));
         if (n > 0) {
             got += int(n);
+            if (complete && complete(buffer, got)) break;
         } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
             continue;
         } else {

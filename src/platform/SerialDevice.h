@@ -16,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -79,9 +80,13 @@ public:
     // Raw 8-bit line, no flow control, the given speed, parity, data and stop bits.
     bool SetLine(const LineSettings& line);
 
+    // Tells a read that the bytes received so far (buffer, count) make a whole message, so it
+    // ends without waiting for the line to fall silent.
+    using ReadComplete = std::function<bool(const uint8_t* buffer, int count)>;
+
     // Reads up to max bytes under the time-outs; returns the count read (0 on time-out),
-    // -1 on a failure.
-    int Read(uint8_t* buffer, int max);
+    // -1 on a failure. A given complete is asked after every piece that arrives.
+    int Read(uint8_t* buffer, int max, const ReadComplete& complete = {});
     // Writes count bytes under the time-outs; returns the count written, -1 on a failure
     // before anything was written.
     int Write(const uint8_t* buffer, int count);
@@ -122,6 +127,12 @@ bool SerialPortHeld(const QString& path);
 // Takes exclusive hold of an already open terminal handle, as SerialDevice::Open does; false
 // when another opener holds the port (the caller then closes its handle).
 bool ClaimSerialHandle(int fd);
+
+// Applies the line settings to an open terminal handle (raw 8-bit line, no flow control, as
+// SerialDevice::SetLine does) and records them for devicePath. False with *systemError set
+// when the speed or the character format cannot be set.
+bool ApplyLineSettings(int fd, const QString& devicePath, const LineSettings& line,
+                       int* systemError = nullptr);
 
 // The last line settings applied to the device node at devicePath (canonical path) by this
 // program, whatever the device kept: pseudo-terminals always run 8 data bits without parity.

@@ -425,6 +425,9 @@ std::optional<QByteArray> TestDevice::ModbusReply(const QByteArray& frame, bool&
         else
             reply.chop(1);
         break;
+    case FaultKind::WrongData:
+        reply[reply.size() - 1] = char(uint8_t(reply[reply.size() - 1]) ^ 0x01);
+        break;
     default:
         break;
     }

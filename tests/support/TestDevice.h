@@ -17,10 +17,11 @@
 //   replies to these two). A handler can answer frames its own way (SetAsciiHandler).
 //
 // Faults, per register address (and optionally per function), or for every request: an
-// exception reply, a wrong slave address, a wrong function byte, a wrong byte count, a late
-// reply, a reply byte by byte, a bad CRC, garbage before the frame, silence. Exception and
-// silence leave the map untouched; the others spoil only the reply. Character frames take only
-// the faults for every request, and of them late, byte by byte, garbage and silence.
+// exception reply, a wrong slave address, a wrong function byte, a wrong byte count, changed
+// data, a late reply, a reply byte by byte, a bad CRC, garbage before the frame, silence.
+// Exception and silence leave the map untouched; the others spoil only the reply. Character
+// frames take only the faults for every request, and of them late, byte by byte, garbage and
+// silence.
 //
 // Timing: with pacing on, the device takes the request's wire time before it answers and sends
 // each reply byte at the wire time of the baud rate the program set (read with tcgetattr on the
@@ -55,6 +56,7 @@ public:
         WrongSlave,     // reply from slave address + 1
         WrongFunction,  // reply with function byte + 1
         WrongByteCount, // reads: byte count + 1; other replies: last data byte left out
+        WrongData,      // the last byte before the CRC changed (the CRC fits the changed reply)
         Late,           // reply after DelayMs
         ByteByByte,     // one byte at a time, ByteGapMs apart
         BadCrc,         // CRC bytes inverted

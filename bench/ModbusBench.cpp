@@ -1,0 +1,81 @@
+// Time per Modbus transaction and per loop-back test against the simulated device on a
+// pseudo-terminal, with the device pacing its bytes at the line's baud rate: the read for the
+// reply ending as soon as a whole reply has come (end_at_frame 1) beside the read waiting for the
+// line to fall silent (end_at_frame 0). The time per iteration is the time per exchange; "failed"
+// counts exchanges that did not succeed (a heavily loaded machine can hold the device's thread
+// past the line's silence interval, which splits a reply).
+#include "BenchSupport.h"
+#include "app/Globals.h"
+#include "comms/frmTarkel.h"
+#include "comms/modFile.h"
+#include "comms/modLoopBack.h"
+#include "comms/modsendModBusStringn.h"
+#include "platform/CommControl.h"
+#include "platform/MsgBox.h"
+#include "support/TempAppFolder.h"
+#include "support/TestDevice.h"
+
+#include <QTextDocument>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+// The device at COM1, the control set to its line, the texts the engine shows.
+struct Line {
+    explicit Line(int32_t baud) {
+        Globals::Reset();
+        for (const char* key : {"HEAD1", "HEAD10", "SBAR1", "SBAR2", "SBAR3", "RR15", "RR16", "COMM16",
+                                "COMM19", "COMM21", "COMM22"})
+            G.LanguageTexts.Add(QString::fromLatin1(key), QString::fromLatin1(key));
+        G.CommBaudRate = baud;
+        G.DeviceAddress = 1;
+        device.SetRegister(200, 0x1234);
+        device.SetPacing(true);
+        device.LinkAsPort(1);
+        CommControl* control = frmTarkel::Instance()->VantorComm;
+        control->SetPortOpen(false);
+        control->SetCommPort(1);
+        control->SetSettings(QStringLiteral("%1,N,8,1").arg(baud));
+    }
+    struct Application {
+        Application() { EnsureApplication(); }
+    } application; // first: the folder and the device need it
+    TempAppFolder app;
+    TestDevice device{1};
+    DialogResponder responder; // no box may block the run
+};
+
+// Both ways of ending the read, at a fast and a slow baud rate.
+void LineArgs(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"end_at_frame", "baud"})
+        ->ArgsProduct({{0, 1}, {19200, 2400}})
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->MinTime(2.0);
+}
+
+} // namespace
+
+static void BM_ModbusReadRegister(benchmark::State& state) {
+    Line line(int32_t(state.range(1)));
+    G.ModbusReadEndsAtFrame = state.range(0) != 0;
+    int failed = 0;
+    for (auto _ : state) {
+        if (SendModBusString(3, 1, 200, 1, QStringLiteral("Setpoint1")) != ModbusStatus::Good) ++failed;
+        state.PauseTiming();
+        DiagnosticsLog()->clear(); // the log would only grow
+        state.ResumeTiming();
+    }
+    state.counters["failed"] = failed;
+}
+BENCHMARK(BM_ModbusReadRegister)->Apply(LineArgs);
+
+static void BM_LoopBack(benchmark::State& state) {
+    Line line(int32_t(state.range(1)));
+    G.ModbusReadEndsAtFrame = state.range(0) != 0;
+    int failed = 0;
+    for (auto _ : state)
+        if (!LoopBack()) ++failed;
+    state.counters["failed"] = failed;
+}
+BENCHMARK(BM_LoopBack)->Apply(LineArgs);

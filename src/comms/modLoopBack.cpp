@@ -1,0 +1,36 @@
+#include "comms/modLoopBack.h"
+
+#include "app/Globals.h"
+#include "comms/frmTarkel.h"
+#include "comms/modCRC.h"
+#include "comms/modModbusFrame.h"
+#include "comms/modTportio.h"
+#include "platform/CommControl.h"
+
+#include <algorithm>
+
+bool LoopBack() {
+    if (G.DeviceAddress < 0 || G.DeviceAddress > 255) return false;
+    CRC16Setup();
+    const ModbusRequest request{uint8_t(G.DeviceAddress), 8, 0, 0};
+    const std::array<uint8_t, 8> sent = RequestBytes(request);
+    const QString requestText = QStringLiteral("%1").arg(G.DeviceAddress, 2, 16, QLatin1Char('0')).toUpper() +
+                                QStringLiteral("08") + QStringLiteral("0000") + QStringLiteral("0000");
+
+    CommControl* control = frmTarkel::Instance()->VantorComm;
+    if (control->PortOpen()) control->SetPortOpen(false);
+    if (!OpenPort(QStringLiteral("Com%1:").arg(control->CommPort()), control->Settings())) return false;
+    SendPortString(requestText);
+    // An echo is whole at eight bytes, whatever its CRC; an exception reply at five.
+    const auto complete = [&](const uint8_t* bytes, int count) {
+        return (count >= 8 && std::equal(sent.begin(), sent.begin() + 6, bytes)) ||
+               ModbusReplyComplete(request, {bytes, size_t(count)});
+    };
+    const QString reply = G.ModbusReadEndsAtFrame ? ReadPort(complete) : ReadPort();
+    ClosePort();
+
+    if (reply.size() < 8) return false;
+    if (reply.left(12) == requestText) return true;
+    ClearReceived();
+    return false;
+}

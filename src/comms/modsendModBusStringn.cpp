@@ -1,0 +1,231 @@
+#include "comms/modsendModBusStringn.h"
+
+#include "app/Globals.h"
+#include "app/modErrorHandling.h"
+#include "app/modNumbers.h"
+#include "comms/Delay.h"
+#include "comms/frmMT.h"
+#include "comms/frmTarkel.h"
+#include "comms/modCRC.h"
+#include "comms/modFile.h"
+#include "comms/modModbusFrame.h"
+#include "comms/modStatusPanel.h"
+#include "comms/modTportio.h"
+#include "platform/CommControl.h"
+#include "platform/MsgBox.h"
+#include "rules/modRecalculatedValues.h"
+
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QStringList>
+#include <vector>
+
+namespace {
+
+constexpr size_t kFrameTableSize = 200;
+constexpr int kPauseAfterReplyMs = 900;
+constexpr int kPauseAfterNothingMs = 600;
+constexpr int kDecodeWaitMs = 10;
+
+const QString kNotReceived = QStringLiteral("XX");
+const QString kHidden = QStringLiteral("**");
+
+QString HexByte(uint8_t b) {
+    return QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0')).toUpper();
+}
+
+// The bytes as two-digit pieces; a secret frame hides byte 4 on (the value and the CRC, from
+// which the value could be worked out).
+QStringList HexPieces(const uint8_t* bytes, size_t count, bool secret) {
+    QStringList pieces;
+    for (size_t i = 0; i < count; ++i) pieces << (secret && i >= 4 ? kHidden : HexByte(bytes[i]));
+    return pieces;
+}
+
+QString Text(const char* key) {
+    return G.LanguageTexts.Item(QString::fromLatin1(key));
+}
+
+// Codes 2 and 3 read only parameters transferred with the device; 5 and 6 write only those
+// that are transferred and writable, unless they belong to the operator or calibration
+// categories. No item with the identifier, or another code: no gate.
+bool GatePasses(int16_t function, const QString& id) {
+    if (function != 2 && function != 3 && function != 5 && function != 6) return true;
+    for (const clsRecipe& item : *G.CurrentRecipe) {
+        if (item.BaseParameterID != id) continue;
+        if (function == 2 || function == 3) return item.CommsCategory != 0;
+        if (item.MasterCategory.contains(QLatin1String("Operator")) ||
+            item.MasterCategory.contains(QLatin1String("Calibration")))
+            return true;
+        return item.CommsCategory != 0 && item.ReadOnly == 0;
+    }
+    return true;
+}
+
+void StoreResult(const QString& id, const ModbusReply& reply) {
+    for (clsRecipe& item : *G.CurrentRecipe) {
+        if (item.BaseParameterID != id) continue;
+        const bool hex = item.DisplayType == QLatin1String("HEX");
+        const std::optional<int32_t> value = ReplyValue(reply, hex);
+        if (!value) return;
+        const int32_t result = *value;
+        item.Value = result;
+        item.ScreenText = hex ? QString::number(result, 16).toUpper() : QString::number(result);
+        if (item.Word == 0 && result == -256) item.Value = 1;
+        for (const cls_DAT_BaseParameter& row : *G.DAT_BaseParameterRows)
+            if (row.BaseParameterID == id && row.BitWiseID != 1) FillValuesIntoBitWise(id, result);
+        for (const cls_DAT_BaseParameter& row : *G.DAT_BaseParameterRows)
+            if (row.BaseParameterID == id && row.Value == result) item.ScreenText = row.ScreenText;
+        if (id == QLatin1String("Universal_Input_Range"))
+            G.RangeHasDecimal = item.ScreenText.contains(QLatin1Char('.'));
+    }
+}
+
+// The failure path: the box, the communication-error line, the flag, the debug box.
+void CommunicationFailed() {
+    try {
+        MsgBox(Text("RR15"), vbOKOnly | vbInformation, Text("RR16"));
+    } catch (...) {
+    }
+    AddTextToBox(DiagnosticsLog(),
+                 QStringLiteral("ModBus Communcation Error on Device..Please Check the Connections"),
+                 LogColour::Magenta);
+    G.CommErrorFlag = true;
+    ShowErrorInBox(QStringLiteral("ErrReadRecipeSendModBusStringHandler"));
+}
+
+} // namespace
+
+QString ErrFormat(const QString& piece) {
+    if (piece.size() == 1) return QLatin1Char('0') + piece;
+    if (piece.size() > 2) MsgBox(QStringLiteral("Error In Passing Data..This Should Never Happen"), vbOKOnly);
+    return piece;
+}
+
+void HandleException(uint8_t code) {
+    ErrorTrap(QStringLiteral("ErrReadRecipeHandleExceptionHandler"), [&] {
+        static const char* const texts[] = {"Invalid Function", "Illegal Data Address",
+                                            "Illegal Value of parameter"};
+        if (code >= 1 && code <= 3)
+            AddTextToBox(DiagnosticsLog(), QString::fromLatin1(texts[code - 1]), LogColour::Red);
+    });
+}
+
+ModbusStatus SendModBusString(int16_t FunctionCode, int16_t SlaveAddress, int32_t RegisterAddress,
+                              int32_t ValueOrCount, const QString& BaseParameterID, FrameDisplay display) {
+    G.ModbusExchangeDone = false;
+    const bool secret = display == FrameDisplay::Secret;
+    try {
+        ClearReceived();
+        CRC16Setup();
+        if (!GatePasses(FunctionCode, BaseParameterID)) return ModbusStatus::NotSent;
+
+        // The request. A slave address or function code that is no byte is shown and not sent.
+        const QString slaveHex = ErrFormat(QString::number(uint16_t(SlaveAddress), 16).toUpper());
+        const QString functionHex = ErrFormat(QString::number(uint16_t(FunctionCode), 16).toUpper());
+        if (slaveHex.size() != 2 || functionHex.size() != 2) return ModbusStatus::NotSent;
+        const ModbusRequest request{uint8_t(SlaveAddress), uint8_t(FunctionCode), uint16_t(RegisterAddress),
+                                    uint16_t(ValueOrCount)};
+        const std::array<uint8_t, 8> requestBytes = RequestBytes(request);
+        QString requestText;
+        for (size_t i = 0; i < 6; ++i) requestText += HexByte(requestBytes[i]);
+        const QStringList sentPieces = HexPieces(requestBytes.data(), requestBytes.size(), secret);
+
+        std::vector<uint8_t> reply; // the reply of the latest attempt
+        QStringList replyPieces;
+        // Puts this transaction's own frames into the shared tables (again after every wait, in
+        // which another transaction may have run).
+        const auto putTables = [&] {
+            for (size_t i = 0; i < 8; ++i) {
+                G.SentFrameHex[i] = sentPieces[qsizetype(i)];
+                G.ReceivedFrameHex[i] = kNotReceived;
+            }
+            if (reply.size() >= 2)
+                for (size_t i = 0; i < reply.size(); ++i) G.ReceivedFrameHex[i] = replyPieces[qsizetype(i)];
+        };
+        putTables();
+
+        SetStatusPanel(2, Text("SBAR1") + QStringLiteral(": ") + Text("SBAR2"));
+
+        CommControl* control = frmTarkel::Instance()->VantorComm;
+        const auto complete = [&](const uint8_t* bytes, int count) {
+            return ModbusReplyComplete(request, {bytes, size_t(count)});
+        };
+        ModbusReply decoded;
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            reply.clear();
+            replyPieces.clear();
+            putTables();
+            AddTextToBox(DiagnosticsLog(),
+                         LogTime() + QStringLiteral(" ") + QStringLiteral("    Sent:             ") +
+                             sentPieces.join(QLatin1Char(',')),
+                         LogColour::Black);
+            const QString portName = QStringLiteral("Com%1:").arg(control->CommPort());
+            const QString settings = control->Settings();
+            frmMT* tool = frmMT::Instance();
+            tool->txt[0]->setText(portName);
+            tool->txt[1]->setText(settings);
+            if (control->PortOpen()) control->SetPortOpen(false);
+            if (!OpenPort(portName, settings)) return ModbusStatus::PortNotOpened;
+            SendPortString(requestText);
+            const QString replyText = G.ModbusReadEndsAtFrame ? ReadPort(complete) : ReadPort();
+            ClosePort();
+            QElapsedTimer sinceRead;
+            sinceRead.start();
+
+            const QByteArray bytes = QByteArray::fromHex(replyText.toLatin1());
+            reply.assign(bytes.begin(), bytes.end());
+            if (reply.size() >= 2) {
+                Delay(kDecodeWaitMs);
+                if (reply.size() > kFrameTableSize)
+                    ThrowRuntimeError(Err::SubscriptOutOfRange, QStringLiteral("SendModBusString"),
+                                      QStringLiteral("The reply does not fit the frame table"));
+                replyPieces = HexPieces(reply.data(), reply.size(), secret);
+                putTables();
+                decoded = CheckModbusReply(request, reply);
+                if (decoded.Check != ReplyCheck::Bad) break;
+                if (reply.size() >= 5 && !ModbusCrcMatches(reply)) {
+                    AddTextToBox(DiagnosticsLog(),
+                                 LogTime() + QStringLiteral("Received :CRCRFailure: ") +
+                                     replyPieces.join(QLatin1Char(',')),
+                                 LogColour::Blue);
+                    AddTextToBox(DiagnosticsLog(), QStringLiteral("CRC Check Failed. Re-Requesting"),
+                                 LogColour::Red);
+                }
+            }
+            const int pause = reply.size() >= 2 ? kPauseAfterReplyMs : kPauseAfterNothingMs;
+            Delay(float(pause - sinceRead.elapsed()));
+            putTables();
+        }
+        if (decoded.Check == ReplyCheck::Bad)
+            return reply.empty() ? ModbusStatus::NoReply : ModbusStatus::BadReply;
+
+        // A good reply.
+        G.ModbusExchangeDone = true;
+        ClearReceived();
+        ModbusStatus status = ModbusStatus::Good;
+        if (decoded.Check == ReplyCheck::Exception) {
+            HandleException(decoded.ExceptionCode);
+            status = ModbusStatus::Exception;
+        } else if (!secret) {
+            StoreResult(BaseParameterID, decoded);
+        }
+        for (const clsRecipe& item : *G.CurrentRecipe)
+            if (item.BaseParameterID == QLatin1String("Decimal_Point_Position"))
+                G.DecimalPointPosition = Numbers::WholeNumber16(item.Value);
+
+        AddTextToBox(DiagnosticsLog(),
+                     LogTime() + QStringLiteral(" ") + QStringLiteral("    Received:      ") +
+                         replyPieces.join(QLatin1Char(',')),
+                     LogColour::Blue);
+        AddTextToBox(DiagnosticsLog(), QStringLiteral("              _______________             "),
+                     LogColour::Blue);
+        if (reply[0] == request.Slave && reply[1] == request.Function && ReceivedText().size() < 2)
+            SetStatusPanel(2, Text("SBAR1") + QStringLiteral(" : ") + Text("SBAR3"));
+        return status;
+    } catch (...) {
+        ClosePort();
+        CommunicationFailed();
+        return ModbusStatus::Failed;
+    }
+}

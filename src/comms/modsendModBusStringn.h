@@ -1,0 +1,67 @@
+#pragma once
+// The Modbus RTU master transaction: reads or writes one register or bit of the device with at
+// most two attempts, logs request and reply in the diagnostics log, and stores a value read into
+// the recipe.
+//
+// The port is the one the serial-port control frmTarkel.VantorComm names (port number and
+// settings text); the transaction closes the control's port first and leaves it closed, and
+// opens the port layer's port only around each attempt, so a timer that runs a transaction
+// inside one of this transaction's waits finds the port free. Both share SentFrameHex,
+// ReceivedFrameHex, the flags and the status panel; each decodes its own reply and puts its own
+// frames back into the tables after every wait.
+//
+// Timing of one attempt: the write, one read that ends 20 ms after the last byte (80 ms below
+// 4800 baud) or, with ModbusReadEndsAtFrame, as soon as a whole reply has come, at most 2560 ms
+// when nothing comes; a reply is decoded after a further 10 ms; a reply that is not good is
+// followed by a pause of 900 ms in all after the read (600 ms when fewer than two bytes came).
+// Window events run during every wait.
+
+#include <QString>
+#include <cstdint>
+
+// What became of a transaction, for callers that count failures.
+enum class ModbusStatus {
+    Good,          // a good reply: a value read was stored
+    Exception,     // the device answered with an exception (its text is in the log)
+    NoReply,       // two attempts, and nothing came in the last one
+    BadReply,      // two attempts, and the last one brought a reply that is not good
+    PortNotOpened, // the port did not open; nothing was sent
+    NotSent,       // refused before anything was sent: a parameter not transferred or read-only,
+                   // or a slave address or function code outside 0..255
+    Failed,        // the failure path: the "RR15" box, the communication-error line, CommErrorFlag
+};
+
+// Whether a write's value may be shown. A secret value (an unlock code) never reaches the log,
+// SentFrameHex or ReceivedFrameHex (its bytes and the CRC bytes after them read "**"), and a
+// reply to it stores nothing.
+enum class FrameDisplay { Shown, Secret };
+
+// One transaction. FunctionCode: 2 read a bit, 3 read a register, 5 write a coil (65280 on,
+// 0 off), 6 write a register, 8 diagnostics, or any other code (no gate, nothing decoded).
+// RegisterAddress goes out as an unsigned 16-bit number; ValueOrCount as the low 16 bits of its
+// two's complement (-1 as FF FF). BaseParameterID names the recipe items that receive a value
+// read, compared exactly; a placeholder identifier receives nothing.
+//
+// Gate (codes 2, 3, 5, 6, the first recipe item with the identifier): a read of an item not
+// transferred with the device, or a write of one not transferred or read-only (unless its
+// MasterCategory contains "Operator" or "Calibration"), returns NotSent at once, silently.
+//
+// A good reply sets ModbusExchangeDone (cleared at the start of every transaction) and stores
+// into every item with the identifier: Value and ScreenText (the number; a register value
+// 0x8000..0xFFFF reads as -32768..-1), for display kind "HEX" the unsigned value with the
+// upper-case hexadecimal digits as ScreenText, then the bit-wise flags, the option text of the
+// row with that value, RangeHasDecimal for "Universal_Input_Range"; DecimalPointPosition follows
+// the "Decimal_Point_Position" item. An exception reply logs its text and stores nothing.
+// Status panel 2 shows "SBAR1: SBAR2" while the transaction runs and "SBAR1 : SBAR3" after a
+// good reply from the addressed slave and function.
+ModbusStatus SendModBusString(int16_t FunctionCode, int16_t SlaveAddress, int32_t RegisterAddress,
+                              int32_t ValueOrCount, const QString& BaseParameterID,
+                              FrameDisplay display = FrameDisplay::Shown);
+
+// Writes the text of an exception code into the log in red, without a time: 1 "Invalid
+// Function", 2 "Illegal Data Address", 3 "Illegal Value of parameter"; other codes write nothing.
+void HandleException(uint8_t code);
+
+// A hexadecimal piece as two digits: one digit gets a leading "0", two stay; more than two show
+// the box "Error In Passing Data..This Should Never Happen" and come back unchanged.
+QString ErrFormat(const QString& piece);

@@ -1,0 +1,439 @@
+// The Modbus transaction against the simulated device: the bytes on the line, the log line by
+// line, what is stored into the recipe, the shared frame tables, the flags and the status panel.
+#include "app/Globals.h"
+#include "comms/frmMT.h"
+#include "comms/frmTarkel.h"
+#include "comms/modFile.h"
+#include "comms/modStatusPanel.h"
+#include "comms/modsendModBusStringn.h"
+#include "platform/CommControl.h"
+#include "platform/RichTextBox.h"
+#include "platform/SerialDevice.h"
+#include "support/CommsLine.h"
+#include "support/RulesFixture.h"
+
+#include <QLineEdit>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Fault = TestDevice::Fault;
+using FaultKind = TestDevice::FaultKind;
+
+constexpr uint32_t kNone = 0xFFFFFFFF;
+const QString kSeparator = QStringLiteral("              _______________             ");
+
+QString Pieces(const QByteArray& bytes) {
+    return FramePieces(bytes);
+}
+LogLine Sent(const QByteArray& frame) {
+    return {QStringLiteral("<time>     Sent:             ") + Pieces(frame), LogColour::Black};
+}
+LogLine Received(const QByteArray& frame) {
+    return {QStringLiteral("<time>     Received:      ") + Pieces(frame), LogColour::Blue};
+}
+LogLine Separator() {
+    return {kSeparator, LogColour::Blue};
+}
+std::vector<LogLine> CrcFailure(const QByteArray& frame) {
+    return {{QStringLiteral("<time>Received :CRCRFailure: ") + Pieces(frame), LogColour::Blue},
+            {QStringLiteral("CRC Check Failed. Re-Requesting"), LogColour::Red}};
+}
+std::vector<LogLine> Log(std::initializer_list<std::vector<LogLine>> groups) {
+    std::vector<LogLine> lines{{QString(), kNone}};
+    for (const auto& g : groups) lines.insert(lines.end(), g.begin(), g.end());
+    return lines;
+}
+QByteArray Request(uint8_t slave, uint8_t function, uint16_t address, uint16_t value) {
+    const char b[] = {char(slave),          char(function),   char(address >> 8),
+                      char(address & 0xFF), char(value >> 8), char(value & 0xFF)};
+    return WithCrc(QByteArray(b, 6));
+}
+
+class ModbusTransaction : public CommsLine {
+protected:
+    ModbusTransaction() {
+        device.SetRegister(200, 0x1234);
+        setpoint.ParameterAddress = 200;
+    }
+    RulesFixture d;
+    clsRecipe& setpoint = d.Parameter(QStringLiteral("Setpoint1"), 7);
+};
+
+} // namespace
+
+TEST_F(ModbusTransaction, ReadsARegisterIntoTheRecipeAndLogsBothFrames) {
+    device.SetAddress(10);
+    device.SetRegister(40000, 0x1234);
+    setpoint.ParameterAddress = 40000; // addresses above 32767 go out unsigned
+    const QByteArray request = Request(10, 3, 40000, 1);
+    ASSERT_EQ(request.toHex().toUpper().left(12), "0A039C400001");
+    const QByteArray reply = WithCrc(QByteArray::fromHex("0A03021234"));
+
+    EXPECT_EQ(SendModBusString(3, 10, 40000, 1, QStringLiteral("Setpoint1")), ModbusStatus::Good);
+
+    EXPECT_EQ(device.Frames(), std::vector<QByteArray>{request});
+    EXPECT_EQ(setpoint.Value, 4660);
+    EXPECT_EQ(setpoint.ScreenText, QStringLiteral("4660"));
+    EXPECT_EQ(LogLines(), Log({{Sent(request), Received(reply), Separator()}}));
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(G.SentFrameHex[size_t(i)], Pieces(request.mid(i, 1))) << i;
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(G.ReceivedFrameHex[size_t(i)], Pieces(reply.mid(i, 1))) << i;
+    EXPECT_EQ(G.ReceivedFrameHex[7], QStringLiteral("XX"));
+    EXPECT_TRUE(G.ModbusExchangeDone);
+    EXPECT_FALSE(G.CommErrorFlag);
+    EXPECT_EQ(StatusPanel(2), QStringLiteral("Comms : OK"));
+    EXPECT_FALSE(Control()->PortOpen());
+    // The message tool holds the exchange's port and settings, loaded but never shown.
+    ASSERT_TRUE(frmMT::IsLoaded());
+    EXPECT_FALSE(frmMT::Instance()->isVisible());
+    EXPECT_EQ(frmMT::Instance()->txt[0]->text(), QStringLiteral("Com1:"));
+    EXPECT_EQ(frmMT::Instance()->txt[1]->text(), QStringLiteral("19200,N,8,1"));
+    EXPECT_TRUE(responder.Records().empty());
+}
+
+TEST_F(ModbusTransaction, StoresWhatEachReplyMeansForTheItem) {
+    for (const char* id : {"Alarm_Type", "Relay_Map", "Decimal_Point_Position", "Universal_Input_Range"})
+        d.Parameter(QString::fromLatin1(id), 0);
+    d.Option(QStringLiteral("Alarm_Type"), 3, QStringLiteral("Deviation High"));
+    d.Option(QStringLiteral("Alarm_Type"), 4, QStringLiteral("Deviation Low"));
+    d.Option(QStringLiteral("Universal_Input_Range"), 5, QStringLiteral("0.0 to 100.0"));
+    d.Option(QStringLiteral("Relay_Map"), 0, {}, 1, 2);
+    d.BitWise(2, {QStringLiteral("Relay1"), QStringLiteral("Relay2"), QStringLiteral("Relay3")});
+    device.SetBit(200, false);
+
+    struct Case {
+        const char* name;
+        const char* id;
+        int16_t function;
+        uint16_t deviceValue; // the register, or the bit (2) read
+        int32_t value;        // value or count sent
+        double storedValue;
+        QString screenText;
+        QString displayType = QStringLiteral("TEXT");
+        int16_t word = -1;
+        std::function<void()> check = {};
+    };
+    const Case cases[] = {
+        {"plain register", "Setpoint1", 3, 0x0102, 1, 258, "258"},
+        {"0x8000 is the lowest negative", "Setpoint1", 3, 0x8000, 1, -32768, "-32768"},
+        {"0xFFFE", "Setpoint1", 3, 0xFFFE, 1, -2, "-2"},
+        {"0xFFFF is -1", "Setpoint1", 3, 0xFFFF, 1, -1, "-1"},
+        {"HEX keeps the register unsigned", "Setpoint1", 3, 0xFFFF, 1, 65535, "FFFF", "HEX"},
+        {"HEX without leading zeros", "Setpoint1", 3, 0x00AB, 1, 171, "AB", "HEX"},
+        {"a bit item reading -256 holds 1", "Setpoint1", 3, 0xFF00, 1, 1, "-256", "TEXT", 0},
+        {"bit read", "Setpoint1", 2, 1, 1, 1, "1"},
+        {"coil written on reads back 255", "Setpoint1", 5, 0, 65280, 255, "255"},
+        {"register written", "Setpoint1", 6, 0, -2, -2, "-2"},
+        {"option text of the value", "Alarm_Type", 3, 4, 1, 4, "Deviation Low"},
+        {"bit-wise word", "Relay_Map", 3, 0x0005, 1, 5, "5", "TEXT", -1,
+         [] {
+             const cls_DAT_BitWise& row = G.DAT_BitWiseRows->Item(1);
+             EXPECT_EQ(row.Bit1, -1);
+             EXPECT_EQ(row.Bit2, 0);
+             EXPECT_EQ(row.Bit3, -1);
+         }},
+        {"decimal point follows its parameter", "Decimal_Point_Position", 3, 3, 1, 3, "3", "TEXT", -1,
+         [] { EXPECT_EQ(G.DecimalPointPosition, 3); }},
+        {"input range with decimals", "Universal_Input_Range", 3, 5, 1, 5, "0.0 to 100.0", "TEXT", -1,
+         [] { EXPECT_TRUE(G.RangeHasDecimal); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString id = QString::fromLatin1(c.id);
+        clsRecipe& item = *std::find_if(G.CurrentRecipe->begin(), G.CurrentRecipe->end(),
+                                        [&](const clsRecipe& r) { return r.BaseParameterID == id; });
+        item.DisplayType = c.displayType;
+        item.Word = c.word;
+        if (c.function == 2)
+            device.SetBit(200, c.deviceValue != 0);
+        else if (c.function == 3)
+            device.SetRegister(200, c.deviceValue);
+
+        EXPECT_EQ(SendModBusString(c.function, 1, 200, c.value, id), ModbusStatus::Good);
+        EXPECT_EQ(item.Value, c.storedValue);
+        EXPECT_EQ(item.ScreenText, c.screenText);
+        if (c.check) c.check();
+    }
+    // The writes reached the device as sent: 65280 as FF 00, -2 as FF FE.
+    EXPECT_EQ(device.Bit(200), true);
+    EXPECT_EQ(device.Frames()[8], Request(1, 5, 200, 0xFF00));
+    EXPECT_EQ(device.Frames()[9], Request(1, 6, 200, 0xFFFE));
+}
+
+TEST_F(ModbusTransaction, GateSendsOnlyWhatMayBeReadOrWritten) {
+    struct Case {
+        const char* name;
+        int16_t function;
+        int16_t comms;
+        int16_t readOnly;
+        const char* master;
+        bool sent;
+    };
+    const Case cases[] = {
+        {"read of a parameter not transferred", 3, 0, 0, "Configuration", false},
+        {"bit read of a parameter not transferred", 2, 0, 0, "Configuration", false},
+        {"read of a read-only parameter", 3, -1, -1, "Configuration", true},
+        {"write of a read-only parameter", 6, -1, -1, "Configuration", false},
+        {"write of a parameter not transferred", 5, 0, 0, "Configuration", false},
+        {"write of a read-only calibration parameter", 6, -1, -1, "Calibration Values", true},
+        {"write of an operator parameter not transferred", 6, 0, 0, "Operator Display", true},
+        {"letter case counts in the category", 6, -1, -1, "calibration", false},
+    };
+    device.SetBit(200, false);
+    size_t frames = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DiagnosticsLog()->clear();
+        setpoint.CommsCategory = c.comms;
+        setpoint.ReadOnly = c.readOnly;
+        setpoint.MasterCategory = QString::fromLatin1(c.master);
+        setpoint.Value = 7;
+        const ModbusStatus status =
+            SendModBusString(c.function, 1, 200, c.function == 5 ? 0 : 1, QStringLiteral("Setpoint1"));
+        if (c.sent) {
+            EXPECT_EQ(status, ModbusStatus::Good);
+            ASSERT_TRUE(device.WaitForFrames(++frames));
+        } else {
+            EXPECT_EQ(status, ModbusStatus::NotSent);
+            EXPECT_TRUE(DiagnosticsLog()->isEmpty());
+            EXPECT_EQ(setpoint.Value, 7);
+        }
+        EXPECT_EQ(device.Frames().size(), frames);
+    }
+}
+
+TEST_F(ModbusTransaction, PlaceholderIdentifierWritesAndStoresNothing) {
+    EXPECT_EQ(SendModBusString(6, 1, 200, 70000, QStringLiteral("temp3e4")), ModbusStatus::Good);
+    // 70000 goes out as its low 16 bits.
+    EXPECT_EQ(device.Frames(), std::vector<QByteArray>{Request(1, 6, 200, 0x1170)});
+    EXPECT_EQ(device.Register(200), 0x1170);
+    EXPECT_EQ(setpoint.Value, 7);
+    EXPECT_TRUE(G.ModbusExchangeDone);
+    EXPECT_EQ(LogLines().size(), 4u);
+
+    // The flag tells of the latest transaction only.
+    setpoint.CommsCategory = 0;
+    EXPECT_EQ(SendModBusString(3, 1, 200, 1, QStringLiteral("Setpoint1")), ModbusStatus::NotSent);
+    EXPECT_FALSE(G.ModbusExchangeDone);
+}
+
+TEST_F(ModbusTransaction, ExceptionRepliesLogTheirTextAndStoreNothing) {
+    const struct {
+        uint8_t code;
+        QString text; // empty: no text line
+    } cases[] = {{1, QStringLiteral("Invalid Function")},
+                 {2, QStringLiteral("Illegal Data Address")},
+                 {3, QStringLiteral("Illegal Value of parameter")},
+                 {4, {}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        DiagnosticsLog()->clear();
+        device.ClearFrames();
+        device.SetFault(200, Fault::Exception(c.code));
+        EXPECT_EQ(SendModBusString(3, 1, 200, 1, QStringLiteral("Setpoint1")), ModbusStatus::Exception);
+        const QByteArray reply = WithCrc(QByteArray::fromHex("0183") + char(c.code));
+        std::vector<LogLine> text;
+        if (!c.text.isEmpty()) text.push_back({c.text, LogColour::Red});
+        EXPECT_EQ(LogLines(), Log({{Sent(Request(1, 3, 200, 1))}, text, {Received(reply), Separator()}}));
+        EXPECT_EQ(device.Frames().size(), 1u); // an exception is an answer: no second attempt
+        EXPECT_EQ(setpoint.Value, 7);
+        EXPECT_TRUE(G.ModbusExchangeDone);
+        // The reply's function differs from the request's: the panel keeps the busy text.
+        EXPECT_EQ(StatusPanel(2), QStringLiteral("Comms: Busy"));
+    }
+}
+
+namespace {
+
+struct BadReplyCase {
+    const char* name;
+    Fault fault;
+    int16_t function = 3;
+    bool crcFailure = false; // the reply fails its CRC check and is logged as such
+};
+
+void PrintTo(const BadReplyCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class BadReplies : public ModbusTransaction, public ::testing::WithParamInterface<BadReplyCase> {};
+
+Fault Garbage() {
+    Fault f = Fault::Of(FaultKind::GarbageBefore);
+    f.Garbage = QByteArray::fromHex("01030212");
+    return f;
+}
+
+} // namespace
+
+TEST_P(BadReplies, TwoAttemptsThenNothingStoredAndNoBox) {
+    const BadReplyCase& c = GetParam();
+    device.SetFault(200, c.fault);
+    const int32_t value = c.function == 6 ? 99 : 1;
+    const QByteArray request = Request(1, uint8_t(c.function), 200, uint16_t(value));
+
+    EXPECT_EQ(SendModBusString(c.function, 1, 200, value, QStringLiteral("Setpoint1")),
+              ModbusStatus::BadReply);
+
+    EXPECT_EQ(device.Frames(), (std::vector<QByteArray>{request, request}));
+    const std::vector<LogLine> lines = LogLines();
+    ASSERT_EQ(lines.size(), c.crcFailure ? 7u : 3u);
+    EXPECT_EQ(lines[1], Sent(request));
+    EXPECT_EQ(lines[c.crcFailure ? 4 : 2], Sent(request));
+    if (c.crcFailure) {
+        for (size_t at : {size_t(2), size_t(5)}) {
+            EXPECT_TRUE(lines[at].Text.startsWith(QStringLiteral("<time>Received :CRCRFailure: 01,03,")));
+            EXPECT_EQ(lines[at].Colour, LogColour::Blue);
+            EXPECT_EQ(lines[at + 1],
+                      (LogLine{QStringLiteral("CRC Check Failed. Re-Requesting"), LogColour::Red}));
+        }
+    }
+    EXPECT_EQ(setpoint.Value, 7);
+    EXPECT_FALSE(G.ModbusExchangeDone);
+    EXPECT_FALSE(G.CommErrorFlag);
+    EXPECT_TRUE(responder.Records().empty());
+    EXPECT_EQ(StatusPanel(2), QStringLiteral("Comms: Busy"));
+    // The table holds the last attempt's reply.
+    EXPECT_NE(G.ReceivedFrameHex[0], QStringLiteral("XX"));
+    EXPECT_NE(G.ReceivedFrameHex[4], QStringLiteral("XX"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, BadReplies,
+    ::testing::Values(BadReplyCase{"BadCrc", Fault::Of(FaultKind::BadCrc), 3, true},
+                      BadReplyCase{"GarbageBeforeTheFrame", Garbage(), 3, true},
+                      BadReplyCase{"WrongSlave", Fault::Of(FaultKind::WrongSlave)},
+                      BadReplyCase{"WrongFunction", Fault::Of(FaultKind::WrongFunction)},
+                      BadReplyCase{"WrongByteCount", Fault::Of(FaultKind::WrongByteCount)},
+                      BadReplyCase{"ShortEcho", Fault::Of(FaultKind::WrongByteCount), 6},
+                      BadReplyCase{"EchoOfAnotherValue", Fault::Of(FaultKind::WrongData), 6}),
+    [](const ::testing::TestParamInfo<BadReplyCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ModbusTransaction, SilenceMeansTwoRequestLinesAndNothingElse) {
+    device.SetFault(200, Fault::Of(FaultKind::Silence));
+    const QByteArray request = Request(1, 3, 200, 1);
+    EXPECT_EQ(SendModBusString(3, 1, 200, 1, QStringLiteral("Setpoint1")), ModbusStatus::NoReply);
+    EXPECT_EQ(device.Frames(), (std::vector<QByteArray>{request, request}));
+    EXPECT_EQ(LogLines(), Log({{Sent(request), Sent(request)}}));
+    EXPECT_EQ(setpoint.Value, 7);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(G.ReceivedFrameHex[size_t(i)], QStringLiteral("XX"));
+    EXPECT_FALSE(G.CommErrorFlag);
+    EXPECT_TRUE(responder.Records().empty());
+}
+
+TEST_F(ModbusTransaction, SecondAttemptRecoversFromASpoiledFirstReply) {
+    const QByteArray request = Request(1, 3, 200, 1);
+    const QByteArray reply = WithCrc(QByteArray::fromHex("0103021234"));
+    Fault garbage = Garbage();
+    garbage.Times = 1;
+    device.SetFault(200, garbage);
+
+    EXPECT_EQ(SendModBusString(3, 1, 200, 1, QStringLiteral("Setpoint1")), ModbusStatus::Good);
+    EXPECT_EQ(setpoint.Value, 4660);
+    EXPECT_EQ(LogLines(), Log({{Sent(request)},
+                               CrcFailure(QByteArray::fromHex("01030212") + reply),
+                               {Sent(request), Received(reply), Separator()}}));
+}
+
+TEST_F(ModbusTransaction, ReplyInSingleBytesIsAssembled) {
+    device.SetFault(200, Fault::ByteByByte(2)); // well inside the 20 ms silence that ends a read
+    EXPECT_EQ(SendModBusString(3, 1, 200, 1, QStringLiteral("Setpoint1")), ModbusStatus::Good);
+    EXPECT_EQ(setpoint.Value, 4660);
+    EXPECT_EQ(device.Frames().size(), 1u);
+}
+
+TEST_F(ModbusTransaction, PortThatDoesNotOpenEndsAfterTheFirstRequestLine) {
+    // Held by another program, then not there at all.
+    auto holder = SerialDevice::Open(device.SlavePath());
+    ASSERT_TRUE(holder);
+    EXPECT_EQ(SendModBusString(3, 1, 200, 1, QStringLiteral("Setpoint1")), ModbusStatus::PortNotOpened);
+    holder.reset();
+    NoPortAt(1);
+    EXPECT_EQ(SendModBusString(3, 1, 200, 1, QStringLiteral("Setpoint1")), ModbusStatus::PortNotOpened);
+
+    const LogLine sent = Sent(Request(1, 3, 200, 1));
+    EXPECT_EQ(LogLines(), Log({{sent, sent}}));
+    EXPECT_TRUE(device.Frames().empty());
+    EXPECT_EQ(setpoint.Value, 7);
+    EXPECT_FALSE(G.CommErrorFlag);
+    EXPECT_TRUE(responder.Records().empty());
+}
+
+TEST_F(ModbusTransaction, ReplyTooLongForTheFrameTableTakesTheFailurePath) {
+    Fault flood = Fault::Of(FaultKind::GarbageBefore);
+    flood.Garbage = QByteArray(210, '\x55');
+    device.SetFault(200, flood);
+    EXPECT_EQ(SendModBusString(3, 1, 200, 1, QStringLiteral("Setpoint1")), ModbusStatus::Failed);
+    ASSERT_EQ(responder.Records().size(), 1u);
+    EXPECT_EQ(responder.Records()[0].Prompt, QStringLiteral("Check the cable"));
+    EXPECT_EQ(responder.Records()[0].Title, QStringLiteral("Modbus Error"));
+    EXPECT_EQ(responder.Records()[0].Buttons, vbOKOnly | vbInformation);
+    EXPECT_EQ(LogLines().back(),
+              (LogLine{QStringLiteral("ModBus Communcation Error on Device..Please Check the Connections"),
+                       LogColour::Magenta}));
+    EXPECT_TRUE(G.CommErrorFlag);
+    EXPECT_EQ(setpoint.Value, 7);
+    // The port layer's port was given back.
+    EXPECT_EQ(SendModBusString(3, 1, 201, 1, QStringLiteral("Other")), ModbusStatus::Exception);
+}
+
+TEST_F(ModbusTransaction, SlaveOrFunctionBeyondOneByteSendsNothing) {
+    const struct {
+        int16_t function;
+        int16_t slave;
+    } cases[] = {{3, 256}, {300, 1}, {3, -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.function * 1000 + c.slave);
+        responder.Clear();
+        EXPECT_EQ(SendModBusString(c.function, c.slave, 200, 1, QStringLiteral("Setpoint1")),
+                  ModbusStatus::NotSent);
+        EXPECT_EQ(responder.MsgBoxPrompts(),
+                  QStringList{QStringLiteral("Error In Passing Data..This Should Never Happen")});
+    }
+    EXPECT_TRUE(device.Frames().empty());
+    EXPECT_TRUE(DiagnosticsLog()->isEmpty());
+}
+
+TEST_F(ModbusTransaction, SecretWriteShowsItsValueNowhere) {
+    EXPECT_EQ(SendModBusString(6, 1, 200, 0x5A5A, QStringLiteral("Setpoint1"), FrameDisplay::Secret),
+              ModbusStatus::Good);
+    EXPECT_EQ(device.Register(200), 0x5A5A); // the line carries the real value
+    const QString hidden = QStringLiteral("01,06,00,C8,**,**,**,**");
+    EXPECT_EQ(LogLines(), Log({{{QStringLiteral("<time>     Sent:             ") + hidden, LogColour::Black},
+                                {QStringLiteral("<time>     Received:      ") + hidden, LogColour::Blue},
+                                Separator()}}));
+    for (size_t i = 4; i < 8; ++i) {
+        EXPECT_EQ(G.SentFrameHex[i], QStringLiteral("**"));
+        EXPECT_EQ(G.ReceivedFrameHex[i], QStringLiteral("**"));
+    }
+    EXPECT_EQ(setpoint.Value, 7); // the echo stores nothing
+    EXPECT_FALSE(RichTextBoxText(*DiagnosticsLog()).contains(QStringLiteral("5A")));
+}
+
+TEST_F(ModbusTransaction, TransactionStartedByATimerInsideAWaitKeepsBothApart) {
+    clsRecipe& other = d.Parameter(QStringLiteral("Other"), 0);
+    other.ParameterAddress = 201;
+    device.SetRegister(201, 0x0042);
+    // The outer's first reply is spoiled, so it waits; the timer's transaction runs in the first
+    // of those waits, after the outer's read and before it checks what it read.
+    Fault spoiled = Fault::Of(FaultKind::BadCrc);
+    spoiled.Times = 1;
+    device.SetFault(200, spoiled);
+    ModbusStatus inner = ModbusStatus::Failed;
+    QTimer::singleShot(0, [&] { inner = SendModBusString(3, 1, 201, 1, QStringLiteral("Other")); });
+
+    EXPECT_EQ(SendModBusString(3, 1, 200, 1, QStringLiteral("Setpoint1")), ModbusStatus::Good);
+
+    EXPECT_EQ(inner, ModbusStatus::Good);
+    EXPECT_EQ(other.Value, 66);
+    EXPECT_EQ(setpoint.Value, 4660);
+    // Outer request, inner request, outer retry.
+    EXPECT_EQ(device.Frames(),
+              (std::vector<QByteArray>{Request(1, 3, 200, 1), Request(1, 3, 201, 1), Request(1, 3, 200, 1)}));
+    // The tables hold the outer's frames, which finished last.
+    EXPECT_EQ(G.SentFrameHex[3], QStringLiteral("C8"));
+    EXPECT_EQ(G.ReceivedFrameHex[4], QStringLiteral("34"));
+    EXPECT_EQ(StatusPanel(2), QStringLiteral("Comms : OK"));
+}

@@ -1,0 +1,92 @@
+#include "support/CommsLine.h"
+
+#include "app/Globals.h"
+#include "comms/frmTarkel.h"
+#include "comms/modFile.h"
+#include "comms/modStatusPanel.h"
+#include "platform/CommControl.h"
+#include "platform/Display.h"
+#include "platform/EndProgram.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <ostream>
+
+void AddCommsTexts() {
+    static const char* const texts[][2] = {
+        {"HEAD1", "Port Window"},  {"HEAD10", "Message Tool"},
+        {"SBAR1", "Comms"},        {"SBAR2", "Busy"},
+        {"SBAR3", "OK"},           {"RR15", "Check the cable"},
+        {"RR16", "Modbus Error"},  {"COMM16", "Nothing to send"},
+        {"COMM19", "Cannot open"}, {"COMM21", "Port open"},
+        {"COMM22", "Port closed"},
+    };
+    for (const auto& t : texts)
+        if (!G.LanguageTexts.Contains(QString::fromLatin1(t[0])))
+            G.LanguageTexts.Add(QString::fromLatin1(t[1]), QString::fromLatin1(t[0]));
+}
+
+std::vector<LogLine> LogLines() {
+    // A time stamp in the log's format: the digits of the current one, whatever they are.
+    QString pattern = QRegularExpression::escape(LogTime());
+    pattern.replace(QRegularExpression(QStringLiteral("[0-9]+")), QStringLiteral("[0-9]{1,2}"));
+    const QRegularExpression stamp(QLatin1Char('^') + pattern);
+    std::vector<LogLine> lines;
+    for (QTextBlock b = DiagnosticsLog()->begin(); b.isValid(); b = b.next()) {
+        LogLine line;
+        line.Text = b.text();
+        line.Text.replace(stamp, QStringLiteral("<time>"));
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            if (it.fragment().isValid() && it.fragment().length() > 0)
+                line.Colour = ToBgr(it.fragment().charFormat().foreground().color());
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+void PrintTo(const LogLine& line, std::ostream* os) {
+    *os << '"' << line.Text.toStdString() << "\" colour 0x" << std::hex << line.Colour << std::dec;
+}
+
+QByteArray WithCrc(const QByteArray& bytes) {
+    const uint16_t crc = TestDevice::Crc16(bytes);
+    return bytes + char(crc & 0xFF) + char(crc >> 8);
+}
+
+QString FramePieces(const QByteArray& bytes) {
+    QStringList p;
+    for (const char c : bytes) p << QStringLiteral("%1").arg(uint8_t(c), 2, 16, QLatin1Char('0')).toUpper();
+    return p.join(QLatin1Char(','));
+}
+
+CommsLine::CommsLine() {
+    m_previousEnd = SetEndProgramHandler([this] { ++programEnds; });
+    AddCommsTexts();
+    G.CommBaudRate = 19200;
+    G.DeviceAddress = 1;
+    device.LinkAsPort(1);
+    CommControl* c = Control();
+    c->SetPortOpen(false);
+    c->SetCommPort(1);
+    c->SetSettings(QStringLiteral("19200,N,8,1"));
+    ClearReceived();
+    ResetStatusPanels();
+    DiagnosticsLog()->clear();
+}
+
+CommsLine::~CommsLine() {
+    Control()->SetPortOpen(false);
+    SetEndProgramHandler(m_previousEnd);
+}
+
+CommControl* CommsLine::Control() {
+    return frmTarkel::Instance()->VantorComm;
+}
+
+void CommsLine::NoPortAt(int n) {
+    const QString link = app.File(QStringLiteral("ports/COM%1").arg(n));
+    QFile::remove(link);
+    QFile::link(app.File(QStringLiteral("ports/none%1").arg(n)), link);
+}

@@ -1,0 +1,56 @@
+#pragma once
+// A line to a simulated device for tests of the communication engine: a temporary application
+// folder with the device at COM1, the language texts the engine shows, the hidden port window's
+// control set to COM1 at 19200,N,8,1 and closed, every box answered and recorded, and the
+// program's end caught (counted in programEnds instead).
+
+#include "platform/MsgBox.h"
+#include "support/TempAppFolder.h"
+#include "support/TestDevice.h"
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <gtest/gtest.h>
+#include <vector>
+
+class CommControl;
+
+// Adds the language texts the communication engine and its windows use (short English texts;
+// tests compare against them).
+void AddCommsTexts();
+
+// One line of the diagnostics log: its text, a leading time stamp written as "<time>", and the
+// colour of its last character (0xFFFFFFFF for an empty line).
+struct LogLine {
+    QString Text;
+    uint32_t Colour = 0xFFFFFFFF;
+    bool operator==(const LogLine&) const = default;
+};
+std::vector<LogLine> LogLines();
+void PrintTo(const LogLine& line, std::ostream* os);
+
+// The bytes with their Modbus CRC appended.
+QByteArray WithCrc(const QByteArray& bytes);
+// The bytes as the log and the frame tables show them: "0A,03,...".
+QString FramePieces(const QByteArray& bytes);
+
+class CommsLine : public ::testing::Test {
+protected:
+    CommsLine();
+    ~CommsLine() override;
+
+    // The port window's control.
+    static CommControl* Control();
+    // Makes ports/COMn name nothing that opens.
+    void NoPortAt(int n);
+
+    TempAppFolder app;
+    TestDevice device{1};
+    DialogResponder responder;
+    int programEnds = 0;
+
+private:
+    std::function<void()> m_previousEnd;
+};
