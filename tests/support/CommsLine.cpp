@@ -90,3 +90,9 @@ void CommsLine::NoPortAt(int n) {
     QFile::remove(link);
     QFile::link(app.File(QStringLiteral("ports/none%1").arg(n)), link);
 }
+
+QByteArray RequestFrame(uint8_t slave, uint8_t function, uint16_t address, uint16_t value) {
+    const char b[] = {char(slave),          char(function),   char(address >> 8),
+                      char(address & 0xFF), char(value >> 8), char(value & 0xFF)};
+    return WithCrc(QByteArray(b, 6));
+}

@@ -54,3 +54,6 @@ protected:
 private:
     std::function<void()> m_previousEnd;
 };
+
+// A Modbus request as the program sends it: slave, function, address, value, CRC.
+QByteArray RequestFrame(uint8_t slave, uint8_t function, uint16_t address, uint16_t value);

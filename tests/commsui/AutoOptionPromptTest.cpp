@@ -1,0 +1,91 @@
+// The option-type prompt: its texts, size, place and the flag each way of closing it sets.
+#include "app/Globals.h"
+#include "commsui/frmAutoOption.h"
+#include "mainwindow/frmMain.h"
+#include "support/KeyTexts.h"
+#include "support/PromptAnswers.h"
+#include "support/TempAppFolder.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Answer = PromptAnswers::Answer;
+
+class AutoOptionPrompt : public ::testing::Test {
+protected:
+    AutoOptionPrompt() {
+        AddKeyTexts({"AuO1", "AuO2", "AuO3", "AuO4", "AuO5", "HEAD14"});
+        G.AutoOptionParameterName = QStringLiteral("Input Type");
+    }
+    ~AutoOptionPrompt() override { frmAutoOption::Unload(); }
+};
+
+TEST_F(AutoOptionPrompt, ShowsTheParameterAndTheQuestionWithThreeButtonsInARow) {
+    frmAutoOption* prompt = frmAutoOption::Instance();
+    EXPECT_EQ(prompt->windowTitle(), "[HEAD14]");
+    EXPECT_EQ(prompt->lblMessage1->text(), "Input Type [AuO2]");
+    EXPECT_EQ(prompt->lblMessage2->text(), "[AuO1]");
+    EXPECT_EQ(prompt->cmdYes->text(), "[AuO3]");
+    EXPECT_EQ(prompt->cmdNo->text(), "[AuO4]");
+    EXPECT_EQ(prompt->cmdYesToAll->text(), "[AuO5]");
+    EXPECT_EQ(prompt->size(), QSize(353, 117)); // 5295 x 1755 twips
+    EXPECT_EQ(prompt->minimumSize(), prompt->maximumSize());
+    EXPECT_GT(prompt->lblMessage2->y(), prompt->lblMessage1->y());
+    EXPECT_GT(prompt->cmdYes->y(), prompt->lblMessage2->geometry().bottom());
+    EXPECT_EQ(prompt->cmdNo->y(), prompt->cmdYes->y());
+    EXPECT_EQ(prompt->cmdYesToAll->y(), prompt->cmdYes->y());
+    EXPECT_GT(prompt->cmdNo->x(), prompt->cmdYes->geometry().right());
+    EXPECT_GT(prompt->cmdYesToAll->x(), prompt->cmdNo->geometry().right());
+    EXPECT_LE(prompt->cmdYesToAll->geometry().right(), prompt->width());
+}
+
+TEST_F(AutoOptionPrompt, StandsByTheMainWindowOffsetByTheSendWizardsSize) {
+    TempAppFolder app;
+    frmMain* main = frmMain::Instance();
+    main->move(100, 40);
+    // 8970 - 2000 and 5295 - 200 twips to the right of and below the main window's corner.
+    EXPECT_EQ(frmAutoOption::Instance()->pos(), main->pos() + QPoint(465, 340));
+    frmAutoOption::Unload();
+    frmMain::Unload();
+}
+
+TEST_F(AutoOptionPrompt, AMissingTextEndsTheLoadingAndLeavesTheRestAsDesigned) {
+    G.LanguageTexts.Clear();
+    AddKeyTexts({"AuO1", "AuO2", "AuO4", "AuO5", "HEAD14"}); // no "AuO3"
+    frmAutoOption* prompt = frmAutoOption::Instance();
+    EXPECT_EQ(prompt->lblMessage1->text(), "Input Type [AuO2]");
+    EXPECT_EQ(prompt->cmdNo->text(), "[AuO4]");
+    EXPECT_EQ(prompt->cmdYes->text(), "Yes");
+    EXPECT_EQ(prompt->cmdYesToAll->text(), "Yes To All");
+    EXPECT_EQ(prompt->lblMessage2->text(), "Proceed with Sending the recipe?");
+    EXPECT_EQ(prompt->windowTitle(), "Warning");
+}
+
+TEST_F(AutoOptionPrompt, EachAnswerSetsItsOwnFlagAndClosesThePrompt) {
+    struct Case {
+        Answer answer;
+        bool yes, no, yesToAll;
+    };
+    const Case cases[] = {
+        {Answer::Yes, true, false, false},       {Answer::No, false, true, false},
+        {Answer::YesToAll, false, false, true},  {Answer::Escape, false, false, false},
+        {Answer::CloseBox, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.answer));
+        G.AutoOptionYes = G.AutoOptionNo = G.AutoOptionYesToAll = false;
+        PromptAnswers answers;
+        answers.Add(c.answer);
+        frmAutoOption::Ask();
+        EXPECT_EQ(answers.Shown(), QStringList{"Input Type [AuO2]"});
+        EXPECT_EQ(G.AutoOptionYes, c.yes);
+        EXPECT_EQ(G.AutoOptionNo, c.no);
+        EXPECT_EQ(G.AutoOptionYesToAll, c.yesToAll);
+        EXPECT_FALSE(frmAutoOption::IsLoaded());
+    }
+}
+
+} // namespace
