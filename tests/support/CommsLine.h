@@ -21,8 +21,9 @@ class CommControl;
 // tests compare against them).
 void AddCommsTexts();
 
-// One line of the diagnostics log: its text, a leading time stamp written as "<time>", and the
-// colour of its last character (0xFFFFFFFF for an empty line).
+// One line of the diagnostics log: its text, a leading time stamp written as "<time>" and a
+// closing date and time as "<date-time>", and the colour of its last character (0xFFFFFFFF for
+// an empty line).
 struct LogLine {
     QString Text;
     uint32_t Colour = 0xFFFFFFFF;
