@@ -6,6 +6,8 @@
 #include "app/modErrorHandling.h"
 #include "app/modNumbers.h"
 
+#include <QLocale>
+#include <QString>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -30,6 +32,20 @@ template <class Rows, class Test> auto FirstMatch(Rows& rows, Test test) -> decl
 inline float ToSingle(double value) {
     if (!std::isfinite(value) || std::fabs(value) > double(FLT_MAX)) ThrowRuntimeError(Err::Overflow);
     return float(value);
+}
+
+// A number written plainly in the user's number format (its decimal sign, no digit grouping),
+// with up to the given number of significant digits: 15 for a double, 7 for a single.
+inline QString RegionalNumberText(double value, int significantDigits = 15) {
+    QLocale locale = Numbers::CurrentLocale();
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale.toString(value, 'g', significantDigits);
+}
+
+// The number of a rule or equation reference such as "KNK4" or "EQU12": the leading number of
+// the text after its first three characters, as a whole 16-bit number (0 when nothing follows).
+inline int16_t ReferenceNumber(const QString& reference) {
+    return Numbers::WholeNumber16(Numbers::LeadingNumber(reference.mid(3)));
 }
 
 } // namespace Rules

@@ -3,7 +3,11 @@
 #include "app/Globals.h"
 #include "app/modErrorHandling.h"
 #include "model/ColumnTable.h"
+#include "rules/RuleLookups.h"
 #include "rules/RulesCommon.h"
+#include "rules/modDeviceFamilyRule.h"
+#include "rules/modRecalculatedValues.h"
+#include "rules/modWarning.h"
 
 #include <QStringList>
 
@@ -90,12 +94,6 @@ bool AnyRowHolds(const Rows& rows, const QString& fieldName, IsTested isTested, 
     return false;
 }
 
-// The parameter's first option row, or nullptr.
-const cls_DAT_BaseParameter* FirstOptionRow(const QString& id) {
-    return Rules::FirstMatch(*G.DAT_BaseParameterRows,
-                             [&](const cls_DAT_BaseParameter& r) { return r.BaseParameterID == id; });
-}
-
 bool Decide(const QString& table, const QString& field, const QString& id, const QString& condition,
             int32_t value) {
     if (table == NullTable) return true;
@@ -109,7 +107,7 @@ bool Decide(const QString& table, const QString& field, const QString& id, const
         return AnyRowHolds(
             *G.CurrentRecipe, field, [&](const clsRecipe& r) { return r.BaseParameterID == id; }, relation,
             value);
-    const cls_DAT_BaseParameter* option = FirstOptionRow(id);
+    const cls_DAT_BaseParameter* option = Rules::FirstOptionRow(id);
     if (table == DatBitWise) {
         const int32_t link = option ? option->BitWiseID : 0;
         return AnyRowHolds(
@@ -130,4 +128,119 @@ bool KnockIF(const QString& TableName, const QString& FieldName, const QString& 
     ErrorTrap(QStringLiteral("ErrmodAboutKnockIFHandler"),
               [&] { holds = Decide(TableName, FieldName, BaseParameterID, Condition, Value); });
     return holds;
+}
+
+namespace {
+
+// The running result joined with the next condition's result by the joining word.
+bool Join(bool running, const QString& word, bool next) {
+    if (word == QLatin1String("and")) return running && next;
+    if (word == QLatin1String("or")) return running || next;
+    if (word == QLatin1String("xor")) return running != next;
+    return running;
+}
+
+// The number a condition compares with: a recipe parameter's current value, or the text's.
+int32_t CompareValue(const QString& text) {
+    if (Rules::FirstRecipePosition(text)) return RetrieveValue(text);
+    return Numbers::WholeNumber32(Numbers::LocaleNumber(text));
+}
+
+struct ConditionFields {
+    const QString& table;
+    const QString& id;
+    const QString& field;
+    const QString& condition;
+    const QString& value;
+};
+
+} // namespace
+
+void KnockIFAction(int16_t KnockIFID) {
+    ErrorTrap(QStringLiteral("ErrmodAboutKnockIFActionHandler:"), [&] {
+        Rules::LookupScope lookups;
+        const coll_KNK_KnockIF& rules = *G.KNK_KnockIFRows;
+        const int16_t count = Rules::WalkCount(rules);
+        int32_t position = 0;
+        for (int32_t i = 1; i <= count; ++i)
+            if (rules.Item(i).KnockIFID == KnockIFID) position = i;
+        if (position == 0) ThrowRuntimeError(Err::SubscriptOutOfRange);
+        const cls_KNK_KnockIF& r = rules.Item(position);
+
+        const ConditionFields conditions[] = {
+            {r.TableName1, r.BaseParameterID1, r.FieldName1, r.Condition1, r.Value1},
+            {r.TableName2, r.BaseParameterID2, r.FieldName2, r.Condition2, r.Value2},
+            {r.TableName3, r.BaseParameterID3, r.FieldName3, r.Condition3, r.Value3},
+            {r.TableName4, r.BaseParameterID4, r.FieldName4, r.Condition4, r.Value4},
+            {r.TableName5, r.BaseParameterID5, r.FieldName5, r.Condition5, r.Value5}};
+        const QString* joiningWords[] = {nullptr, &r.Relation12, &r.Relation23, &r.Relation34, &r.Relation45};
+        bool holds = false;
+        for (size_t n = 0; n < 5; ++n) {
+            const ConditionFields& c = conditions[n];
+            const bool result = KnockIF(c.table, c.field, c.id, c.condition, CompareValue(c.value));
+            holds = n == 0 ? result : Join(holds, *joiningWords[n], result);
+        }
+        if (holds)
+            AffectedParameterChange(r.AffectedTable, r.AffectedField, r.AfftectedParameterID,
+                                    r.AffectedValue);
+        ApplyDeviceFamilyRule();
+    });
+}
+
+void AffectedParameterChange(const QString& TableName, const QString& FieldName,
+                             const QString& BaseParameterID, const QString& Value) {
+    ErrorTrap(QStringLiteral("ErrmodAboutAffectedParameterChangeHandler:"), [&] {
+        Rules::LookupScope lookups;
+        QString text;
+        if (Value.startsWith(QLatin1String("EQU"))) {
+            if (const std::optional<float> result = CalculatedValue(Rules::ReferenceNumber(Value)))
+                text = Rules::RegionalNumberText(*result, 7);
+        } else {
+            text = Rules::RegionalNumberText(getParamValue(Value), 7);
+        }
+        if (TableName != ParBaseParameter) return;
+
+        if (FieldName == QLatin1String("DefaultValue")) {
+            const int32_t position = Rules::FirstParameterRowPosition(BaseParameterID);
+            if (position == 0) return;
+            const double number = Numbers::LocaleNumber(text);
+            G.PAR_BaseParameterRows->Item(position).DefaultValue = Numbers::WholeNumber32(number);
+            G.CurrentRecipe->Item(position).Value = number;
+            return;
+        }
+        clsRecipe* item = Rules::FirstRecipeItem(BaseParameterID);
+        if (!item) return;
+        auto whole = [&] { return Numbers::WholeNumber32(Numbers::LocaleNumber(text)); };
+        auto flag = [&] { return Numbers::ToFlag(Numbers::LocaleNumber(text)); };
+        if (FieldName == QLatin1String("ParameterAddress"))
+            item->ParameterAddress = whole();
+        else if (FieldName == QLatin1String("Word"))
+            item->Word = flag();
+        else if (FieldName == QLatin1String("ReadOnly"))
+            item->ReadOnly = flag();
+        else if (FieldName == QLatin1String("Value"))
+            item->Value = Numbers::LocaleNumber(text);
+        else if (FieldName == QLatin1String("ScreenText"))
+            item->ScreenText = text;
+        else if (FieldName == QLatin1String("ParameterUnits"))
+            item->ParameterUnits = text;
+        else if (FieldName == QLatin1String("Volatile"))
+            item->Volatile = flag();
+        else if (FieldName == QLatin1String("ASCIIIdent"))
+            item->ASCIIIdent = text;
+        else if (FieldName == QLatin1String("ExpertCategory"))
+            item->ExpertCategory = text;
+        else if (FieldName == QLatin1String("MasterCategory"))
+            item->MasterCategory = text;
+        else if (FieldName == QLatin1String("MaxValue"))
+            item->MaxValue = whole();
+        else if (FieldName == QLatin1String("MinValue"))
+            item->MinValue = whole();
+        else if (FieldName == QLatin1String("HelpIndex"))
+            item->HelpIndex = text;
+        else if (FieldName == QLatin1String("ScreenHint"))
+            item->ScreenHint = text;
+        else if (FieldName == QLatin1String("DisplayType"))
+            item->DisplayType = text;
+    });
 }

@@ -4,7 +4,9 @@
 #include "app/modErrorHandling.h"
 #include "app/modNumbers.h"
 #include "model/modBitWiseRows.h"
+#include "rules/RuleLookups.h"
 #include "rules/RulesCommon.h"
+#include "rules/modBaseparam.h"
 
 #include <array>
 #include <cmath>
@@ -72,10 +74,7 @@ float getParamValue(const QString& BaseParameterID) {
     float value = 0;
     ErrorTrap(QStringLiteral("ErrmodfontgetParamValueHandler"), [&] {
         G.ParamFound = 0;
-        const QString wanted = BaseParameterID.toUpper();
-        const clsRecipe* item = Rules::FirstMatch(
-            *G.CurrentRecipe, [&](const clsRecipe& r) { return r.BaseParameterID.toUpper() == wanted; });
-        if (item) {
+        if (const clsRecipe* item = Rules::FirstRecipeItemIgnoringCase(BaseParameterID)) {
             ++G.ParamFound;
             value = Rules::ToSingle(item->Value);
         } else {
@@ -87,17 +86,14 @@ float getParamValue(const QString& BaseParameterID) {
 
 void getParamID(const QString& BaseParameterID) {
     ErrorTrap(QStringLiteral("ErrmodfontgetParamIDHandler"), [&] {
-        const coll_DAT_BaseParameter& rows = *G.DAT_BaseParameterRows;
-        const int16_t count = Rules::WalkCount(rows);
-        const QString wanted = BaseParameterID.toUpper();
-        // The index runs in 32 bits so that a full 16-bit list can end at count + 1.
-        int32_t index = 1;
-        G.ParamIDIndex = 1;
-        for (; index <= count; ++index) {
-            G.ParamIDIndex = int16_t(index);
-            if (rows.Item(index).BaseParameterID.toUpper() == wanted) return;
+        const int16_t count = Rules::WalkCount(*G.DAT_BaseParameterRows);
+        if (const int32_t position = Rules::FirstOptionPositionIgnoringCase(BaseParameterID)) {
+            G.ParamIDIndex = int16_t(position);
+            return;
         }
-        G.ParamIDIndex = Numbers::WholeNumber16(index);
+        // A walk that ran out stops at the last row; a full 16-bit list cannot end at count + 1.
+        G.ParamIDIndex = count > 0 ? count : int16_t(1);
+        G.ParamIDIndex = Numbers::WholeNumber16(int32_t(count) + 1);
     });
 }
 
@@ -129,10 +125,7 @@ void FillValuesIntoBitWise(const QString& BaseParameterID, int32_t Value) {
         const auto word = uint16_t(uint32_t(Value) & 0xFFFFu);
         const QString bits =
             ConvertToBinary(QString::number(word, 16).toUpper()).rightJustified(16, QLatin1Char('0'));
-        const cls_DAT_BaseParameter* option =
-            Rules::FirstMatch(*G.DAT_BaseParameterRows, [&](const cls_DAT_BaseParameter& r) {
-                return r.BaseParameterID == BaseParameterID;
-            });
+        const cls_DAT_BaseParameter* option = Rules::FirstOptionRow(BaseParameterID);
         if (!option) ThrowRuntimeError(Err::SubscriptOutOfRange);
         const int16_t bitWiseID = Numbers::WholeNumber16(option->BitWiseID);
         Rules::WalkCount(*G.DAT_BitWiseRows); // the word is looked up in a 16-bit walk
@@ -156,4 +149,98 @@ QString ConvertToBinary(const QString& HexText) {
         for (int b = 3; b >= 0; --b) bits += (digit >> b) & 1 ? QLatin1Char('1') : QLatin1Char('0');
     }
     return bits;
+}
+
+QString ShownNumberText(int32_t b, int decimals) {
+    if (decimals <= 0) return QString::number(b);
+    const int64_t magnitude = b < 0 ? -int64_t(b) : int64_t(b);
+    QString digits = QString::number(magnitude).rightJustified(decimals + 1, QLatin1Char('0'));
+    digits.insert(digits.size() - decimals, QLatin1Char('.'));
+    return b < 0 ? QLatin1Char('-') + digits : digits;
+}
+
+QString ChangeScreenText(const QString& BaseParameterID, int32_t Value, const QString& DisplayType) {
+    QString result;
+    ErrorTrap(QStringLiteral("ErrmodfontChangeScreenTextHandler"), [&] {
+        clsRecipe* target = Rules::FirstRecipeItem(BaseParameterID);
+        auto show = [&](const QString& text) {
+            if (!target) ThrowRuntimeError(Err::ObjectRequired);
+            target->ScreenText = text;
+        };
+        if (DisplayType.compare(QLatin1String("COMBO"), Qt::CaseInsensitive) == 0 ||
+            DisplayType.compare(QLatin1String("CHECK"), Qt::CaseInsensitive) == 0) {
+            if (const cls_DAT_BaseParameter* row = Rules::FirstOptionRowWithValue(BaseParameterID, Value)) {
+                show(row->ScreenText);
+                result = row->ScreenText;
+            }
+        } else if (DisplayType.compare(QLatin1String("TEXT"), Qt::CaseInsensitive) == 0 &&
+                   BaseParameterID.compare(QLatin1String("Engineering_units"), Qt::CaseInsensitive) == 0) {
+            if (!G.EngineeringUnits.isEmpty() && G.EngineeringUnits != QLatin1String("NA")) {
+                show(G.EngineeringUnits);
+            } else if (const cls_DAT_BaseParameter* row =
+                           Rules::FirstOptionRowWithValue(BaseParameterID, Value)) {
+                show(row->ScreenText == QLatin1String("NA") ? QString() : row->ScreenText);
+                result = row->ScreenText;
+            }
+        }
+    });
+    return result;
+}
+
+void ReCalculationValues() {
+    ErrorTrap(QStringLiteral("ErrmodfontReCalculationValuesHandler"), [] {
+        Rules::LookupScope lookups;
+        collRecipe& recipe = *G.CurrentRecipe;
+        const int32_t count = recipe.Count();
+        for (int32_t i = 1; i <= count; ++i) {
+            clsRecipe& item = recipe.Item(i);
+            int16_t equationID = 1;
+            int16_t bitWiseID = 1;
+
+            const int32_t v = Numbers::WholeNumber32(item.Value);
+            int32_t b = v;
+            if (v > item.MaxValue) b = item.MaxValue;
+            if (v < item.MinValue) b = item.MinValue;
+            item.Value = b;
+
+            if (item.MasterCategory.contains(QLatin1String("RangeUnits")) &&
+                (fn_chkLinear(item.BaseParameterID) || G.InputRangeChanged))
+                item.ParameterUnits = G.InputRangeUnits;
+
+            int decimals = G.DecimalPointPosition;
+            if (!item.DecimalPoint)
+                decimals = 0;
+            else if (G.RangeHasDecimal)
+                decimals = 1;
+            else if (G.IsTemperatureRange)
+                decimals = 0;
+            item.ScreenText = ShownNumberText(b, decimals);
+            if (item.MasterCategory.contains(QLatin1String("FixedDecimal")))
+                item.ScreenText = ShownNumberText(b, 1);
+
+            if (item.DisplayType.compare(QLatin1String("COMBO"), Qt::CaseInsensitive) == 0 ||
+                item.DisplayType.compare(QLatin1String("CHECK"), Qt::CaseInsensitive) == 0) {
+                ChangeScreenText(item.BaseParameterID, b, item.DisplayType);
+            } else if (item.DisplayType.compare(QLatin1String("TEXT"), Qt::CaseInsensitive) == 0) {
+                if (const int32_t position = Rules::FirstOptionPositionIgnoringCase(item.BaseParameterID)) {
+                    const cls_DAT_BaseParameter& row = G.DAT_BaseParameterRows->Item(position);
+                    equationID = Numbers::WholeNumber16(row.ValueEquation);
+                    bitWiseID = Numbers::WholeNumber16(row.BitWiseID);
+                }
+                int32_t w = b;
+                if (equationID != 1) {
+                    w = Numbers::WholeNumber32(CalculatedValue(equationID).value_or(0.0f));
+                    item.Value = w;
+                    item.ScreenText = QString::number(w);
+                }
+                if (bitWiseID != 1) {
+                    w = CalculateBitValues(bitWiseID).value_or(0);
+                    item.Value = w;
+                    item.ScreenText = QString::number(w);
+                }
+                ChangeScreenText(item.BaseParameterID, w, item.DisplayType);
+            }
+        }
+        G.InputRangeChanged = false;
+    });
 }
