@@ -1,15 +1,16 @@
 #include "BenchSupport.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QFile>
 
-void EnsureCoreApplication() {
+void EnsureApplication() {
     if (QCoreApplication::instance()) return;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
     static char name[] = "parvane_bench";
     static char* argv[] = {name, nullptr};
     // Kept for the whole run and never destroyed, so nothing outlives it at exit.
-    static QCoreApplication* app = new QCoreApplication(argc, argv);
+    static QApplication* app = new QApplication(argc, argv);
     (void)app;
 }
 

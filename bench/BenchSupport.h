@@ -3,8 +3,10 @@
 
 #include <cstdint>
 
-// Makes the QCoreApplication that QtSql needs to load its driver, once per run.
-void EnsureCoreApplication();
+// Makes the application object once per run: the QtSql driver needs one, and the windows that
+// the loader benchmark runs need a QApplication (on the offscreen platform unless
+// QT_QPA_PLATFORM says otherwise).
+void EnsureApplication();
 
 // The process's peak resident memory so far in KiB (VmHWM), 0 when unknown.
 int64_t PeakResidentKiB();

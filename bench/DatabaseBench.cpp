@@ -1,11 +1,17 @@
 // Reading the large driver's fifteen loader tables: through the program's record sets (open,
-// walk every row, read every field) beside a plain read of the same tables through the SQLite C
-// library, in the same run. The loader benchmark compares the driver loader with the same plain
-// read.
+// walk every row, read every field), through the driver loader (frmSelect::FillCollections, as Go
+// runs it), and by a plain read of the same tables through the SQLite C library, in the same run.
+// The loader should cost at most twice the plain read.
 #include "BenchSupport.h"
 #include "LargeDriver.h"
+#include "app/Globals.h"
+#include "app/frmSelect.h"
+#include "model/DriverCollections.h"
+#include "platform/AppFolder.h"
 #include "platform/Database.h"
+#include "platform/MsgBox.h"
 
+#include <QComboBox>
 #include <QFile>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -22,7 +28,7 @@ void SetCounters(benchmark::State& state, int rows) {
 } // namespace
 
 static void BM_RecordsetReadLargeDriver(benchmark::State& state) {
-    EnsureCoreApplication();
+    EnsureApplication();
     const LargeDriver& d = SharedLargeDriver();
     int rows = 0;
     for (auto _ : state) {
@@ -86,3 +92,43 @@ static void BM_PlainSqliteReadLargeDriver(benchmark::State& state) {
     SetCounters(state, rows);
 }
 BENCHMARK(BM_PlainSqliteReadLargeDriver)->Unit(benchmark::kMillisecond);
+
+// The driver loader over the same tables: the 14 collections, the recipe (a second record per
+// parameter row) and the option-detect slots. Go's making of new collections before each load
+// (which releases the previous load's records) is left out of the time. Peak memory is read after
+// the last load, with its collections still held.
+static void BM_FillCollectionsLargeDriver(benchmark::State& state) {
+    EnsureApplication();
+    const LargeDriver& d = SharedLargeDriver();
+    const QString previousFolder = AppFolder::Path();
+    AppFolder::SetPath(d.appFolder);
+    G.LanguageName = QStringLiteral("English");
+    G.DeviceName = d.deviceName;
+    DialogResponder boxes; // a failed load's box is recorded, not shown
+    frmSelect* form = frmSelect::Instance();
+    form->cmbDrivers->addItem(d.driverName);
+    for (auto _ : state) {
+        state.PauseTiming();
+        NewDriverCollections();
+        state.ResumeTiming();
+        form->FillCollections();
+    }
+    if (!form->DriverLoaded) {
+        state.SkipWithError(boxes.MsgBoxPrompts().join(QLatin1Char(' ')).toStdString().c_str());
+    } else {
+        int rows = G.PAR_ExpertCategoryRows->Count() + G.DAT_BaseParameterRows->Count() +
+                   G.DAT_BitWiseRows->Count() + G.DAT_LinkedRelationsRows->Count() +
+                   G.DAT_ProtocolsRows->Count() + G.DAT_ValueEquationsRows->Count() +
+                   G.GEN_GeneralRows->Count() + G.KNK_ACTIONRows->Count() + G.KNK_BaseParameterRows->Count() +
+                   G.KNK_KnockIFRows->Count() + G.PAR_BaseParameterRows->Count() +
+                   G.PRO_ProtocolsRows->Count() + G.WIZ_MenuRows->Count() + G.WIZ_ScreensRows->Count();
+        for (const QString& id : G.OptionDetectIDs) rows += id.isEmpty() ? 0 : 1;
+        if (rows != d.totalRows || G.CurrentRecipe->Count() != G.PAR_BaseParameterRows->Count())
+            state.SkipWithError("the loader did not load every row");
+        SetCounters(state, rows);
+    }
+    frmSelect::Unload();
+    NewDriverCollections();
+    AppFolder::SetPath(previousFolder);
+}
+BENCHMARK(BM_FillCollectionsLargeDriver)->Unit(benchmark::kMillisecond);

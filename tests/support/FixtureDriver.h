@@ -22,7 +22,7 @@ inline const QString MissingColumn = QStringLiteral("broken_missing_column"); //
 inline const QString NullInReadColumn =
     QStringLiteral("broken_null_in_read_column"); // _KNK_BaseParameter row 2 TargetDefault
 inline const QString NumberOutOfRange =
-    QStringLiteral("broken_number_out_of_range"); // _PAR_BaseParameter row 2 address 40000
+    QStringLiteral("broken_number_out_of_range"); // _PAR_BaseParameter row 2 address 70000
 inline const QString FlagNoFlag =
     QStringLiteral("broken_flag_no_flag"); // _PAR_BaseParameter row 2 Word "yes"
 inline const QString OptionDetect12Rows = QStringLiteral("broken_option_detect_12_rows");
