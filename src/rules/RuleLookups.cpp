@@ -12,20 +12,13 @@ namespace {
 // The identifiers of one collection as they stood when the index was built, and where each
 // stands. Positions are 1-based and ascending.
 struct IdIndex {
+    struct Matches {
+        std::vector<int32_t> positions; // of this identifier exactly
+        int32_t firstIgnoringCase = 0;  // the first of any identifier equal to it in capitals
+    };
     std::vector<QString> ids;
-    QHash<QString, std::vector<int32_t>> exact;
-    QHash<QString, int32_t> firstIgnoringCase;
-
-    // Whether the collection still holds the same identifiers at the same positions. The
-    // stored texts share their data with the records', so an unchanged identifier compares at
-    // the cost of a pointer comparison.
-    template <class Rows> bool Describes(const Rows& rows) const {
-        if (size_t(rows.Count()) != ids.size()) return false;
-        size_t i = 0;
-        for (const auto& row : rows)
-            if (row.BaseParameterID != ids[i++]) return false;
-        return true;
-    }
+    QHash<QString, Matches> exact;
+    QHash<QString, int32_t> firstIgnoringCase; // by the identifier in capitals
 
     template <class Rows> void Build(const Rows& rows) {
         ids.clear();
@@ -36,25 +29,42 @@ struct IdIndex {
         for (const auto& row : rows) {
             ++position;
             ids.push_back(row.BaseParameterID);
-            exact[row.BaseParameterID].push_back(position);
+            exact[row.BaseParameterID].positions.push_back(position);
             const QString upper = row.BaseParameterID.toUpper();
             if (!firstIgnoringCase.contains(upper)) firstIgnoringCase.insert(upper, position);
         }
+        for (auto it = exact.begin(); it != exact.end(); ++it)
+            it->firstIgnoringCase = firstIgnoringCase.value(it.key().toUpper());
     }
 
+    // Rebuilds the index unless the collection holds the same identifiers at the same positions.
+    // The stored copies share the records' texts until either changes, so the same data means
+    // the same identifier; an identifier held in another text (a new load of the same driver) is
+    // compared once and then shared.
     template <class Rows> void Refresh(const Rows& rows) {
-        if (!Describes(rows)) Build(rows);
+        if (size_t(rows.Count()) != ids.size()) return Build(rows);
+        size_t i = 0;
+        for (const auto& row : rows) {
+            const QString& now = row.BaseParameterID;
+            QString& then = ids[i++];
+            if (now.constData() == then.constData() && now.size() == then.size()) continue;
+            if (now != then) return Build(rows);
+            then = now;
+        }
     }
 
     const std::vector<int32_t>* Positions(const QString& id) const {
         const auto it = exact.constFind(id);
-        return it == exact.cend() ? nullptr : &*it;
+        return it == exact.cend() ? nullptr : &it->positions;
     }
     int32_t First(const QString& id) const {
         const std::vector<int32_t>* p = Positions(id);
         return p ? p->front() : 0;
     }
-    int32_t FirstIgnoringCase(const QString& id) const { return firstIgnoringCase.value(id.toUpper(), 0); }
+    int32_t FirstIgnoringCase(const QString& id) const {
+        const auto it = exact.constFind(id); // a known identifier needs no conversion
+        return it != exact.cend() ? it->firstIgnoringCase : firstIgnoringCase.value(id.toUpper(), 0);
+    }
 };
 
 struct LookupState {
@@ -64,6 +74,9 @@ struct LookupState {
     IdIndex recipe;
     IdIndex options;
     IdIndex parameters;
+    // Locale numbers already read, and the number format they were read in.
+    QHash<QString, std::optional<double>> numbers;
+    QLocale numbersLocale;
 };
 
 LookupState& State() {
@@ -101,6 +114,19 @@ template <class Rows> int32_t FirstIgnoringCase(const Rows& rows, const IdIndex&
     return WalkFirst(rows, [&](const auto& r) { return r.BaseParameterID.toUpper() == wanted; });
 }
 
+template <class Rows>
+std::vector<int32_t> AllExact(const Rows& rows, const IdIndex& index, const QString& id) {
+    const int16_t count = WalkCount(rows);
+    if (Indexed()) {
+        const std::vector<int32_t>* positions = index.Positions(id);
+        return positions ? *positions : std::vector<int32_t>{};
+    }
+    std::vector<int32_t> positions;
+    for (int32_t i = 1; i <= count; ++i)
+        if (rows.Item(i).BaseParameterID == id) positions.push_back(i);
+    return positions;
+}
+
 } // namespace
 
 clsRecipe* FirstRecipeItem(const QString& id) {
@@ -118,16 +144,11 @@ int32_t LastRecipePosition(const QString& id) {
 }
 
 std::vector<int32_t> RecipePositions(const QString& id) {
-    const collRecipe& recipe = *G.CurrentRecipe;
-    const int16_t count = WalkCount(recipe);
-    if (Indexed()) {
-        const std::vector<int32_t>* positions = State().recipe.Positions(id);
-        return positions ? *positions : std::vector<int32_t>{};
-    }
-    std::vector<int32_t> positions;
-    for (int32_t i = 1; i <= count; ++i)
-        if (recipe.Item(i).BaseParameterID == id) positions.push_back(i);
-    return positions;
+    return AllExact(*G.CurrentRecipe, State().recipe, id);
+}
+
+std::vector<int32_t> OptionPositions(const QString& id) {
+    return AllExact(*G.DAT_BaseParameterRows, State().options, id);
 }
 
 clsRecipe* FirstRecipeItemIgnoringCase(const QString& id) {
@@ -160,6 +181,14 @@ FirstOptionRowWhere(const QString& id, const std::function<bool(const cls_DAT_Ba
 }
 
 const cls_DAT_BaseParameter* FirstOptionRowWithValue(const QString& id, int32_t value) {
+    const coll_DAT_BaseParameter& rows = *G.DAT_BaseParameterRows;
+    if (Indexed()) {
+        WalkCount(rows);
+        if (const std::vector<int32_t>* positions = State().options.Positions(id))
+            for (int32_t position : *positions)
+                if (rows.Item(position).Value == value) return &rows.Item(position);
+        return nullptr;
+    }
     return FirstOptionRowWhere(id, [value](const cls_DAT_BaseParameter& r) { return r.Value == value; });
 }
 
@@ -175,6 +204,11 @@ LookupScope::LookupScope() {
             s.recipe.Refresh(*G.CurrentRecipe);
             s.options.Refresh(*G.DAT_BaseParameterRows);
             s.parameters.Refresh(*G.PAR_BaseParameterRows);
+            const QLocale locale = Numbers::CurrentLocale();
+            if (!(locale == s.numbersLocale) || s.numbers.size() > 10000) {
+                s.numbers.clear();
+                s.numbersLocale = locale;
+            }
             s.active = true;
         }
     }
@@ -183,6 +217,21 @@ LookupScope::LookupScope() {
 
 LookupScope::~LookupScope() {
     --State().depth;
+}
+
+std::optional<double> TryLocaleNumber(const QString& text) {
+    if (!Indexed()) return Numbers::TryLocaleNumber(text);
+    QHash<QString, std::optional<double>>& numbers = State().numbers;
+    const auto known = numbers.constFind(text);
+    if (known != numbers.cend()) return *known;
+    const std::optional<double> number = Numbers::TryLocaleNumber(text);
+    numbers.insert(text, number);
+    return number;
+}
+
+double LocaleNumber(const QString& text) {
+    if (const std::optional<double> number = TryLocaleNumber(text)) return *number;
+    ThrowRuntimeError(Err::TypeMismatch);
 }
 
 void SetLookupIndexEnabled(bool enabled) {

@@ -18,6 +18,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace Rules {
@@ -32,6 +33,9 @@ std::vector<int32_t> RecipePositions(const QString& id);
 // CurrentRecipe, letter case ignored: the first item.
 clsRecipe* FirstRecipeItemIgnoringCase(const QString& id);
 
+// DAT_BaseParameterRows: every position of the parameter's rows (exact), ascending.
+std::vector<int32_t> OptionPositions(const QString& id);
+
 // DAT_BaseParameterRows: the first row of the parameter (exact), the position of its first row
 // with letter case ignored, its first row (exact) that passes a test, and its first row whose
 // Value is the code (exact).
@@ -43,6 +47,12 @@ const cls_DAT_BaseParameter* FirstOptionRowWithValue(const QString& id, int32_t 
 
 // PAR_BaseParameterRows, exact: the position of the first row.
 int32_t FirstParameterRowPosition(const QString& id);
+
+// The locale number of a text (Numbers::TryLocaleNumber / Numbers::LocaleNumber, which fails
+// with a type mismatch). Inside a scope the result is remembered, also for later scopes in the
+// same number format: the same rule texts are read again and again.
+std::optional<double> TryLocaleNumber(const QString& text);
+double LocaleNumber(const QString& text);
 
 // While at least one scope is open, the lookups above use the index. Scopes nest; only the
 // outermost one checks and rebuilds the index.

@@ -74,18 +74,16 @@ Relation RelationOf(const QString& condition) {
     return Relation::None;
 }
 
-// Walks the rows and reports whether a tested row's field stands in the relation to value.
-// Fields are read (and texts converted) only for tested rows under a known relation.
-template <class Rows, class IsTested>
-bool AnyRowHolds(const Rows& rows, const QString& fieldName, IsTested isTested, Relation relation,
-                 int32_t value) {
+// Walks the tested rows (positions ascending) and reports whether one's field stands in the
+// relation to value. Fields are read (and texts converted) only under a known relation.
+template <class Rows>
+bool AnyRowHolds(const Rows& rows, const QString& fieldName, const std::vector<int32_t>& tested,
+                 Relation relation, int32_t value) {
+    if (relation == Relation::None) return false;
     const int column = Rows::RecordType::ColumnIndex(fieldName);
     const double wanted = value;
-    const int16_t count = Rules::WalkCount(rows);
-    for (int32_t i = 1; i <= count; ++i) {
-        const auto& row = rows.Item(i);
-        if (!isTested(row) || relation == Relation::None) continue;
-        const double field = ColumnValues::ToNumber(row.ColumnValue(column));
+    for (int32_t i : tested) {
+        const double field = ColumnValues::ToNumber(rows.Item(i).ColumnValue(column));
         if ((relation == Relation::Greater && field > wanted) ||
             (relation == Relation::Less && field < wanted) ||
             (relation == Relation::Equal && field == wanted))
@@ -94,30 +92,38 @@ bool AnyRowHolds(const Rows& rows, const QString& fieldName, IsTested isTested, 
     return false;
 }
 
+// The positions of the rows that pass the test, in a 16-bit walk.
+template <class Rows, class Test> std::vector<int32_t> PositionsWhere(const Rows& rows, Test test) {
+    std::vector<int32_t> positions;
+    const int16_t count = Rules::WalkCount(rows);
+    for (int32_t i = 1; i <= count; ++i)
+        if (test(rows.Item(i))) positions.push_back(i);
+    return positions;
+}
+
 bool Decide(const QString& table, const QString& field, const QString& id, const QString& condition,
             int32_t value) {
     if (table == NullTable) return true;
     if (!TestableFieldNames(table).contains(field)) return false;
     const Relation relation = RelationOf(condition);
     if (table == DatBaseParameter)
-        return AnyRowHolds(
-            *G.DAT_BaseParameterRows, field,
-            [&](const cls_DAT_BaseParameter& r) { return r.BaseParameterID == id; }, relation, value);
+        return AnyRowHolds(*G.DAT_BaseParameterRows, field, Rules::OptionPositions(id), relation, value);
     if (table == ParBaseParameter)
-        return AnyRowHolds(
-            *G.CurrentRecipe, field, [&](const clsRecipe& r) { return r.BaseParameterID == id; }, relation,
-            value);
+        return AnyRowHolds(*G.CurrentRecipe, field, Rules::RecipePositions(id), relation, value);
     const cls_DAT_BaseParameter* option = Rules::FirstOptionRow(id);
     if (table == DatBitWise) {
         const int32_t link = option ? option->BitWiseID : 0;
+        const coll_DAT_BitWise& rows = *G.DAT_BitWiseRows;
         return AnyRowHolds(
-            *G.DAT_BitWiseRows, field, [&](const cls_DAT_BitWise& r) { return r.BitWiseID == link; },
+            rows, field, PositionsWhere(rows, [&](const cls_DAT_BitWise& r) { return r.BitWiseID == link; }),
             relation, value);
     }
     const int32_t link = option ? option->ValueEquation : 0;
+    const coll_DAT_ValueEquations& rows = *G.DAT_ValueEquationsRows;
     return AnyRowHolds(
-        *G.DAT_ValueEquationsRows, field,
-        [&](const cls_DAT_ValueEquations& r) { return r.EquationID == link; }, relation, value);
+        rows, field,
+        PositionsWhere(rows, [&](const cls_DAT_ValueEquations& r) { return r.EquationID == link; }), relation,
+        value);
 }
 
 } // namespace
@@ -143,7 +149,7 @@ bool Join(bool running, const QString& word, bool next) {
 // The number a condition compares with: a recipe parameter's current value, or the text's.
 int32_t CompareValue(const QString& text) {
     if (Rules::FirstRecipePosition(text)) return RetrieveValue(text);
-    return Numbers::WholeNumber32(Numbers::LocaleNumber(text));
+    return Numbers::WholeNumber32(Rules::LocaleNumber(text));
 }
 
 struct ConditionFields {
@@ -160,12 +166,12 @@ void KnockIFAction(int16_t KnockIFID) {
     ErrorTrap(QStringLiteral("ErrmodAboutKnockIFActionHandler:"), [&] {
         Rules::LookupScope lookups;
         const coll_KNK_KnockIF& rules = *G.KNK_KnockIFRows;
-        const int16_t count = Rules::WalkCount(rules);
-        int32_t position = 0;
-        for (int32_t i = 1; i <= count; ++i)
-            if (rules.Item(i).KnockIFID == KnockIFID) position = i;
-        if (position == 0) ThrowRuntimeError(Err::SubscriptOutOfRange);
-        const cls_KNK_KnockIF& r = rules.Item(position);
+        Rules::WalkCount(rules); // the rule is looked up in a 16-bit walk
+        const cls_KNK_KnockIF* rule = nullptr;
+        for (const cls_KNK_KnockIF& row : rules)
+            if (row.KnockIFID == KnockIFID) rule = &row;
+        if (!rule) ThrowRuntimeError(Err::SubscriptOutOfRange);
+        const cls_KNK_KnockIF& r = *rule;
 
         const ConditionFields conditions[] = {
             {r.TableName1, r.BaseParameterID1, r.FieldName1, r.Condition1, r.Value1},
@@ -203,15 +209,15 @@ void AffectedParameterChange(const QString& TableName, const QString& FieldName,
         if (FieldName == QLatin1String("DefaultValue")) {
             const int32_t position = Rules::FirstParameterRowPosition(BaseParameterID);
             if (position == 0) return;
-            const double number = Numbers::LocaleNumber(text);
+            const double number = Rules::LocaleNumber(text);
             G.PAR_BaseParameterRows->Item(position).DefaultValue = Numbers::WholeNumber32(number);
             G.CurrentRecipe->Item(position).Value = number;
             return;
         }
         clsRecipe* item = Rules::FirstRecipeItem(BaseParameterID);
         if (!item) return;
-        auto whole = [&] { return Numbers::WholeNumber32(Numbers::LocaleNumber(text)); };
-        auto flag = [&] { return Numbers::ToFlag(Numbers::LocaleNumber(text)); };
+        auto whole = [&] { return Numbers::WholeNumber32(Rules::LocaleNumber(text)); };
+        auto flag = [&] { return Numbers::ToFlag(Rules::LocaleNumber(text)); };
         if (FieldName == QLatin1String("ParameterAddress"))
             item->ParameterAddress = whole();
         else if (FieldName == QLatin1String("Word"))
@@ -219,7 +225,7 @@ void AffectedParameterChange(const QString& TableName, const QString& FieldName,
         else if (FieldName == QLatin1String("ReadOnly"))
             item->ReadOnly = flag();
         else if (FieldName == QLatin1String("Value"))
-            item->Value = Numbers::LocaleNumber(text);
+            item->Value = Rules::LocaleNumber(text);
         else if (FieldName == QLatin1String("ScreenText"))
             item->ScreenText = text;
         else if (FieldName == QLatin1String("ParameterUnits"))

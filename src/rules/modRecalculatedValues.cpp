@@ -8,12 +8,17 @@
 #include "rules/RulesCommon.h"
 #include "rules/modBaseparam.h"
 
+#include <QStringMatcher>
 #include <array>
 #include <cmath>
 
 namespace {
 
 constexpr int32_t DivisionByZero = 11;
+
+// The marker words of MasterCategory, found as substrings with letter case counting.
+const QStringMatcher RangeUnitsMarker(QStringLiteral("RangeUnits"));
+const QStringMatcher FixedDecimalMarker(QStringLiteral("FixedDecimal"));
 
 // Which of "-abs" and "+abs" last split the equation.
 enum class AbsMode { None, Minus, Plus };
@@ -78,7 +83,7 @@ float getParamValue(const QString& BaseParameterID) {
             ++G.ParamFound;
             value = Rules::ToSingle(item->Value);
         } else {
-            value = Rules::ToSingle(Numbers::LocaleNumber(BaseParameterID));
+            value = Rules::ToSingle(Rules::LocaleNumber(BaseParameterID));
         }
     });
     return value;
@@ -159,32 +164,51 @@ QString ShownNumberText(int32_t b, int decimals) {
     return b < 0 ? QLatin1Char('-') + digits : digits;
 }
 
-QString ChangeScreenText(const QString& BaseParameterID, int32_t Value, const QString& DisplayType) {
+namespace {
+
+// The display kinds as the recalculation tells them apart (letter case ignored).
+enum class Kind { Option, Text, Other };
+
+Kind KindOf(const QString& displayType) {
+    if (Rules::IsWordIgnoringCase(displayType, QLatin1String("COMBO")) ||
+        Rules::IsWordIgnoringCase(displayType, QLatin1String("CHECK")))
+        return Kind::Option;
+    return Rules::IsWordIgnoringCase(displayType, QLatin1String("TEXT")) ? Kind::Text : Kind::Other;
+}
+
+// ChangeScreenText for a kind already told; shownOn, when given, learns the item whose text
+// was set (nullptr when none was).
+QString ShowOptionText(const QString& id, int32_t value, Kind kind, const clsRecipe** shownOn = nullptr) {
     QString result;
+    if (shownOn) *shownOn = nullptr;
     ErrorTrap(QStringLiteral("ErrmodfontChangeScreenTextHandler"), [&] {
-        clsRecipe* target = Rules::FirstRecipeItem(BaseParameterID);
+        clsRecipe* target = Rules::FirstRecipeItem(id);
         auto show = [&](const QString& text) {
             if (!target) ThrowRuntimeError(Err::ObjectRequired);
             target->ScreenText = text;
+            if (shownOn) *shownOn = target;
         };
-        if (DisplayType.compare(QLatin1String("COMBO"), Qt::CaseInsensitive) == 0 ||
-            DisplayType.compare(QLatin1String("CHECK"), Qt::CaseInsensitive) == 0) {
-            if (const cls_DAT_BaseParameter* row = Rules::FirstOptionRowWithValue(BaseParameterID, Value)) {
+        if (kind == Kind::Option) {
+            if (const cls_DAT_BaseParameter* row = Rules::FirstOptionRowWithValue(id, value)) {
                 show(row->ScreenText);
                 result = row->ScreenText;
             }
-        } else if (DisplayType.compare(QLatin1String("TEXT"), Qt::CaseInsensitive) == 0 &&
-                   BaseParameterID.compare(QLatin1String("Engineering_units"), Qt::CaseInsensitive) == 0) {
+        } else if (kind == Kind::Text && Rules::IsWordIgnoringCase(id, QLatin1String("Engineering_units"))) {
             if (!G.EngineeringUnits.isEmpty() && G.EngineeringUnits != QLatin1String("NA")) {
                 show(G.EngineeringUnits);
-            } else if (const cls_DAT_BaseParameter* row =
-                           Rules::FirstOptionRowWithValue(BaseParameterID, Value)) {
+            } else if (const cls_DAT_BaseParameter* row = Rules::FirstOptionRowWithValue(id, value)) {
                 show(row->ScreenText == QLatin1String("NA") ? QString() : row->ScreenText);
                 result = row->ScreenText;
             }
         }
     });
     return result;
+}
+
+} // namespace
+
+QString ChangeScreenText(const QString& BaseParameterID, int32_t Value, const QString& DisplayType) {
+    return ShowOptionText(BaseParameterID, Value, KindOf(DisplayType));
 }
 
 void ReCalculationValues() {
@@ -203,7 +227,7 @@ void ReCalculationValues() {
             if (v < item.MinValue) b = item.MinValue;
             item.Value = b;
 
-            if (item.MasterCategory.contains(QLatin1String("RangeUnits")) &&
+            if (RangeUnitsMarker.indexIn(item.MasterCategory) >= 0 &&
                 (fn_chkLinear(item.BaseParameterID) || G.InputRangeChanged))
                 item.ParameterUnits = G.InputRangeUnits;
 
@@ -214,14 +238,20 @@ void ReCalculationValues() {
                 decimals = 1;
             else if (G.IsTemperatureRange)
                 decimals = 0;
-            item.ScreenText = ShownNumberText(b, decimals);
-            if (item.MasterCategory.contains(QLatin1String("FixedDecimal")))
-                item.ScreenText = ShownNumberText(b, 1);
+            if (FixedDecimalMarker.indexIn(item.MasterCategory) >= 0) decimals = 1;
 
-            if (item.DisplayType.compare(QLatin1String("COMBO"), Qt::CaseInsensitive) == 0 ||
-                item.DisplayType.compare(QLatin1String("CHECK"), Qt::CaseInsensitive) == 0) {
-                ChangeScreenText(item.BaseParameterID, b, item.DisplayType);
-            } else if (item.DisplayType.compare(QLatin1String("TEXT"), Qt::CaseInsensitive) == 0) {
+            const Kind kind = KindOf(item.DisplayType);
+            if (kind == Kind::Option) {
+                // The option text replaces the number text; the number is written only when
+                // no option text went to this item (none found, or it went to an earlier item
+                // of the same identifier).
+                const clsRecipe* shownOn = nullptr;
+                ShowOptionText(item.BaseParameterID, b, kind, &shownOn);
+                if (shownOn != &item) item.ScreenText = ShownNumberText(b, decimals);
+                continue;
+            }
+            item.ScreenText = ShownNumberText(b, decimals);
+            if (kind == Kind::Text) {
                 if (const int32_t position = Rules::FirstOptionPositionIgnoringCase(item.BaseParameterID)) {
                     const cls_DAT_BaseParameter& row = G.DAT_BaseParameterRows->Item(position);
                     equationID = Numbers::WholeNumber16(row.ValueEquation);
@@ -238,7 +268,7 @@ void ReCalculationValues() {
                     item.Value = w;
                     item.ScreenText = QString::number(w);
                 }
-                ChangeScreenText(item.BaseParameterID, w, item.DisplayType);
+                ShowOptionText(item.BaseParameterID, w, kind);
             }
         }
         G.InputRangeChanged = false;
