@@ -1,5 +1,6 @@
 #include "app/Globals.h"
 #include "platform/MsgBox.h"
+#include "rules/RulesCommon.h"
 #include "rules/modRecalculatedValues.h"
 #include "support/NumberFormats.h"
 #include "support/RulesFixture.h"
@@ -105,6 +106,13 @@ TEST_P(Recalculation, OptionKindsShowTheirOptionText) {
     EXPECT_EQ(check.ScreenText, "On");
     EXPECT_EQ(unknown.ScreenText, "3"); // no option: the number text stays
     EXPECT_EQ(hex.ScreenText, "7");     // other kinds get the common steps only
+
+    // A second item of the same name: its option text goes to the first item, and it keeps
+    // its number text.
+    clsRecipe& twin = d.Parameter("Mode", 1, "COMBO");
+    ReCalculationValues();
+    EXPECT_EQ(combo.ScreenText, "Manual");
+    EXPECT_EQ(twin.ScreenText, "1");
 }
 
 TEST_P(Recalculation, EngineeringUnitsItemShowsTheUnitsOrItsOptionText) {
@@ -227,4 +235,15 @@ TEST_P(Recalculation, ChangeScreenTextActsOnTheFirstExactItem) {
     d.Option("Ghost", 1, "One");
     EXPECT_EQ(ChangeScreenText("Ghost", 1, "CHECK"), ""); // a text to set, but no item
     EXPECT_EQ(boxes.MsgBoxPrompts(), QStringList{"Error In ErrmodfontChangeScreenTextHandler"});
+}
+
+// The display kinds are told apart as the platform's comparison without regard to case does.
+TEST(DisplayKinds, WordsIgnoringCaseAsThePlatformComparesThem) {
+    const QStringList texts{"COMBO", "combo",      "cOmBo", "COMB0", "COMBOS",   "",
+                            "Check", "CHEC\u212A", "text",  "TEXT ", "T\u00C9XT"};
+    for (const char* word : {"COMBO", "CHECK", "TEXT"})
+        for (const QString& text : texts)
+            EXPECT_EQ(Rules::IsWordIgnoringCase(text, QLatin1String(word)),
+                      text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0)
+                << text.toStdString() << " " << word;
 }

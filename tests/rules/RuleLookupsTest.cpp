@@ -86,6 +86,22 @@ TEST(RuleLookups, IndexAnswersAsTheWalks) {
     Rules::SetLookupIndexEnabled(true);
 }
 
+// Numbers read inside a scope are remembered, but never across a change of the number format.
+TEST(RuleLookups, RememberedNumbersFollowTheNumberFormat) {
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const QLocale german(QLocale::German, QLocale::Germany);
+    for (const QLocale& locale : {english, german, english}) {
+        Numbers::ScopedLocale format(locale);
+        Rules::LookupScope scope;
+        for (int twice = 0; twice < 2; ++twice) {
+            EXPECT_EQ(Rules::TryLocaleNumber("12.5"), Numbers::TryLocaleNumber("12.5"));
+            EXPECT_EQ(Rules::TryLocaleNumber("1.000"), Numbers::TryLocaleNumber("1.000"));
+            EXPECT_EQ(Rules::TryLocaleNumber("x"), std::nullopt);
+            EXPECT_THROW(Rules::LocaleNumber("x"), AppError);
+        }
+    }
+}
+
 namespace {
 
 // A driver whose rules lean on every lookup: identifiers repeated and differing in letter
