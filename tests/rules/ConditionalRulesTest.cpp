@@ -183,9 +183,11 @@ TEST_P(ConditionalRules, EffectsOnEveryField) {
         AffectedParameterChange(c.table, c.field, "Item", c.value);
         const int column = clsRecipe::ColumnIndex(c.column);
         EXPECT_EQ(item.ColumnValue(column), c.expected) << label;
-        for (int k = 0; k < int(clsRecipe::Columns.size()); ++k)
-            if (k != column)
+        for (int k = 0; k < int(clsRecipe::Columns.size()); ++k) {
+            if (k != column) {
                 EXPECT_EQ(item.ColumnValue(k), before.ColumnValue(k)) << label << " column " << k;
+            }
+        }
         item = before;
     }
     EXPECT_EQ(G.CurrentRecipe->Count(), countBefore);
