@@ -6,6 +6,7 @@
 #include "app/LanguageTexts.h"
 #include "model/DriverCollections.h"
 
+#include <QDomDocument>
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -86,6 +87,13 @@ struct Globals {
     bool AutoOptionYes = false;
     bool AutoOptionNo = false;
     bool AutoOptionYesToAll = false;
+
+    // Recipe files.
+    //  RecipeXmlDocument: the document the recipe-file reader loaded last (empty until then, and
+    //    empty again after a file that does not read). The selection dialog's load and the New
+    //    commands make it new and empty; nothing but the reader reads it.
+    //  The file's path and comment are RecipeFileName and RecipeComment above.
+    QDomDocument RecipeXmlDocument;
 
     // Loop counters of the running engines; a wizard's Cancel overwrites them.
     int32_t ReadRecipeIndex = 0;

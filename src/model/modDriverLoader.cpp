@@ -80,14 +80,6 @@ template <class Rec, size_t I> using ArgAt = typename ArgOf<Rec::Columns[I].Type
     ThrowRuntimeError(InvalidUseOfNull, {}, QStringLiteral("Invalid use of Null"));
 }
 
-// Leading and trailing spaces removed (other white space stays).
-QString TrimSpaces(const QString& s) {
-    qsizetype from = 0, to = s.size();
-    while (from < to && s[from] == QLatin1Char(' ')) ++from;
-    while (to > from && s[to - 1] == QLatin1Char(' ')) --to;
-    return from == 0 && to == s.size() ? s : s.mid(from, to - from);
-}
-
 // The value as text: a text unchanged, a number in its ordinary form (in the number format
 // that locale numbers are read in), a yes/no value as "True" or "False".
 QString TextOf(const QVariant& v) {

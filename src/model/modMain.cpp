@@ -10,3 +10,10 @@ int16_t ParseBoolean(const QString& text) {
         if (upper == QLatin1String(word)) return 0;
     return Numbers::WholeNumber16(Numbers::LocaleNumber(upper));
 }
+
+QString TrimSpaces(const QString& text) {
+    qsizetype from = 0, to = text.size();
+    while (from < to && text[from] == QLatin1Char(' ')) ++from;
+    while (to > from && text[to - 1] == QLatin1Char(' ')) --to;
+    return from == 0 && to == text.size() ? text : text.mid(from, to - from);
+}

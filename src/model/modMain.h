@@ -12,3 +12,6 @@
 // outside -32768..32767. The result is a number, not a flag: callers that need a flag turn
 // any non-zero result into -1.
 int16_t ParseBoolean(const QString& text);
+
+// The text less its leading and trailing spaces; other white space (tabs, line breaks) stays.
+QString TrimSpaces(const QString& text);

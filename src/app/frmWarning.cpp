@@ -1,0 +1,6 @@
+#include "app/frmWarning.h"
+
+frmWarning::frmWarning() {
+    setObjectName(QStringLiteral("frmWarning"));
+    setModal(false);
+}

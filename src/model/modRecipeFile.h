@@ -1,0 +1,179 @@
+#pragma once
+// Recipe files: the XML document that holds one recipe, its writing and its reading.
+//
+// Layout, in document order, with nothing between the elements:
+//   <!--comment--> (a line break) <Root><ParamID><ParameterAddress>..</ParameterAddress> ... </ParamID> ...
+//   </Root>
+// - the comment is the recipe comment; always there, empty when the comment is empty;
+// - the root is named by the root-name setting less surrounding spaces;
+// - one element per recipe parameter, in recipe order, named by its BaseParameterID as held;
+// - inside each, the 19 child elements of ChildNames in that order, each holding only text.
+// No XML declaration, UTF-8, no byte-order mark.
+//
+// Text forms: texts as held (XML escaping; a text of white space only is written as a CDATA
+// section so that reading keeps it); whole numbers in decimal digits; flags "-1" or "0"; the
+// value ("DefaultValue") as a whole number when it is one, else in at most 15 significant
+// digits with the point as decimal sign, never in exponent form.
+//
+// A comment that XML cannot hold as it is (two hyphens in a row, or a final hyphen) is written
+// with a zero-width space (U+200B) after each hyphen that is followed by a hyphen, by a
+// zero-width space or by the end; reading takes one zero-width space away after each hyphen.
+// A comment without such hyphens is written unchanged.
+//
+// Reading: the file is read whole and checked before anything is taken from it. A file that
+// cannot be read, is not well-formed XML, holds a document type declaration, or nests elements
+// deeper than MaxDepth is refused. Leading XML declarations and processing instructions are
+// skipped; the leading comments give the comment (the last one wins); the first element is the
+// root, whatever its name. A recipe parameter matches the first child node of the root whose
+// local name (without a namespace prefix) equals its BaseParameterID, both upper-cased. The
+// children of a matched element are taken by position (0 upwards; names not looked at):
+// 0 ParameterAddress, 1 ParameterName, 2 Word, 3 ReadOnly, 4 Value, 5 ScreenText,
+// 6 DecimalPoint, 7 ParameterUnits, 8 Volatile, 9 ASCIIIdent, 10 ExpertCategory,
+// 11 MasterCategory, 12 CommsCategory, 13 MaxValue, 14 MinValue, 15 HelpIndex, 16 ScreenHint,
+// 17 DisplayType; child 18 and later are not read.
+//
+// Failures raise AppError with number Err::XmlError (or the file error's number) and a
+// description that names the file or the parameter.
+
+#include "model/clsRecipe.h"
+
+#include <QByteArray>
+#include <QDomDocument>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace RecipeFile {
+
+// The child elements of a parameter element, in order.
+inline const std::array<QString, 19> ChildNames = {
+    QStringLiteral("ParameterAddress"), QStringLiteral("ParameterName"),  QStringLiteral("Word1"),
+    QStringLiteral("Readonly"),         QStringLiteral("DefaultValue"),   QStringLiteral("ScreenText"),
+    QStringLiteral("DecimalPoint"),     QStringLiteral("ParameterUnits"), QStringLiteral("Volatile"),
+    QStringLiteral("ASCIIIndent"),      QStringLiteral("ExpertCategory"), QStringLiteral("MasterCategory"),
+    QStringLiteral("CommsCategory"),    QStringLiteral("MaxValue"),       QStringLiteral("MinValue"),
+    QStringLiteral("HelpIndex"),        QStringLiteral("ScreenHint"),     QStringLiteral("DisplayType"),
+    QStringLiteral("Relavence")};
+
+// The number of children a parameter element needs to be read.
+constexpr int ChildrenRead = 18;
+
+// Elements nested deeper than this refuse the file (a recipe file needs three levels).
+constexpr int MaxDepth = 64;
+
+// The identifier whose absence alone does not call for the missing-parameter warning.
+inline const QString Option5Type = QStringLiteral("OPTION5_TYPE");
+
+// The identifier of the engineering-units parameter.
+inline const QString EngineeringUnitsID = QStringLiteral("Engineering_units");
+
+// The recipes folder of a driver, with a closing separator, below the application folder:
+//   Device_Database/<language>/__<databaseName>_Database/__<device>_Parvane/__<device>_Recipes/
+// (each existing component matched without regard to case). The open dialog passes the driver
+// name as databaseName (the driver's own folder), the save dialog the device name.
+QString RecipeFolder(const QString& language, const QString& databaseName, const QString& device);
+
+// --- Writing ---
+
+// True when the text can name an element: an XML name without a colon.
+bool IsElementName(const QString& name);
+
+// The value's text form: a whole number in digits, otherwise at most 15 significant digits
+// with the point.
+QString ValueText(double value);
+
+// The comment as it is written into the file, and back.
+QString EncodeComment(const QString& comment);
+QString DecodeComment(const QString& text);
+
+// The document of a recipe. The root is named rootName less leading and trailing spaces; an
+// empty recipe gives the comment and an empty root. Fails when the root name or an identifier
+// is not an element name, or a text holds a character that XML cannot hold.
+QDomDocument BuildDocument(const collRecipe& recipe, const QString& comment, const QString& rootName);
+
+// The document's bytes as the file holds them.
+QByteArray DocumentBytes(const QDomDocument& document);
+
+// Writes bytes to path whole or not at all: on failure the file there keeps what it held.
+void SaveWhole(const QByteArray& bytes, const QString& path);
+
+// Builds the document and writes it to path (nothing is written when building fails).
+void Write(const QString& path, const collRecipe& recipe, const QString& comment, const QString& rootName);
+
+// --- Reading ---
+
+// Parses a recipe file's bytes under the checks above.
+QDomDocument ParseDocument(const QByteArray& bytes, const QString& fileName = {});
+
+// Reads and parses the file at path.
+QDomDocument LoadDocument(const QString& path);
+
+// What a file holds for one recipe parameter (the fields read, in reading order).
+struct FileFields {
+    int32_t ParameterAddress = 0;
+    QString ParameterName;
+    int16_t Word = 0;
+    int16_t ReadOnly = 0;
+    double Value = 0;
+    QString ScreenText;
+    int16_t DecimalPoint = 0;
+    QString ParameterUnits;
+    int16_t Volatile = 0;
+    QString ASCIIIdent;
+    QString ExpertCategory;
+    QString MasterCategory;
+    int16_t CommsCategory = 0;
+    int32_t MaxValue = 0;
+    int32_t MinValue = 0;
+    QString HelpIndex;
+    QString ScreenHint;
+    QString DisplayType;
+};
+
+// What a file gives one recipe parameter.
+enum class ItemState {
+    Missing,   // no element matched
+    Read,      // matched and read
+    Unreadable // the engineering-units parameter matched an element that does not read
+};
+
+struct Item {
+    ItemState State = ItemState::Missing;
+    FileFields Fields;
+    QString Problem; // why an Unreadable item did not read
+};
+
+// What a file gives the recipe, position by position.
+struct Contents {
+    QString Comment;
+    std::vector<Item> Items; // one per recipe parameter, in recipe order
+    int32_t Matched = 0;     // items Read or Unreadable
+};
+
+// A whole number of the file: a point, or a single comma, as decimal sign, no digit grouping,
+// surrounding white space allowed; taken to the nearest whole number, a half to the even one.
+// Empty when the text is no number or lies outside the 32-bit range.
+std::optional<int32_t> WholeNumberOf(const QString& text);
+
+// Reads the document against the recipe without changing it. A matched element with fewer
+// than ChildrenRead children or with a text that its conversion refuses fails the whole read,
+// except for the engineering-units parameter (its identifier compared without regard to
+// case), whose item is then Unreadable.
+Contents ReadContents(const QDomDocument& document, const collRecipe& recipe);
+
+// Puts what was read into the recipe. A Read item takes every field read and Relavence true,
+// except ParameterAddress and Word, which keep the recipe's (the driver's) values; the
+// identifiers stay as they are. An item whose identifier is exactly "Engineering_units" sets
+// engineeringUnits to its ScreenText; an Unreadable item empties its ScreenText and
+// engineeringUnits. Returns the identifiers of the Read items whose file address or word flag
+// differs from the recipe's.
+QStringList Apply(const Contents& contents, collRecipe& recipe, QString& engineeringUnits);
+
+// True when some recipe parameter found no element, unless every such parameter's identifier,
+// upper-cased, is "OPTION5_TYPE".
+bool NeedsMissingWarning(const Contents& contents, const collRecipe& recipe);
+
+} // namespace RecipeFile

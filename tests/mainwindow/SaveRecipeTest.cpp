@@ -1,0 +1,316 @@
+// The main window's recipe writers as the user meets them: Save As with its save dialog,
+// overwrite question, comment dialog, caption, status bar and confirmation; Save in the
+// recipe-file start mode; failures that leave the old file and the window as they were.
+#include "app/Globals.h"
+#include "app/frmSelect.h"
+#include "mainwindow/frmMain.h"
+#include "mainwindow/frmSaveComments.h"
+#include "model/modRecipeFile.h"
+#include "platform/BusyCursor.h"
+#include "platform/MsgBox.h"
+#include "platform/StatusBar.h"
+#include "support/KeyTexts.h"
+#include "support/RulesFixture.h"
+#include "support/TempAppFolder.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+#include <deque>
+#include <gtest/gtest.h>
+#include <optional>
+
+namespace {
+
+QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// The comment of a recipe file.
+QString CommentOf(const QString& path) {
+    const collRecipe none;
+    return RecipeFile::ReadContents(RecipeFile::LoadDocument(path), none).Comment;
+}
+
+class SaveRecipe : public ::testing::Test {
+protected:
+    void SetUp() override {
+        AddKeyTexts({"MAIN5", "SBAR18", "SBAR19", "SBAR26", "SBAR27", "SBAR28", "SBAR29", "ME35", "MA8"});
+        G.LanguageName = "English";
+        G.DeviceName = "Dev100";
+        G.RecipeXmlRootName = " Recipe ";
+        d.Parameter("Input_Range", 3);
+        d.Parameter("Setpoint", 12);
+        folder = app.Path() + "/Device_Database/English/__Dev100_Database/__Dev100_Parvane/__Dev100_Recipes/";
+        QDir().mkpath(folder);
+        main = frmMain::Instance();
+        Panel().SetText("before");
+        Panel().SetBevel(StatusBarPanel::sbrNoBevel);
+        main->setWindowTitle("caption");
+        // Answers each comment dialog from the queue, and records what it showed.
+        commentTimer = new QTimer;
+        QObject::connect(commentTimer, &QTimer::timeout, [this] {
+            if (!frmSaveComments::IsLoaded() || !frmSaveComments::Instance()->isVisible()) return;
+            frmSaveComments* dlg = frmSaveComments::Instance();
+            shown.push_back(dlg->windowTitle() + "|" + dlg->txtComments->toPlainText());
+            std::optional<QString> answer;
+            if (comments.empty())
+                ADD_FAILURE() << "a comment dialog nobody expected";
+            else
+                answer = comments.front();
+            if (!comments.empty()) comments.pop_front();
+            if (answer) {
+                dlg->txtComments->setPlainText(*answer);
+                QTest::mouseClick(dlg->cmdOK, Qt::LeftButton);
+            } else {
+                QTest::keyClick(dlg, Qt::Key_Escape);
+            }
+        });
+        commentTimer->start(5);
+    }
+    void TearDown() override {
+        delete commentTimer;
+        frmMain::Unload();
+        frmSelect::Unload();
+        EXPECT_TRUE(comments.empty()) << "a comment dialog that did not show";
+    }
+
+    StatusBarPanel& Panel() { return main->sbarMain->Panels(1); }
+    // The next comment dialog: type the text and press OK, or press Esc (nullopt).
+    void AnswerComment(std::optional<QString> text) { comments.push_back(std::move(text)); }
+
+    TempAppFolder app;
+    DialogResponder boxes;
+    RulesFixture d;
+    QString folder;
+    frmMain* main = nullptr;
+    QTimer* commentTimer = nullptr;
+    std::deque<std::optional<QString>> comments;
+    QStringList shown; // "caption|text" of each comment dialog as it opened
+};
+
+TEST_F(SaveRecipe, SaveAsAsksWritesAndConfirms) {
+    G.RecipeModified = true;
+    G.RecipeComment = "old comment";
+    boxes.AnswerFile(folder + "first"); // typed without an ending
+    AnswerComment("My\ncomment");
+    main->SaveRecipeToFile();
+
+    const QString path = folder + "first.xml";
+    ASSERT_EQ(boxes.Records().size(), 2u);
+    const DialogRecord& save = boxes.Records()[0];
+    EXPECT_EQ(save.Kind, "Save");
+    EXPECT_EQ(save.Title, "");
+    EXPECT_EQ(save.Default, folder); // the start folder
+    EXPECT_EQ(save.Filter, "XML Files(*.xml)|*.xml");
+    const DialogRecord& done = boxes.Records()[1];
+    EXPECT_EQ(done.Prompt, "[MA8]\r\n" + path);
+    EXPECT_EQ(done.Buttons, vbInformation);
+    EXPECT_EQ(done.Title, AppTitle());
+
+    EXPECT_EQ(shown, QStringList{"[MAIN5]|"}); // the held comment is not shown
+    EXPECT_EQ(G.RecipeComment, "My\ncomment");
+    EXPECT_EQ(CommentOf(path), "My\ncomment");
+    EXPECT_EQ(main->windowTitle(), "[ME35]   - first.xml");
+    EXPECT_EQ(Panel().Text(), "[SBAR19]");
+    EXPECT_EQ(Panel().Bevel(), StatusBarPanel::sbrInset);
+    EXPECT_FALSE(IsBusyPointer());
+    EXPECT_EQ(G.RecipeFileName, path);
+    EXPECT_TRUE(G.RecipeModified);
+}
+
+TEST_F(SaveRecipe, AnExistingFileIsAskedAboutNoAsksAgainYesReplaces) {
+    const QString path = folder + "a.xml";
+    WriteAll(path, "old");
+    boxes.AnswerFile(path);
+    boxes.AnswerMsgBox(vbNo);
+    boxes.AnswerFile(path);
+    boxes.AnswerMsgBox(vbYes);
+    AnswerComment("c");
+    main->SaveRecipeToFile();
+
+    QStringList kinds;
+    for (const DialogRecord& r : boxes.Records()) kinds << r.Kind;
+    EXPECT_EQ(kinds, (QStringList{"Save", "MsgBox", "Save", "MsgBox", "MsgBox"}));
+    const DialogRecord& question = boxes.Records()[1];
+    EXPECT_EQ(question.Prompt, "[SBAR27]a.xml[SBAR28]\r\n[SBAR29]");
+    EXPECT_EQ(question.Buttons, vbYesNo);
+    EXPECT_EQ(question.Title, AppTitle());
+    EXPECT_EQ(boxes.Records()[2].Default, folder);
+    EXPECT_EQ(CommentOf(path), "c");
+    EXPECT_EQ(shown.size(), 1u);
+}
+
+TEST_F(SaveRecipe, CancelledDialogs) {
+    // The save dialog: nothing is written, asked or shown.
+    boxes.AnswerFile("");
+    main->SaveRecipeToFile();
+    EXPECT_EQ(boxes.Records().size(), 1u);
+    EXPECT_TRUE(QDir(folder).isEmpty());
+    EXPECT_EQ(Panel().Text(), "before");
+    EXPECT_EQ(Panel().Bevel(), StatusBarPanel::sbrNoBevel);
+    EXPECT_EQ(main->windowTitle(), "caption");
+    EXPECT_TRUE(shown.isEmpty());
+
+    // The comment dialog: the file is written with the comment held before.
+    G.RecipeComment = "held";
+    boxes.AnswerFile(folder + "b.xml");
+    AnswerComment(std::nullopt);
+    main->SaveRecipeToFile();
+    EXPECT_EQ(shown.size(), 1u);
+    EXPECT_EQ(G.RecipeComment, "held");
+    EXPECT_EQ(CommentOf(folder + "b.xml"), "held");
+}
+
+TEST_F(SaveRecipe, AFailedSaveAsKeepsTheOldFileCaptionAndStatus) {
+    struct Case {
+        const char* what;
+        QString file;
+        std::function<void()> breakIt;
+    };
+    const Case cases[] = {
+        {"an identifier that is no XML name", "bad.xml",
+         [] { G.CurrentRecipe->Item(1).BaseParameterID = "2 x"; }},
+        {"a file that cannot be written", QString(250, 'a') + ".xml", [] {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RulesFixture fresh;
+        fresh.Parameter("P", 1);
+        c.breakIt();
+        const QString path = folder + c.file;
+        WriteAll(path, "old");
+        G.RecipeFileName = "opened.xml";
+        G.ShowErrorBoxes = 1;
+        boxes.Clear();
+        boxes.AnswerFile(path);
+        boxes.AnswerMsgBox(vbYes);
+        AnswerComment("new");
+        main->SaveRecipeToFile();
+
+        EXPECT_EQ(ReadAll(path), "old");
+        const QStringList prompts = boxes.MsgBoxPrompts();
+        ASSERT_EQ(prompts.size(), 3);
+        EXPECT_EQ(prompts[1], "Error In ErrReadRecipeSaveRecipeToFileHandler ");
+        EXPECT_TRUE(prompts[2].startsWith("The recipe could not be saved to " + path))
+            << prompts[2].toStdString();
+        EXPECT_EQ(boxes.Records().back().Buttons, vbExclamation);
+        EXPECT_EQ(main->windowTitle(), "caption");
+        EXPECT_EQ(Panel().Text(), "before");
+        EXPECT_EQ(Panel().Bevel(), StatusBarPanel::sbrNoBevel);
+        EXPECT_FALSE(IsBusyPointer());
+        EXPECT_EQ(G.RecipeFileName, "opened.xml");
+    }
+    // Without the debug switch the user still hears of it.
+    G.ShowErrorBoxes = 0;
+    G.RecipeXmlRootName = "";
+    boxes.Clear();
+    boxes.AnswerFile(folder + "c.xml");
+    AnswerComment("x");
+    main->SaveRecipeToFile();
+    EXPECT_FALSE(QFile::exists(folder + "c.xml"));
+    ASSERT_EQ(boxes.MsgBoxPrompts().size(), 1);
+    EXPECT_TRUE(boxes.MsgBoxPrompts()[0].startsWith("The recipe could not be saved"));
+}
+
+TEST_F(SaveRecipe, SaveWritesOnlyInTheRecipeFileModeAndToTheFileLastSaved) {
+    const QString opened = folder + "opened.xml";
+    G.RecipeFileName = opened;
+    G.RecipeComment = "current";
+
+    // Another start mode: nothing at all.
+    frmSelect::Instance()->optRecipe->setChecked(false);
+    main->SaveRecipeToFileSimple();
+    EXPECT_FALSE(QFile::exists(opened));
+    EXPECT_EQ(Panel().Text(), "before");
+    EXPECT_TRUE(boxes.Records().empty());
+
+    // The recipe-file mode: written back without any dialog; the caption stays.
+    frmSelect::Instance()->optRecipe->setChecked(true);
+    main->SaveRecipeToFileSimple();
+    EXPECT_EQ(CommentOf(opened), "current");
+    EXPECT_EQ(Panel().Text(), "[SBAR19]");
+    EXPECT_EQ(Panel().Bevel(), StatusBarPanel::sbrInset);
+    EXPECT_EQ(main->windowTitle(), "caption");
+    EXPECT_TRUE(boxes.Records().empty());
+    EXPECT_TRUE(shown.isEmpty());
+
+    // After Save As, Save writes the file last saved.
+    boxes.AnswerFile(folder + "saved.xml");
+    AnswerComment("as");
+    main->SaveRecipeToFile();
+    const QByteArray openedBefore = ReadAll(opened);
+    G.RecipeComment = "later";
+    main->SaveRecipeToFileSimple();
+    EXPECT_EQ(CommentOf(folder + "saved.xml"), "later");
+    EXPECT_EQ(ReadAll(opened), openedBefore);
+
+    // A failed Save keeps the old file and the status bar.
+    Panel().SetText("before");
+    G.RecipeXmlRootName = "no root";
+    boxes.Clear();
+    main->SaveRecipeToFileSimple();
+    EXPECT_EQ(CommentOf(folder + "saved.xml"), "later");
+    EXPECT_EQ(Panel().Text(), "before");
+    ASSERT_EQ(boxes.MsgBoxPrompts().size(), 1);
+    EXPECT_TRUE(
+        boxes.MsgBoxPrompts()[0].startsWith("The recipe could not be saved to " + folder + "saved.xml"));
+}
+
+TEST_F(SaveRecipe, MenuCommands) {
+    QFont bold = main->sbarMain->font();
+    bold.setBold(true);
+    main->sbarMain->setFont(bold);
+    boxes.AnswerFile("");
+    main->mnuSaveAs->trigger();
+    EXPECT_EQ(Panel().Text(), "[SBAR26]");
+    EXPECT_FALSE(main->sbarMain->font().bold());
+    EXPECT_EQ(boxes.Records().size(), 1u);
+
+    G.RecipeFileName = folder + "m.xml";
+    frmSelect::Instance()->optRecipe->setChecked(true);
+    main->mnuSave->trigger();
+    EXPECT_TRUE(QFile::exists(folder + "m.xml"));
+}
+
+TEST_F(SaveRecipe, CommentDialog) {
+    commentTimer->stop(); // this test answers the dialog itself
+    G.RecipeComment = "held";
+    frmSaveComments* dlg = frmSaveComments::Instance();
+    EXPECT_EQ(dlg->windowTitle(), "[MAIN5]");
+    EXPECT_EQ(dlg->size(), QSize(360, 196));
+    EXPECT_EQ(dlg->minimumSize(), dlg->maximumSize());
+    EXPECT_FALSE(dlg->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    EXPECT_EQ(dlg->txtComments->size(), QSize(257, 177));
+    EXPECT_EQ(dlg->txtComments->toPlainText(), "");
+    EXPECT_EQ(dlg->cmdOK->text(), "OK");
+    EXPECT_TRUE(dlg->cmdOK->isDefault());
+    EXPECT_EQ(dlg->cmdCancel->text(), "Cancel");
+    EXPECT_GT(dlg->cmdOK->x(), dlg->txtComments->geometry().right());
+    EXPECT_GT(dlg->cmdCancel->y(), dlg->cmdOK->geometry().bottom());
+
+    dlg->show();
+    dlg->txtComments->setPlainText("typed");
+    QTest::keyClick(dlg, Qt::Key_Escape);
+    EXPECT_EQ(dlg->result(), QDialog::Rejected);
+    EXPECT_EQ(G.RecipeComment, "held");
+    dlg->show();
+    QTest::mouseClick(dlg->cmdOK, Qt::LeftButton);
+    EXPECT_EQ(dlg->result(), QDialog::Accepted);
+    EXPECT_EQ(G.RecipeComment, "typed");
+    frmSaveComments::Unload();
+}
+
+} // namespace

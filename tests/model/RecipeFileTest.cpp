@@ -1,0 +1,386 @@
+// Recipe files without windows: the exact bytes written, the text forms, the comment's
+// encoding, the names refused, the checks on reading and what a file gives the recipe.
+#include "app/Globals.h"
+#include "app/modErrorHandling.h"
+#include "model/modRecipeFile.h"
+#include "support/NumberFormats.h"
+#include "support/RulesFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <map>
+
+namespace {
+
+QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// The error number a call raises, 0 when it raises none.
+template <class F> int32_t ErrorOf(F&& f) {
+    try {
+        f();
+    } catch (const AppError& e) {
+        return e.Number;
+    }
+    return 0;
+}
+
+// A parameter element with 19 children of plain texts; overrides replace children by position,
+// and only the first `children` are written.
+QString ParamXml(const QString& id, const std::map<int, QString>& overrides = {}, int children = 19) {
+    QStringList texts = {"101",     "Name",          "-1", "0",     "5",      "5", "0", "",     "0", "",
+                         "General", "Configuration", "-1", "32767", "-32768", "",  "",  "TEXT", "-1"};
+    for (const auto& [i, t] : overrides) texts[i] = t;
+    QString xml = "<" + id + ">";
+    for (int i = 0; i < children; ++i)
+        xml += "<" + RecipeFile::ChildNames[size_t(i)] + ">" + texts[i] + "</" +
+               RecipeFile::ChildNames[size_t(i)] + ">";
+    return xml + "</" + id + ">";
+}
+
+QDomDocument Parse(const QString& xml) {
+    return RecipeFile::ParseDocument(xml.toUtf8());
+}
+
+class RecipeFileWriting : public UnderEachNumberFormat {
+protected:
+    RulesFixture d;
+    QTemporaryDir dir;
+};
+INSTANTIATE_UNDER_EACH_NUMBER_FORMAT(RecipeFileWriting);
+
+TEST_P(RecipeFileWriting, OneParameterFileByteForByte) {
+    clsRecipe& p = d.Parameter("Set_Point1", 12.5);
+    p.ParameterName = "Set & <Point>";
+    p.ScreenText = QString::fromUtf8("12.5 \xC2\xB0"
+                                     "C");
+    p.DecimalPoint = -1;
+    p.ParameterUnits = QString::fromUtf8("\xC2\xB0"
+                                         "C");
+    p.ASCIIIdent = "SP1";
+    p.ExpertCategory = "  Inputs  ";
+    p.MasterCategory = "Operator";
+    p.MaxValue = 9999;
+    p.MinValue = -1999;
+    p.HelpIndex = "sp";
+    p.ScreenHint = "a \"quoted\" 'hint'";
+    p.ScreenNoEdit = -1; // not written
+
+    const QString path = dir.filePath("one.xml");
+    RecipeFile::Write(path, *G.CurrentRecipe, "Line 1\nx > y & z", "  Recipe  ");
+
+    const QByteArray expected =
+        "<!--Line 1\nx > y & z-->\n"
+        "<Recipe><Set_Point1>"
+        "<ParameterAddress>101</ParameterAddress>"
+        "<ParameterName>Set &amp; &lt;Point></ParameterName>"
+        "<Word1>-1</Word1><Readonly>0</Readonly>"
+        "<DefaultValue>12.5</DefaultValue>"
+        "<ScreenText>12.5 \xC2\xB0"
+        "C</ScreenText>"
+        "<DecimalPoint>-1</DecimalPoint>"
+        "<ParameterUnits>\xC2\xB0"
+        "C</ParameterUnits>"
+        "<Volatile>0</Volatile><ASCIIIndent>SP1</ASCIIIndent>"
+        "<ExpertCategory>  Inputs  </ExpertCategory><MasterCategory>Operator</MasterCategory>"
+        "<CommsCategory>-1</CommsCategory><MaxValue>9999</MaxValue><MinValue>-1999</MinValue>"
+        "<HelpIndex>sp</HelpIndex><ScreenHint>a \"quoted\" 'hint'</ScreenHint>"
+        "<DisplayType>TEXT</DisplayType><Relavence>-1</Relavence>"
+        "</Set_Point1></Recipe>";
+    EXPECT_EQ(ReadAll(path), expected);
+}
+
+TEST_P(RecipeFileWriting, EmptyRecipeWritesTheCommentAndAnEmptyRoot) {
+    const QString path = dir.filePath("empty.xml");
+    RecipeFile::Write(path, *G.CurrentRecipe, "", "Recipe");
+    EXPECT_EQ(ReadAll(path), QByteArray("<!---->\n<Recipe/>"));
+}
+
+TEST_P(RecipeFileWriting, ValueTexts) {
+    const std::pair<double, const char*> cases[] = {
+        {12, "12"},          {-3, "-3"},
+        {12.5, "12.5"},      {-0.0, "0"},
+        {0.1 + 0.2, "0.3"},  {1234567.891, "1234567.891"},
+        {1e-7, "0.0000001"}, {2147483648.0, "2147483648"},
+        {-2.25, "-2.25"},    {1.0 / 3, "0.333333333333333"},
+    };
+    for (const auto& [value, text] : cases) EXPECT_EQ(RecipeFile::ValueText(value), text) << value;
+}
+
+TEST(RecipeFileComment, EveryCommentReadsBackAndTheFileStaysWellFormed) {
+    const QString zws = QString(QChar(0x200B));
+    const QString comments[] = {"",        "plain - text",        "two--hyphens", "ends-",           "---",
+                                "-" + zws, zws + "-" + zws + zws, "a\nb\n",       "<!-- nested -->", "x-->y"};
+    RulesFixture d;
+    d.Parameter("P", 1);
+    for (const QString& comment : comments) {
+        const QByteArray bytes =
+            RecipeFile::DocumentBytes(RecipeFile::BuildDocument(*G.CurrentRecipe, comment, "R"));
+        QDomDocument doc;
+        ASSERT_NO_THROW(doc = RecipeFile::ParseDocument(bytes)) << comment.toStdString();
+        EXPECT_EQ(RecipeFile::ReadContents(doc, *G.CurrentRecipe).Comment, comment);
+    }
+    // A comment XML can hold as it is is written unchanged.
+    EXPECT_TRUE(RecipeFile::DocumentBytes(RecipeFile::BuildDocument(*G.CurrentRecipe, "plain - text", "R"))
+                    .startsWith("<!--plain - text-->"));
+}
+
+TEST(RecipeFileNames, NamesAndTextsXmlCannotHoldFailTheBuild) {
+    RulesFixture d;
+    d.Parameter("Good_Name.2-b");
+    d.Parameter(QString::fromUtf8("Temp\xC3\xA9rature"));
+    EXPECT_EQ(ErrorOf([] { RecipeFile::BuildDocument(*G.CurrentRecipe, "", " Root "); }), 0);
+
+    for (const char* root : {"", "   ", "1Root", "Ro ot", "x:y", "<R>"})
+        EXPECT_EQ(ErrorOf([&] { RecipeFile::BuildDocument(*G.CurrentRecipe, "", root); }), Err::XmlError)
+            << root;
+    for (const char* id : {"2nd", "a b", "", "p:q", "a&b"}) {
+        RulesFixture bad;
+        bad.Parameter(id);
+        EXPECT_EQ(ErrorOf([] { RecipeFile::BuildDocument(*G.CurrentRecipe, "", "R"); }), Err::XmlError) << id;
+    }
+    RulesFixture control;
+    control.Parameter("P").ScreenHint = QString("bell") + QChar(7);
+    EXPECT_EQ(ErrorOf([] { RecipeFile::BuildDocument(*G.CurrentRecipe, "", "R"); }), Err::XmlError);
+    EXPECT_EQ(ErrorOf([] { RecipeFile::BuildDocument(*G.CurrentRecipe, QString(QChar(0xD800)), "R"); }),
+              Err::XmlError);
+}
+
+TEST(RecipeFileSave, AFailedWriteKeepsTheOldFile) {
+    QTemporaryDir dir;
+    // A name so long that no temporary file can be made beside it.
+    const QString path = dir.filePath(QString(250, 'a') + ".xml");
+    WriteAll(path, "old");
+    RulesFixture d;
+    d.Parameter("P", 1);
+    EXPECT_NE(ErrorOf([&] { RecipeFile::Write(path, *G.CurrentRecipe, "", "R"); }), 0);
+    EXPECT_EQ(ReadAll(path), "old");
+    // So does a build that fails.
+    const QString other = dir.filePath("r.xml");
+    WriteAll(other, "old");
+    EXPECT_EQ(ErrorOf([&] { RecipeFile::Write(other, *G.CurrentRecipe, "", ""); }), Err::XmlError);
+    EXPECT_EQ(ReadAll(other), "old");
+}
+
+TEST(RecipeFileNumbers, WholeNumbersOfAFile) {
+    const std::pair<const char*, std::optional<int32_t>> cases[] = {
+        {"12", 12},
+        {"12.5", 12},
+        {"13.5", 14},
+        {"12,5", 12},
+        {"-2.5", -2},
+        {" 7 ", 7},
+        {".5", 0},
+        {"1e3", 1000},
+        {"-2147483648", INT32_MIN},
+        {"2147483648", std::nullopt},
+        {"1,234,567", std::nullopt},
+        {"1.234,5", std::nullopt},
+        {"1 234", std::nullopt},
+        {"", std::nullopt},
+        {"abc", std::nullopt},
+        {"12abc", std::nullopt},
+    };
+    for (const auto& [text, value] : cases) EXPECT_EQ(RecipeFile::WholeNumberOf(text), value) << text;
+}
+
+TEST(RecipeFileParsing, HostileAndBrokenFilesAreRefused) {
+    const QByteArray valid = ("<!--c--><R>" + ParamXml("P") + "</R>").toUtf8();
+    const std::pair<const char*, QByteArray> cases[] = {
+        {"entities in a document type",
+         "<!DOCTYPE R [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
+         "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">]><R><P>&c;</P></R>"},
+        {"external entity", "<!DOCTYPE R [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><R>&x;</R>"},
+        {"document type without entities", "<!DOCTYPE R><R/>"},
+        {"truncated", valid.left(valid.size() / 2)},
+        {"10 MB of well-formed nesting", QByteArray("<a>").repeated(10 * 1024 * 1024 / 7) +
+                                             QByteArray("</a>").repeated(10 * 1024 * 1024 / 7)},
+        {"undeclared entity", "<R>&foo;</R>"},
+        {"not XML", "ParameterAddress=1"},
+        {"empty", ""},
+        {"only a comment", "<!--c-->"},
+        {"two roots", "<R/><S/>"},
+    };
+    for (const auto& [what, bytes] : cases)
+        EXPECT_EQ(ErrorOf([&] { RecipeFile::ParseDocument(bytes); }), Err::XmlError) << what;
+    EXPECT_EQ(ErrorOf([] { RecipeFile::LoadDocument(QDir::tempPath() + "/no/such/recipe.xml"); }),
+              Err::FileNotFound);
+}
+
+class RecipeFileReading : public ::testing::Test {
+protected:
+    void SetUp() override {
+        d.Parameter("Aux_Temp", 7);
+        d.Parameter("Setpoint", 1);
+    }
+    RecipeFile::Contents Read(const QString& xml) {
+        return RecipeFile::ReadContents(Parse(xml), *G.CurrentRecipe);
+    }
+    RulesFixture d;
+};
+
+TEST_F(RecipeFileReading, MatchingIgnoresCaseOrderPrefixesAndExtraElements) {
+    const QString xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><?app note?><!--first--><!--second-->"
+                        "<AnyRoot xmlns:v=\"urn:x\">\n  <!--inside-->\n  <Extra/>\n  " +
+                        ParamXml("v:SETPOINT", {{4, "40"}}) + "\n  " + ParamXml("aux_temp", {{4, "20"}}) +
+                        ParamXml("Aux_Temp", {{4, "99"}}) + "\n</AnyRoot>";
+    const RecipeFile::Contents c = Read(xml);
+    EXPECT_EQ(c.Comment, "second");
+    EXPECT_EQ(c.Matched, 2);
+    ASSERT_EQ(c.Items.size(), 2u);
+    EXPECT_EQ(c.Items[0].Fields.Value, 20); // the first element that matches
+    EXPECT_EQ(c.Items[1].Fields.Value, 40);
+    EXPECT_FALSE(RecipeFile::NeedsMissingWarning(c, *G.CurrentRecipe));
+}
+
+TEST_F(RecipeFileReading, ChildrenAreTakenByPositionAndConverted) {
+    const RecipeFile::Contents c = Read("<R>" +
+                                        ParamXml("Setpoint", {{0, "7"},
+                                                              {1, "Name 2"},
+                                                              {2, "Wahr"},
+                                                              {3, "FALSE"},
+                                                              {4, "13.5"},
+                                                              {5, " 13 "},
+                                                              {6, "1"},
+                                                              {7, "bar"},
+                                                              {8, "vrai"},
+                                                              {9, "SP"},
+                                                              {10, "Cat"},
+                                                              {11, "Mst"},
+                                                              {12, "0"},
+                                                              {13, "99,5"},
+                                                              {14, "-5"},
+                                                              {15, "h"},
+                                                              {16, "hint"},
+                                                              {17, "COMBO"},
+                                                              {18, "garbage"}}) +
+                                        "</R>");
+    const RecipeFile::FileFields& f = c.Items[1].Fields;
+    EXPECT_EQ(c.Items[0].State, RecipeFile::ItemState::Missing);
+    EXPECT_EQ(c.Items[1].State, RecipeFile::ItemState::Read);
+    EXPECT_EQ(f.ParameterAddress, 7);
+    EXPECT_EQ(f.ParameterName, "Name 2");
+    EXPECT_EQ(f.Word, -1);
+    EXPECT_EQ(f.ReadOnly, 0);
+    EXPECT_EQ(f.Value, 14);
+    EXPECT_EQ(f.ScreenText, " 13 ");
+    EXPECT_EQ(f.DecimalPoint, -1);
+    EXPECT_EQ(f.ParameterUnits, "bar");
+    EXPECT_EQ(f.Volatile, -1);
+    EXPECT_EQ(f.ASCIIIdent, "SP");
+    EXPECT_EQ(f.ExpertCategory, "Cat");
+    EXPECT_EQ(f.MasterCategory, "Mst");
+    EXPECT_EQ(f.CommsCategory, 0);
+    EXPECT_EQ(f.MaxValue, 100);
+    EXPECT_EQ(f.MinValue, -5);
+    EXPECT_EQ(f.HelpIndex, "h");
+    EXPECT_EQ(f.ScreenHint, "hint");
+    EXPECT_EQ(f.DisplayType, "COMBO");
+    EXPECT_TRUE(RecipeFile::NeedsMissingWarning(c, *G.CurrentRecipe));
+}
+
+TEST_F(RecipeFileReading, AnElementThatDoesNotReadFailsTheWholeRead) {
+    const std::pair<const char*, QString> cases[] = {
+        {"17 children", ParamXml("Setpoint", {}, 17)},
+        {"address no number", ParamXml("Setpoint", {{0, "x"}})},
+        {"value out of range", ParamXml("Setpoint", {{4, "3000000000"}})},
+        {"flag empty", ParamXml("Setpoint", {{2, ""}})},
+        {"flag a word", ParamXml("Setpoint", {{12, "yes"}})},
+        {"limit grouped", ParamXml("Setpoint", {{13, "1,000,000"}})},
+    };
+    for (const auto& [what, element] : cases)
+        EXPECT_EQ(ErrorOf([&] { Read("<R>" + ParamXml("Aux_Temp") + element + "</R>"); }), Err::XmlError)
+            << what;
+}
+
+TEST_F(RecipeFileReading, ApplyKeepsIdentifiersAndTheDriversPlacement) {
+    clsRecipe& aux = G.CurrentRecipe->Item(1);
+    aux.ScreenNoEdit = -1;
+    aux.Relavence = 0;
+    const RecipeFile::Contents c = Read("<R>" + ParamXml("AUX_TEMP", {{0, "101"}, {2, "-1"}, {4, "3"}}) +
+                                        ParamXml("Setpoint", {{0, "555"}, {2, "0"}, {4, "4"}}) + "</R>");
+    QString units = "unchanged";
+    const QStringList kept = RecipeFile::Apply(c, *G.CurrentRecipe, units);
+    EXPECT_EQ(kept, QStringList{"Setpoint"});
+    EXPECT_EQ(aux.BaseParameterID, "Aux_Temp");
+    EXPECT_EQ(aux.Value, 3);
+    EXPECT_EQ(aux.Relavence, -1);
+    EXPECT_EQ(aux.ScreenNoEdit, -1);
+    const clsRecipe& sp = G.CurrentRecipe->Item(2);
+    EXPECT_EQ(sp.ParameterAddress, 102);
+    EXPECT_EQ(sp.Word, -1);
+    EXPECT_EQ(sp.Value, 4);
+    EXPECT_EQ(units, "unchanged");
+}
+
+TEST(RecipeFileEngineeringUnits, TheUnitsParameterAloneMayFailToRead) {
+    RulesFixture d;
+    d.Parameter("Engineering_units", 0).ScreenText = "driver text";
+    d.Parameter("Setpoint", 1);
+    QString units;
+    // Read: its screen text becomes the units.
+    RecipeFile::Contents c = RecipeFile::ReadContents(
+        Parse("<R>" + ParamXml("Engineering_units", {{5, "degC"}}) + "</R>"), *G.CurrentRecipe);
+    RecipeFile::Apply(c, *G.CurrentRecipe, units);
+    EXPECT_EQ(units, "degC");
+    // Not readable: the others still read; its text and the units are emptied.
+    c = RecipeFile::ReadContents(
+        Parse("<R>" + ParamXml("ENGINEERING_UNITS", {{4, "x"}}) + ParamXml("Setpoint", {{4, "9"}}) + "</R>"),
+        *G.CurrentRecipe);
+    EXPECT_EQ(c.Items[0].State, RecipeFile::ItemState::Unreadable);
+    EXPECT_EQ(c.Matched, 2);
+    RecipeFile::Apply(c, *G.CurrentRecipe, units);
+    EXPECT_EQ(G.CurrentRecipe->Item(1).ScreenText, "");
+    EXPECT_EQ(G.CurrentRecipe->Item(1).Value, 5); // keeps what it held
+    EXPECT_EQ(units, "");
+    EXPECT_EQ(G.CurrentRecipe->Item(2).Value, 9);
+}
+
+TEST(RecipeFileMissing, OnlyOption5TypeMissingNeedsNoWarning) {
+    const std::pair<QStringList, bool> cases[] = {
+        {{"A", "Option5_Type"}, false},
+        {{"A", "OPTION5_TYPE", "option5_type"}, false},
+        {{"A", "Option5_Type", "B"}, true},
+        {{"A", "Option5_Typ"}, true},
+        {{"A"}, false},
+    };
+    for (const auto& [ids, warn] : cases) {
+        RulesFixture d;
+        for (const QString& id : ids) d.Parameter(id);
+        const RecipeFile::Contents c =
+            RecipeFile::ReadContents(Parse("<R>" + ParamXml("A") + "</R>"), *G.CurrentRecipe);
+        EXPECT_EQ(RecipeFile::NeedsMissingWarning(c, *G.CurrentRecipe), warn) << ids.join(",").toStdString();
+    }
+}
+
+TEST(RecipeFileRoundTrip, BlankAndEscapedTextsReadBack) {
+    RulesFixture d;
+    clsRecipe& p = d.Parameter("P", -7);
+    p.ParameterUnits = "   ";
+    p.ScreenHint = "\t";
+    p.ParameterName = "a\r\nb";
+    p.HelpIndex = "x]]>y & <z>";
+    p.ScreenText = QString::fromUtf8("\xF0\x9F\x98\x80 ok");
+    const QByteArray bytes = RecipeFile::DocumentBytes(RecipeFile::BuildDocument(*G.CurrentRecipe, "", "R"));
+    const RecipeFile::Contents c =
+        RecipeFile::ReadContents(RecipeFile::ParseDocument(bytes), *G.CurrentRecipe);
+    const RecipeFile::FileFields& f = c.Items[0].Fields;
+    EXPECT_EQ(f.ParameterUnits, "   ");
+    EXPECT_EQ(f.ScreenHint, "\t");
+    EXPECT_EQ(f.ParameterName, "a\r\nb");
+    EXPECT_EQ(f.HelpIndex, "x]]>y & <z>");
+    EXPECT_EQ(f.ScreenText, p.ScreenText);
+    EXPECT_EQ(f.Value, -7);
+}
+
+} // namespace
