@@ -8,20 +8,10 @@
 #include "comms/modLoopBack.h"
 #include "comms/modTarkelAscii.h"
 #include "comms/modsendModBusStringn.h"
+#include "rules/modRecalculatedValues.h"
+#include "rules/modRecipePrint.h"
 
 #include <QPointer>
-
-// TEMPORARY until the rules engine's knock-on limits reach this branch.
-namespace {
-void ReadRecipeChangeMaxMin() {}
-QString ShownNumberText(int32_t b, int decimals) {
-    if (decimals <= 0) return QString::number(b);
-    const int64_t magnitude = b < 0 ? -int64_t(b) : int64_t(b);
-    QString digits = QString::number(magnitude).rightJustified(decimals + 1, QLatin1Char('0'));
-    digits.insert(digits.size() - decimals, QLatin1Char('.'));
-    return b < 0 ? QLatin1Char('-') + digits : digits;
-}
-} // namespace
 
 namespace {
 

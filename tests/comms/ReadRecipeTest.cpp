@@ -153,6 +153,9 @@ TEST_F(ReadFixtureDriver, ReadsEveryParameterAndLogsEachStep) {
     EXPECT_EQ(r.Item(3).ScreenText, QStringLiteral("On"));
     for (int i = 1; i <= 3; ++i)
         EXPECT_EQ(r.Item(i).ParameterUnits, i == 2 ? QStringLiteral("°C") : QString());
+    // The knock-on limits of the range read: Type K gives the set point -200 to 1370.
+    EXPECT_EQ(r.Item(2).MaxValue, 1370);
+    EXPECT_EQ(r.Item(2).MinValue, -200);
 
     EXPECT_EQ(LogLines(), Lines({{kEmpty,
                                   Blue("Sending Loop Back Before Reading Recipe : SEND LOOPBACK"),
@@ -271,7 +274,8 @@ TEST_F(ReadMemoryRecipe, SilentDeviceGivesNoGoodRead) {
     EXPECT_EQ(RedLines(),
               (std::vector<LogLine>{{QStringLiteral("Parameter Not Read : Setpoint1"), LogColour::Red},
                                     {QStringLiteral("Parameters Read : 0   Failed : 1"), LogColour::Red}}));
-    for (const LogLine& l : LogLines()) EXPECT_FALSE(l.Text.contains(QLatin1String("Loop Back"))) << l.Text.toStdString();
+    for (const LogLine& l : LogLines())
+        EXPECT_FALSE(l.Text.contains(QLatin1String("Loop Back"))) << l.Text.toStdString();
     // Both items widen the bar, the one not transferred too; only the transferred one is named.
     EXPECT_FLOAT_EQ(progress->width, 15 + 3000);
     EXPECT_EQ(progress->statusTexts, QStringList{QStringLiteral("Reading  Setpoint1")});
