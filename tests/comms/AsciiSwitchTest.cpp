@@ -44,15 +44,7 @@ std::vector<milliseconds> Gaps(const TestDevice& device) {
 // the character protocol's line (4800,E,7,1) and, once switched, on Modbus's (4800,N,8,1).
 class AsciiSwitch : public CommsLine {
 protected:
-    AsciiSwitch() {
-        device.SetAddress(12);
-        device.SetProtocol(Protocol::Ascii);
-        device.SetRequiredLine(Protocol::Ascii, TestDevice::RequiredLine{4800, 'E', 7, 10});
-        device.SetRequiredLine(Protocol::Modbus, TestDevice::RequiredLine{4800, 'N', 8, 10});
-        G.DeviceAddress = 12;
-        G.CommBaudRate = 4800;
-        G.ProtocolName = G.LanguageTexts.Item(QStringLiteral("COMM12"));
-    }
+    AsciiSwitch() { CharacterProtocolDevice(12, 4800); }
     static void PutInReceive(const QString& text) { frmTarkel::Instance()->Receive->setPlainText(text); }
 };
 

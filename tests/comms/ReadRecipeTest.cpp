@@ -193,17 +193,6 @@ protected:
         item.DisplayType = QStringLiteral("COMBO");
         return item;
     }
-    // The device of the character-protocol tests: address 12 at 4800 baud, answering only on the
-    // line of the protocol it speaks.
-    void CharacterDevice() {
-        device.SetAddress(12);
-        device.SetProtocol(Protocol::Ascii);
-        device.SetRequiredLine(Protocol::Ascii, TestDevice::RequiredLine{4800, 'E', 7, 10});
-        device.SetRequiredLine(Protocol::Modbus, TestDevice::RequiredLine{4800, 'N', 8, 10});
-        G.DeviceAddress = 12;
-        G.CommBaudRate = 4800;
-        G.ProtocolName = G.LanguageTexts.Item(QStringLiteral("COMM12"));
-    }
     std::vector<LogLine> RedLines() const {
         std::vector<LogLine> red;
         for (const LogLine& l : LogLines())
@@ -215,7 +204,7 @@ protected:
 };
 
 TEST_F(ReadMemoryRecipe, SwitchesACharacterDeviceForTheReadAndBack) {
-    CharacterDevice();
+    CharacterProtocolDevice(12, 4800);
     clsRecipe& protocol = ProtocolItem();
     clsRecipe& setpoint = Item("Setpoint1", 200);
     device.SetRegister(200, 77);
@@ -345,7 +334,7 @@ TEST_F(ReadMemoryRecipe, CancelDuringTheReadingEndsItAfterTheRequestUnderWay) {
 }
 
 TEST_F(ReadMemoryRecipe, CancelBeforeTheReadingRequestsNothingAndSwitchesBack) {
-    CharacterDevice();
+    CharacterProtocolDevice(12, 4800);
     clsRecipe& protocol = ProtocolItem();
     clsRecipe& setpoint = Item("Setpoint1", 200, 7);
     CancelAtNextWait(false); // during the switch's first wait

@@ -103,3 +103,14 @@ void CommsLine::NoPortAt(int n) {
     QFile::remove(link);
     QFile::link(app.File(QStringLiteral("ports/none%1").arg(n)), link);
 }
+
+void CommsLine::CharacterProtocolDevice(uint8_t address, int32_t baud) {
+    using Protocol = TestDevice::Protocol;
+    device.SetAddress(address);
+    device.SetProtocol(Protocol::Ascii);
+    device.SetRequiredLine(Protocol::Ascii, TestDevice::RequiredLine{baud, 'E', 7, 10});
+    device.SetRequiredLine(Protocol::Modbus, TestDevice::RequiredLine{baud, 'N', 8, 10});
+    G.DeviceAddress = address;
+    G.CommBaudRate = baud;
+    G.ProtocolName = G.LanguageTexts.Item(QStringLiteral("COMM12"));
+}
