@@ -17,10 +17,11 @@ class TransferProgress;
 // input range's units; "Goto_Conf_flag" ends with value and limits 0.
 //
 // A request without a good reply does not stop the read: it gets a red log line naming the
-// parameter, the end of the reading logs how many were read and how many failed, and
-// RecipeReadOK is false when items were due and none brought a good reply. An address outside
-// 0..65535 is not requested and counts as failed. A step that fails (a missing text key, a
-// number out of range) is skipped and the next one runs; the read shows no message box.
+// parameter, and the end of the reading logs how many were read and how many failed.
+// RecipeReadOK is false when no item brought a good reply (a recipe without any item marked
+// for communication, read without a Cancel, counts as read). An address outside 0..65535 is not
+// requested and counts as failed. A step that fails (a missing text key, a number out of range)
+// is skipped and the next one runs; the read shows no message box.
 //
 // Cancel: the wizard's Cancel overwrites ReadRecipeIndex (with the recipe's count) inside one
 // of the read's waits. Seen before the reading starts, no item is requested; seen during it, the
