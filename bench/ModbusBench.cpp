@@ -4,45 +4,19 @@
 // line to fall silent (end_at_frame 0). The time per iteration is the time per exchange; "failed"
 // counts exchanges that did not succeed (a heavily loaded machine can hold the device's thread
 // past the line's silence interval, which splits a reply).
-#include "BenchSupport.h"
-#include "app/Globals.h"
-#include "comms/frmTarkel.h"
+#include "BenchLine.h"
 #include "comms/modFile.h"
 #include "comms/modLoopBack.h"
 #include "comms/modsendModBusStringn.h"
-#include "platform/CommControl.h"
-#include "platform/MsgBox.h"
-#include "support/TempAppFolder.h"
-#include "support/TestDevice.h"
 
 #include <QTextDocument>
 #include <benchmark/benchmark.h>
 
 namespace {
 
-// The device at COM1, the control set to its line, the texts the engine shows.
-struct Line {
-    explicit Line(int32_t baud) {
-        Globals::Reset();
-        for (const char* key : {"HEAD1", "HEAD10", "SBAR1", "SBAR2", "SBAR3", "RR15", "RR16", "COMM16",
-                                "COMM19", "COMM21", "COMM22"})
-            G.LanguageTexts.Add(QString::fromLatin1(key), QString::fromLatin1(key));
-        G.CommBaudRate = baud;
-        G.DeviceAddress = 1;
-        device.SetRegister(200, 0x1234);
-        device.SetPacing(true);
-        device.LinkAsPort(1);
-        CommControl* control = frmTarkel::Instance()->VantorComm;
-        control->SetPortOpen(false);
-        control->SetCommPort(1);
-        control->SetSettings(QStringLiteral("%1,N,8,1").arg(baud));
-    }
-    struct Application {
-        Application() { EnsureApplication(); }
-    } application; // first: the folder and the device need it
-    TempAppFolder app;
-    TestDevice device{1};
-    DialogResponder responder; // no box may block the run
+// The device at COM1 with the register the benchmarks read.
+struct Line : BenchLine {
+    explicit Line(int32_t baud) : BenchLine(baud) { device.SetRegister(200, 0x1234); }
 };
 
 // Both ways of ending the read, at a fast and a slow baud rate.

@@ -13,7 +13,10 @@ std::optional<QLocale> g_locale;
 }
 
 QLocale CurrentLocale() {
-    return g_locale ? *g_locale : QLocale::system();
+    // The user's number format is read once: building the system locale asks the platform for
+    // every setting, which would otherwise dominate the conversions the rules make per edit.
+    static const QLocale systemLocale = QLocale::system();
+    return g_locale ? *g_locale : systemLocale;
 }
 void SetLocale(const QLocale& locale) {
     g_locale = locale;
@@ -84,10 +87,13 @@ double LeadingNumber(const QString& text) {
 namespace {
 template <class T> T Whole(double value) {
     if (std::isnan(value)) ThrowRuntimeError(Err::Overflow);
-    const int oldMode = std::fegetround();
-    std::fesetround(FE_TONEAREST);
-    const double r = std::nearbyint(value);
-    std::fesetround(oldMode);
+    double r = value;
+    if (std::trunc(value) != value) { // a whole number needs no rounding (nor the mode switch)
+        const int oldMode = std::fegetround();
+        std::fesetround(FE_TONEAREST);
+        r = std::nearbyint(value);
+        std::fesetround(oldMode);
+    }
     if (r < double(std::numeric_limits<T>::min()) || r > double(std::numeric_limits<T>::max()))
         ThrowRuntimeError(Err::Overflow);
     return T(r);

@@ -3,7 +3,11 @@
 #include "app/Globals.h"
 #include "app/modErrorHandling.h"
 #include "model/ColumnTable.h"
+#include "rules/RuleLookups.h"
 #include "rules/RulesCommon.h"
+#include "rules/modDeviceFamilyRule.h"
+#include "rules/modRecalculatedValues.h"
+#include "rules/modWarning.h"
 
 #include <QStringList>
 
@@ -70,18 +74,16 @@ Relation RelationOf(const QString& condition) {
     return Relation::None;
 }
 
-// Walks the rows and reports whether a tested row's field stands in the relation to value.
-// Fields are read (and texts converted) only for tested rows under a known relation.
-template <class Rows, class IsTested>
-bool AnyRowHolds(const Rows& rows, const QString& fieldName, IsTested isTested, Relation relation,
-                 int32_t value) {
+// Walks the tested rows (positions ascending) and reports whether one's field stands in the
+// relation to value. Fields are read (and texts converted) only under a known relation.
+template <class Rows>
+bool AnyRowHolds(const Rows& rows, const QString& fieldName, const std::vector<int32_t>& tested,
+                 Relation relation, int32_t value) {
+    if (relation == Relation::None) return false;
     const int column = Rows::RecordType::ColumnIndex(fieldName);
     const double wanted = value;
-    const int16_t count = Rules::WalkCount(rows);
-    for (int32_t i = 1; i <= count; ++i) {
-        const auto& row = rows.Item(i);
-        if (!isTested(row) || relation == Relation::None) continue;
-        const double field = ColumnValues::ToNumber(row.ColumnValue(column));
+    for (int32_t i : tested) {
+        const double field = ColumnValues::ToNumber(rows.Item(i).ColumnValue(column));
         if ((relation == Relation::Greater && field > wanted) ||
             (relation == Relation::Less && field < wanted) ||
             (relation == Relation::Equal && field == wanted))
@@ -90,10 +92,13 @@ bool AnyRowHolds(const Rows& rows, const QString& fieldName, IsTested isTested, 
     return false;
 }
 
-// The parameter's first option row, or nullptr.
-const cls_DAT_BaseParameter* FirstOptionRow(const QString& id) {
-    return Rules::FirstMatch(*G.DAT_BaseParameterRows,
-                             [&](const cls_DAT_BaseParameter& r) { return r.BaseParameterID == id; });
+// The positions of the rows that pass the test, in a 16-bit walk.
+template <class Rows, class Test> std::vector<int32_t> PositionsWhere(const Rows& rows, Test test) {
+    std::vector<int32_t> positions;
+    const int16_t count = Rules::WalkCount(rows);
+    for (int32_t i = 1; i <= count; ++i)
+        if (test(rows.Item(i))) positions.push_back(i);
+    return positions;
 }
 
 bool Decide(const QString& table, const QString& field, const QString& id, const QString& condition,
@@ -102,24 +107,23 @@ bool Decide(const QString& table, const QString& field, const QString& id, const
     if (!TestableFieldNames(table).contains(field)) return false;
     const Relation relation = RelationOf(condition);
     if (table == DatBaseParameter)
-        return AnyRowHolds(
-            *G.DAT_BaseParameterRows, field,
-            [&](const cls_DAT_BaseParameter& r) { return r.BaseParameterID == id; }, relation, value);
+        return AnyRowHolds(*G.DAT_BaseParameterRows, field, Rules::OptionPositions(id), relation, value);
     if (table == ParBaseParameter)
-        return AnyRowHolds(
-            *G.CurrentRecipe, field, [&](const clsRecipe& r) { return r.BaseParameterID == id; }, relation,
-            value);
-    const cls_DAT_BaseParameter* option = FirstOptionRow(id);
+        return AnyRowHolds(*G.CurrentRecipe, field, Rules::RecipePositions(id), relation, value);
+    const cls_DAT_BaseParameter* option = Rules::FirstOptionRow(id);
     if (table == DatBitWise) {
         const int32_t link = option ? option->BitWiseID : 0;
+        const coll_DAT_BitWise& rows = *G.DAT_BitWiseRows;
         return AnyRowHolds(
-            *G.DAT_BitWiseRows, field, [&](const cls_DAT_BitWise& r) { return r.BitWiseID == link; },
+            rows, field, PositionsWhere(rows, [&](const cls_DAT_BitWise& r) { return r.BitWiseID == link; }),
             relation, value);
     }
     const int32_t link = option ? option->ValueEquation : 0;
+    const coll_DAT_ValueEquations& rows = *G.DAT_ValueEquationsRows;
     return AnyRowHolds(
-        *G.DAT_ValueEquationsRows, field,
-        [&](const cls_DAT_ValueEquations& r) { return r.EquationID == link; }, relation, value);
+        rows, field,
+        PositionsWhere(rows, [&](const cls_DAT_ValueEquations& r) { return r.EquationID == link; }), relation,
+        value);
 }
 
 } // namespace
@@ -130,4 +134,119 @@ bool KnockIF(const QString& TableName, const QString& FieldName, const QString& 
     ErrorTrap(QStringLiteral("ErrmodAboutKnockIFHandler"),
               [&] { holds = Decide(TableName, FieldName, BaseParameterID, Condition, Value); });
     return holds;
+}
+
+namespace {
+
+// The running result joined with the next condition's result by the joining word.
+bool Join(bool running, const QString& word, bool next) {
+    if (word == QLatin1String("and")) return running && next;
+    if (word == QLatin1String("or")) return running || next;
+    if (word == QLatin1String("xor")) return running != next;
+    return running;
+}
+
+// The number a condition compares with: a recipe parameter's current value, or the text's.
+int32_t CompareValue(const QString& text) {
+    if (Rules::FirstRecipePosition(text)) return RetrieveValue(text);
+    return Numbers::WholeNumber32(Rules::LocaleNumber(text));
+}
+
+struct ConditionFields {
+    const QString& table;
+    const QString& id;
+    const QString& field;
+    const QString& condition;
+    const QString& value;
+};
+
+} // namespace
+
+void KnockIFAction(int16_t KnockIFID) {
+    ErrorTrap(QStringLiteral("ErrmodAboutKnockIFActionHandler:"), [&] {
+        Rules::LookupScope lookups;
+        const coll_KNK_KnockIF& rules = *G.KNK_KnockIFRows;
+        Rules::WalkCount(rules); // the rule is looked up in a 16-bit walk
+        const cls_KNK_KnockIF* rule = nullptr;
+        for (const cls_KNK_KnockIF& row : rules)
+            if (row.KnockIFID == KnockIFID) rule = &row;
+        if (!rule) ThrowRuntimeError(Err::SubscriptOutOfRange);
+        const cls_KNK_KnockIF& r = *rule;
+
+        const ConditionFields conditions[] = {
+            {r.TableName1, r.BaseParameterID1, r.FieldName1, r.Condition1, r.Value1},
+            {r.TableName2, r.BaseParameterID2, r.FieldName2, r.Condition2, r.Value2},
+            {r.TableName3, r.BaseParameterID3, r.FieldName3, r.Condition3, r.Value3},
+            {r.TableName4, r.BaseParameterID4, r.FieldName4, r.Condition4, r.Value4},
+            {r.TableName5, r.BaseParameterID5, r.FieldName5, r.Condition5, r.Value5}};
+        const QString* joiningWords[] = {nullptr, &r.Relation12, &r.Relation23, &r.Relation34, &r.Relation45};
+        bool holds = false;
+        for (size_t n = 0; n < 5; ++n) {
+            const ConditionFields& c = conditions[n];
+            const bool result = KnockIF(c.table, c.field, c.id, c.condition, CompareValue(c.value));
+            holds = n == 0 ? result : Join(holds, *joiningWords[n], result);
+        }
+        if (holds)
+            AffectedParameterChange(r.AffectedTable, r.AffectedField, r.AfftectedParameterID,
+                                    r.AffectedValue);
+        ApplyDeviceFamilyRule();
+    });
+}
+
+void AffectedParameterChange(const QString& TableName, const QString& FieldName,
+                             const QString& BaseParameterID, const QString& Value) {
+    ErrorTrap(QStringLiteral("ErrmodAboutAffectedParameterChangeHandler:"), [&] {
+        Rules::LookupScope lookups;
+        QString text;
+        if (Value.startsWith(QLatin1String("EQU"))) {
+            if (const std::optional<float> result = CalculatedValue(Rules::ReferenceNumber(Value)))
+                text = Rules::RegionalNumberText(*result, 7);
+        } else {
+            text = Rules::RegionalNumberText(getParamValue(Value), 7);
+        }
+        if (TableName != ParBaseParameter) return;
+
+        if (FieldName == QLatin1String("DefaultValue")) {
+            const int32_t position = Rules::FirstParameterRowPosition(BaseParameterID);
+            if (position == 0) return;
+            const double number = Rules::LocaleNumber(text);
+            G.PAR_BaseParameterRows->Item(position).DefaultValue = Numbers::WholeNumber32(number);
+            G.CurrentRecipe->Item(position).Value = number;
+            return;
+        }
+        clsRecipe* item = Rules::FirstRecipeItem(BaseParameterID);
+        if (!item) return;
+        auto whole = [&] { return Numbers::WholeNumber32(Rules::LocaleNumber(text)); };
+        auto flag = [&] { return Numbers::ToFlag(Rules::LocaleNumber(text)); };
+        if (FieldName == QLatin1String("ParameterAddress"))
+            item->ParameterAddress = whole();
+        else if (FieldName == QLatin1String("Word"))
+            item->Word = flag();
+        else if (FieldName == QLatin1String("ReadOnly"))
+            item->ReadOnly = flag();
+        else if (FieldName == QLatin1String("Value"))
+            item->Value = Rules::LocaleNumber(text);
+        else if (FieldName == QLatin1String("ScreenText"))
+            item->ScreenText = text;
+        else if (FieldName == QLatin1String("ParameterUnits"))
+            item->ParameterUnits = text;
+        else if (FieldName == QLatin1String("Volatile"))
+            item->Volatile = flag();
+        else if (FieldName == QLatin1String("ASCIIIdent"))
+            item->ASCIIIdent = text;
+        else if (FieldName == QLatin1String("ExpertCategory"))
+            item->ExpertCategory = text;
+        else if (FieldName == QLatin1String("MasterCategory"))
+            item->MasterCategory = text;
+        else if (FieldName == QLatin1String("MaxValue"))
+            item->MaxValue = whole();
+        else if (FieldName == QLatin1String("MinValue"))
+            item->MinValue = whole();
+        else if (FieldName == QLatin1String("HelpIndex"))
+            item->HelpIndex = text;
+        else if (FieldName == QLatin1String("ScreenHint"))
+            item->ScreenHint = text;
+        else if (FieldName == QLatin1String("DisplayType"))
+            item->DisplayType = text;
+    });
 }

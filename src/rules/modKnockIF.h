@@ -31,3 +31,32 @@
 // row ends the walk); false otherwise and after any failure, which never reaches the caller.
 bool KnockIF(const QString& TableName, const QString& FieldName, const QString& BaseParameterID,
              const QString& Condition, int32_t Value);
+
+// Evaluates the conditional rule numbered KnockIFID (the last KNK_KnockIFRows row with that
+// number) and applies its effect when it holds, then the device-family rule, whether it held or
+// not. Condition n (1 to 5) is KnockIF of its table, field, identifier and sign against its
+// compare value: the current value (RetrieveValue) of the recipe parameter named exactly by
+// Value<n>, else the whole 32-bit number of Value<n> read as a locale number. Results join
+// strictly left to right by Relation12..Relation45: "and", "or", "xor" (exact); any other word
+// leaves the running result as it was. The effect is AffectedParameterChange of AffectedTable,
+// AffectedField, AfftectedParameterID and AffectedValue.
+// Fails (silently, nothing evaluated or changed, no device-family rule) when no row has the
+// number or a compare text is neither a parameter nor a number in the 32-bit range.
+void KnockIFAction(int16_t KnockIFID);
+
+// The effect of a conditional rule on one field of a recipe parameter. The value text is the
+// equation's result for "EQU<n>" (capitals exactly; empty when the equation gives nothing),
+// otherwise getParamValue of the value (a parameter, letter case ignored, or a number), written
+// plainly in the user's number format with single precision. Only the table "PAR_BaseParameter"
+// is acted on, on the first recipe item named exactly by the identifier:
+//   "ParameterAddress", "MaxValue", "MinValue"  whole 32-bit number of the value text
+//   "Word", "ReadOnly", "Volatile"              -1 unless the value text reads 0
+//   "Value"                                     the number, fraction kept
+//   "ScreenText", "ParameterUnits", "ASCIIIdent", "ExpertCategory", "MasterCategory",
+//   "HelpIndex", "ScreenHint", "DisplayType"    the value text
+//   "DefaultValue"  the first PAR_BaseParameterRows row of the identifier gets the whole
+//                   number, then the recipe item at its position the number
+// Any other field changes nothing. Nothing is clamped, scaled or rendered. A value text that
+// is no number for a numeric field, or a number beyond 32 bits, fails silently.
+void AffectedParameterChange(const QString& TableName, const QString& FieldName,
+                             const QString& BaseParameterID, const QString& Value);

@@ -4,14 +4,21 @@
 #include "app/modErrorHandling.h"
 #include "app/modNumbers.h"
 #include "model/modBitWiseRows.h"
+#include "rules/RuleLookups.h"
 #include "rules/RulesCommon.h"
+#include "rules/modBaseparam.h"
 
+#include <QStringMatcher>
 #include <array>
 #include <cmath>
 
 namespace {
 
 constexpr int32_t DivisionByZero = 11;
+
+// The marker words of MasterCategory, found as substrings with letter case counting.
+const QStringMatcher RangeUnitsMarker(QStringLiteral("RangeUnits"));
+const QStringMatcher FixedDecimalMarker(QStringLiteral("FixedDecimal"));
 
 // Which of "-abs" and "+abs" last split the equation.
 enum class AbsMode { None, Minus, Plus };
@@ -72,14 +79,11 @@ float getParamValue(const QString& BaseParameterID) {
     float value = 0;
     ErrorTrap(QStringLiteral("ErrmodfontgetParamValueHandler"), [&] {
         G.ParamFound = 0;
-        const QString wanted = BaseParameterID.toUpper();
-        const clsRecipe* item = Rules::FirstMatch(
-            *G.CurrentRecipe, [&](const clsRecipe& r) { return r.BaseParameterID.toUpper() == wanted; });
-        if (item) {
+        if (const clsRecipe* item = Rules::FirstRecipeItemIgnoringCase(BaseParameterID)) {
             ++G.ParamFound;
             value = Rules::ToSingle(item->Value);
         } else {
-            value = Rules::ToSingle(Numbers::LocaleNumber(BaseParameterID));
+            value = Rules::ToSingle(Rules::LocaleNumber(BaseParameterID));
         }
     });
     return value;
@@ -87,17 +91,14 @@ float getParamValue(const QString& BaseParameterID) {
 
 void getParamID(const QString& BaseParameterID) {
     ErrorTrap(QStringLiteral("ErrmodfontgetParamIDHandler"), [&] {
-        const coll_DAT_BaseParameter& rows = *G.DAT_BaseParameterRows;
-        const int16_t count = Rules::WalkCount(rows);
-        const QString wanted = BaseParameterID.toUpper();
-        // The index runs in 32 bits so that a full 16-bit list can end at count + 1.
-        int32_t index = 1;
-        G.ParamIDIndex = 1;
-        for (; index <= count; ++index) {
-            G.ParamIDIndex = int16_t(index);
-            if (rows.Item(index).BaseParameterID.toUpper() == wanted) return;
+        const int16_t count = Rules::WalkCount(*G.DAT_BaseParameterRows);
+        if (const int32_t position = Rules::FirstOptionPositionIgnoringCase(BaseParameterID)) {
+            G.ParamIDIndex = int16_t(position);
+            return;
         }
-        G.ParamIDIndex = Numbers::WholeNumber16(index);
+        // A walk that ran out stops at the last row; a full 16-bit list cannot end at count + 1.
+        G.ParamIDIndex = count > 0 ? count : int16_t(1);
+        G.ParamIDIndex = Numbers::WholeNumber16(int32_t(count) + 1);
     });
 }
 
@@ -129,10 +130,7 @@ void FillValuesIntoBitWise(const QString& BaseParameterID, int32_t Value) {
         const auto word = uint16_t(uint32_t(Value) & 0xFFFFu);
         const QString bits =
             ConvertToBinary(QString::number(word, 16).toUpper()).rightJustified(16, QLatin1Char('0'));
-        const cls_DAT_BaseParameter* option =
-            Rules::FirstMatch(*G.DAT_BaseParameterRows, [&](const cls_DAT_BaseParameter& r) {
-                return r.BaseParameterID == BaseParameterID;
-            });
+        const cls_DAT_BaseParameter* option = Rules::FirstOptionRow(BaseParameterID);
         if (!option) ThrowRuntimeError(Err::SubscriptOutOfRange);
         const int16_t bitWiseID = Numbers::WholeNumber16(option->BitWiseID);
         Rules::WalkCount(*G.DAT_BitWiseRows); // the word is looked up in a 16-bit walk
@@ -156,4 +154,123 @@ QString ConvertToBinary(const QString& HexText) {
         for (int b = 3; b >= 0; --b) bits += (digit >> b) & 1 ? QLatin1Char('1') : QLatin1Char('0');
     }
     return bits;
+}
+
+QString ShownNumberText(int32_t b, int decimals) {
+    if (decimals <= 0) return QString::number(b);
+    const int64_t magnitude = b < 0 ? -int64_t(b) : int64_t(b);
+    QString digits = QString::number(magnitude).rightJustified(decimals + 1, QLatin1Char('0'));
+    digits.insert(digits.size() - decimals, QLatin1Char('.'));
+    return b < 0 ? QLatin1Char('-') + digits : digits;
+}
+
+namespace {
+
+// The display kinds as the recalculation tells them apart (letter case ignored).
+enum class Kind { Option, Text, Other };
+
+Kind KindOf(const QString& displayType) {
+    if (Rules::IsWordIgnoringCase(displayType, QLatin1String("COMBO")) ||
+        Rules::IsWordIgnoringCase(displayType, QLatin1String("CHECK")))
+        return Kind::Option;
+    return Rules::IsWordIgnoringCase(displayType, QLatin1String("TEXT")) ? Kind::Text : Kind::Other;
+}
+
+// ChangeScreenText for a kind already told; shownOn, when given, learns the item whose text
+// was set (nullptr when none was).
+QString ShowOptionText(const QString& id, int32_t value, Kind kind, const clsRecipe** shownOn = nullptr) {
+    QString result;
+    if (shownOn) *shownOn = nullptr;
+    ErrorTrap(QStringLiteral("ErrmodfontChangeScreenTextHandler"), [&] {
+        clsRecipe* target = Rules::FirstRecipeItem(id);
+        auto show = [&](const QString& text) {
+            if (!target) ThrowRuntimeError(Err::ObjectRequired);
+            target->ScreenText = text;
+            if (shownOn) *shownOn = target;
+        };
+        if (kind == Kind::Option) {
+            if (const cls_DAT_BaseParameter* row = Rules::FirstOptionRowWithValue(id, value)) {
+                show(row->ScreenText);
+                result = row->ScreenText;
+            }
+        } else if (kind == Kind::Text && Rules::IsWordIgnoringCase(id, QLatin1String("Engineering_units"))) {
+            if (!G.EngineeringUnits.isEmpty() && G.EngineeringUnits != QLatin1String("NA")) {
+                show(G.EngineeringUnits);
+            } else if (const cls_DAT_BaseParameter* row = Rules::FirstOptionRowWithValue(id, value)) {
+                show(row->ScreenText == QLatin1String("NA") ? QString() : row->ScreenText);
+                result = row->ScreenText;
+            }
+        }
+    });
+    return result;
+}
+
+} // namespace
+
+QString ChangeScreenText(const QString& BaseParameterID, int32_t Value, const QString& DisplayType) {
+    return ShowOptionText(BaseParameterID, Value, KindOf(DisplayType));
+}
+
+void ReCalculationValues() {
+    ErrorTrap(QStringLiteral("ErrmodfontReCalculationValuesHandler"), [] {
+        Rules::LookupScope lookups;
+        collRecipe& recipe = *G.CurrentRecipe;
+        const int32_t count = recipe.Count();
+        for (int32_t i = 1; i <= count; ++i) {
+            clsRecipe& item = recipe.Item(i);
+            int16_t equationID = 1;
+            int16_t bitWiseID = 1;
+
+            const int32_t v = Numbers::WholeNumber32(item.Value);
+            int32_t b = v;
+            if (v > item.MaxValue) b = item.MaxValue;
+            if (v < item.MinValue) b = item.MinValue;
+            item.Value = b;
+
+            if (RangeUnitsMarker.indexIn(item.MasterCategory) >= 0 &&
+                (fn_chkLinear(item.BaseParameterID) || G.InputRangeChanged))
+                item.ParameterUnits = G.InputRangeUnits;
+
+            int decimals = G.DecimalPointPosition;
+            if (!item.DecimalPoint)
+                decimals = 0;
+            else if (G.RangeHasDecimal)
+                decimals = 1;
+            else if (G.IsTemperatureRange)
+                decimals = 0;
+            if (FixedDecimalMarker.indexIn(item.MasterCategory) >= 0) decimals = 1;
+
+            const Kind kind = KindOf(item.DisplayType);
+            if (kind == Kind::Option) {
+                // The option text replaces the number text; the number is written only when
+                // no option text went to this item (none found, or it went to an earlier item
+                // of the same identifier).
+                const clsRecipe* shownOn = nullptr;
+                ShowOptionText(item.BaseParameterID, b, kind, &shownOn);
+                if (shownOn != &item) item.ScreenText = ShownNumberText(b, decimals);
+                continue;
+            }
+            item.ScreenText = ShownNumberText(b, decimals);
+            if (kind == Kind::Text) {
+                if (const int32_t position = Rules::FirstOptionPositionIgnoringCase(item.BaseParameterID)) {
+                    const cls_DAT_BaseParameter& row = G.DAT_BaseParameterRows->Item(position);
+                    equationID = Numbers::WholeNumber16(row.ValueEquation);
+                    bitWiseID = Numbers::WholeNumber16(row.BitWiseID);
+                }
+                int32_t w = b;
+                if (equationID != 1) {
+                    w = Numbers::WholeNumber32(CalculatedValue(equationID).value_or(0.0f));
+                    item.Value = w;
+                    item.ScreenText = QString::number(w);
+                }
+                if (bitWiseID != 1) {
+                    w = CalculateBitValues(bitWiseID).value_or(0);
+                    item.Value = w;
+                    item.ScreenText = QString::number(w);
+                }
+                ShowOptionText(item.BaseParameterID, w, kind);
+            }
+        }
+        G.InputRangeChanged = false;
+    });
 }

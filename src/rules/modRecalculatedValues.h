@@ -52,3 +52,36 @@ void FillValuesIntoBitWise(const QString& BaseParameterID, int32_t Value);
 // Hexadecimal text as binary digits, four per hexadecimal digit, most significant first
 // ("1a" gives "00011010"); characters that are no hexadecimal digit are left out.
 QString ConvertToBinary(const QString& HexText);
+
+// Brings every recipe item, in recipe order, into a displayable state:
+//  1. Value is rounded half to even to a whole 32-bit number and clamped into MinValue..MaxValue
+//     (testing the rounded value against both, so with inverted limits MinValue wins);
+//  2. an item whose MasterCategory holds "RangeUnits" gets InputRangeUnits as its units when
+//     fn_chkLinear allows it or InputRangeChanged is set;
+//  3. ScreenText shows the value: the plain number without the DecimalPoint flag; with it one
+//     decimal when RangeHasDecimal, the plain number in a temperature range, else
+//     DecimalPointPosition decimals (see ShownNumberText); "FixedDecimal" in MasterCategory
+//     always shows one decimal;
+//  4. a "COMBO" or "CHECK" item (letter case ignored) shows its option text (ChangeScreenText);
+//     a "TEXT" item takes the value equation and then the bit-wise word named by its first
+//     option row (letter case ignored; 1 means none) as its Value and plain ScreenText, then
+//     ChangeScreenText. Such values are neither clamped nor scaled.
+// InputRangeChanged is cleared after the last item. A failure (a Value beyond 32 bits, an
+// equation or word number beyond 16 bits) stops the walk where it is and leaves the flag set.
+void ReCalculationValues();
+
+// Sets the ScreenText of the first recipe item named exactly BaseParameterID to the option
+// text of value: for "COMBO" and "CHECK" (letter case ignored) the first option row of the
+// parameter (exact) with that Value; nothing when there is none. For "TEXT" and the parameter
+// "Engineering_units" (letter case ignored): EngineeringUnits unless that is empty or "NA",
+// otherwise the option row's text, shown empty when it is "NA". Any other kind or parameter:
+// nothing. Returns the option row's text (before "NA" is emptied), else the empty text. When a
+// text is to be set and no recipe item has the identifier, nothing changes and the result is
+// empty.
+QString ChangeScreenText(const QString& BaseParameterID, int32_t Value, const QString& DisplayType);
+
+// The text shown for a device integer b with the given count of decimals: the plain number for
+// 0 decimals, else "-" when negative, the whole part, ".", and exactly that many digits of the
+// remainder ("-0.05" for -5 with 2). The point whatever the user's number format. A count
+// below 0 shows the plain number.
+QString ShownNumberText(int32_t b, int decimals);

@@ -3,14 +3,14 @@
 #include "app/Globals.h"
 #include "app/modErrorHandling.h"
 #include "app/modNumbers.h"
+#include "rules/RuleLookups.h"
 #include "rules/RulesCommon.h"
 #include "rules/modKnockOn.h"
 
 namespace {
 
 clsRecipe* RecipeItem(const QString& id) {
-    return Rules::FirstMatch(*G.CurrentRecipe,
-                             [&](const clsRecipe& item) { return item.BaseParameterID == id; });
+    return Rules::FirstRecipeItem(id);
 }
 
 // The scan shared by both relation kinds. The result stays false until a row of the parameter
@@ -66,8 +66,7 @@ int32_t getValue(const QString& BaseParameterID, const QString& OptionText) {
     int32_t value = 0;
     ErrorTrap(QStringLiteral("ErrmodWarninggetValueHandler"), [&] {
         const cls_DAT_BaseParameter* row =
-            Rules::FirstMatch(*G.DAT_BaseParameterRows, [&](const cls_DAT_BaseParameter& r) {
-                if (r.BaseParameterID != BaseParameterID) return false;
+            Rules::FirstOptionRowWhere(BaseParameterID, [&](const cls_DAT_BaseParameter& r) {
                 if (r.ScreenText == OptionText) return true;
                 QString driverText = r.ScreenText;
                 return driverText.replace(QChar(0x00BA), QLatin1Char('o')) == OptionText;

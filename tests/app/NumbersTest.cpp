@@ -1,6 +1,7 @@
 #include "app/modErrorHandling.h"
 #include "app/modNumbers.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace Numbers;
@@ -38,6 +39,7 @@ TEST(WholeNumber, OutsideTheWidthIsAnOverflow) {
     }
     EXPECT_THROW(WholeNumber32(2147483648.0), AppError);
     EXPECT_THROW(WholeNumber32(std::nan("")), AppError);
+    EXPECT_THROW(WholeNumber32(-HUGE_VAL), AppError);
 }
 
 TEST(LocaleNumber, FollowsTheLocale) {

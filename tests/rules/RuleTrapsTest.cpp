@@ -1,7 +1,9 @@
 #include "app/Globals.h"
 #include "platform/MsgBox.h"
 #include "rules/modKnockIF.h"
+#include "rules/modKnockOn.h"
 #include "rules/modRecalculatedValues.h"
+#include "rules/modRecipePrint.h"
 #include "rules/modWarning.h"
 #include "support/RulesFixture.h"
 
@@ -14,6 +16,7 @@ TEST(RuleTraps, EachOperationShowsItsBoxOnlyWhenErrorBoxesAreOn) {
     d.Parameter("Big", 3e9);
     d.Option("Word", 0, "no number");
     d.BitWise(1, {"Missing"});
+    d.KnockOn("Big", "Big", "DEFAULT");
 
     const std::pair<std::function<void()>, const char*> failures[] = {
         {[] { EXPECT_EQ(RetrieveValue("Big"), 0); }, "ErrmodWarningRetrieveValueHandler"},
@@ -23,6 +26,13 @@ TEST(RuleTraps, EachOperationShowsItsBoxOnlyWhenErrorBoxesAreOn) {
         {[] { FillValuesIntoBitWise("Nobody", 1); }, "ErrmodfontFillValuesIntoBitWiseHandler"},
         {[] { EXPECT_FALSE(KnockIF("DAT_BaseParameter", "ScreenText", "Word", "=", 0)); },
          "ErrmodAboutKnockIFHandler"},
+        {[] { KnockIFAction(99); }, "ErrmodAboutKnockIFActionHandler:"},
+        {[] { AffectedParameterChange("PAR_BaseParameter", "MaxValue", "Big", "EQU40000"); },
+         "ErrmodAboutAffectedParameterChangeHandler:"},
+        {[] { PerformKnock("DEFAULT", "Big", "KNK40000", "", ""); }, "modExpertViewPerformKnockHandler"},
+        {[] { ReadRecipeMaxMinKnockon("DEFAULT", "Big", "EQU40000", ""); },
+         "modRecPrintReadRecipeMaxMinKnockonHandler"},
+        {[] { ReadRecipeChangeMaxMin(); }, "modRecPrintReadRecipeChangeMaxMinHandler"},
     };
     for (const auto& [operation, label] : failures) {
         DialogResponder boxes;

@@ -16,12 +16,21 @@
 
 void AddCommsTexts() {
     static const char* const texts[][2] = {
-        {"HEAD1", "Port Window"},  {"HEAD10", "Message Tool"},
-        {"SBAR1", "Comms"},        {"SBAR2", "Busy"},
-        {"SBAR3", "OK"},           {"RR15", "Check the cable"},
-        {"RR16", "Modbus Error"},  {"COMM16", "Nothing to send"},
-        {"COMM19", "Cannot open"}, {"COMM21", "Port open"},
+        {"HEAD1", "Port Window"},
+        {"HEAD10", "Message Tool"},
+        {"SBAR1", "Comms"},
+        {"SBAR2", "Busy"},
+        {"SBAR3", "OK"},
+        {"RR15", "Check the cable"},
+        {"RR16", "Modbus Error"},
+        {"COMM16", "Nothing to send"},
+        {"COMM19", "Cannot open"},
+        {"COMM21", "Port open"},
         {"COMM22", "Port closed"},
+        {"COMM11", "Modbus RTU"},
+        {"COMM12", "Tarkel ASCII"},
+        {"RR17", "No loop-back"},
+        {"RR18", "Reading"},
     };
     for (const auto& t : texts)
         if (!G.LanguageTexts.Contains(QString::fromLatin1(t[0])))
@@ -33,11 +42,15 @@ std::vector<LogLine> LogLines() {
     QString pattern = QRegularExpression::escape(LogTime());
     pattern.replace(QRegularExpression(QStringLiteral("[0-9]+")), QStringLiteral("[0-9]{1,2}"));
     const QRegularExpression stamp(QLatin1Char('^') + pattern);
+    QString datePattern = QRegularExpression::escape(LogDateTime());
+    datePattern.replace(QRegularExpression(QStringLiteral("[0-9]+")), QStringLiteral("[0-9]{1,4}"));
+    const QRegularExpression dateStamp(datePattern + QLatin1Char('$'));
     std::vector<LogLine> lines;
     for (QTextBlock b = DiagnosticsLog()->begin(); b.isValid(); b = b.next()) {
         LogLine line;
         line.Text = b.text();
         line.Text.replace(stamp, QStringLiteral("<time>"));
+        line.Text.replace(dateStamp, QStringLiteral("<date-time>"));
         for (auto it = b.begin(); !it.atEnd(); ++it)
             if (it.fragment().isValid() && it.fragment().length() > 0)
                 line.Colour = ToBgr(it.fragment().charFormat().foreground().color());
@@ -89,6 +102,17 @@ void CommsLine::NoPortAt(int n) {
     const QString link = app.File(QStringLiteral("ports/COM%1").arg(n));
     QFile::remove(link);
     QFile::link(app.File(QStringLiteral("ports/none%1").arg(n)), link);
+}
+
+void CommsLine::CharacterProtocolDevice(uint8_t address, int32_t baud) {
+    using Protocol = TestDevice::Protocol;
+    device.SetAddress(address);
+    device.SetProtocol(Protocol::Ascii);
+    device.SetRequiredLine(Protocol::Ascii, TestDevice::RequiredLine{baud, 'E', 7, 10});
+    device.SetRequiredLine(Protocol::Modbus, TestDevice::RequiredLine{baud, 'N', 8, 10});
+    G.DeviceAddress = address;
+    G.CommBaudRate = baud;
+    G.ProtocolName = G.LanguageTexts.Item(QStringLiteral("COMM12"));
 }
 
 QByteArray RequestFrame(uint8_t slave, uint8_t function, uint16_t address, uint16_t value) {

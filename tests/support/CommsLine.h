@@ -21,8 +21,9 @@ class CommControl;
 // tests compare against them).
 void AddCommsTexts();
 
-// One line of the diagnostics log: its text, a leading time stamp written as "<time>", and the
-// colour of its last character (0xFFFFFFFF for an empty line).
+// One line of the diagnostics log: its text, a leading time stamp written as "<time>" and a
+// closing date and time as "<date-time>", and the colour of its last character (0xFFFFFFFF for
+// an empty line).
 struct LogLine {
     QString Text;
     uint32_t Colour = 0xFFFFFFFF;
@@ -45,6 +46,10 @@ protected:
     static CommControl* Control();
     // Makes ports/COMn name nothing that opens.
     void NoPortAt(int n);
+    // Makes the device one that speaks the character protocol at the address, answering only
+    // on that protocol's line at the baud rate (",E,7,1") and, once switched, on Modbus's
+    // (",N,8,1"); sets DeviceAddress, CommBaudRate and ProtocolName to match.
+    void CharacterProtocolDevice(uint8_t address, int32_t baud);
 
     TempAppFolder app;
     TestDevice device{1};

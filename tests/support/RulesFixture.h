@@ -93,16 +93,17 @@ public:
                                             QStringLiteral("NULL"), 0, {}, {}, {}, action, 0, -1);
     }
 
-    // A conditional rule whose five conditions are all table "NULL" (always hold), joined by
-    // "and", with the given effect.
+    // A conditional rule whose five conditions are all table "NULL" (always hold) with the
+    // compare text "0", joined by "and", with the given effect.
     cls_KNK_KnockIF& KnockIFRule(int32_t knockIFID, const QString& affectedParameterID = {},
                                  const QString& affectedField = {}, const QString& affectedValue = {}) {
         const QString null = QStringLiteral("NULL");
         const QString andWord = QStringLiteral("and");
+        const QString zero = QStringLiteral("0");
         return G.KNK_KnockIFRows->Add(
-            NextKey(*G.KNK_KnockIFRows), knockIFID, 5, null, {}, {}, {}, {}, andWord, null, {}, {}, {}, {},
-            andWord, null, {}, {}, {}, {}, andWord, null, {}, {}, {}, {}, andWord, null, {}, {}, {}, {},
-            QStringLiteral("PAR_BaseParameter"), affectedParameterID, affectedField, affectedValue, -1);
+            NextKey(*G.KNK_KnockIFRows), knockIFID, 5, null, {}, {}, {}, zero, andWord, null, {}, {}, {},
+            zero, andWord, null, {}, {}, {}, zero, andWord, null, {}, {}, {}, zero, andWord, null, {}, {}, {},
+            zero, QStringLiteral("PAR_BaseParameter"), affectedParameterID, affectedField, affectedValue, -1);
     }
 
     // An expert category at the top level.

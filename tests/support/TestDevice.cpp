@@ -171,9 +171,14 @@ std::vector<QByteArray> TestDevice::Frames() const {
     std::lock_guard lock(m_mutex);
     return m_frames;
 }
+std::vector<std::chrono::steady_clock::time_point> TestDevice::FrameTimes() const {
+    std::lock_guard lock(m_mutex);
+    return m_frameTimes;
+}
 void TestDevice::ClearFrames() {
     std::lock_guard lock(m_mutex);
     m_frames.clear();
+    m_frameTimes.clear();
 }
 bool TestDevice::WaitForFrames(size_t count, int timeoutMs) const {
     std::unique_lock lock(m_mutex);
@@ -308,6 +313,7 @@ void TestDevice::HandleFrame(const QByteArray& frame) {
     {
         std::lock_guard lock(m_mutex);
         m_frames.push_back(frame);
+        m_frameTimes.push_back(std::chrono::steady_clock::now());
     }
     m_changed.notify_all();
     if (LineAccepted(protocol)) {

@@ -37,6 +37,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -124,8 +125,9 @@ public:
     // the reply and ends the handling of that frame; nothing lets the device handle it.
     void SetAsciiHandler(std::function<std::optional<QByteArray>(const QByteArray& frame)> handler);
 
-    // Every frame received, in order.
+    // Every frame received, in order, and when each was complete on the device's side.
     std::vector<QByteArray> Frames() const;
+    std::vector<std::chrono::steady_clock::time_point> FrameTimes() const;
     void ClearFrames();
     // Waits (up to timeoutMs) until count frames have been recorded; false on time-out.
     bool WaitForFrames(size_t count, int timeoutMs = 10000) const;
@@ -180,6 +182,7 @@ private:
     std::optional<RequiredLine> m_requiredAscii;
     std::function<std::optional<QByteArray>(const QByteArray&)> m_asciiHandler;
     std::vector<QByteArray> m_frames;
+    std::vector<std::chrono::steady_clock::time_point> m_frameTimes;
     size_t m_handled = 0;
     int m_replies = 0;
 

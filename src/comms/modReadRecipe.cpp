@@ -1,0 +1,217 @@
+#include "comms/modReadRecipe.h"
+
+#include "app/Globals.h"
+#include "app/modNumbers.h"
+#include "comms/TransferProgress.h"
+#include "comms/modCRC.h"
+#include "comms/modFile.h"
+#include "comms/modLoopBack.h"
+#include "comms/modTarkelAscii.h"
+#include "comms/modsendModBusStringn.h"
+#include "rules/modRecalculatedValues.h"
+#include "rules/modRecipePrint.h"
+
+#include <QPointer>
+
+namespace {
+
+const QString kLineBreak = QStringLiteral("\r\n");
+const QString kDummyParameter = QStringLiteral("Dummyparameter");
+constexpr double kHighestTemperatureRange = 31;
+
+QString Text(const char* key) {
+    return G.LanguageTexts.Item(QString::fromLatin1(key));
+}
+
+void Log(const QString& text, uint32_t colour) {
+    AddTextToBox(DiagnosticsLog(), text, colour);
+}
+
+// One step of the read. A step that fails is skipped and the read goes on with the next one.
+template <class F> void Step(F&& step) {
+    try {
+        step();
+    } catch (...) {
+    }
+}
+
+bool ContainsWord(const QString& text, const char* word) {
+    return text.contains(QLatin1String(word));
+}
+
+// The wizard as far as the read may still touch it: not once it is gone, nor once its Cancel
+// has been seen.
+class Wizard {
+public:
+    explicit Wizard(TransferProgress* progress) : m_progress(progress) {}
+    TransferProgress* operator->() const { return m_progress.data(); }
+    explicit operator bool() const { return !m_progress.isNull(); }
+    void Forget() { m_progress = nullptr; }
+
+private:
+    QPointer<TransferProgress> m_progress;
+};
+
+// The reading itself: every item marked for communication, in recipe order.
+struct Reading {
+    int32_t due = 0;  // items marked for communication that the reading came to
+    int32_t good = 0; // ... of them with a good reply
+    bool cancelled = false;
+};
+
+void ReadItem(clsRecipe& item, Wizard& wizard, Reading& reading) {
+    if (item.CommsCategory == 0) return;
+    ++reading.due;
+    const QString name = item.ParameterName;
+    Step([&] { Log(QStringLiteral("Reading Parameter ") + name, LogColour::Purple); });
+    Step([&] {
+        if (wizard) wizard->SetStatusText(Text("RR18") + QStringLiteral("  ") + name);
+    });
+    ModbusStatus status = ModbusStatus::NotSent;
+    Step([&] {
+        const int32_t address = item.ParameterAddress;
+        if (address < 0 || address > 0xFFFF) return; // no register address: not requested
+        status = SendModBusString(item.Word != 0 ? 3 : 2, G.DeviceAddress, address, 1, item.BaseParameterID);
+    });
+    if (status == ModbusStatus::Good)
+        ++reading.good;
+    else
+        Step([&] { Log(QStringLiteral("Parameter Not Read : ") + name, LogColour::Red); });
+}
+
+Reading ReadItems(collRecipe& recipe, Wizard& wizard) {
+    Reading reading;
+    const int32_t count = recipe.Count();
+    // The wizard's Cancel overwrites the counter, which stood at 0 since the run began.
+    if (G.ReadRecipeIndex != 0) {
+        reading.cancelled = true;
+        wizard.Forget();
+    }
+    float step = 0;
+    Step([&] {
+        if (!wizard) return;
+        wizard->ShowCurrentProgress();
+        if (count > 0) step = wizard->ProgressFrameWidth() / float(count);
+    });
+    Step([&] {
+        Log(kLineBreak + QStringLiteral(" Read Recipe Operation STARTED   ") + LogDateTime(),
+            LogColour::Blue);
+    });
+    for (int32_t i = 1; i <= count && !reading.cancelled; ++i) {
+        G.ReadRecipeIndex = i;
+        ReadItem(recipe.Item(i), wizard, reading);
+        if (G.ReadRecipeIndex != i) {
+            reading.cancelled = true;
+            wizard.Forget();
+        }
+        Step([&] {
+            if (wizard) wizard->SetCurrentProgressWidth(wizard->CurrentProgressWidth() + step);
+        });
+    }
+    const int32_t failed = reading.due - reading.good;
+    Step([&] {
+        Log(QStringLiteral("Parameters Read : %1   Failed : %2").arg(reading.good).arg(failed),
+            failed > 0 ? LogColour::Red : LogColour::Blue);
+    });
+    Step([] { Log(QStringLiteral(" Read Recipe Operation ENDED  ") + LogDateTime(), LogColour::Blue); });
+    return reading;
+}
+
+// The shown texts that depend on the input range and the decimal point, for every "TEXT" item.
+void RebuildShownText(clsRecipe& item) {
+    if (item.DisplayType.compare(QLatin1String("TEXT"), Qt::CaseInsensitive) != 0) return;
+    if (item.BaseParameterID.compare(QLatin1String("Engineering_units"), Qt::CaseInsensitive) == 0) {
+        if (item.ScreenText == QLatin1String("NA")) item.ScreenText.clear();
+        return;
+    }
+    const auto fixedPoint = [&](int decimals) {
+        return ShownNumberText(Numbers::WholeNumber32(item.Value), decimals);
+    };
+    if (item.DecimalPoint == 0)
+        item.ScreenText = Numbers::NumberText(item.Value);
+    else if (G.RangeHasDecimal)
+        item.ScreenText = fixedPoint(1);
+    else if (G.IsTemperatureRange)
+        item.ScreenText = Numbers::NumberText(item.Value);
+    else
+        item.ScreenText = fixedPoint(G.DecimalPointPosition);
+    if (ContainsWord(item.MasterCategory, "FixedDecimal")) item.ScreenText = fixedPoint(1);
+}
+
+// Everything after the reading: the protocol item, the switch back, and the recipe rebuilt.
+void Finish(collRecipe& recipe, bool switched) {
+    Step([&] {
+        for (clsRecipe& item : recipe) {
+            if (item.ParameterAddress != TarkelAscii::ProtocolRegister) continue;
+            item.ScreenText = switched ? QStringLiteral("Ascii") : QStringLiteral("Modbus");
+            item.Value = switched ? TarkelAscii::AsciiProtocolValue : TarkelAscii::ModbusProtocolValue;
+            break;
+        }
+    });
+    if (switched) {
+        Step([] { Log(kLineBreak + QStringLiteral("Changing Back To Tarkel ASCII"), LogColour::Blue); });
+        Step([] {
+            SendModBusString(6, G.DeviceAddress, TarkelAscii::ProtocolRegister,
+                             TarkelAscii::AsciiProtocolValue, kDummyParameter);
+        });
+        Step([] { SwitchBackToAscii(); });
+    }
+    for (clsRecipe& item : recipe) {
+        if (item.BaseParameterID != QLatin1String("Universal_Input_Range")) continue;
+        G.IsTemperatureRange = item.Value <= kHighestTemperatureRange;
+        G.InputRangeUnits = G.IsTemperatureRange ? item.ScreenText.right(2) : QStringLiteral("NA");
+    }
+    Step([&] {
+        for (const clsRecipe& item : recipe) {
+            if (item.BaseParameterID != QLatin1String("Decimal_Point_Position")) continue;
+            G.DecimalPointPosition = Numbers::WholeNumber16(item.Value);
+            break;
+        }
+    });
+    for (clsRecipe& item : recipe) Step([&] { RebuildShownText(item); });
+    Step([] { ReadRecipeChangeMaxMin(); });
+    for (clsRecipe& item : recipe)
+        if (ContainsWord(item.MasterCategory, "RangeUnits")) item.ParameterUnits = G.InputRangeUnits;
+    for (clsRecipe& item : recipe) {
+        if (item.BaseParameterID != QLatin1String("Goto_Conf_flag")) continue;
+        item.MaxValue = 0;
+        item.MinValue = 0;
+        item.Value = 0;
+        break;
+    }
+}
+
+} // namespace
+
+void ReadDeviceRecipe(TransferProgress* progress) {
+    Wizard wizard(progress);
+    const std::shared_ptr<collRecipe> recipe = G.CurrentRecipe;
+    G.ReadRecipeIndex = 0;
+    Step([] { CRC16Setup(); });
+    bool switched = false;
+    Step([&] { switched = SwitchAsciiToModbus(TarkelAscii::ReadChangeWaitMs); });
+
+    if (G.LoopBackBeforeTransfer) {
+        Step([] {
+            Log(QStringLiteral("Sending Loop Back Before Reading Recipe : SEND LOOPBACK"), LogColour::Blue);
+        });
+        bool echoed = false;
+        Step([&] { echoed = LoopBack(); });
+        if (!echoed) {
+            Step([] {
+                Log(LogTime() + QStringLiteral(": Loop Back Failed...Stopped Reading Recipe : SEND LOOPBACK"),
+                    LogColour::Red);
+            });
+            Step([&] {
+                if (wizard && G.ReadRecipeIndex == 0) wizard->SetStatusText(Text("RR17"));
+            });
+            G.RecipeReadOK = false;
+            return;
+        }
+    }
+
+    G.RecipeReadOK = true;
+    const Reading reading = ReadItems(*recipe, wizard);
+    G.RecipeReadOK = reading.good > 0 || (reading.due == 0 && !reading.cancelled);
+    Finish(*recipe, switched);
+}

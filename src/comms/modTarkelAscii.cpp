@@ -1,0 +1,111 @@
+#include "comms/modTarkelAscii.h"
+
+#include "app/Globals.h"
+#include "comms/Delay.h"
+#include "comms/frmTarkel.h"
+#include "comms/modFile.h"
+#include "platform/CommControl.h"
+
+namespace {
+
+const QString kLineBreak = QStringLiteral("\r\n");
+
+QString Frame(int16_t address, const char* body) {
+    return QLatin1Char('L') + QString::number(address) + QLatin1String(body) + QLatin1Char('*');
+}
+
+void Log(const QString& text) {
+    AddTextToBox(DiagnosticsLog(), text, LogColour::Blue);
+}
+
+// Gives the control back the settings it had when this was made, unless told the new ones
+// stay. Never raises: it also runs while an error of the control is on its way out.
+class SettingsRestorer {
+public:
+    explicit SettingsRestorer(CommControl* control) : m_control(control), m_settings(control->Settings()) {}
+    ~SettingsRestorer() {
+        if (m_keep) return;
+        try {
+            m_control->SetSettings(m_settings);
+        } catch (...) {
+        }
+    }
+    SettingsRestorer(const SettingsRestorer&) = delete;
+    SettingsRestorer& operator=(const SettingsRestorer&) = delete;
+    void Keep() { m_keep = true; }
+
+private:
+    CommControl* m_control;
+    QString m_settings;
+    bool m_keep = false;
+};
+
+// Sets the control to the character-protocol settings and opens its port when closed.
+CommControl* AsciiLine() {
+    CommControl* control = frmTarkel::Instance()->VantorComm;
+    control->SetSettings(AsciiLineSettings());
+    if (!control->PortOpen()) control->SetPortOpen(true);
+    return control;
+}
+
+} // namespace
+
+QString AsciiProbeFrame(int16_t address) {
+    return Frame(address, "??");
+}
+QString AsciiProbeReply(int16_t address) {
+    return Frame(address, "?A");
+}
+QString AsciiChangeToModbusFrame(int16_t address) {
+    return Frame(address, "b#78810");
+}
+QString AsciiExecuteFrame(int16_t address) {
+    return Frame(address, "bI");
+}
+
+QString AsciiLineSettings() {
+    return QString::number(G.CommBaudRate) + QStringLiteral(",E,7,1");
+}
+QString ModbusLineSettings() {
+    return QString::number(G.CommBaudRate) + QStringLiteral(",N,8,1");
+}
+
+bool ProbeAsciiDevice(int16_t address, int waitMs) {
+    // Whatever Receive held (a late reply to an earlier probe, noise) would spoil the answer.
+    ClearReceived();
+    frmTarkel::Instance()->VantorComm->Output(AsciiProbeFrame(address));
+    Delay(float(waitMs));
+    if (ReceivedText() != AsciiProbeReply(address)) return false;
+    ClearReceived();
+    return true;
+}
+
+bool SwitchAsciiToModbus(int changeWaitMs) {
+    if (G.ProtocolName != G.LanguageTexts.Item(QStringLiteral("COMM12")) && !G.AsciiDeviceDetected)
+        return false;
+    G.AsciiDeviceDetected = false;
+    SettingsRestorer restorer(frmTarkel::Instance()->VantorComm);
+    CommControl* control = AsciiLine();
+    const int16_t address = G.DeviceAddress;
+    if (!ProbeAsciiDevice(address, TarkelAscii::ProbeWaitMs)) return false;
+    Log(QStringLiteral("Changing Tarkel ASCII to ModBus"));
+    control->Output(AsciiChangeToModbusFrame(address));
+    Delay(float(changeWaitMs));
+    control->Output(AsciiExecuteFrame(address));
+    Delay(float(changeWaitMs));
+    control->SetSettings(ModbusLineSettings());
+    restorer.Keep();
+    return true;
+}
+
+void SwitchBackToAscii() {
+    Log(kLineBreak + QStringLiteral("Sending Tarkel ASCII Loopback"));
+    SettingsRestorer restorer(frmTarkel::Instance()->VantorComm);
+    AsciiLine();
+    const int16_t address = G.DeviceAddress;
+    Log(kLineBreak + QStringLiteral("Tarkel ASCII Loop Back : ") + AsciiProbeFrame(address));
+    if (!ProbeAsciiDevice(address, TarkelAscii::ProbeWaitMs)) return;
+    restorer.Keep();
+    Log(kLineBreak + QStringLiteral("Recieved : ") + AsciiProbeReply(address));
+    Log(kLineBreak + QStringLiteral("Successfully changed to Tarkel ASCII"));
+}

@@ -1,0 +1,448 @@
+// The recipe read engine against the simulated device: the requests on the line, the values and
+// texts the recipe ends with, the log line by line, the wizard's label and progress bar, the
+// result flag, and Cancel.
+#include "app/Globals.h"
+#include "app/frmSelect.h"
+#include "comms/TransferProgress.h"
+#include "comms/frmTarkel.h"
+#include "comms/modFile.h"
+#include "comms/modReadRecipe.h"
+#include "comms/modTarkelAscii.h"
+#include "platform/CommControl.h"
+#include "support/CommsLine.h"
+#include "support/FixtureDriver.h"
+#include "support/RulesFixture.h"
+
+#include <QComboBox>
+#include <QTextDocument>
+#include <QTimer>
+#include <chrono>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Protocol = TestDevice::Protocol;
+using Fault = TestDevice::Fault;
+using FaultKind = TestDevice::FaultKind;
+
+constexpr uint32_t kNone = 0xFFFFFFFF;
+const QString kSeparator = QStringLiteral("              _______________             ");
+
+QByteArray Request(uint8_t slave, uint8_t function, uint16_t address, uint16_t value) {
+    const char b[] = {char(slave),          char(function),   char(address >> 8),
+                      char(address & 0xFF), char(value >> 8), char(value & 0xFF)};
+    return WithCrc(QByteArray(b, 6));
+}
+
+// The log lines of one good exchange.
+std::vector<LogLine> Exchange(const QByteArray& request, const QByteArray& replyWithoutCrc) {
+    return {{QStringLiteral("<time>     Sent:             ") + FramePieces(request), LogColour::Black},
+            {QStringLiteral("<time>     Received:      ") + FramePieces(WithCrc(replyWithoutCrc)),
+             LogColour::Blue},
+            {kSeparator, LogColour::Blue}};
+}
+
+std::vector<LogLine> Lines(std::initializer_list<std::vector<LogLine>> groups) {
+    std::vector<LogLine> lines;
+    for (const auto& g : groups) lines.insert(lines.end(), g.begin(), g.end());
+    return lines;
+}
+
+LogLine Blue(const char* text) {
+    return {QString::fromUtf8(text), LogColour::Blue};
+}
+const LogLine kEmpty{{}, kNone};
+
+// The wizard's label and progress bar as the engine sees them; every call is counted.
+class FakeProgress : public TransferProgress {
+public:
+    void SetStatusText(const QString& text) override {
+        ++touches;
+        statusTexts << text;
+        if (onStatus) onStatus(text);
+    }
+    void ShowCurrentProgress() override {
+        ++touches;
+        barShown = true;
+    }
+    float ProgressFrameWidth() const override {
+        ++touches;
+        return frameWidth;
+    }
+    float CurrentProgressWidth() const override {
+        ++touches;
+        return width;
+    }
+    void SetCurrentProgressWidth(float w) override {
+        ++touches;
+        width = w;
+    }
+
+    QStringList statusTexts;
+    bool barShown = false;
+    float frameWidth = 3000;
+    float width = 15;
+    mutable int touches = 0;
+    std::function<void(const QString&)> onStatus;
+};
+
+class ReadRecipe : public CommsLine {
+protected:
+    ReadRecipe() { G.ProtocolName = G.LanguageTexts.Item(QStringLiteral("COMM11")); }
+    ~ReadRecipe() override {
+        delete progress;
+        frmSelect::Unload();
+    }
+
+    // The wizard's Cancel, run the next time the engine lets events run: the counter set to the
+    // recipe's count, and the wizard closed (deleted when destroy is set).
+    void CancelAtNextWait(bool destroy) {
+        QTimer::singleShot(0, [this, destroy] {
+            G.ReadRecipeIndex = G.CurrentRecipe->Count();
+            touchesAtCancel = progress ? progress->touches : 0;
+            if (destroy) {
+                delete progress;
+                progress = nullptr;
+            }
+        });
+    }
+
+    FakeProgress* progress = new FakeProgress;
+    int touchesAtCancel = -1;
+};
+
+} // namespace
+
+// The fixture driver: Input_Range (register 100, COMBO), Setpoint_1 (register 2, "Operator
+// FixedDecimal", TEXT) and Alarm_Enable (bit 40, CHECK), all three transferred with the device.
+class ReadFixtureDriver : public ReadRecipe {
+protected:
+    ReadFixtureDriver() {
+        G.LanguageName = QStringLiteral("English");
+        G.DeviceName = FixtureDriver::DeviceName;
+        FixtureDriver::Build(app.Path());
+        NewDriverCollections();
+        frmSelect* form = frmSelect::Instance();
+        form->cmbDrivers->clear();
+        form->cmbDrivers->addItem(FixtureDriver::DriverName);
+        form->FillCollections();
+        EXPECT_TRUE(form->DriverLoaded);
+        DiagnosticsLog()->clear();
+        device.SetRegister(100, 1);    // Type K
+        device.SetRegister(2, 0xFB2E); // -1234
+        device.SetBit(40, true);
+    }
+};
+
+TEST_F(ReadFixtureDriver, ReadsEveryParameterAndLogsEachStep) {
+    G.LoopBackBeforeTransfer = true;
+
+    ReadDeviceRecipe(progress);
+
+    EXPECT_TRUE(G.RecipeReadOK);
+    EXPECT_EQ(device.Frames(), (std::vector<QByteArray>{Request(1, 8, 0, 0), Request(1, 3, 100, 1),
+                                                        Request(1, 3, 2, 1), Request(1, 2, 40, 1)}));
+    const collRecipe& r = *G.CurrentRecipe;
+    ASSERT_EQ(r.Count(), 3);
+    EXPECT_EQ(r.Item(1).Value, 1);
+    EXPECT_EQ(r.Item(1).ScreenText, QStringLiteral("Type K"));
+    EXPECT_EQ(r.Item(2).Value, -1234);
+    EXPECT_EQ(r.Item(2).ScreenText, QStringLiteral("-123.4"));
+    EXPECT_EQ(r.Item(3).Value, 1);
+    EXPECT_EQ(r.Item(3).ScreenText, QStringLiteral("On"));
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_EQ(r.Item(i).ParameterUnits, i == 2 ? QStringLiteral("°C") : QString());
+    // The knock-on limits of the range read: Type K gives the set point -200 to 1370.
+    EXPECT_EQ(r.Item(2).MaxValue, 1370);
+    EXPECT_EQ(r.Item(2).MinValue, -200);
+
+    EXPECT_EQ(LogLines(), Lines({{kEmpty,
+                                  Blue("Sending Loop Back Before Reading Recipe : SEND LOOPBACK"),
+                                  kEmpty,
+                                  Blue(" Read Recipe Operation STARTED   <date-time>"),
+                                  {QStringLiteral("Reading Parameter Input Range"), LogColour::Purple}},
+                                 Exchange(Request(1, 3, 100, 1), QByteArray::fromHex("0103020001")),
+                                 {{QStringLiteral("Reading Parameter Setpoint 1"), LogColour::Purple}},
+                                 Exchange(Request(1, 3, 2, 1), QByteArray::fromHex("010302FB2E")),
+                                 {{QStringLiteral("Reading Parameter Alarm Enable"), LogColour::Purple}},
+                                 Exchange(Request(1, 2, 40, 1), QByteArray::fromHex("01020101")),
+                                 {Blue("Parameters Read : 3   Failed : 0"),
+                                  Blue(" Read Recipe Operation ENDED  <date-time>")}}));
+
+    EXPECT_TRUE(progress->barShown);
+    EXPECT_EQ(progress->statusTexts,
+              (QStringList{QStringLiteral("Reading  Input Range"), QStringLiteral("Reading  Setpoint 1"),
+                           QStringLiteral("Reading  Alarm Enable")}));
+    EXPECT_FLOAT_EQ(progress->width, 15 + 3000);
+    EXPECT_TRUE(responder.Records().empty());
+}
+
+// A recipe made in memory (every item a register transferred with the device unless a test
+// says otherwise).
+class ReadMemoryRecipe : public ReadRecipe {
+protected:
+    clsRecipe& Item(const char* id, int32_t address, double value = 0) {
+        clsRecipe& item = d.Parameter(QString::fromLatin1(id), value);
+        item.ParameterAddress = address;
+        return item;
+    }
+    // The protocol parameter, a list of the two protocols as drivers have it.
+    clsRecipe& ProtocolItem(const char* id = "Protocol", double value = 0) {
+        clsRecipe& item = Item(id, 132, value);
+        item.DisplayType = QStringLiteral("COMBO");
+        return item;
+    }
+    std::vector<LogLine> RedLines() const {
+        std::vector<LogLine> red;
+        for (const LogLine& l : LogLines())
+            if (l.Colour == LogColour::Red) red.push_back(l);
+        return red;
+    }
+
+    RulesFixture d;
+};
+
+TEST_F(ReadMemoryRecipe, SwitchesACharacterDeviceForTheReadAndBack) {
+    CharacterProtocolDevice(12, 4800);
+    clsRecipe& protocol = ProtocolItem();
+    clsRecipe& setpoint = Item("Setpoint1", 200);
+    device.SetRegister(200, 77);
+
+    ReadDeviceRecipe(progress);
+
+    EXPECT_TRUE(G.RecipeReadOK);
+    const std::vector<QByteArray> frames = device.Frames();
+    EXPECT_EQ(frames,
+              (std::vector<QByteArray>{"L12??*", "L12b#78810*", "L12bI*", Request(12, 3, 132, 1),
+                                       Request(12, 3, 200, 1), Request(12, 6, 132, 22337), "L12??*"}));
+    const auto times = device.FrameTimes();
+    ASSERT_GE(times.size(), 4u);
+    using std::chrono::milliseconds;
+    EXPECT_GE(times[1] - times[0], milliseconds(250 - 15));
+    EXPECT_GE(times[2] - times[1], milliseconds(200 - 15));
+    EXPECT_GE(times[3] - times[2], milliseconds(200 - 15));
+    // The device reported 7881 while it spoke Modbus for the read; the item tells what it
+    // speaks afterwards.
+    EXPECT_EQ(protocol.Value, 22337);
+    EXPECT_EQ(protocol.ScreenText, QStringLiteral("Ascii"));
+    EXPECT_EQ(setpoint.Value, 77);
+    EXPECT_EQ(device.CurrentProtocol(), Protocol::Ascii);
+    EXPECT_EQ(Control()->Settings(), QStringLiteral("4800,E,7,1"));
+    EXPECT_FALSE(G.AsciiDeviceDetected);
+
+    EXPECT_EQ(LogLines(), Lines({{kEmpty,
+                                  Blue("Changing Tarkel ASCII to ModBus"),
+                                  kEmpty,
+                                  Blue(" Read Recipe Operation STARTED   <date-time>"),
+                                  {QStringLiteral("Reading Parameter Protocol"), LogColour::Purple}},
+                                 Exchange(Request(12, 3, 132, 1), QByteArray::fromHex("0C03021EC9")),
+                                 {{QStringLiteral("Reading Parameter Setpoint1"), LogColour::Purple}},
+                                 Exchange(Request(12, 3, 200, 1), QByteArray::fromHex("0C0302004D")),
+                                 {Blue("Parameters Read : 2   Failed : 0"),
+                                  Blue(" Read Recipe Operation ENDED  <date-time>"), kEmpty,
+                                  Blue("Changing Back To Tarkel ASCII")},
+                                 Exchange(Request(12, 6, 132, 22337), QByteArray::fromHex("0C0600845741")),
+                                 {kEmpty, Blue("Sending Tarkel ASCII Loopback"), kEmpty,
+                                  Blue("Tarkel ASCII Loop Back : L12??*"), kEmpty, Blue("Recieved : L12?A*"),
+                                  kEmpty, Blue("Successfully changed to Tarkel ASCII")}}));
+}
+
+TEST_F(ReadMemoryRecipe, SilentDeviceGivesNoGoodRead) {
+    device.SetFaultForAll(Fault::Of(FaultKind::Silence));
+    clsRecipe& setpoint = Item("Setpoint1", 200, 7);
+    clsRecipe& local = Item("Local", 201, 3);
+    local.CommsCategory = 0;
+
+    ReadDeviceRecipe(progress);
+
+    EXPECT_FALSE(G.RecipeReadOK);
+    EXPECT_EQ(device.Frames(), (std::vector<QByteArray>{Request(1, 3, 200, 1), Request(1, 3, 200, 1)}));
+    EXPECT_EQ(setpoint.Value, 7);
+    EXPECT_EQ(setpoint.ScreenText, QStringLiteral("7"));
+    EXPECT_EQ(RedLines(),
+              (std::vector<LogLine>{{QStringLiteral("Parameter Not Read : Setpoint1"), LogColour::Red},
+                                    {QStringLiteral("Parameters Read : 0   Failed : 1"), LogColour::Red}}));
+    for (const LogLine& l : LogLines())
+        EXPECT_FALSE(l.Text.contains(QLatin1String("Loop Back"))) << l.Text.toStdString();
+    // Both items widen the bar, the one not transferred too; only the transferred one is named.
+    EXPECT_FLOAT_EQ(progress->width, 15 + 3000);
+    EXPECT_EQ(progress->statusTexts, QStringList{QStringLiteral("Reading  Setpoint1")});
+    EXPECT_TRUE(responder.Records().empty());
+}
+
+TEST_F(ReadMemoryRecipe, FailedLoopBackStopsBeforeAnyRequest) {
+    G.LoopBackBeforeTransfer = true;
+    device.SetFault(8, 0, Fault::Exception(1));
+    clsRecipe& setpoint = Item("Setpoint1", 200, 7);
+    device.SetRegister(200, 99);
+
+    ReadDeviceRecipe(progress);
+
+    EXPECT_FALSE(G.RecipeReadOK);
+    EXPECT_EQ(device.Frames(), std::vector<QByteArray>{Request(1, 8, 0, 0)});
+    EXPECT_EQ(setpoint.Value, 7);
+    EXPECT_EQ(LogLines(),
+              (std::vector<LogLine>{
+                  kEmpty,
+                  Blue("Sending Loop Back Before Reading Recipe : SEND LOOPBACK"),
+                  {QStringLiteral("<time>: Loop Back Failed...Stopped Reading Recipe : SEND LOOPBACK"),
+                   LogColour::Red}}));
+    EXPECT_EQ(progress->statusTexts, QStringList{QStringLiteral("No loop-back")});
+    EXPECT_FALSE(progress->barShown);
+}
+
+TEST_F(ReadMemoryRecipe, CancelDuringTheReadingEndsItAfterTheRequestUnderWay) {
+    for (const bool wizardDestroyed : {false, true}) {
+        SCOPED_TRACE(wizardDestroyed ? "wizard destroyed" : "wizard closed");
+        RulesFixture fresh;
+        delete progress;
+        progress = new FakeProgress;
+        device.ClearFrames();
+        DiagnosticsLog()->clear();
+        clsRecipe& a = Item("A", 200);
+        clsRecipe& b = Item("B", 201);
+        clsRecipe& c = Item("C", 202);
+        clsRecipe& protocol = ProtocolItem("Protocol", 5);
+        protocol.CommsCategory = 0;
+        device.SetRegister(200, 1);
+        device.SetRegister(201, 2);
+        device.SetRegister(202, 3);
+        progress->onStatus = [&](const QString& text) {
+            if (text.endsWith(QLatin1String(" B"))) CancelAtNextWait(wizardDestroyed);
+        };
+
+        ReadDeviceRecipe(progress);
+
+        EXPECT_EQ(device.Frames(), (std::vector<QByteArray>{Request(1, 3, 200, 1), Request(1, 3, 201, 1)}));
+        EXPECT_EQ(a.Value, 1);
+        EXPECT_EQ(b.Value, 2); // the request under way completed
+        EXPECT_EQ(c.Value, 0);
+        EXPECT_TRUE(G.RecipeReadOK);
+        // The rest of the run went on: the end of the reading and the protocol item.
+        EXPECT_EQ(protocol.ScreenText, QStringLiteral("Modbus"));
+        const std::vector<LogLine> lines = LogLines();
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_EQ(lines[lines.size() - 2], Blue("Parameters Read : 2   Failed : 0"));
+        EXPECT_EQ(lines.back(), Blue(" Read Recipe Operation ENDED  <date-time>"));
+        if (wizardDestroyed) {
+            EXPECT_EQ(progress, nullptr);
+        } else {
+            EXPECT_EQ(progress->touches, touchesAtCancel); // not touched after the Cancel
+        }
+    }
+}
+
+TEST_F(ReadMemoryRecipe, CancelBeforeTheReadingRequestsNothingAndSwitchesBack) {
+    CharacterProtocolDevice(12, 4800);
+    clsRecipe& protocol = ProtocolItem();
+    clsRecipe& setpoint = Item("Setpoint1", 200, 7);
+    CancelAtNextWait(false); // during the switch's first wait
+
+    ReadDeviceRecipe(progress);
+
+    EXPECT_EQ(device.Frames(), (std::vector<QByteArray>{"L12??*", "L12b#78810*", "L12bI*",
+                                                        Request(12, 6, 132, 22337), "L12??*"}));
+    EXPECT_EQ(device.CurrentProtocol(), Protocol::Ascii);
+    EXPECT_EQ(setpoint.Value, 7);
+    EXPECT_EQ(protocol.ScreenText, QStringLiteral("Ascii"));
+    EXPECT_FALSE(G.RecipeReadOK);
+    EXPECT_EQ(progress->touches, 0);
+    const std::vector<LogLine> lines = LogLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), Blue("Parameters Read : 0   Failed : 0")), lines.end());
+}
+
+TEST_F(ReadMemoryRecipe, RebuildsShownTextsFromTheInputRangeAndDecimalPoint) {
+    const struct {
+        const char* name;
+        uint16_t range;
+        uint16_t decimals;
+        int16_t decimalPoint;
+        const char* master;
+        int16_t value;
+        const char* shown;
+        const char* units;
+    } cases[] = {
+        {"temperature range: the plain number", 31, 2, -1, "Configuration", 1205, "1205", "°C"},
+        {"linear range: the device's decimals", 32, 2, -1, "Configuration", 1205, "12.05", "NA"},
+        {"below one and negative", 32, 2, -1, "Configuration", -5, "-0.05", "NA"},
+        {"three decimals", 32, 3, -1, "Configuration", 7, "0.007", "NA"},
+        {"no decimals: no point", 32, 0, -1, "Configuration", 42, "42", "NA"},
+        {"range text with a point: one decimal", 40, 2, -1, "Configuration", -5, "-0.5", "NA"},
+        {"no decimal point flag", 32, 2, 0, "Configuration", 1205, "1205", "NA"},
+        {"FixedDecimal without the flag", 32, 2, 0, "Setup FixedDecimal", 215, "21.5", "NA"},
+        {"FixedDecimal in a temperature range", 31, 0, -1, "FixedDecimal", 215, "21.5", "°C"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RulesFixture fresh;
+        G.RangeHasDecimal = false;
+        clsRecipe& range = Item("Universal_Input_Range", 300);
+        range.DisplayType = QStringLiteral("COMBO");
+        fresh.Option(QStringLiteral("Universal_Input_Range"), 31, QStringLiteral("Type T °C"));
+        fresh.Option(QStringLiteral("Universal_Input_Range"), 32, QStringLiteral("0 to 10 V"));
+        fresh.Option(QStringLiteral("Universal_Input_Range"), 40, QStringLiteral("0.0 to 100.0 %"));
+        Item("Decimal_Point_Position", 301);
+        clsRecipe& shown = Item("PV_Display", 302);
+        shown.DecimalPoint = c.decimalPoint;
+        shown.MasterCategory = QString::fromLatin1(c.master);
+        clsRecipe& alarm = Item("Alarm_Level", 303);
+        alarm.CommsCategory = 0;
+        alarm.MasterCategory = QStringLiteral("Alarms RangeUnits");
+        device.SetRegister(300, c.range);
+        device.SetRegister(301, c.decimals);
+        device.SetRegister(302, uint16_t(c.value));
+        device.SetRegister(303, 0);
+
+        ReadDeviceRecipe();
+
+        EXPECT_EQ(shown.Value, c.value);
+        EXPECT_EQ(shown.ScreenText, QString::fromLatin1(c.shown));
+        EXPECT_EQ(G.IsTemperatureRange, c.range <= 31);
+        EXPECT_EQ(G.InputRangeUnits, QString::fromUtf8(c.units));
+        EXPECT_EQ(alarm.ParameterUnits, QString::fromUtf8(c.units));
+        EXPECT_EQ(G.DecimalPointPosition, c.decimals);
+    }
+}
+
+TEST_F(ReadMemoryRecipe, FinishesTheRecipeWhateverTheDeviceReported) {
+    clsRecipe& protocol = ProtocolItem();
+    clsRecipe& protocolCopy = ProtocolItem("Protocol_Copy");
+    clsRecipe& gotoConf = Item("Goto_Conf_flag", 300);
+    gotoConf.MaxValue = 9;
+    gotoConf.MinValue = 1;
+    clsRecipe& high = Item("High_Register", 40000);
+    clsRecipe& beyond = Item("Beyond_Registers", 70000, 9);
+    clsRecipe& units = Item("Engineering_units", 0);
+    units.CommsCategory = 0;
+    units.ScreenText = QStringLiteral("NA");
+    clsRecipe& lowerCaseUnits = Item("ENGINEERING_UNITS", 0);
+    lowerCaseUnits.CommsCategory = 0;
+    lowerCaseUnits.ScreenText = QStringLiteral("na");
+    device.SetRegister(132, 22337);
+    device.SetRegister(300, 5);
+    device.SetRegister(40000, 0x1234);
+    device.SetRegister(70000 & 0xFFFF, 1); // where a cut-off address would land
+
+    ReadDeviceRecipe(progress);
+
+    EXPECT_EQ(device.Frames(), (std::vector<QByteArray>{Request(1, 3, 132, 1), Request(1, 3, 132, 1),
+                                                        Request(1, 3, 300, 1), Request(1, 3, 40000, 1)}));
+    EXPECT_TRUE(G.RecipeReadOK);
+    // Only the first item at the protocol register tells the protocol.
+    EXPECT_EQ(protocol.Value, 7881);
+    EXPECT_EQ(protocol.ScreenText, QStringLiteral("Modbus"));
+    EXPECT_EQ(protocolCopy.Value, 22337);
+    EXPECT_EQ(gotoConf.Value, 0);
+    EXPECT_EQ(gotoConf.MaxValue, 0);
+    EXPECT_EQ(gotoConf.MinValue, 0);
+    EXPECT_EQ(gotoConf.ScreenText, QStringLiteral("5"));
+    EXPECT_EQ(high.Value, 4660);
+    EXPECT_EQ(beyond.Value, 9);
+    EXPECT_EQ(units.ScreenText, QString());
+    EXPECT_EQ(lowerCaseUnits.ScreenText, QStringLiteral("na"));
+    EXPECT_EQ(RedLines(),
+              (std::vector<LogLine>{{QStringLiteral("Parameter Not Read : Beyond_Registers"), LogColour::Red},
+                                    {QStringLiteral("Parameters Read : 4   Failed : 1"), LogColour::Red}}));
+    EXPECT_EQ(progress->statusTexts.size(), 5); // the item not requested is named too
+}
