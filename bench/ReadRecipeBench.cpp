@@ -5,13 +5,12 @@
 // mbpoll's time plus the engine's documented 10 ms wait before each reply is decoded
 // (within_goal 1 when met). "read_failed" and "mbpoll_failed" count registers that did not come.
 #include "BenchLine.h"
+#include "Mbpoll.h"
 #include "comms/modFile.h"
 #include "comms/modReadRecipe.h"
 #include "support/RulesFixture.h"
 
 #include <QElapsedTimer>
-#include <QFile>
-#include <QProcess>
 #include <QTextDocument>
 #include <benchmark/benchmark.h>
 
@@ -21,52 +20,11 @@ constexpr int kParameters = 200;
 constexpr int32_t kBaud = 19200;
 constexpr int kFirstRegister = 1000;
 constexpr double kDecodeWaitMs = 10;
-const QString kMbpoll = QStringLiteral("/usr/bin/mbpoll");
-
-double Milliseconds(const QElapsedTimer& clock) {
-    return double(clock.nsecsElapsed()) / 1e6;
-}
-
-// mbpoll reads each register once, holding register by register at PDU address (-0), one poll
-// (-1), on the device's line; the time of all 200 runs in milliseconds.
-double MbpollReadAll(const QString& port, int& failed) {
-    QElapsedTimer clock;
-    clock.start();
-    for (int i = 0; i < kParameters; ++i) {
-        QProcess p;
-        p.start(kMbpoll, {QStringLiteral("-m"),
-                          QStringLiteral("rtu"),
-                          QStringLiteral("-a"),
-                          QStringLiteral("1"),
-                          QStringLiteral("-b"),
-                          QString::number(kBaud),
-                          QStringLiteral("-P"),
-                          QStringLiteral("none"),
-                          QStringLiteral("-d"),
-                          QStringLiteral("8"),
-                          QStringLiteral("-s"),
-                          QStringLiteral("1"),
-                          QStringLiteral("-t"),
-                          QStringLiteral("4"),
-                          QStringLiteral("-0"),
-                          QStringLiteral("-r"),
-                          QString::number(kFirstRegister + i),
-                          QStringLiteral("-c"),
-                          QStringLiteral("1"),
-                          QStringLiteral("-1"),
-                          QStringLiteral("-o"),
-                          QStringLiteral("1"),
-                          port});
-        if (!p.waitForFinished(10000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-            ++failed;
-    }
-    return Milliseconds(clock);
-}
 
 } // namespace
 
 static void BM_ReadRecipe200BesideMbpoll(benchmark::State& state) {
-    if (!QFile::exists(kMbpoll)) {
+    if (!MbpollInstalled()) {
         state.SkipWithError("mbpoll is not installed (/usr/bin/mbpoll)");
         return;
     }
@@ -90,16 +48,10 @@ static void BM_ReadRecipe200BesideMbpoll(benchmark::State& state) {
         readMs += ms;
         for (int i = 1; i <= kParameters; ++i)
             if (G.CurrentRecipe->Item(i).Value != i) ++readFailed;
-        mbpollMs += MbpollReadAll(line.device.SlavePath(), mbpollFailed);
+        mbpollMs +=
+            MbpollEachRegister(line.device.SlavePath(), kBaud, kFirstRegister, kParameters, mbpollFailed);
     }
-    const double n = double(state.iterations());
-    const double goal = 1.3 * mbpollMs / n + kParameters * kDecodeWaitMs;
-    state.counters["read_ms"] = readMs / n;
-    state.counters["mbpoll_ms"] = mbpollMs / n;
-    state.counters["ratio"] = readMs / mbpollMs;
-    state.counters["goal_ms"] = goal;
-    state.counters["within_goal"] = readMs / n <= goal ? 1 : 0;
-    state.counters["read_failed"] = readFailed;
-    state.counters["mbpoll_failed"] = mbpollFailed;
+    ReportBesideMbpoll(state, "read", readMs, mbpollMs, kParameters * kDecodeWaitMs, readFailed,
+                       mbpollFailed);
 }
 BENCHMARK(BM_ReadRecipe200BesideMbpoll)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);

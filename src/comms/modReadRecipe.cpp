@@ -11,12 +11,9 @@
 #include "rules/modRecalculatedValues.h"
 #include "rules/modRecipePrint.h"
 
-#include <QPointer>
-
 namespace {
 
 const QString kLineBreak = QStringLiteral("\r\n");
-const QString kDummyParameter = QStringLiteral("Dummyparameter");
 constexpr double kHighestTemperatureRange = 31;
 
 QString Text(const char* key) {
@@ -39,19 +36,6 @@ bool ContainsWord(const QString& text, const char* word) {
     return text.contains(QLatin1String(word));
 }
 
-// The wizard as far as the read may still touch it: not once it is gone, nor once its Cancel
-// has been seen.
-class Wizard {
-public:
-    explicit Wizard(TransferProgress* progress) : m_progress(progress) {}
-    TransferProgress* operator->() const { return m_progress.data(); }
-    explicit operator bool() const { return !m_progress.isNull(); }
-    void Forget() { m_progress = nullptr; }
-
-private:
-    QPointer<TransferProgress> m_progress;
-};
-
 // The reading itself: every item marked for communication, in recipe order.
 struct Reading {
     int32_t due = 0;  // items marked for communication that the reading came to
@@ -59,7 +43,7 @@ struct Reading {
     bool cancelled = false;
 };
 
-void ReadItem(clsRecipe& item, Wizard& wizard, Reading& reading) {
+void ReadItem(clsRecipe& item, WizardHandle& wizard, Reading& reading) {
     if (item.CommsCategory == 0) return;
     ++reading.due;
     const QString name = item.ParameterName;
@@ -79,7 +63,7 @@ void ReadItem(clsRecipe& item, Wizard& wizard, Reading& reading) {
         Step([&] { Log(QStringLiteral("Parameter Not Read : ") + name, LogColour::Red); });
 }
 
-Reading ReadItems(collRecipe& recipe, Wizard& wizard) {
+Reading ReadItems(collRecipe& recipe, WizardHandle& wizard) {
     Reading reading;
     const int32_t count = recipe.Count();
     // The wizard's Cancel overwrites the counter, which stood at 0 since the run began.
@@ -148,14 +132,7 @@ void Finish(collRecipe& recipe, bool switched) {
             break;
         }
     });
-    if (switched) {
-        Step([] { Log(kLineBreak + QStringLiteral("Changing Back To Tarkel ASCII"), LogColour::Blue); });
-        Step([] {
-            SendModBusString(6, G.DeviceAddress, TarkelAscii::ProtocolRegister,
-                             TarkelAscii::AsciiProtocolValue, kDummyParameter);
-        });
-        Step([] { SwitchBackToAscii(); });
-    }
+    if (switched) Step([] { ReturnToAscii(); });
     for (clsRecipe& item : recipe) {
         if (item.BaseParameterID != QLatin1String("Universal_Input_Range")) continue;
         G.IsTemperatureRange = item.Value <= kHighestTemperatureRange;
@@ -184,7 +161,7 @@ void Finish(collRecipe& recipe, bool switched) {
 } // namespace
 
 void ReadDeviceRecipe(TransferProgress* progress) {
-    Wizard wizard(progress);
+    WizardHandle wizard(progress);
     const std::shared_ptr<collRecipe> recipe = G.CurrentRecipe;
     G.ReadRecipeIndex = 0;
     Step([] { CRC16Setup(); });

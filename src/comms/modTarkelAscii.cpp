@@ -4,6 +4,7 @@
 #include "comms/Delay.h"
 #include "comms/frmTarkel.h"
 #include "comms/modFile.h"
+#include "comms/modsendModBusStringn.h"
 #include "platform/CommControl.h"
 
 namespace {
@@ -108,4 +109,11 @@ void SwitchBackToAscii() {
     restorer.Keep();
     Log(kLineBreak + QStringLiteral("Recieved : ") + AsciiProbeReply(address));
     Log(kLineBreak + QStringLiteral("Successfully changed to Tarkel ASCII"));
+}
+
+void ReturnToAscii() {
+    Log(kLineBreak + QStringLiteral("Changing Back To Tarkel ASCII"));
+    SendModBusString(6, G.DeviceAddress, TarkelAscii::ProtocolRegister, TarkelAscii::AsciiProtocolValue,
+                     QStringLiteral("Dummyparameter"));
+    SwitchBackToAscii();
 }

@@ -62,3 +62,9 @@ bool SwitchAsciiToModbus(int changeWaitMs);
 // line. No answer logs nothing more and gives the control back the settings it had before. The
 // control's errors are raised (the settings are given back then too).
 void SwitchBackToAscii();
+
+// Gives a device that a transfer switched to Modbus back to the character protocol: logs an
+// empty line and "Changing Back To Tarkel ASCII" (blue), writes 22337 to register 132 at
+// DeviceAddress (function 6; the value goes into no recipe item), then confirms the return
+// (SwitchBackToAscii). The control's errors are raised.
+void ReturnToAscii();

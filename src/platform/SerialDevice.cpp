@@ -79,6 +79,11 @@ QString LineSettings::Text() const {
     return QStringLiteral("%1,%2,%3,%4").arg(BaudRate).arg(QChar::fromLatin1(Parity)).arg(DataBits).arg(stop);
 }
 
+bool SupportedBaudRate(int32_t rate) {
+    return std::any_of(std::begin(kBaudCodes), std::end(kBaudCodes),
+                       [&](const BaudCode& b) { return b.rate == rate; });
+}
+
 std::optional<LineSettings> ParseLineSettings(const QString& text) {
     const QStringList parts = text.split(QLatin1Char(','));
     if (parts.size() != 4) return std::nullopt;

@@ -33,6 +33,9 @@ struct LineSettings {
     bool operator==(const LineSettings&) const = default;
 };
 
+// True when a port can be set to the baud rate (the standard rates from 50 to 1000000).
+bool SupportedBaudRate(int32_t rate);
+
 // Reads a settings text "baud,parity,data bits,stop bits" (blanks around the parts allowed,
 // the parity letter in either case). Nothing for a text that is no such settings.
 std::optional<LineSettings> ParseLineSettings(const QString& text);

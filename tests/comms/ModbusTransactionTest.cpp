@@ -46,11 +46,6 @@ std::vector<LogLine> Log(std::initializer_list<std::vector<LogLine>> groups) {
     for (const auto& g : groups) lines.insert(lines.end(), g.begin(), g.end());
     return lines;
 }
-QByteArray Request(uint8_t slave, uint8_t function, uint16_t address, uint16_t value) {
-    const char b[] = {char(slave),          char(function),   char(address >> 8),
-                      char(address & 0xFF), char(value >> 8), char(value & 0xFF)};
-    return WithCrc(QByteArray(b, 6));
-}
 
 class ModbusTransaction : public CommsLine {
 protected:

@@ -34,7 +34,7 @@ protected:
         G.OptionDetectIDs[1] = QStringLiteral("Output_Type");
     }
 
-    QByteArray Read(uint16_t address) const { return RequestFrame(1, 3, address, 1); }
+    QByteArray Read(uint16_t address) const { return Request(1, 3, address, 1); }
 
     // The recipe's values and texts, to show that nothing changed.
     std::vector<std::pair<double, QString>> Recipe() const {

@@ -10,6 +10,7 @@
 #include "comms/modTarkelAscii.h"
 #include "platform/CommControl.h"
 #include "support/CommsLine.h"
+#include "support/FakeProgress.h"
 #include "support/FixtureDriver.h"
 #include "support/RulesFixture.h"
 
@@ -25,67 +26,6 @@ namespace {
 using Protocol = TestDevice::Protocol;
 using Fault = TestDevice::Fault;
 using FaultKind = TestDevice::FaultKind;
-
-constexpr uint32_t kNone = 0xFFFFFFFF;
-const QString kSeparator = QStringLiteral("              _______________             ");
-
-QByteArray Request(uint8_t slave, uint8_t function, uint16_t address, uint16_t value) {
-    const char b[] = {char(slave),          char(function),   char(address >> 8),
-                      char(address & 0xFF), char(value >> 8), char(value & 0xFF)};
-    return WithCrc(QByteArray(b, 6));
-}
-
-// The log lines of one good exchange.
-std::vector<LogLine> Exchange(const QByteArray& request, const QByteArray& replyWithoutCrc) {
-    return {{QStringLiteral("<time>     Sent:             ") + FramePieces(request), LogColour::Black},
-            {QStringLiteral("<time>     Received:      ") + FramePieces(WithCrc(replyWithoutCrc)),
-             LogColour::Blue},
-            {kSeparator, LogColour::Blue}};
-}
-
-std::vector<LogLine> Lines(std::initializer_list<std::vector<LogLine>> groups) {
-    std::vector<LogLine> lines;
-    for (const auto& g : groups) lines.insert(lines.end(), g.begin(), g.end());
-    return lines;
-}
-
-LogLine Blue(const char* text) {
-    return {QString::fromUtf8(text), LogColour::Blue};
-}
-const LogLine kEmpty{{}, kNone};
-
-// The wizard's label and progress bar as the engine sees them; every call is counted.
-class FakeProgress : public TransferProgress {
-public:
-    void SetStatusText(const QString& text) override {
-        ++touches;
-        statusTexts << text;
-        if (onStatus) onStatus(text);
-    }
-    void ShowCurrentProgress() override {
-        ++touches;
-        barShown = true;
-    }
-    float ProgressFrameWidth() const override {
-        ++touches;
-        return frameWidth;
-    }
-    float CurrentProgressWidth() const override {
-        ++touches;
-        return width;
-    }
-    void SetCurrentProgressWidth(float w) override {
-        ++touches;
-        width = w;
-    }
-
-    QStringList statusTexts;
-    bool barShown = false;
-    float frameWidth = 3000;
-    float width = 15;
-    mutable int touches = 0;
-    std::function<void(const QString&)> onStatus;
-};
 
 class ReadRecipe : public CommsLine {
 protected:
@@ -192,12 +132,6 @@ protected:
         clsRecipe& item = Item(id, 132, value);
         item.DisplayType = QStringLiteral("COMBO");
         return item;
-    }
-    std::vector<LogLine> RedLines() const {
-        std::vector<LogLine> red;
-        for (const LogLine& l : LogLines())
-            if (l.Colour == LogColour::Red) red.push_back(l);
-        return red;
     }
 
     RulesFixture d;

@@ -45,12 +45,14 @@ std::vector<LogLine> LogLines() {
     QString datePattern = QRegularExpression::escape(LogDateTime());
     datePattern.replace(QRegularExpression(QStringLiteral("[0-9]+")), QStringLiteral("[0-9]{1,4}"));
     const QRegularExpression dateStamp(datePattern + QLatin1Char('$'));
+    const QRegularExpression closingStamp(pattern + QLatin1Char('$'));
     std::vector<LogLine> lines;
     for (QTextBlock b = DiagnosticsLog()->begin(); b.isValid(); b = b.next()) {
         LogLine line;
         line.Text = b.text();
         line.Text.replace(stamp, QStringLiteral("<time>"));
         line.Text.replace(dateStamp, QStringLiteral("<date-time>"));
+        line.Text.replace(closingStamp, QStringLiteral("<time>"));
         for (auto it = b.begin(); !it.atEnd(); ++it)
             if (it.fragment().isValid() && it.fragment().length() > 0)
                 line.Colour = ToBgr(it.fragment().charFormat().foreground().color());
@@ -59,8 +61,38 @@ std::vector<LogLine> LogLines() {
     return lines;
 }
 
+std::vector<LogLine> RedLines() {
+    std::vector<LogLine> red;
+    for (const LogLine& l : LogLines())
+        if (l.Colour == LogColour::Red) red.push_back(l);
+    return red;
+}
+
 void PrintTo(const LogLine& line, std::ostream* os) {
     *os << '"' << line.Text.toStdString() << "\" colour 0x" << std::hex << line.Colour << std::dec;
+}
+
+LogLine Blue(const char* text) {
+    return {QString::fromUtf8(text), LogColour::Blue};
+}
+
+std::vector<LogLine> Lines(std::initializer_list<std::vector<LogLine>> groups) {
+    std::vector<LogLine> lines;
+    for (const auto& g : groups) lines.insert(lines.end(), g.begin(), g.end());
+    return lines;
+}
+
+std::vector<LogLine> Exchange(const QByteArray& request, const QByteArray& replyWithoutCrc) {
+    return {{QStringLiteral("<time>     Sent:             ") + FramePieces(request), LogColour::Black},
+            {QStringLiteral("<time>     Received:      ") + FramePieces(WithCrc(replyWithoutCrc)),
+             LogColour::Blue},
+            {QStringLiteral("              _______________             "), LogColour::Blue}};
+}
+
+QByteArray Request(uint8_t slave, uint8_t function, uint16_t address, uint16_t value) {
+    const char b[] = {char(slave),          char(function),   char(address >> 8),
+                      char(address & 0xFF), char(value >> 8), char(value & 0xFF)};
+    return WithCrc(QByteArray(b, 6));
 }
 
 QByteArray WithCrc(const QByteArray& bytes) {
@@ -113,10 +145,4 @@ void CommsLine::CharacterProtocolDevice(uint8_t address, int32_t baud) {
     G.DeviceAddress = address;
     G.CommBaudRate = baud;
     G.ProtocolName = G.LanguageTexts.Item(QStringLiteral("COMM12"));
-}
-
-QByteArray RequestFrame(uint8_t slave, uint8_t function, uint16_t address, uint16_t value) {
-    const char b[] = {char(slave),          char(function),   char(address >> 8),
-                      char(address & 0xFF), char(value >> 8), char(value & 0xFF)};
-    return WithCrc(QByteArray(b, 6));
 }

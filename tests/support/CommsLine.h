@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <gtest/gtest.h>
+#include <initializer_list>
 #include <vector>
 
 class CommControl;
@@ -21,21 +22,33 @@ class CommControl;
 // tests compare against them).
 void AddCommsTexts();
 
-// One line of the diagnostics log: its text, a leading time stamp written as "<time>" and a
-// closing date and time as "<date-time>", and the colour of its last character (0xFFFFFFFF for
-// an empty line).
+// One line of the diagnostics log: its text, a leading time stamp written as "<time>", a
+// closing date and time as "<date-time>" (or a closing time as "<time>"), and the colour of its
+// last character (0xFFFFFFFF for an empty line).
 struct LogLine {
     QString Text;
     uint32_t Colour = 0xFFFFFFFF;
     bool operator==(const LogLine&) const = default;
 };
 std::vector<LogLine> LogLines();
+// The red lines of the log, in order.
+std::vector<LogLine> RedLines();
 void PrintTo(const LogLine& line, std::ostream* os);
+
+// A blue line, and an empty one.
+LogLine Blue(const char* text);
+inline const LogLine kEmpty{{}, 0xFFFFFFFF};
+// Groups of lines joined in order.
+std::vector<LogLine> Lines(std::initializer_list<std::vector<LogLine>> groups);
+// The log lines of one exchange with a good reply.
+std::vector<LogLine> Exchange(const QByteArray& request, const QByteArray& replyWithoutCrc);
 
 // The bytes with their Modbus CRC appended.
 QByteArray WithCrc(const QByteArray& bytes);
 // The bytes as the log and the frame tables show them: "0A,03,...".
 QString FramePieces(const QByteArray& bytes);
+// A Modbus request as the program sends it: slave, function, address, value, CRC.
+QByteArray Request(uint8_t slave, uint8_t function, uint16_t address, uint16_t value);
 
 class CommsLine : public ::testing::Test {
 protected:
@@ -59,6 +72,3 @@ protected:
 private:
     std::function<void()> m_previousEnd;
 };
-
-// A Modbus request as the program sends it: slave, function, address, value, CRC.
-QByteArray RequestFrame(uint8_t slave, uint8_t function, uint16_t address, uint16_t value);

@@ -17,6 +17,7 @@ namespace {
 
 constexpr int kSilenceMs = 20; // ends a frame that no rule completes
 constexpr uint16_t kProtocolRegister = 132;
+constexpr uint16_t kAddressRegister = 2400;
 constexpr uint16_t kModbusValue = 7881;
 constexpr uint16_t kAsciiValue = 22337;
 
@@ -175,10 +176,19 @@ std::vector<std::chrono::steady_clock::time_point> TestDevice::FrameTimes() cons
     std::lock_guard lock(m_mutex);
     return m_frameTimes;
 }
+std::vector<LineSettings> TestDevice::FrameLines() const {
+    std::lock_guard lock(m_mutex);
+    return m_frameLines;
+}
 void TestDevice::ClearFrames() {
     std::lock_guard lock(m_mutex);
     m_frames.clear();
     m_frameTimes.clear();
+    m_frameLines.clear();
+}
+void TestDevice::SetNoiseForUnanswered(const QByteArray& bytes) {
+    std::lock_guard lock(m_mutex);
+    m_noise = bytes;
 }
 bool TestDevice::WaitForFrames(size_t count, int timeoutMs) const {
     std::unique_lock lock(m_mutex);
@@ -310,21 +320,34 @@ TestDevice::Fault TestDevice::TakeFault(int function, int address) {
 
 void TestDevice::HandleFrame(const QByteArray& frame) {
     const Protocol protocol = CurrentProtocol();
+    LineSettings line = AppliedLineSettings(m_slavePath).value_or(LineSettings{});
+    line.BaudRate = LineBaudRate();
     {
         std::lock_guard lock(m_mutex);
         m_frames.push_back(frame);
         m_frameTimes.push_back(std::chrono::steady_clock::now());
+        m_frameLines.push_back(line);
     }
     m_changed.notify_all();
+    bool answered = false;
     if (LineAccepted(protocol)) {
         Fault fault;
         bool switchToAscii = false;
+        std::optional<uint8_t> newAddress;
         const std::optional<QByteArray> reply = protocol == Protocol::Modbus
-                                                    ? ModbusReply(frame, switchToAscii, fault)
+                                                    ? ModbusReply(frame, switchToAscii, newAddress, fault)
                                                     : AsciiReply(frame, fault);
-        if (reply && fault.Kind != FaultKind::Silence) Transmit(*reply, fault, int(frame.size()));
+        answered = reply && fault.Kind != FaultKind::Silence;
+        if (answered) Transmit(*reply, fault, int(frame.size()));
         if (switchToAscii) SetProtocol(Protocol::Ascii);
+        if (newAddress) SetAddress(*newAddress);
     }
+    QByteArray noise;
+    {
+        std::lock_guard lock(m_mutex);
+        noise = m_noise;
+    }
+    if (!answered && !noise.isEmpty()) WriteAll(noise);
     {
         std::lock_guard lock(m_mutex);
         ++m_handled;
@@ -333,7 +356,7 @@ void TestDevice::HandleFrame(const QByteArray& frame) {
 }
 
 std::optional<QByteArray> TestDevice::ModbusReply(const QByteArray& frame, bool& switchToAscii,
-                                                  Fault& fault) {
+                                                  std::optional<uint8_t>& newAddress, Fault& fault) {
     if (frame.size() != 8) return std::nullopt;
     const uint16_t crc = Crc16(frame.left(6));
     if (uint8_t(frame[6]) != (crc & 0xFF) || uint8_t(frame[7]) != (crc >> 8)) return std::nullopt;
@@ -402,6 +425,7 @@ std::optional<QByteArray> TestDevice::ModbusReply(const QByteArray& frame, bool&
                 m_registers[address] = value;
                 reply = frame.left(6);
                 if (address == kProtocolRegister && value == kAsciiValue) switchToAscii = true;
+                if (address == kAddressRegister && value >= 1 && value <= 247) newAddress = uint8_t(value);
             }
             break;
         case 8:

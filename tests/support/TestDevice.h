@@ -11,7 +11,8 @@
 //   (functions 2 and 5 share the bit map). An address not in the map gets exception 2, another
 //   function exception 1, a bad value or count exception 3. A request for another slave or with
 //   a bad CRC gets no reply; slave address 0 is carried out without a reply. Writing 22337 to
-//   register 132 switches the device to the character protocol after its reply.
+//   register 132 switches the device to the character protocol after its reply; writing an
+//   address of 1 to 247 to register 2400 makes it the device's address after the reply.
 // - The character protocol: frames "L" + address + body + "*". The probe "La??*" is answered
 //   "La?A*"; "Lab#78810*" asks to change to Modbus, and "LabI*" carries the change out (no
 //   replies to these two). A handler can answer frames its own way (SetAsciiHandler).
@@ -125,9 +126,12 @@ public:
     // the reply and ends the handling of that frame; nothing lets the device handle it.
     void SetAsciiHandler(std::function<std::optional<QByteArray>(const QByteArray& frame)> handler);
 
-    // Every frame received, in order, and when each was complete on the device's side.
+    // Every frame received, in order, when each was complete on the device's side, and the line
+    // it came on (the baud rate read on the device's end; parity, data and stop bits as the
+    // program last applied them to its end).
     std::vector<QByteArray> Frames() const;
     std::vector<std::chrono::steady_clock::time_point> FrameTimes() const;
+    std::vector<LineSettings> FrameLines() const;
     void ClearFrames();
     // Waits (up to timeoutMs) until count frames have been recorded; false on time-out.
     bool WaitForFrames(size_t count, int timeoutMs = 10000) const;
@@ -137,6 +141,11 @@ public:
     // Waits until count frames (counted since the device started) have been dealt with
     // completely, answered or not.
     bool WaitForHandled(size_t count, int timeoutMs = 10000) const;
+
+    // Bytes the device puts on the line after every frame it does not answer (another slave, a
+    // line it does not accept, a frame it cannot read): a noisy line, on which a read that waits
+    // for a reply ends after its silence interval instead of its time-out. Empty for none.
+    void SetNoiseForUnanswered(const QByteArray& bytes);
 
     // Puts bytes on the line now, from the calling thread.
     void Send(const QByteArray& bytes);
@@ -154,7 +163,8 @@ private:
     template <class T> std::optional<T> Lookup(const std::map<uint16_t, T>& map, uint16_t address) const;
     void Run();
     void HandleFrame(const QByteArray& frame);
-    std::optional<QByteArray> ModbusReply(const QByteArray& frame, bool& switchToAscii, Fault& fault);
+    std::optional<QByteArray> ModbusReply(const QByteArray& frame, bool& switchToAscii,
+                                          std::optional<uint8_t>& newAddress, Fault& fault);
     std::optional<QByteArray> AsciiReply(const QByteArray& frame, Fault& fault);
     bool LineAccepted(Protocol protocol) const;
     Fault TakeFault(int function, int address);
@@ -183,6 +193,8 @@ private:
     std::function<std::optional<QByteArray>(const QByteArray&)> m_asciiHandler;
     std::vector<QByteArray> m_frames;
     std::vector<std::chrono::steady_clock::time_point> m_frameTimes;
+    std::vector<LineSettings> m_frameLines;
+    QByteArray m_noise;
     size_t m_handled = 0;
     int m_replies = 0;
 

@@ -1,0 +1,364 @@
+// The recipe send engine against the simulated device: the requests on the line and the line
+// each went on, the log, the wizard's label and progress bar, the restore afterwards, the stops
+// before any write, and Cancel.
+#include "app/Globals.h"
+#include "comms/modFile.h"
+#include "comms/modSendRecipe.h"
+#include "comms/modTarkelAscii.h"
+#include "platform/CommControl.h"
+#include "support/CommsLine.h"
+#include "support/FakeProgress.h"
+#include "support/KeyTexts.h"
+#include "support/PromptAnswers.h"
+#include "support/RulesFixture.h"
+
+#include <QTextDocument>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Protocol = TestDevice::Protocol;
+using Fault = TestDevice::Fault;
+using Answer = PromptAnswers::Answer;
+
+class SendRecipe : public CommsLine {
+protected:
+    SendRecipe() {
+        AddKeyTexts({"SR3", "SR5", "AuO1", "AuO2", "AuO3", "AuO4", "AuO5", "HEAD14"});
+        G.ProtocolName = G.LanguageTexts.Item(QStringLiteral("COMM11"));
+        G.CommParity = QStringLiteral("N");
+    }
+    ~SendRecipe() override { delete progress; }
+
+    // A register transferred with the device, and the device's register for it.
+    clsRecipe& Item(const char* id, int32_t address, double value = 0) {
+        clsRecipe& item = d.Parameter(QString::fromLatin1(id), value);
+        item.ParameterAddress = address;
+        if (address >= 0 && address <= 0xFFFF && !device.Register(uint16_t(address)))
+            device.SetRegister(uint16_t(address), 0);
+        return item;
+    }
+    clsRecipe& Coil(const char* id, uint16_t address, double value) {
+        clsRecipe& item = Item(id, address, value);
+        item.Word = 0;
+        device.SetBit(address, false);
+        return item;
+    }
+    // A register at one of the followed communication registers, showing text.
+    clsRecipe& Followed(const char* id, int32_t address, const char* text, double value = 0) {
+        clsRecipe& item = Item(id, address, value);
+        item.ScreenText = QString::fromLatin1(text);
+        return item;
+    }
+    // Frames of the Modbus writes only (functions 5 and 6).
+    std::vector<QByteArray> Writes() const {
+        std::vector<QByteArray> w;
+        for (const QByteArray& f : device.Frames())
+            if (f.size() == 8 && (f[1] == 5 || f[1] == 6)) w.push_back(f);
+        return w;
+    }
+    // The wizard's Cancel, run the next time the engine lets events run.
+    void CancelAtNextWait() {
+        QTimer::singleShot(0, [this] {
+            G.SendRecipeIndex = G.CurrentRecipe->Count();
+            touchesAtCancel = progress->touches;
+        });
+    }
+
+    RulesFixture d;
+    FakeProgress* progress = new FakeProgress;
+    PromptAnswers answers;
+    int touchesAtCancel = -1;
+};
+
+TEST_F(SendRecipe, WritesEachTransferredWritableItemInOrderAndTheProtocolLast) {
+    G.LoopBackBeforeTransfer = true;
+    Coil("Alarm_On", 10, 1);
+    Coil("Alarm_Two", 11, 2);
+    Coil("Alarm_Minus", 12, -1);
+    Item("Setpoint", 200, 2.5);
+    Item("Hysteresis", 201, 3.5);
+    Item("Locked", 202, 9).ReadOnly = -1;
+    Item("Local", 203, 9).CommsCategory = 0;
+    Item("Protocol", 132, 7881);
+    Item("Protocol_Copy", 132, 22337).ReadOnly = -1;
+    device.SetBit(10, false);
+    device.SetBit(11, true);
+    device.SetBit(12, true);
+
+    SendDeviceRecipe(progress);
+
+    const QByteArray protocol = Request(1, 6, 132, 7881);
+    EXPECT_EQ(device.Frames(),
+              (std::vector<QByteArray>{Request(1, 8, 0, 0), Request(1, 5, 10, 0xFF00), Request(1, 5, 11, 0),
+                                       Request(1, 5, 12, 0), Request(1, 6, 200, 2), Request(1, 6, 201, 4),
+                                       protocol, protocol}));
+    EXPECT_EQ(device.Bit(10), true);
+    EXPECT_EQ(device.Bit(11), false);
+    EXPECT_EQ(device.Bit(12), false);
+    EXPECT_EQ(device.Register(202), 0);
+    EXPECT_EQ(device.Register(203), 0);
+
+    const auto sending = [](const char* name) {
+        return std::vector<LogLine>{
+            {QStringLiteral("Sending Parameter ") + QLatin1String(name), LogColour::Purple}};
+    };
+    const auto echo = [](const QByteArray& request) { return Exchange(request, request.left(6)); };
+    EXPECT_EQ(LogLines(), Lines({{kEmpty, Blue("Sending Loop Back Before Sending Recipe : SEND LOOPBACK"),
+                                  Blue("Checking The Option Types ..STARTED   <time>"),
+                                  Blue("Checking The Option Types ..ENDED   <time>"),
+                                  Blue(" Send Recipe Operation STARTED    <date-time>")},
+                                 sending("Alarm_On"),
+                                 echo(Request(1, 5, 10, 0xFF00)),
+                                 sending("Alarm_Two"),
+                                 echo(Request(1, 5, 11, 0)),
+                                 sending("Alarm_Minus"),
+                                 echo(Request(1, 5, 12, 0)),
+                                 sending("Setpoint"),
+                                 echo(Request(1, 6, 200, 2)),
+                                 sending("Hysteresis"),
+                                 echo(Request(1, 6, 201, 4)),
+                                 sending("Protocol"),
+                                 echo(protocol),
+                                 echo(protocol),
+                                 {Blue("Parameters Sent : 7   Failed : 0"),
+                                  Blue(" Send Recipe Operation ENDED  <date-time>")}}));
+
+    EXPECT_TRUE(progress->barShown);
+    EXPECT_FLOAT_EQ(progress->width, 15 + 3000);
+    EXPECT_EQ(progress->statusTexts,
+              (QStringList{"[SR5] Alarm_On", "[SR5] Alarm_Two", "[SR5] Alarm_Minus", "[SR5] Setpoint",
+                           "[SR5] Hysteresis", "[SR5] Locked", "[SR5] Protocol", "[SR5] Protocol_Copy",
+                           "Parameters Sent : 7   Failed : 0"}));
+    EXPECT_TRUE(responder.Records().empty());
+}
+
+TEST_F(SendRecipe, FollowsTheDevicesAddressBaudAndParityAndRestoresTheLineAfterwards) {
+    G.CommParity = QStringLiteral("Even");
+    G.DeviceAddress = 1;
+    Control()->SetSettings(QStringLiteral("19200,E,8,1"));
+    Item("First", 200, 1);
+    Followed("Address", 2400, "7", 7);
+    Item("Second", 201, 2);
+    Followed("Baud", 2402, "9600", 3);
+    Item("Third", 202, 3);
+    clsRecipe& parity = Followed("Parity", 2401, "Odd", 2);
+    parity.ReadOnly = -1; // followed all the same
+    Item("Fourth", 203, 4);
+    Item("Protocol", 132, 7881).CommsCategory = 0;
+    device.SetRegister(2400, 1);
+
+    SendDeviceRecipe(progress);
+
+    // The device takes its new address after answering the write of it.
+    EXPECT_EQ(device.Frames(),
+              (std::vector<QByteArray>{Request(1, 6, 200, 1), Request(1, 6, 2400, 7), Request(7, 6, 201, 2),
+                                       Request(7, 6, 2402, 3), Request(7, 6, 202, 3), Request(7, 6, 203, 4),
+                                       Request(7, 6, 132, 7881)}));
+    const auto line = [](int32_t baud, char parity) { return LineSettings{baud, parity, 8, 10}; };
+    EXPECT_EQ(device.FrameLines(), (std::vector<LineSettings>{
+                                       line(19200, 'E'), line(19200, 'E'), line(19200, 'E'), line(19200, 'E'),
+                                       line(9600, 'E'), line(9600, 'O'), line(9600, 'O')}));
+    EXPECT_EQ(Control()->Settings(), QStringLiteral("19200,E,8,1"));
+    EXPECT_EQ(G.DeviceAddress, 1);
+    EXPECT_EQ(G.CommBaudRate, 19200);
+    EXPECT_EQ(G.CommParity, QStringLiteral("Even"));
+    EXPECT_TRUE(progress->statusTexts.contains("[SR5] Parity"));
+    EXPECT_TRUE(RedLines().empty());
+}
+
+TEST_F(SendRecipe, AFollowedValueThatIsNoValidSettingStopsBeforeAnythingGoesOut) {
+    const struct {
+        int32_t address;
+        const char* text;
+        const char* line;
+    } cases[] = {
+        {2400, "0", "Device Address : Address = 0"},         {2400, "256", "Device Address : Address = 256"},
+        {2400, "seven", "Device Address : Address = seven"}, {2401, "Mark", "Parity : Parity = Mark"},
+        {2402, "12345", "Baud Rate : Baud = 12345"},         {2402, "", "Baud Rate : Baud = "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        RulesFixture fresh;
+        DiagnosticsLog()->clear();
+        device.ClearFrames();
+        G.LoopBackBeforeTransfer = true;
+        G.DeviceAddress = 1;
+        Item("First", 200, 1);
+        Followed(c.address == 2400 ? "Address" : c.address == 2401 ? "Parity" : "Baud", c.address, c.text);
+
+        SendDeviceRecipe(progress);
+
+        EXPECT_TRUE(device.Frames().empty());
+        EXPECT_EQ(LogLines(),
+                  (std::vector<LogLine>{kEmpty,
+                                        {QStringLiteral("<time>: Not A Valid ") + QLatin1String(c.line) +
+                                             QStringLiteral("...Stopped Sending Recipe"),
+                                         LogColour::Red}}));
+        EXPECT_EQ(Control()->Settings(), QStringLiteral("19200,N,8,1"));
+        EXPECT_EQ(G.DeviceAddress, 1);
+        EXPECT_FALSE(progress->barShown);
+    }
+}
+
+TEST_F(SendRecipe, AnEmptyRecipeSendsNothing) {
+    G.LoopBackBeforeTransfer = true;
+    EXPECT_NO_THROW(SendDeviceRecipe(progress));
+    EXPECT_TRUE(device.Frames().empty());
+    EXPECT_EQ(LogLines(), (std::vector<LogLine>{kEmpty, Blue("Parameters Sent : 0   Failed : 0")}));
+    EXPECT_EQ(progress->statusTexts, QStringList{"Parameters Sent : 0   Failed : 0"});
+}
+
+TEST_F(SendRecipe, WritesWithoutAGoodReplyAreNamedAndCounted) {
+    Item("Setpoint", 200, 5);
+    Item("Refused", 201, 6);
+    Item("Nowhere", 70000, 7); // no register address: not written
+    Item("Alarm", 202, 8);
+    Item("Protocol", 132, 7881).CommsCategory = 0;
+    device.SetFault(201, Fault::Exception(3));
+    device.SetFault(132, Fault::Exception(2));
+
+    SendDeviceRecipe(progress);
+
+    EXPECT_EQ(Writes(), (std::vector<QByteArray>{Request(1, 6, 200, 5), Request(1, 6, 201, 6),
+                                                 Request(1, 6, 202, 8), Request(1, 6, 132, 7881)}));
+    EXPECT_EQ(RedLines(), (std::vector<LogLine>{{"Illegal Value of parameter", LogColour::Red},
+                                                {"Parameter Not Sent : Refused", LogColour::Red},
+                                                {"Parameter Not Sent : Nowhere", LogColour::Red},
+                                                {"Illegal Data Address", LogColour::Red},
+                                                {"Parameter Not Sent : Protocol", LogColour::Red},
+                                                {"Parameters Sent : 2   Failed : 3", LogColour::Red}}));
+    EXPECT_EQ(progress->statusTexts.back(), "Parameters Sent : 2   Failed : 3");
+}
+
+TEST_F(SendRecipe, StopsBeforeAnyWriteOnAFailedLoopBackARefusedOptionTypeOrAnEarlyCancel) {
+    const struct {
+        const char* what;
+        std::function<void()> arrange;
+        std::vector<LogLine> last;
+        QStringList status;
+    } cases[] = {
+        {"loop-back failed",
+         [&] {
+             G.LoopBackBeforeTransfer = true;
+             device.SetFault(8, 0, Fault::Exception(1));
+         },
+         {{"<time>: Loop Back Failed...Stopped Sending Recipe : SEND LOOPBACK", LogColour::Red}},
+         {"[SR3]"}},
+        {"option type refused",
+         [&] { answers.Add(Answer::No); },
+         {{"Send Recipe Operation Stopped", LogColour::Red}},
+         {}},
+        {"cancel during the option check",
+         [&] { CancelAtNextWait(); },
+         {Blue("Checking The Option Types ..ENDED   <time>"),
+          {"Send Recipe Operation Stopped", LogColour::Red}},
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RulesFixture fresh;
+        DiagnosticsLog()->clear();
+        device.ClearFaults();
+        device.ClearFrames();
+        G.LoopBackBeforeTransfer = false;
+        delete progress;
+        progress = new FakeProgress;
+        clsRecipe& type = Item("Input_Type", 300, 2);
+        device.SetRegister(300, 3); // differs: the prompt asks
+        G.OptionDetectIDs[0] = QStringLiteral("Input_Type");
+        Item("Setpoint", 200, 5);
+        Item("Protocol", 132, 7881);
+        if (std::string(c.what) != "option type refused") answers.Add(Answer::Yes);
+        c.arrange();
+
+        SendDeviceRecipe(progress);
+
+        EXPECT_TRUE(Writes().empty());
+        const std::vector<LogLine> lines = LogLines();
+        ASSERT_GE(lines.size(), c.last.size());
+        EXPECT_EQ(std::vector<LogLine>(lines.end() - ptrdiff_t(c.last.size()), lines.end()), c.last);
+        EXPECT_EQ(progress->statusTexts, c.status);
+        EXPECT_FALSE(progress->barShown);
+        EXPECT_EQ(type.Value, 2);
+        answers.Clear();
+    }
+}
+
+TEST_F(SendRecipe, CancelDuringTheLoopEndsItAfterTheWriteUnderWayAndStillWritesTheProtocol) {
+    Item("First", 200, 1);
+    Item("Second", 201, 2);
+    Item("Protocol", 132, 7881).CommsCategory = 0;
+    Followed("Address", 2400, "9").CommsCategory = 0; // the last item: never followed here
+    CancelAtNextWait();                               // inside the first write
+
+    SendDeviceRecipe(progress);
+
+    EXPECT_EQ(Writes(), (std::vector<QByteArray>{Request(1, 6, 200, 1), Request(1, 6, 132, 7881)}));
+    EXPECT_EQ(progress->touches, touchesAtCancel);
+    EXPECT_EQ(G.DeviceAddress, 1);
+    EXPECT_EQ(Control()->Settings(), QStringLiteral("19200,N,8,1"));
+    const std::vector<LogLine> lines = LogLines();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], Blue("Parameters Sent : 2   Failed : 0"));
+    EXPECT_EQ(lines.back(), Blue(" Send Recipe Operation ENDED  <date-time>"));
+}
+
+// The device of the character-protocol tests: address 12, answering only on the line of the
+// protocol it speaks.
+class SendToCharacterDevice : public SendRecipe {
+protected:
+    SendToCharacterDevice() {
+        device.SetAddress(12);
+        device.SetProtocol(Protocol::Ascii);
+        device.SetRequiredLine(Protocol::Ascii, TestDevice::RequiredLine{19200, 'E', 7, 10});
+        device.SetRequiredLine(Protocol::Modbus, TestDevice::RequiredLine{19200, 'N', 8, 10});
+        G.DeviceAddress = 12;
+        G.CommParity = QStringLiteral("E");
+        G.ProtocolName = G.LanguageTexts.Item(QStringLiteral("COMM12"));
+        Control()->SetSettings(QStringLiteral("19200,E,7,1"));
+    }
+};
+
+TEST_F(SendToCharacterDevice, SwitchesItForTheSendAndTheProtocolWrittenLastBringsItBack) {
+    Item("Setpoint", 200, 5);
+    clsRecipe& protocol = Item("Protocol", 132, 22337);
+    protocol.ReadOnly = -1; // as a read of the switched device leaves it
+
+    SendDeviceRecipe(progress);
+
+    EXPECT_EQ(device.Frames(),
+              (std::vector<QByteArray>{"L12??*", "L12b#78810*", "L12bI*", Request(12, 6, 200, 5),
+                                       Request(12, 6, 132, 22337), "L12??*"}));
+    EXPECT_EQ(device.CurrentProtocol(), Protocol::Ascii);
+    EXPECT_EQ(device.Register(200), 5);
+    EXPECT_EQ(Control()->Settings(), QStringLiteral("19200,E,7,1"));
+    EXPECT_EQ(G.DeviceAddress, 12);
+    const std::vector<LogLine> lines = LogLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[1], Blue("Changing Tarkel ASCII to ModBus"));
+    EXPECT_EQ(lines.back(), Blue("Successfully changed to Tarkel ASCII"));
+}
+
+TEST_F(SendToCharacterDevice, AStopBeforeTheLoopGivesTheSwitchedDeviceBack) {
+    Item("Input_Type", 300, 2);
+    device.SetRegister(300, 3);
+    G.OptionDetectIDs[0] = QStringLiteral("Input_Type");
+    Item("Setpoint", 200, 5);
+    Item("Protocol", 132, 7881);
+    answers.Add(Answer::No);
+
+    SendDeviceRecipe(progress);
+
+    EXPECT_EQ(device.Frames(),
+              (std::vector<QByteArray>{"L12??*", "L12b#78810*", "L12bI*", Request(12, 3, 300, 1),
+                                       Request(12, 6, 132, 22337), "L12??*"}));
+    EXPECT_EQ(device.CurrentProtocol(), Protocol::Ascii);
+    EXPECT_EQ(device.Register(200), 0);
+    EXPECT_EQ(Control()->Settings(), QStringLiteral("19200,E,7,1"));
+    EXPECT_EQ(LogLines().back(), Blue("Successfully changed to Tarkel ASCII"));
+}
+
+} // namespace
