@@ -20,16 +20,19 @@ QString CommonDialog::QtFilter(const QString& filter) {
 }
 
 bool CommonDialog::Show(const QString& kind) {
+    // The extension may be given as "xml", ".xml" or "*.xml"; a typed name gets ".xml".
+    QString ext = DefaultExt;
+    while (ext.startsWith(QLatin1Char('*')) || ext.startsWith(QLatin1Char('.'))) ext.remove(0, 1);
     QString path;
     if (auto* r = DialogResponder::Current()) {
         path = r->NextFile({kind, {}, Flags, DialogTitle, InitDir, Filter, FileName});
-        if (!path.isEmpty() && !DefaultExt.isEmpty() && QFileInfo(path).suffix().isEmpty())
-            path += QLatin1Char('.') + DefaultExt;
+        if (!path.isEmpty() && !ext.isEmpty() && QFileInfo(path).suffix().isEmpty())
+            path += QLatin1Char('.') + ext;
     } else {
         QFileDialog dlg(QApplication::activeWindow(), DialogTitle, InitDir, QtFilter(Filter));
         dlg.setAcceptMode(kind == QLatin1String("Save") ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         dlg.setFileMode(kind == QLatin1String("Save") ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-        if (!DefaultExt.isEmpty()) dlg.setDefaultSuffix(DefaultExt);
+        if (!ext.isEmpty()) dlg.setDefaultSuffix(ext);
         if (!(Flags & cdlOFNOverwritePrompt)) dlg.setOption(QFileDialog::DontConfirmOverwrite);
         if (!FileName.isEmpty()) dlg.selectFile(FileName);
         if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty())
