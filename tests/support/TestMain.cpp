@@ -3,6 +3,7 @@
 #include "app/Globals.h"
 #include "app/modNumbers.h"
 #include "comms/modFile.h"
+#include "platform/EndProgram.h"
 
 #include <QApplication>
 #include <QTextDocument>
@@ -24,5 +25,8 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Parvane"));
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new ResetState);
+    // A window that would end the program fails the test instead of ending the run; tests of
+    // the ending install their own handler.
+    SetEndProgramHandler([] { ADD_FAILURE() << "the program would end here"; });
     return RUN_ALL_TESTS();
 }
