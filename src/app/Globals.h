@@ -152,3 +152,7 @@ struct Globals {
 };
 
 extern Globals G;
+
+// The interface text of the current language with that key (G.LanguageTexts); a key the table
+// lacks raises error 5 in the caller.
+QString LanguageText(const char* key);

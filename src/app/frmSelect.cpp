@@ -13,6 +13,7 @@
 #include "platform/CommonDialog.h"
 #include "platform/MsgBox.h"
 #include "rules/modDeviceFamilyRule.h"
+#include "widgets/WindowKit.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -30,15 +31,11 @@ void LogProblem(const QString& line) {
 
 frmSelect::frmSelect() {
     setObjectName(QStringLiteral("frmSelect"));
-    cmbDrivers = new QComboBox(this);
-    cmbDrivers->setObjectName(QStringLiteral("cmbDrivers"));
+    cmbDrivers = MakeControl<QComboBox>(this, "cmbDrivers");
     cmbDrivers->setEditable(false);
-    optRecipe = new QRadioButton(this);
-    optRecipe->setObjectName(QStringLiteral("optRecipe"));
-    cboLoadRecipe = new CommonDialog(this);
-    cboLoadRecipe->setObjectName(QStringLiteral("cboLoadRecipe"));
-    cmdGo = new QPushButton(this);
-    cmdGo->setObjectName(QStringLiteral("cmdGo"));
+    optRecipe = MakeControl<QRadioButton>(this, "optRecipe");
+    cboLoadRecipe = MakeControl<CommonDialog>(this, "cboLoadRecipe");
+    cmdGo = MakeControl<QPushButton>(this, "cmdGo");
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(cmbDrivers);
     layout->addWidget(optRecipe);
@@ -65,7 +62,7 @@ void frmSelect::FillCollections() {
 }
 
 void frmSelect::LoadRecipeFromFile() {
-    cboLoadRecipe->DialogTitle = G.LanguageTexts(QStringLiteral("SEL10"));
+    cboLoadRecipe->DialogTitle = Caption("SEL10");
     cboLoadRecipe->DefaultExt = QStringLiteral("*.xml");
     cboLoadRecipe->Filter = QStringLiteral("XML Files(*.xml)|*.xml");
     cboLoadRecipe->InitDir =
@@ -77,7 +74,7 @@ void frmSelect::LoadRecipeFromFile() {
         return;
     }
     if (G.RecipeFileName.right(3).compare(QLatin1String("xml"), Qt::CaseInsensitive) != 0) {
-        MsgBox(G.LanguageTexts(QStringLiteral("SEL8")), vbExclamation);
+        MsgBox(Caption("SEL8"), vbExclamation);
         return;
     }
 
@@ -92,14 +89,13 @@ void frmSelect::LoadRecipeFromFile() {
         const AppError e = CurrentError();
         G.RecipeXmlDocument = QDomDocument();
         LogProblem(QStringLiteral("The recipe file was not loaded: ") + e.Description);
-        MsgBox(G.LanguageTexts(QStringLiteral("SEL9")), vbOKOnly);
+        MsgBox(Caption("SEL9"), vbOKOnly);
         ShowErrorInBox(errorLabel);
         return;
     }
     G.RecipeXmlDocument = document;
 
-    frmMain::Instance()->setWindowTitle(G.LanguageTexts(QStringLiteral("ME35")) + QStringLiteral("  - ") +
-                                        cboLoadRecipe->FileTitle);
+    frmMain::Instance()->setWindowTitle(Caption("ME35") + QStringLiteral("  - ") + cboLoadRecipe->FileTitle);
     G.RecipeComment = contents.Comment;
     const QStringList placementKept = RecipeFile::Apply(contents, *G.CurrentRecipe, G.EngineeringUnits);
     for (const RecipeFile::Item& item : contents.Items) {
@@ -113,8 +109,8 @@ void frmSelect::LoadRecipeFromFile() {
                    QStringLiteral("\r\n") + placementKept.join(QStringLiteral("\r\n")),
                vbExclamation);
     if (RecipeFile::NeedsMissingWarning(contents, *G.CurrentRecipe))
-        MsgBox(G.LanguageTexts(QStringLiteral("SEL11")) + QLatin1Char(' ') + AppTitle() + QLatin1Char(' ') +
-                   AppVersion::Text() + QStringLiteral("\r\nPlease check parameters."),
+        MsgBox(Caption("SEL11") + QLatin1Char(' ') + AppTitle() + QLatin1Char(' ') + AppVersion::Text() +
+                   QStringLiteral("\r\nPlease check parameters."),
                vbExclamation);
     if (IsDeviceFamilyWithAuxRule()) ApplyAuxTemperatureRule();
 

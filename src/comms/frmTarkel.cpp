@@ -7,6 +7,7 @@
 #include "platform/CommControl.h"
 #include "platform/EndProgram.h"
 #include "platform/MsgBox.h"
+#include "widgets/WindowKit.h"
 
 #include <QLabel>
 #include <QTextCursor>
@@ -43,13 +44,11 @@ constexpr ReportedEvent kReportedEvents[] = {
 
 frmTarkel::frmTarkel() {
     setObjectName(QStringLiteral("frmTarkel"));
-    VantorComm = new CommControl(this);
-    VantorComm->setObjectName(QStringLiteral("VantorComm"));
-    Receive = new QTextEdit(this);
-    Receive->setObjectName(QStringLiteral("Receive"));
+    VantorComm = MakeControl<CommControl>(this, "VantorComm");
+    Receive = MakeControl<QTextEdit>(this, "Receive");
     Receive->setAcceptRichText(false);
-    sbrStatus = new QLabel(QStringLiteral("Port Not Yet Opened"), this);
-    sbrStatus->setObjectName(QStringLiteral("sbrStatus"));
+    sbrStatus = MakeControl<QLabel>(this, "sbrStatus");
+    sbrStatus->setText(QStringLiteral("Port Not Yet Opened"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Receive);
     layout->addWidget(sbrStatus);
@@ -58,7 +57,7 @@ frmTarkel::frmTarkel() {
 
 void frmTarkel::Form_Load() {
     Receive->clear();
-    setWindowTitle(G.LanguageTexts.Item(QStringLiteral("HEAD1")));
+    setWindowTitle(Caption("HEAD1"));
     ScanPorts(1, 4);
 }
 

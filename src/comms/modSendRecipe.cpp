@@ -22,10 +22,6 @@ namespace {
 const QString kNoParameter = QStringLiteral("temp3e4");
 const QString kStopped = QStringLiteral("Send Recipe Operation Stopped");
 
-QString Text(const char* key) {
-    return G.LanguageTexts.Item(QString::fromLatin1(key));
-}
-
 void Log(const QString& text, uint32_t colour) {
     AddTextToBox(DiagnosticsLog(), text, colour);
 }
@@ -88,7 +84,7 @@ PropertiesSettings CurrentPropertiesSettings() {
     PropertiesSettings p;
     p.Speed = QString::number(G.CommBaudRate);
     const QString letter = G.CommParity.left(1).toUpper();
-    if (G.ProtocolName == Text("COMM12"))
+    if (G.ProtocolName == LanguageText("COMM12"))
         p.Parity = QStringLiteral("Even");
     else if (letter == QLatin1String("N"))
         p.Parity = QStringLiteral("None");
@@ -201,7 +197,7 @@ void Send::Run() {
     if (G.LoopBackBeforeTransfer) {
         Log(QStringLiteral("Sending Loop Back Before Sending Recipe : SEND LOOPBACK"), LogColour::Blue);
         if (!LoopBack()) {
-            if (m_wizard) m_wizard->SetStatusText(Text("SR3"));
+            if (m_wizard) m_wizard->SetStatusText(LanguageText("SR3"));
             return Stop(LogTime() +
                         QStringLiteral(": Loop Back Failed...Stopped Sending Recipe : SEND LOOPBACK"));
         }
@@ -232,7 +228,7 @@ void Send::Run() {
         if (m_wizard) {
             m_wizard->SetCurrentProgressWidth(m_wizard->CurrentProgressWidth() + step);
             if (item.CommsCategory != 0)
-                m_wizard->SetStatusText(Text("SR5") + QLatin1Char(' ') + item.ParameterName);
+                m_wizard->SetStatusText(LanguageText("SR5") + QLatin1Char(' ') + item.ParameterName);
         }
         if (cancelled) break;
     }

@@ -42,10 +42,6 @@ QStringList HexPieces(const uint8_t* bytes, size_t count, bool secret) {
     return pieces;
 }
 
-QString Text(const char* key) {
-    return G.LanguageTexts.Item(QString::fromLatin1(key));
-}
-
 // Codes 2 and 3 read only parameters transferred with the device; 5 and 6 write only those
 // that are transferred and writable, unless they belong to the operator or calibration
 // categories. No item with the identifier, or another code: no gate.
@@ -84,7 +80,7 @@ void StoreResult(const QString& id, const ModbusReply& reply) {
 // The failure path: the box, the communication-error line, the flag, the debug box.
 void CommunicationFailed() {
     try {
-        MsgBox(Text("RR15"), vbOKOnly | vbInformation, Text("RR16"));
+        MsgBox(LanguageText("RR15"), vbOKOnly | vbInformation, LanguageText("RR16"));
     } catch (...) {
     }
     AddTextToBox(DiagnosticsLog(),
@@ -145,7 +141,7 @@ ModbusStatus SendModBusString(int16_t FunctionCode, int16_t SlaveAddress, int32_
         };
         putTables();
 
-        SetStatusPanel(2, Text("SBAR1") + QStringLiteral(": ") + Text("SBAR2"));
+        SetStatusPanel(2, LanguageText("SBAR1") + QStringLiteral(": ") + LanguageText("SBAR2"));
 
         CommControl* control = frmTarkel::Instance()->VantorComm;
         const auto complete = [&](const uint8_t* bytes, int count) {
@@ -221,7 +217,7 @@ ModbusStatus SendModBusString(int16_t FunctionCode, int16_t SlaveAddress, int32_
         AddTextToBox(DiagnosticsLog(), QStringLiteral("              _______________             "),
                      LogColour::Blue);
         if (reply[0] == request.Slave && reply[1] == request.Function && ReceivedText().size() < 2)
-            SetStatusPanel(2, Text("SBAR1") + QStringLiteral(" : ") + Text("SBAR3"));
+            SetStatusPanel(2, LanguageText("SBAR1") + QStringLiteral(" : ") + LanguageText("SBAR3"));
         return status;
     } catch (...) {
         ClosePort();

@@ -8,13 +8,12 @@
 // then closes the prompt. Esc and the close box close it without setting a flag (taken as Yes).
 
 #include "platform/FormInstance.h"
-
-#include <QDialog>
+#include "widgets/WindowKit.h"
 
 class QLabel;
 class QPushButton;
 
-class frmAutoOption : public QDialog, public DefaultInstance<frmAutoOption> {
+class frmAutoOption : public FixedDialog, public DefaultInstance<frmAutoOption> {
     Q_OBJECT
 public:
     frmAutoOption();

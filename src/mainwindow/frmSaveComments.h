@@ -5,13 +5,12 @@
 // text the recipe comment; Cancel (or Esc) keeps the comment held before.
 
 #include "platform/FormInstance.h"
-
-#include <QDialog>
+#include "widgets/WindowKit.h"
 
 class QPushButton;
 class QTextEdit;
 
-class frmSaveComments : public QDialog, public DefaultInstance<frmSaveComments> {
+class frmSaveComments : public FixedDialog, public DefaultInstance<frmSaveComments> {
     Q_OBJECT
 public:
     frmSaveComments();
