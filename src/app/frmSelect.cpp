@@ -1,18 +1,18 @@
 #include "app/frmSelect.h"
 
+#include "comms/DriverLoad.h"
 #include "comms/modFile.h"
 
-#include "app/AppVersion.h"
-#include "app/Globals.h"
 #include "app/frmWarning.h"
-#include "app/modErrorHandling.h"
-#include "mainwindow/frmMain.h"
-#include "model/modDriverLoader.h"
+#include "core/AppVersion.h"
+#include "core/modErrorHandling.h"
 #include "model/modMain.h"
 #include "model/modRecipeFile.h"
-#include "platform/CommonDialog.h"
 #include "platform/MsgBox.h"
 #include "rules/modDeviceFamilyRule.h"
+#include "state/Globals.h"
+#include "state/modDriverLoader.h"
+#include "widgets/CommonDialog.h"
 #include "widgets/WindowKit.h"
 
 #include <QComboBox>
@@ -43,22 +43,7 @@ frmSelect::frmSelect() {
 }
 
 void frmSelect::FillCollections() {
-    // Warnings about a driver that still loads go to the diagnostics log.
-    const auto previous = DriverLoader::SetLogSink(LogProblem);
-    struct RestoreSink {
-        DriverLoader::LogSink sink;
-        ~RestoreSink() { DriverLoader::SetLogSink(std::move(sink)); }
-    } restore{previous};
-    try {
-        DriverLoader::Load(cmbDrivers->currentText());
-        DriverLoaded = true;
-    } catch (...) {
-        // The loader has closed its record set and connection by the time the error gets here.
-        const AppError e = CurrentError();
-        MsgBox(e.Source + QStringLiteral("-->") + e.Description, vbOKOnly, QStringLiteral("Error"));
-        DriverLoaded = false;
-        ShowErrorInBox(QStringLiteral("ErrSelectcmdGoClickHandler"));
-    }
+    DriverLoaded = ::FillCollections(cmbDrivers->currentText());
 }
 
 void frmSelect::LoadRecipeFromFile() {
@@ -95,7 +80,8 @@ void frmSelect::LoadRecipeFromFile() {
     }
     G.RecipeXmlDocument = document;
 
-    frmMain::Instance()->setWindowTitle(Caption("ME35") + QStringLiteral("  - ") + cboLoadRecipe->FileTitle);
+    if (QWidget* main = MainWindow())
+        main->setWindowTitle(Caption("ME35") + QStringLiteral("  - ") + cboLoadRecipe->FileTitle);
     G.RecipeComment = contents.Comment;
     const QStringList placementKept = RecipeFile::Apply(contents, *G.CurrentRecipe, G.EngineeringUnits);
     for (const RecipeFile::Item& item : contents.Items) {
@@ -115,8 +101,9 @@ void frmSelect::LoadRecipeFromFile() {
     if (IsDeviceFamilyWithAuxRule()) ApplyAuxTemperatureRule();
 
     hide();
-    if (G.ShowStartupWarning)
+    if (G.ShowStartupWarning) {
         frmWarning::Instance()->show();
-    else
-        frmMain::Instance()->show();
+    } else if (QWidget* main = MainWindow()) {
+        main->show();
+    }
 }

@@ -1,15 +1,15 @@
 #include "comms/modReadRecipe.h"
 
-#include "app/Globals.h"
-#include "app/modNumbers.h"
 #include "comms/TransferProgress.h"
 #include "comms/modCRC.h"
 #include "comms/modFile.h"
 #include "comms/modLoopBack.h"
 #include "comms/modTarkelAscii.h"
 #include "comms/modsendModBusStringn.h"
+#include "core/modNumbers.h"
 #include "rules/modRecalculatedValues.h"
 #include "rules/modRecipePrint.h"
+#include "state/Globals.h"
 
 namespace {
 

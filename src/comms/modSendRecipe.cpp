@@ -1,16 +1,16 @@
 #include "comms/modSendRecipe.h"
 
-#include "app/Globals.h"
-#include "app/modNumbers.h"
+#include "comms/PortOwner.h"
 #include "comms/TransferProgress.h"
-#include "comms/frmTarkel.h"
 #include "comms/modAutoOptionDetect.h"
 #include "comms/modFile.h"
 #include "comms/modLoopBack.h"
 #include "comms/modTarkelAscii.h"
 #include "comms/modsendModBusStringn.h"
+#include "core/modNumbers.h"
 #include "platform/CommControl.h"
 #include "platform/SerialDevice.h"
+#include "state/Globals.h"
 
 #include <QTextDocument>
 #include <optional>
@@ -157,7 +157,7 @@ void Send::SendItem(const clsRecipe& item) {
 
 // After an item's turn, written or not: later writes go to its address, or on its line.
 void Send::Follow(const clsRecipe& item) {
-    CommControl* control = frmTarkel::Instance()->VantorComm;
+    CommControl* control = PortOwner::Instance()->VantorComm;
     if (item.ParameterAddress == CommRegister::Address) {
         if (const auto address = FollowedAddress(item.ScreenText)) G.DeviceAddress = *address;
     }
@@ -243,7 +243,7 @@ void Send::Run() {
         break;
     }
 
-    frmTarkel::Instance()->VantorComm->SetSettings(LineSettingsText(properties.Speed, properties.Parity));
+    PortOwner::Instance()->VantorComm->SetSettings(LineSettingsText(properties.Speed, properties.Parity));
     G.DeviceAddress = properties.Address;
     summary();
     Log(QStringLiteral(" Send Recipe Operation ENDED  ") + LogDateTime(), LogColour::Blue);

@@ -1,26 +1,26 @@
 #include "comms/modsendModBusStringn.h"
 
-#include "app/Globals.h"
-#include "app/modErrorHandling.h"
-#include "app/modNumbers.h"
 #include "comms/Delay.h"
-#include "comms/frmMT.h"
-#include "comms/frmTarkel.h"
+#include "comms/PortOwner.h"
 #include "comms/modCRC.h"
 #include "comms/modFile.h"
 #include "comms/modModbusFrame.h"
 #include "comms/modStatusPanel.h"
 #include "comms/modTportio.h"
+#include "core/modErrorHandling.h"
+#include "core/modNumbers.h"
 #include "platform/CommControl.h"
 #include "platform/MsgBox.h"
 #include "rules/modRecalculatedValues.h"
+#include "state/Globals.h"
 
 #include <QElapsedTimer>
-#include <QLineEdit>
 #include <QStringList>
 #include <vector>
 
 namespace {
+
+ExchangeListener g_exchangeListener;
 
 constexpr size_t kFrameTableSize = 200;
 constexpr int kPauseAfterReplyMs = 900;
@@ -143,7 +143,7 @@ ModbusStatus SendModBusString(int16_t FunctionCode, int16_t SlaveAddress, int32_
 
         SetStatusPanel(2, LanguageText("SBAR1") + QStringLiteral(": ") + LanguageText("SBAR2"));
 
-        CommControl* control = frmTarkel::Instance()->VantorComm;
+        CommControl* control = PortOwner::Instance()->VantorComm;
         const auto complete = [&](const uint8_t* bytes, int count) {
             return ModbusReplyComplete(request, {bytes, size_t(count)});
         };
@@ -158,9 +158,7 @@ ModbusStatus SendModBusString(int16_t FunctionCode, int16_t SlaveAddress, int32_
                          LogColour::Black);
             const QString portName = QStringLiteral("Com%1:").arg(control->CommPort());
             const QString settings = control->Settings();
-            frmMT* tool = frmMT::Instance();
-            tool->txt[0]->setText(portName);
-            tool->txt[1]->setText(settings);
+            if (g_exchangeListener) g_exchangeListener(portName, settings);
             if (control->PortOpen()) control->SetPortOpen(false);
             if (!OpenPort(portName, settings)) return ModbusStatus::PortNotOpened;
             SendPortString(requestText);
@@ -224,4 +222,9 @@ ModbusStatus SendModBusString(int16_t FunctionCode, int16_t SlaveAddress, int32_
         CommunicationFailed();
         return ModbusStatus::Failed;
     }
+}
+
+ExchangeListener SetExchangeListener(ExchangeListener listener) {
+    std::swap(listener, g_exchangeListener);
+    return listener;
 }

@@ -1,7 +1,7 @@
 #include "commsui/frmAutoOption.h"
 
-#include "app/Globals.h"
-#include "app/modErrorHandling.h"
+#include "core/modErrorHandling.h"
+#include "state/Globals.h"
 #include "widgets/WindowKit.h"
 
 #include <QLabel>

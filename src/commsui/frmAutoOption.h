@@ -7,7 +7,7 @@
 // Answers: Yes sets AutoOptionYes, No sets AutoOptionNo, Yes To All sets AutoOptionYesToAll; each
 // then closes the prompt. Esc and the close box close it without setting a flag (taken as Yes).
 
-#include "platform/FormInstance.h"
+#include "widgets/FormInstance.h"
 #include "widgets/WindowKit.h"
 
 class QLabel;

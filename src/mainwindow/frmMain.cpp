@@ -1,16 +1,17 @@
 #include "mainwindow/frmMain.h"
 
-#include "app/Globals.h"
 #include "app/frmSelect.h"
-#include "app/modErrorHandling.h"
 #include "comms/modFile.h"
+#include "core/modErrorHandling.h"
 #include "mainwindow/frmSaveComments.h"
 #include "model/modRecipeFile.h"
 #include "platform/BusyCursor.h"
-#include "platform/CommonDialog.h"
 #include "platform/Display.h"
 #include "platform/MsgBox.h"
-#include "platform/StatusBar.h"
+#include "state/Globals.h"
+#include "widgets/CommonDialog.h"
+#include "widgets/LogView.h"
+#include "widgets/StatusBar.h"
 #include "widgets/WindowKit.h"
 
 #include <QAction>
@@ -159,4 +160,8 @@ void frmMain::mnuSaveAs_Click() {
         SaveRecipeToFile();
         SetBusyPointer(false);
     });
+}
+
+void InstallMainWindow() {
+    RegisterWindow<frmMain>(QStringLiteral("frmMain"));
 }

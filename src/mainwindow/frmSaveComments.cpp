@@ -1,7 +1,7 @@
 #include "mainwindow/frmSaveComments.h"
 
-#include "app/Globals.h"
 #include "comms/Delay.h"
+#include "state/Globals.h"
 #include "widgets/WindowKit.h"
 
 #include <QGuiApplication>

@@ -4,7 +4,7 @@
 // buttons; it exists only while shown (the caller unloads it after exec()). OK makes the typed
 // text the recipe comment; Cancel (or Esc) keeps the comment held before.
 
-#include "platform/FormInstance.h"
+#include "widgets/FormInstance.h"
 #include "widgets/WindowKit.h"
 
 class QPushButton;

@@ -1,12 +1,17 @@
 #include "widgets/WindowKit.h"
 
 #include <QAbstractButton>
+#include <QHash>
 #include <QKeyEvent>
 #include <QPointer>
 
 namespace {
 QPointer<QWidget> g_mainWindow;
+QHash<QString, RegisteredWindow>& Registered() {
+    static QHash<QString, RegisteredWindow> windows;
+    return windows;
 }
+} // namespace
 
 QWidget* MainWindowOwner() {
     return g_mainWindow.data();
@@ -14,6 +19,29 @@ QWidget* MainWindowOwner() {
 
 void SetMainWindowOwner(QWidget* mainWindow) {
     g_mainWindow = mainWindow;
+}
+
+void RegisterWindow(const QString& name, RegisteredWindow window) {
+    Registered().insert(name, std::move(window));
+}
+
+QWidget* WindowNamed(const QString& name) {
+    const auto it = Registered().constFind(name);
+    return it == Registered().constEnd() ? nullptr : it->Instance();
+}
+
+bool IsWindowLoaded(const QString& name) {
+    const auto it = Registered().constFind(name);
+    return it != Registered().constEnd() && it->IsLoaded();
+}
+
+bool UnloadWindow(const QString& name) {
+    const auto it = Registered().constFind(name);
+    return it == Registered().constEnd() || it->Unload();
+}
+
+QWidget* MainWindow() {
+    return WindowNamed(QStringLiteral("frmMain"));
 }
 
 FixedDialog::FixedDialog(QWidget* owner, const char* name, int widthTwips, int heightTwips)

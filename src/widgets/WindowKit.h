@@ -23,13 +23,20 @@
 //       the main window when it is loaded, else none: the owner of the program's dialogs. The
 //       main window registers itself (SetMainWindowOwner), so windows below its floor need not
 //       include it.
+//   MainWindow(), WindowNamed("frmReadRecipe"), IsWindowLoaded(...), UnloadWindow(...)
+//       windows of a higher floor by name, for the windows below it that open them (the
+//       selection dialog opens the main window; the cable warning the read wizard): the floor
+//       that holds a window registers it at start with RegisterWindow<frmX>("frmX") (see
+//       InstallMainWindow, mainwindow/frmMain.h, and InstallCommsWindows, commsui). WindowNamed
+//       gives the default instance (loading it); nullptr when nothing is registered by the name.
 
-#include "app/Globals.h"
 #include "platform/Display.h"
-#include "platform/FormInstance.h"
+#include "state/Globals.h"
+#include "widgets/FormInstance.h"
 
 #include <QDialog>
 #include <QString>
+#include <functional>
 #include <type_traits>
 
 class QAbstractButton;
@@ -65,6 +72,25 @@ inline QString Caption(const char* key) {
 QWidget* MainWindowOwner();
 // Called by the main window when it is made.
 void SetMainWindowOwner(QWidget* mainWindow);
+// A window of a higher floor, registered by its name.
+struct RegisteredWindow {
+    std::function<QWidget*()> Instance; // the default instance, loaded when it is not
+    std::function<bool()> IsLoaded;
+    std::function<bool()> Unload; // false when its unload handler cancelled
+};
+void RegisterWindow(const QString& name, RegisteredWindow window);
+// Registers a default-instance window class.
+template <class T> void RegisterWindow(const QString& name) {
+    RegisterWindow(name, {[]() -> QWidget* { return T::Instance(); }, [] { return T::IsLoaded(); },
+                          [] { return T::Unload(); }});
+}
+// The registered window's default instance (loaded when it is not); nullptr when none is registered.
+QWidget* WindowNamed(const QString& name);
+bool IsWindowLoaded(const QString& name);
+// True when it was not loaded or unloaded; false when its unload handler cancelled.
+bool UnloadWindow(const QString& name);
+// WindowNamed("frmMain").
+QWidget* MainWindow();
 
 // The base of the fixed dialogs.
 class FixedDialog : public QDialog {

@@ -1,9 +1,9 @@
-#include "comms/frmMT.h"
+#include "commsui/frmMT.h"
 
-#include "app/Globals.h"
 #include "comms/modTportio.h"
 #include "platform/EndProgram.h"
 #include "platform/MsgBox.h"
+#include "state/Globals.h"
 #include "widgets/WindowKit.h"
 
 #include <QGridLayout>
