@@ -5,6 +5,7 @@
 #include "platform/Display.h"
 #include "platform/MsgBox.h"
 #include "platform/RichTextBox.h"
+#include "platform/WholeFile.h"
 #include "state/Globals.h"
 
 #include <QCoreApplication>
@@ -12,7 +13,6 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QPointer>
-#include <QSaveFile>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -30,10 +30,7 @@ qsizetype DocumentLength(QStringView text) {
 
 // Writes bytes to path whole or not at all; the failure text in *error.
 bool WriteWhole(const QString& path, const QByteArray& bytes, QString* error) {
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit()) return true;
-    if (error) *error = file.errorString();
-    return false;
+    return WholeFile::Write(path, bytes, error);
 }
 
 } // namespace
