@@ -1,13 +1,12 @@
 #include "comms/modFile.h"
 
-#include "app/Globals.h"
-#include "app/modErrorHandling.h"
+#include "core/modErrorHandling.h"
 #include "platform/AppFolder.h"
-#include "platform/CommonDialog.h"
 #include "platform/Display.h"
 #include "platform/MsgBox.h"
 #include "platform/RichTextBox.h"
 #include "platform/WholeFile.h"
+#include "state/Globals.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -16,7 +15,6 @@
 #include <QPointer>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextEdit>
 
 namespace {
 
@@ -46,19 +44,6 @@ QTextDocument* DiagnosticsLog() {
     return g_log.data();
 }
 
-void ShowBoxIn(QTextEdit* view, QTextDocument* box) {
-    view->setDocument(box);
-    // An emptied box (clear() reports its change while it still walks the box's cursors) has
-    // every cursor at 0 already: replacing the view's cursor then would free one of them.
-    QObject::connect(box, &QTextDocument::contentsChanged, view, [view, box] {
-        if (box->isEmpty()) return;
-        QTextCursor c = view->textCursor();
-        if (c.position() == 0 && !c.hasSelection()) return;
-        c.setPosition(0);
-        view->setTextCursor(c);
-    });
-}
-
 void AddTextToBox(QTextDocument* box, const QString& text, uint32_t colour) {
     ErrorTrap(QStringLiteral("ErrmodFileAddTextToBoxHandler"), [&] {
         if (!box) ThrowRuntimeError(Err::ObjectRequired, QStringLiteral("AddTextToBox"));
@@ -83,25 +68,14 @@ void AddTextToBox(QTextDocument* box, const QString& text, uint32_t colour) {
     });
 }
 
-void AddTextToBox(QTextEdit* box, const QString& text, uint32_t colour) {
-    AddTextToBox(box ? box->document() : nullptr, text, colour);
-    if (box) box->moveCursor(QTextCursor::Start);
-}
-
-void SaveFileAs(QTextDocument* box, CommonDialog& dialog) {
-    ErrorTrap(QStringLiteral("ErrmodFileSaveFileAsHandler"), [&] {
-        dialog.DialogTitle = QStringLiteral("Save As");
-        dialog.InitDir = AppFolder::Join(QStringLiteral("Log_Reports")) + QLatin1Char('/');
-        dialog.Filter = QStringLiteral("Text Files (*.txt)|*.txt|RTF Files (*.rtf)|*.rtf");
-        if (!dialog.ShowSave()) return;
-        const QString path = dialog.FileName;
-        QString error;
-        const bool saved = path.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive)
-                               ? WriteWhole(path, RichTextBoxText(*box).toLatin1(), &error)
-                               : WriteWhole(path, RichTextBoxRtf(*box), &error);
-        if (!saved)
-            MsgBox(QStringLiteral("The log could not be saved to %1: %2").arg(path, error), vbExclamation);
-    });
+bool SaveBoxToFile(QTextDocument* box, const QString& path, QString* error) {
+    if (!box) {
+        if (error) *error = RuntimeErrorText(Err::ObjectRequired);
+        return false;
+    }
+    return path.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive)
+               ? WriteWhole(path, RichTextBoxText(*box).toLatin1(), error)
+               : WriteWhole(path, RichTextBoxRtf(*box), error);
 }
 
 bool SaveTextFile(const QString& text, const QString& path) {

@@ -1,27 +1,29 @@
 #include "mainwindow/frmMain.h"
 
-#include "app/Globals.h"
 #include "app/frmSelect.h"
 #include "app/frmWarning.h"
-#include "app/modErrorHandling.h"
 #include "comms/modFile.h"
 #include "comms/modStatusPanel.h"
+#include "core/modErrorHandling.h"
 #include "mainwindow/frmSaveComments.h"
 #include "model/modRecipeFile.h"
 #include "platform/AppFolder.h"
 #include "platform/BusyCursor.h"
-#include "platform/CommonDialog.h"
 #include "platform/Display.h"
 #include "platform/EndProgram.h"
 #include "platform/MsgBox.h"
-#include "platform/StatusBar.h"
 #include "rules/modDeviceFamilyRule.h"
+#include "state/Globals.h"
 #include "widgets/ButtonBar.h"
 #include "widgets/CellGrid.h"
 #include "widgets/ClickLabel.h"
+#include "widgets/CommonDialog.h"
 #include "widgets/ImageBox.h"
+#include "widgets/LogView.h"
 #include "widgets/Shapes.h"
+#include "widgets/StatusBar.h"
 #include "widgets/TabControl.h"
+#include "widgets/WindowKit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -54,6 +56,24 @@ namespace {
 const QString SaveAsTrap = QStringLiteral("ErrReadRecipeSaveRecipeToFileHandler ");
 const QString SaveTrap = QStringLiteral(" ErrReadRecipeSaveRecipeToFileHandler");
 
+// The windows used beside the main window, released with it. Find and the recipe summary,
+// which stay open beside it, go too.
+const char* const ReleasedWithTheMainWindow[] = {"frmAbout",
+                                                 "frmCalibrationWizard",
+                                                 "frmConfigureWizard",
+                                                 "frmHTTPTest",
+                                                 "frmOperatorDisplay",
+                                                 "frmOptionScreen",
+                                                 "frmPreview",
+                                                 "frmProperties",
+                                                 "frmReadRecipe",
+                                                 "frmRecipePrint",
+                                                 "frmSearch",
+                                                 "frmSendRecipe",
+                                                 "frmTest",
+                                                 "frmTestConnection",
+                                                 "frmWarning"};
+
 // Light yellow of the page header labels (&H00C0FFFF).
 constexpr uint32_t HeaderYellow = 0xC0FFFF;
 
@@ -71,17 +91,6 @@ const PageLook Pages[5] = {
     {"/images/devices.ico", "ML5", "SBAR8", "Devices.html"},
     {"/images/contents.ico", "ML1", "SBAR9", "Index.htm"},
 };
-
-QString Text(const char* key) {
-    return G.LanguageTexts(QLatin1String(key));
-}
-
-template <class W> W* Make(QWidget* parent, const char* name, int left, int top, int width, int height) {
-    W* w = new W(parent);
-    w->setObjectName(QLatin1String(name));
-    w->setGeometry(TwipsRect(left, top, width, height));
-    return w;
-}
 
 QAction* Item(QMenu* menu, const char* name, const QString& caption = QString()) {
     QAction* a = menu->addAction(caption);
@@ -104,7 +113,7 @@ QMenu* TopMenu(QMenuBar* bar, const char* name, const QString& caption) {
 // A bordered, bold, centred page header label on light yellow.
 QLabel* HeaderLabel(QWidget* page, const char* name, int left, int top, int width, int height,
                     bool centred = true) {
-    auto* l = Make<QLabel>(page, name, left, top, width, height);
+    auto* l = MakeControl<QLabel>(page, name, left, top, width, height);
     l->setFrameStyle(QFrame::Box | QFrame::Plain);
     l->setAutoFillBackground(true);
     QPalette p = l->palette();
@@ -162,6 +171,7 @@ MainWindowViews& MainViews() {
 
 frmMain::frmMain() {
     setObjectName(QStringLiteral("frmMain"));
+    SetMainWindowOwner(this);
     QFont::insertSubstitution(QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans"));
     QFont::insertSubstitution(QStringLiteral("System"), QStringLiteral("DejaVu Sans"));
 
@@ -174,7 +184,7 @@ frmMain::frmMain() {
     cdlgSaveRecipeFile->DefaultExt = QStringLiteral("xml");
 
     // The page container and its pages, under the header band.
-    SSTabMain = Make<TabControl>(client, "SSTabMain", 0, 720, 12495, 8145);
+    SSTabMain = MakeControl<TabControl>(client, "SSTabMain", 0, 720, 12495, 8145);
     SSTabMain->SetTabs(5);
     SSTabMain->SetTabsShown(false);
     SSTabMain->setMouseTracking(true);
@@ -254,14 +264,14 @@ bool frmMain::IsCurrent() const {
 }
 
 void frmMain::BuildHeader(QWidget* client) {
-    lblMainMenu = Make<QLabel>(client, "lblMainMenu", 0, 0, 12255, 735);
+    lblMainMenu = MakeControl<QLabel>(client, "lblMainMenu", 0, 0, 12255, 735);
     lblMainMenu->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    shpMainExpertView = Make<Shape>(client, "shpMainExpertView", 60, 120, 4815, 495);
+    shpMainExpertView = MakeControl<Shape>(client, "shpMainExpertView", 60, 120, 4815, 495);
     shpMainExpertView->SetBorderColor(0xE0E0E0);
-    imgMainExpertView = Make<ImageBox>(client, "imgMainExpertView", 60, 120, 480, 480);
+    imgMainExpertView = MakeControl<ImageBox>(client, "imgMainExpertView", 60, 120, 480, 480);
     imgMainExpertView->SetStretch(true);
     imgMainExpertView->LoadPicture(AppFolder::Join(QLatin1String(Pages[PageContents].Picture)));
-    lblMainExpert = Make<ClickLabel>(client, "lblMainExpert", 540, 120, 4335, 495);
+    lblMainExpert = MakeControl<ClickLabel>(client, "lblMainExpert", 540, 120, 4335, 495);
     QFont titleFont(QStringLiteral("Tahoma"));
     titleFont.setPointSizeF(18);
     titleFont.setBold(true);
@@ -269,7 +279,7 @@ void frmMain::BuildHeader(QWidget* client) {
     lblMainExpert->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     connect(lblMainExpert, &ClickLabel::Click, this, &frmMain::lblMainExpert_Click);
 
-    tbarMenu = Make<ButtonBar>(client, "tbarMenu", 6480, 120, 5340, 330);
+    tbarMenu = MakeControl<ButtonBar>(client, "tbarMenu", 6480, 120, 5340, 330);
     QStyle* s = style();
     tbarMenu->AddButton(ButtonBar::tbrDefault, s->standardIcon(QStyle::SP_ArrowBack));
     tbarMenu->AddButton(ButtonBar::tbrSeparator);
@@ -289,9 +299,9 @@ void frmMain::BuildHeader(QWidget* client) {
 void frmMain::BuildPageWizards(QWidget* page) {
     lblConfigWizards1 = HeaderLabel(page, "lblConfigWizards1", 0, 60, 8120, 375);
     lblConfigWizards2 = HeaderLabel(page, "lblConfigWizards2", 8160, 60, 3855, 375);
-    SSTabConfiguration = Make<TabControl>(page, "SSTabConfiguration", 0, 480, 8100, 6855);
+    SSTabConfiguration = MakeControl<TabControl>(page, "SSTabConfiguration", 0, 480, 8100, 6855);
     SSTabConfiguration->SetTabs(3);
-    lstWizards = Make<QListWidget>(page, "lstWizards", 8160, 480, 3855, 6780);
+    lstWizards = MakeControl<QListWidget>(page, "lstWizards", 8160, 480, 3855, 6780);
     QFont listFont(QStringLiteral("Tahoma"));
     listFont.setPointSizeF(9);
     listFont.setBold(true);
@@ -301,16 +311,16 @@ void frmMain::BuildPageWizards(QWidget* page) {
 
     QWidget* summary = SSTabConfiguration->Page(0);
     summary->resize(Twips(8100), Twips(6855) - Twips(SSTabConfiguration->TabHeight()));
-    Label4 = Make<QLabel>(summary, "Label4", 240, 480, 7560, 495);
-    lblConfigurationWizard = Make<QLabel>(summary, "lblConfigurationWizard", 240, 1080, 7560, 495);
+    Label4 = MakeControl<QLabel>(summary, "Label4", 240, 480, 7560, 495);
+    lblConfigurationWizard = MakeControl<QLabel>(summary, "lblConfigurationWizard", 240, 1080, 7560, 495);
     for (QLabel* l : {Label4, lblConfigurationWizard}) {
         QFont f(QStringLiteral("Tahoma"));
         f.setPointSizeF(14.25);
         f.setBold(true);
         l->setFont(f);
     }
-    cmdSaveSummary = Make<QPushButton>(summary, "cmdSaveSummary", 240, 1920, 2400, 495);
-    cmdShowSummary = Make<QPushButton>(summary, "cmdShowSummary", 2880, 1920, 2400, 495);
+    cmdSaveSummary = MakeControl<QPushButton>(summary, "cmdSaveSummary", 240, 1920, 2400, 495);
+    cmdShowSummary = MakeControl<QPushButton>(summary, "cmdShowSummary", 2880, 1920, 2400, 495);
     for (int tab : {1, 2}) {
         QWidget* p = SSTabConfiguration->Page(tab);
         p->resize(summary->size());
@@ -326,9 +336,9 @@ void frmMain::BuildPageWizards(QWidget* page) {
 void frmMain::BuildPageExpert(QWidget* page) {
     lblExpertOne = HeaderLabel(page, "lblExpertOne", 0, 60, 3255, 375);
     lblExpertTwo = HeaderLabel(page, "lblExpertTwo", 3300, 60, 8640, 375);
-    trvExpert = Make<QTreeWidget>(page, "trvExpert", 0, 480, 3255, 6735);
+    trvExpert = MakeControl<QTreeWidget>(page, "trvExpert", 0, 480, 3255, 6735);
     trvExpert->setHeaderHidden(true);
-    SSTabExpertView = Make<TabControl>(page, "SSTabExpertView", 3300, 480, 8640, 6735);
+    SSTabExpertView = MakeControl<TabControl>(page, "SSTabExpertView", 3300, 480, 8640, 6735);
     SSTabExpertView->SetTabs(2);
 
     // Tab 0: the parameter grid, the single send and its lamp.
@@ -338,7 +348,7 @@ void frmMain::BuildPageExpert(QWidget* page) {
     MSFlexExpertData->setObjectName(QStringLiteral("MSFlexExpertData"));
     MSFlexExpertData->SetCols(10);
     MSFlexExpertData->hide();
-    cmdSend = Make<QPushButton>(params, "cmdSend", 0, 0, 1455, 375);
+    cmdSend = MakeControl<QPushButton>(params, "cmdSend", 0, 0, 1455, 375);
     cmdSend->setEnabled(false);
     FillPage(params, MSFlexExpertData, {cmdSend});
     shpSendOnline = new Shape(params);
@@ -364,13 +374,13 @@ void frmMain::BuildPageExpert(QWidget* page) {
     flxDeviceStatus = new CellGrid(watch);
     flxDeviceStatus->setObjectName(QStringLiteral("flxDeviceStatus"));
     flxDeviceStatus->SetCols(5);
-    cmdUpdate = Make<QPushButton>(watch, "cmdUpdate", 0, 0, 1455, 375);
-    cmdAutoUpdate = Make<QPushButton>(watch, "cmdAutoUpdate", 0, 0, 1455, 375);
-    cmdRemove = Make<QPushButton>(watch, "cmdRemove", 0, 0, 1455, 375);
+    cmdUpdate = MakeControl<QPushButton>(watch, "cmdUpdate", 0, 0, 1455, 375);
+    cmdAutoUpdate = MakeControl<QPushButton>(watch, "cmdAutoUpdate", 0, 0, 1455, 375);
+    cmdRemove = MakeControl<QPushButton>(watch, "cmdRemove", 0, 0, 1455, 375);
     FillPage(watch, flxDeviceStatus, {cmdUpdate, cmdAutoUpdate, cmdRemove});
     const int rowTop = PixelsToTwips(cmdUpdate->y());
-    lblCurrentStatus = Make<QLabel>(watch, "lblCurrentStatus", 120, rowTop, 2400, 375);
-    cboTimePeriod = Make<QComboBox>(watch, "cboTimePeriod", 2640, rowTop, 1335, 375);
+    lblCurrentStatus = MakeControl<QLabel>(watch, "lblCurrentStatus", 120, rowTop, 2400, 375);
+    cboTimePeriod = MakeControl<QComboBox>(watch, "cboTimePeriod", 2640, rowTop, 1335, 375);
     cboTimePeriod->hide();
     tmrUpdate = new QTimer(this);
     tmrUpdate->setObjectName(QStringLiteral("tmrUpdate"));
@@ -379,18 +389,18 @@ void frmMain::BuildPageExpert(QWidget* page) {
 void frmMain::BuildPageDiagnostics(QWidget* page) {
     lblDiagnostics1 = HeaderLabel(page, "lblDiagnostics1", 0, 60, 2475, 375);
     lblDiagnostics2 = HeaderLabel(page, "lblDiagnostics2", 2520, 60, 9495, 375);
-    pctDiagnosticsLeft = Make<QLabel>(page, "pctDiagnosticsLeft", 0, 480, 2475, 6735);
+    pctDiagnosticsLeft = MakeControl<QLabel>(page, "pctDiagnosticsLeft", 0, 480, 2475, 6735);
     pctDiagnosticsLeft->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     pctDiagnosticsLeft->setAutoFillBackground(true);
-    cmdSearch = Make<QPushButton>(page, "cmdSearch", 600, 1860, 1335, 375);
-    cmdTestDiagnostics = Make<QPushButton>(page, "cmdTestDiagnostics", 600, 2400, 1335, 375);
-    cmdSaveLog = Make<QPushButton>(page, "cmdSaveLog", 600, 2940, 1335, 375);
-    cmdPrint = Make<QPushButton>(page, "cmdPrint", 600, 3480, 1335, 375);
+    cmdSearch = MakeControl<QPushButton>(page, "cmdSearch", 600, 1860, 1335, 375);
+    cmdTestDiagnostics = MakeControl<QPushButton>(page, "cmdTestDiagnostics", 600, 2400, 1335, 375);
+    cmdSaveLog = MakeControl<QPushButton>(page, "cmdSaveLog", 600, 2940, 1335, 375);
+    cmdPrint = MakeControl<QPushButton>(page, "cmdPrint", 600, 3480, 1335, 375);
     connect(cmdSearch, &QPushButton::clicked, this, &frmMain::cmdSearch_Click);
     connect(cmdTestDiagnostics, &QPushButton::clicked, this, &frmMain::cmdTestDiagnostics_Click);
     connect(cmdSaveLog, &QPushButton::clicked, this, &frmMain::cmdSaveLog_Click);
     connect(cmdPrint, &QPushButton::clicked, this, &frmMain::cmdPrint_Click);
-    rtbDiagnostics = Make<QTextEdit>(page, "rtbDiagnostics", 2510, 480, 9495, 6500);
+    rtbDiagnostics = MakeControl<QTextEdit>(page, "rtbDiagnostics", 2510, 480, 9495, 6500);
     DetachLog(g_logView);
     ShowBoxIn(rtbDiagnostics, DiagnosticsLog());
     g_logView = rtbDiagnostics;
@@ -398,7 +408,7 @@ void frmMain::BuildPageDiagnostics(QWidget* page) {
 }
 
 void frmMain::BuildPageContents(QWidget* page) {
-    lblContentsBack = Make<ClickLabel>(page, "lblContentsBack", 15, 0, 11985, 7275);
+    lblContentsBack = MakeControl<ClickLabel>(page, "lblContentsBack", 15, 0, 11985, 7275);
     lblContentsBack->setFrameStyle(QFrame::Box | QFrame::Plain);
     lblContentsBack->setAutoFillBackground(true);
     QPalette white = lblContentsBack->palette();
@@ -406,7 +416,7 @@ void frmMain::BuildPageContents(QWidget* page) {
     lblContentsBack->setPalette(white);
     connect(lblContentsBack, &ClickLabel::MouseMove, this, &frmMain::lblContentsBack_MouseMove);
 
-    picMainContents = Make<ImageBox>(page, "picMainContents", 8040, 480, 2775, 2775);
+    picMainContents = MakeControl<ImageBox>(page, "picMainContents", 8040, 480, 2775, 2775);
     picMainContents->SetStretch(true);
 
     struct LinkPlace {
@@ -434,11 +444,11 @@ void frmMain::BuildPageContents(QWidget* page) {
     linkFont.setBold(true);
     for (int i = 0; i < 4; ++i) {
         const LinkPlace& l = links[i];
-        auto* image = Make<ImageBox>(page, l.Image, 720, l.Top, 480, 480);
+        auto* image = MakeControl<ImageBox>(page, l.Image, 720, l.Top, 480, 480);
         image->SetStretch(true);
         image->LoadPicture(AppFolder::Join(QLatin1String(l.Picture)));
         image->setCursor(Qt::PointingHandCursor);
-        auto* label = Make<ClickLabel>(page, l.Label, 1440, l.Top, 6000, l.Height);
+        auto* label = MakeControl<ClickLabel>(page, l.Label, 1440, l.Top, 6000, l.Height);
         label->setFont(linkFont);
         label->setCursor(Qt::PointingHandCursor);
         auto* line = new Line(page);
@@ -455,7 +465,7 @@ void frmMain::BuildPageContents(QWidget* page) {
         *lines[i] = line;
     }
 
-    lblContentsPopUp = Make<QLabel>(page, "lblContentsPopUp", 240, 6240, 11535, 375);
+    lblContentsPopUp = MakeControl<QLabel>(page, "lblContentsPopUp", 240, 6240, 11535, 375);
     lblContentsPopUp->setAutoFillBackground(true);
     QPalette yellow = lblContentsPopUp->palette();
     yellow.setColor(QPalette::Window, QColor(255, 255, 192));
@@ -558,7 +568,7 @@ void frmMain::BuildMenus() {
 void frmMain::SetCaptions() {
     const std::pair<QMenu*, const char*> menus[] = {
         {mnuFile, "ME1"}, {mnuEdit, "ME36"}, {mnuView, "ME11"}, {mnuSettings, "ME21"}, {mnuHelp, "ME26"}};
-    for (const auto& [menu, key] : menus) menu->setTitle(Text(key));
+    for (const auto& [menu, key] : menus) menu->setTitle(Caption(key));
     const std::pair<QAction*, const char*> items[] = {
         {mnuNew, "ME2"},          {mnuSave, "ME4"},
         {mnuSaveAs, "ME5"},       {mnuPrintPreview, "ME6"},
@@ -571,14 +581,14 @@ void frmMain::SetCaptions() {
         {mnuContents, "ME27"},    {mnuGoToWeb, "ME28"},
         {mnuAbout, "ME31"},
     };
-    for (const auto& [item, key] : items) item->setText(Text(key));
-    tbarMenu->Button(1)->setText(Text("COMM4"));
-    tbarMenu->Button(3)->setText(Text("MA1"));
-    tbarMenu->Button(5)->setText(Text("COMM5"));
+    for (const auto& [item, key] : items) item->setText(Caption(key));
+    tbarMenu->Button(1)->setText(Caption("COMM4"));
+    tbarMenu->Button(3)->setText(Caption("MA1"));
+    tbarMenu->Button(5)->setText(Caption("COMM5"));
     const std::pair<const char*, const char*> entries[] = {
         {"keyNew", "ME2"}, {"keySave", "ME4"}, {"keySaveAs", "ME5"}, {"keySendRecipe", "MA2"}};
     for (const auto& [entry, key] : entries)
-        tbarMenu->ButtonMenu(3, QLatin1String(entry))->setText(Text(key));
+        tbarMenu->ButtonMenu(3, QLatin1String(entry))->setText(Caption(key));
 
     const std::pair<QLabel*, const char*> labels[] = {
         {Label4, "ME37"},           {lblExpertOne, "DV1"},    {lblExpertTwo, "DV3"},
@@ -587,7 +597,7 @@ void frmMain::SetCaptions() {
         {lblContentsOne, "ML2"},    {lblContentsTwo, "ML3"},  {lblContentsThree, "ML4"},
         {lblContentsFour, "ML5"},
     };
-    for (const auto& [label, key] : labels) label->setText(Text(key));
+    for (const auto& [label, key] : labels) label->setText(Caption(key));
     for (QLabel* link : {static_cast<QLabel*>(lblContentsOne), static_cast<QLabel*>(lblContentsTwo),
                          static_cast<QLabel*>(lblContentsThree), static_cast<QLabel*>(lblContentsFour)}) {
         link->setToolTip(link->text());
@@ -598,12 +608,12 @@ void frmMain::SetCaptions() {
         {cmdTestDiagnostics, "ML4"}, {cmdSaveLog, "ME4"},      {cmdUpdate, "DS3"}, {cmdAutoUpdate, "DS4"},
         {cmdRemove, "DS11"},         {cmdSend, "COMM8"},
     };
-    for (const auto& [button, key] : buttons) button->setText(Text(key));
-    SSTabExpertView->SetTabCaption(0, Text("EX1"));
-    SSTabExpertView->SetTabCaption(1, Text("EX2"));
-    SSTabConfiguration->SetTabCaption(0, Text("WZ2"));
-    SSTabConfiguration->SetTabCaption(1, Text("MP37"));
-    SSTabConfiguration->SetTabCaption(2, Text("WZ3"));
+    for (const auto& [button, key] : buttons) button->setText(Caption(key));
+    SSTabExpertView->SetTabCaption(0, Caption("EX1"));
+    SSTabExpertView->SetTabCaption(1, Caption("EX2"));
+    SSTabConfiguration->SetTabCaption(0, Caption("WZ2"));
+    SSTabConfiguration->SetTabCaption(1, Caption("MP37"));
+    SSTabConfiguration->SetTabCaption(2, Caption("WZ3"));
 }
 
 void frmMain::Form_Load() {
@@ -641,7 +651,7 @@ void frmMain::Form_Load() {
         // 8. The watch grid's periods.
         cboTimePeriod->clear();
         cboTimePeriod->addItem(QStringLiteral("1 min"));
-        cboTimePeriod->addItem(Text("DS12"));
+        cboTimePeriod->addItem(Caption("DS12"));
         // 9. The views.
         LoadViewWizards();
         LoadViewExpert();
@@ -651,8 +661,8 @@ void frmMain::Form_Load() {
         SSTabMain->SetTab(PageContents);
         GlobalScreenHistory[0] = PageContents;
         // 11. - 13.
-        sbarMain->Panels(1).SetText(Text("SBAR9"));
-        setWindowTitle(Text("HEAD11"));
+        sbarMain->Panels(1).SetText(Caption("SBAR9"));
+        setWindowTitle(Caption("HEAD11"));
     });
     tmrGlobal->start();
 }
@@ -686,7 +696,7 @@ void frmMain::HeaderPicture(int page) {
 }
 
 void frmMain::HeaderCaption(int page) {
-    lblMainExpert->setText(Text(Pages[page].Caption));
+    lblMainExpert->setText(Caption(Pages[page].Caption));
 }
 
 void frmMain::StatusText(const QString& text) {
@@ -697,7 +707,7 @@ void frmMain::StatusText(const QString& text) {
 }
 
 void frmMain::StatusText(int page) {
-    StatusText(Text(Pages[page].Status));
+    StatusText(Caption(Pages[page].Status));
 }
 
 void frmMain::SetBack(bool enabled) {
@@ -888,14 +898,14 @@ void frmMain::lblContentsLink_MouseMove(int link) {
         Line* lines[4] = {Line1, Line2, Line3, Line4};
         for (int i = 0; i < 4; ++i) lines[i]->setVisible(i + 1 == link);
         static const char* keys[4] = {"SBAR5", "SBAR6", "SBAR7", "SBAR8"};
-        lblContentsPopUp->setText(Text(keys[link - 1]));
+        lblContentsPopUp->setText(Caption(keys[link - 1]));
     });
 }
 
 void frmMain::lblContentsBack_MouseMove() {
     ErrorTrap(QStringLiteral("ErrMainlblContentsBackMouseMoveHandler"), [&] {
         for (Line* line : {Line1, Line2, Line3, Line4}) line->hide();
-        lblContentsPopUp->setText(Text("SBAR25"));
+        lblContentsPopUp->setText(Caption("SBAR25"));
     });
 }
 
@@ -944,7 +954,7 @@ void frmMain::mnuSave_Click() {
 
 void frmMain::mnuSaveAs_Click() {
     ErrorTrap(QStringLiteral("ErrMainmnuSaveAsClickHandler"), [&] {
-        StatusText(Text("SBAR26"));
+        StatusText(Caption("SBAR26"));
         SaveRecipeToFile();
         SetBusyPointer(false);
     });
@@ -968,7 +978,7 @@ void frmMain::mnuCommsProperties_Click() {
 
 void frmMain::mnuOptions_Click() {
     ErrorTrap(QStringLiteral("ErrMainmnuOptionsClickHandler"), [&] {
-        StatusText(Text("SBAR15"));
+        StatusText(Caption("SBAR15"));
         // The options dialog opens here, modal.
     });
 }
@@ -995,7 +1005,7 @@ void frmMain::mnuAbout_Click() {
 
 void frmMain::mnuRecipeNew_Click() {
     ErrorTrap(QStringLiteral("ErrMainmnuRecipeNewClickHandler"), [&] {
-        const int answer = MsgBox(Text("MA5"), vbYesNoCancel, Text("MA6"));
+        const int answer = MsgBox(Caption("MA5"), vbYesNoCancel, Caption("MA6"));
         if (answer == vbCancel) return;
         if (answer == vbYes) {
             NewDriverCollections();
@@ -1007,7 +1017,7 @@ void frmMain::mnuRecipeNew_Click() {
 
 void frmMain::mnuRecipeSave_Click() {
     ErrorTrap(QStringLiteral("ErrMainmnuRecipeSaveClickHandler"), [&] {
-        StatusText(Text("SBAR16"));
+        StatusText(Caption("SBAR16"));
         SaveRecipeToFileSimple();
     });
 }
@@ -1069,7 +1079,7 @@ void frmMain::lstWizards_DblClick() {
             // The operator-display wizard opens here, modal.
             return;
         }
-        sbarMain->Panels(1).SetText(Text("SBAR5"));
+        sbarMain->Panels(1).SetText(Caption("SBAR5"));
         switch (WizardWindowFor(index, lstWizards->count(), text, *G.WIZ_MenuRows)) {
         case WizardWindow::Calibration:
             // The calibration wizard opens here, modal.
@@ -1085,14 +1095,14 @@ void frmMain::lstWizards_DblClick() {
 
 void frmMain::cmdSearch_Click() {
     ErrorTrap(QStringLiteral("ErrMaincmdSearchClickHandler"), [&] {
-        sbarMain->Panels(1).SetText(Text("SBAR7"));
+        sbarMain->Panels(1).SetText(Caption("SBAR7"));
         // The find window opens here, not modal.
     });
 }
 
 void frmMain::cmdTestDiagnostics_Click() {
     ErrorTrap(QStringLiteral("ErrMaincmdTestDiagnosticsClickHandler"), [&] {
-        StatusText(Text("SBAR7"));
+        StatusText(Caption("SBAR7"));
         // The test-connection dialog opens here, modal.
     });
 }
@@ -1100,7 +1110,7 @@ void frmMain::cmdTestDiagnostics_Click() {
 // Saves the log as text or RTF. A name typed without an ending gets ".txt".
 void frmMain::cmdSaveLog_Click() {
     ErrorTrap(QStringLiteral("ErrMaincmdSaveLogClickHandler"), [&] {
-        sbarMain->Panels(1).SetText(Text("SBAR7"));
+        sbarMain->Panels(1).SetText(Caption("SBAR7"));
         const QString recipeExt = cdlgSaveRecipeFile->DefaultExt;
         cdlgSaveRecipeFile->DefaultExt = QStringLiteral("txt");
         SaveFileAs(DiagnosticsLog(), *cdlgSaveRecipeFile);
@@ -1110,7 +1120,7 @@ void frmMain::cmdSaveLog_Click() {
 
 void frmMain::cmdPrint_Click() {
     ErrorTrap(QStringLiteral("ErrMaincmdPrintClickHandler"), [&] {
-        StatusText(Text("SBAR12"));
+        StatusText(Caption("SBAR12"));
         // The print preview of the log opens here, modal.
     });
 }
@@ -1195,17 +1205,17 @@ void frmMain::Form_Unload(int& cancel) {
     // Up to the question a failure keeps a modified recipe's window; after it the close goes on.
     const bool asked = ErrorTrap(QStringLiteral("ErrMainFormUnloadHandler"), [&] {
         if (G.CategoriesEdited) {
-            MsgBox(Text("MA3") + QStringLiteral("\r\n") + Text("MA4"), vbOKOnly);
+            MsgBox(Caption("MA3") + QStringLiteral("\r\n") + Caption("MA4"), vbOKOnly);
             if (MainViews().TreeViewSave && MainViews().TreeViewSave()) G.CategoriesEdited = false;
         }
         if (G.RecipeModified) {
-            const int answer = MsgBox(Text("MA5"), vbYesNoCancel);
+            const int answer = MsgBox(Caption("MA5"), vbYesNoCancel);
             if (answer == vbCancel || (answer == vbYes && !SaveRecipeToFile())) {
                 cancel = 1;
                 UnloadCancelled = true;
             }
         } else if (!G.ReturnToSelect) {
-            if (MsgBox(Text("EXIT1"), vbYesNo) == vbNo)
+            if (MsgBox(Caption("EXIT1"), vbYesNo) == vbNo)
                 cancel = 1;
             else
                 frmSelect::Unload();
@@ -1224,9 +1234,8 @@ void frmMain::Form_Unload(int& cancel) {
     tmrGlobal->stop();
     SetStatusPanelListener({});
     DetachLog(rtbDiagnostics);
-    ErrorTrap(QStringLiteral("ErrMainFormUnloadHandler"), [] {
-        if (frmWarning::IsLoaded()) frmWarning::Release();
-    });
+    for (const char* name : ReleasedWithTheMainWindow)
+        ErrorTrap(QStringLiteral("ErrMainFormUnloadHandler"), [&] { ReleaseWindow(QLatin1String(name)); });
     frmMain::Release();
     if (G.ReturnToSelect) {
         G.ReturnToSelect = false;
@@ -1235,7 +1244,7 @@ void frmMain::Form_Unload(int& cancel) {
             for (const char* name : {"shpBar", "shpBase"})
                 if (auto* w = select->findChild<QWidget*>(QLatin1String(name))) w->hide();
             if (auto* load = select->findChild<QLabel*>(QStringLiteral("lblLoad")))
-                load->setText(Text("SEL1"));
+                load->setText(Caption("SEL1"));
             if (select->isVisible()) select->cmbDrivers->setFocus();
         });
         return;
@@ -1286,8 +1295,8 @@ bool frmMain::SaveRecipeToFile() {
                 target = cdlgSaveRecipeFile->FileName;
                 fileTitle = cdlgSaveRecipeFile->FileTitle;
                 if (target.isEmpty() || !QFileInfo::exists(target)) break;
-                const QString question =
-                    Text("SBAR27") + fileTitle + Text("SBAR28") + QStringLiteral("\r\n") + Text("SBAR29");
+                const QString question = Caption("SBAR27") + fileTitle + Caption("SBAR28") +
+                                         QStringLiteral("\r\n") + Caption("SBAR29");
                 if (MsgBox(question, vbYesNo) != vbNo) break;
             }
         }))
@@ -1306,15 +1315,15 @@ bool frmMain::SaveRecipeToFile() {
             } unload;
             frmSaveComments::Instance()->exec();
             panel.SetBevel(StatusBarPanel::sbrRaised);
-            panel.SetText(Text("SBAR18"));
+            panel.SetText(Caption("SBAR18"));
             SetBusyPointer(true);
-            setWindowTitle(Text("ME35") + QStringLiteral("   - ") + fileTitle);
+            setWindowTitle(Caption("ME35") + QStringLiteral("   - ") + fileTitle);
         },
         [&] {
             G.RecipeFileName = target;
-            MsgBox(Text("MA8") + QStringLiteral("\r\n") + target, vbInformation);
+            MsgBox(Caption("MA8") + QStringLiteral("\r\n") + target, vbInformation);
             SetBusyPointer(false);
-            panel.SetText(Text("SBAR19"));
+            panel.SetText(Caption("SBAR19"));
             panel.SetBevel(StatusBarPanel::sbrInset);
         });
 }
@@ -1326,10 +1335,16 @@ void frmMain::SaveRecipeToFileSimple() {
         G.RecipeFileName, SaveTrap,
         [&] {
             panel.SetBevel(StatusBarPanel::sbrRaised);
-            panel.SetText(Text("SBAR18"));
+            panel.SetText(Caption("SBAR18"));
         },
         [&] {
-            panel.SetText(Text("SBAR19"));
+            panel.SetText(Caption("SBAR19"));
             panel.SetBevel(StatusBarPanel::sbrInset);
         });
+}
+
+void InstallMainWindow() {
+    RegisterWindow<frmMain>(QStringLiteral("frmMain"));
+    // The cable warning is one of the windows the close releases.
+    RegisterWindow<frmWarning>(QStringLiteral("frmWarning"));
 }

@@ -5,7 +5,7 @@
 // change pages (the container shows no tab headers); every page command records the page in
 // the history that Back walks.
 
-#include "platform/FormInstance.h"
+#include "widgets/FormInstance.h"
 
 #include <QMainWindow>
 #include <array>
@@ -313,3 +313,11 @@ private:
     QTimer* m_clock = nullptr;
     bool m_closing = false;
 };
+
+// Registers the main window with the window kit (MainWindow(), WindowNamed("frmMain")) for the
+// windows below its floor.
+void InstallMainWindow();
+
+// Registers the main window with the window kit (MainWindow(), WindowNamed("frmMain")) for the
+// windows below its floor.
+void InstallMainWindow();

@@ -2,24 +2,25 @@
 // timer, pictures), the page history and Back, the View menu, the Contents page's links and
 // hover, the toolbar and its drop-down, F1, the wizard list's choice, the Diagnostics page's
 // commands and the close with its questions (Exit and File New).
-#include "app/Globals.h"
 #include "app/frmSelect.h"
 #include "app/frmWarning.h"
 #include "comms/modFile.h"
 #include "comms/modStatusPanel.h"
 #include "mainwindow/frmMain.h"
-#include "platform/CommonDialog.h"
 #include "platform/EndProgram.h"
 #include "platform/MsgBox.h"
-#include "platform/StatusBar.h"
 #include "rules/modDeviceFamilyRule.h"
+#include "state/Globals.h"
 #include "support/KeyTexts.h"
 #include "support/RulesFixture.h"
 #include "support/TempAppFolder.h"
 #include "widgets/ButtonBar.h"
 #include "widgets/ClickLabel.h"
+#include "widgets/CommonDialog.h"
 #include "widgets/ImageBox.h"
+#include "widgets/LogView.h"
 #include "widgets/Shapes.h"
+#include "widgets/StatusBar.h"
 #include "widgets/TabControl.h"
 
 #include <QAction>

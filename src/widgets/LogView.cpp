@@ -1,0 +1,42 @@
+#include "widgets/LogView.h"
+
+#include "comms/modFile.h"
+#include "core/modErrorHandling.h"
+#include "platform/AppFolder.h"
+#include "platform/MsgBox.h"
+#include "widgets/CommonDialog.h"
+
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+
+void ShowBoxIn(QTextEdit* view, QTextDocument* box) {
+    view->setDocument(box);
+    // An emptied box (clear() reports its change while it still walks the box's cursors) has
+    // every cursor at 0 already: replacing the view's cursor then would free one of them.
+    QObject::connect(box, &QTextDocument::contentsChanged, view, [view, box] {
+        if (box->isEmpty()) return;
+        QTextCursor c = view->textCursor();
+        if (c.position() == 0 && !c.hasSelection()) return;
+        c.setPosition(0);
+        view->setTextCursor(c);
+    });
+}
+
+void AddTextToBox(QTextEdit* box, const QString& text, uint32_t colour) {
+    AddTextToBox(box ? box->document() : nullptr, text, colour);
+    if (box) box->moveCursor(QTextCursor::Start);
+}
+
+void SaveFileAs(QTextDocument* box, CommonDialog& dialog) {
+    ErrorTrap(QStringLiteral("ErrmodFileSaveFileAsHandler"), [&] {
+        dialog.DialogTitle = QStringLiteral("Save As");
+        dialog.InitDir = AppFolder::Join(QStringLiteral("Log_Reports")) + QLatin1Char('/');
+        dialog.Filter = QStringLiteral("Text Files (*.txt)|*.txt|RTF Files (*.rtf)|*.rtf");
+        if (!dialog.ShowSave()) return;
+        const QString path = dialog.FileName;
+        QString error;
+        if (!SaveBoxToFile(box, path, &error))
+            MsgBox(QStringLiteral("The log could not be saved to %1: %2").arg(path, error), vbExclamation);
+    });
+}
