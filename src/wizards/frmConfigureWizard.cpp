@@ -1,8 +1,8 @@
 #include "wizards/frmConfigureWizard.h"
 
-#include "app/Globals.h"
-#include "app/modErrorHandling.h"
-#include "app/modNumbers.h"
+#include "state/Globals.h"
+#include "core/modErrorHandling.h"
+#include "core/modNumbers.h"
 #include "platform/Display.h"
 #include "rules/modBaseparam.h"
 #include "rules/modKnockOn.h"

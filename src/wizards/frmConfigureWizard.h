@@ -15,7 +15,7 @@
 // Text<k>, Combo<k> and Check<k>. The window sees keys before its controls: Esc closes it at
 // once (an entry not yet applied is dropped), F1 opens the help topic "WizardPage.html".
 
-#include "platform/FormInstance.h"
+#include "widgets/FormInstance.h"
 
 #include <QComboBox>
 #include <QDialog>
