@@ -1,6 +1,5 @@
 #include "wizards/frmConfigureWizard.h"
 
-#include "state/Globals.h"
 #include "core/modErrorHandling.h"
 #include "core/modNumbers.h"
 #include "platform/Display.h"
@@ -8,6 +7,8 @@
 #include "rules/modKnockOn.h"
 #include "rules/modRecalculatedValues.h"
 #include "rules/modWarning.h"
+#include "state/Globals.h"
+#include "widgets/WindowKit.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -112,31 +113,29 @@ frmConfigureWizard::frmConfigureWizard() {
     setModal(true);
     setFixedSize(Twips(9960), Twips(6390));
 
-    Image1 = Named(new QLabel(this), QStringLiteral("Image1"), TwipsRect(0, 0, 10095, 975));
+    Image1 = MakeControl<QLabel>(this, "Image1", 0, 0, 10095, 975);
     Image1->setAutoFillBackground(true);
     {
         QPalette p = Image1->palette();
         p.setColor(QPalette::Window, Qt::white);
         Image1->setPalette(p);
     }
-    lblDescription =
-        Named(new QLabel(this), QStringLiteral("lblDescription"), TwipsRect(240, 120, 7335, 375));
+    lblDescription = MakeControl<QLabel>(this, "lblDescription", 240, 120, 7335, 375);
     {
         QFont f = lblDescription->font();
         f.setBold(true);
         f.setPointSizeF(9);
         lblDescription->setFont(f);
     }
-    lblDescText =
-        Named(new QLabel(this), QStringLiteral("lblDescText"), TwipsRect(720, 480, 6735, 255 + 200));
+    lblDescText = MakeControl<QLabel>(this, "lblDescText", 720, 480, 6735, 255 + 200);
     lblDescText->setWordWrap(true);
     lblDescText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Line2 = Named(new QFrame(this), QStringLiteral("Line2"), TwipsRect(0, 960, 9960, 15));
+    Line2 = MakeControl<QFrame>(this, "Line2", 0, 960, 9960, 15);
     Line2->setFrameShape(QFrame::HLine);
-    lstScreens = Named(new QListWidget(this), QStringLiteral("lstScreens"), TwipsRect(120, 1080, 2175, 3375));
-    Shape1 = Named(new QFrame(this), QStringLiteral("Shape1"), TwipsRect(2640, 1080, 7215, 4095));
+    lstScreens = MakeControl<QListWidget>(this, "lstScreens", 120, 1080, 2175, 3375);
+    Shape1 = MakeControl<QFrame>(this, "Shape1", 2640, 1080, 7215, 4095);
     Shape1->setFrameShape(QFrame::Box);
-    lblStartText = Named(new QLabel(this), QStringLiteral("lblStartText"), TwipsRect(2760, 1320, 6975, 3735));
+    lblStartText = MakeControl<QLabel>(this, "lblStartText", 2760, 1320, 6975, 3735);
     {
         QFont f = lblStartText->font();
         f.setBold(true);
@@ -172,14 +171,14 @@ frmConfigureWizard::frmConfigureWizard() {
         connect(Combo[k], &QComboBox::activated, this, [this, k] { Combo_Click(k); });
     }
 
-    Label8 = Named(new QLabel(this), QStringLiteral("Label8"), TwipsRect(2640, 5280, 6615, 375));
+    Label8 = MakeControl<QLabel>(this, "Label8", 2640, 5280, 6615, 375);
     Label8->setWordWrap(true);
     {
         QPalette p = Label8->palette();
         p.setColor(QPalette::WindowText, p.color(QPalette::Highlight));
         Label8->setPalette(p);
     }
-    Line1 = Named(new QFrame(this), QStringLiteral("Line1"), TwipsRect(0, 5760, 9960, 15));
+    Line1 = MakeControl<QFrame>(this, "Line1", 0, 5760, 9960, 15);
     Line1->setFrameShape(QFrame::HLine);
     cmdPrevious = Named(new QPushButton(QStringLiteral("<&Previous"), this), QStringLiteral("cmdPrevious"),
                         TwipsRect(3600, 5880, 1215, 375));
@@ -273,10 +272,10 @@ void frmConfigureWizard::LoadWindow() {
         // own captions.
         if (lstScreens->count() == 0) return;
         lstScreens->setCurrentRow(0);
-        cmdPrevious->setText(G.LanguageTexts.Item(QStringLiteral("COMM9")));
-        cmdNext->setText(G.LanguageTexts.Item(QStringLiteral("COMM10")));
-        cmdCancel->setText(G.LanguageTexts.Item(QStringLiteral("COMM2")));
-        cmdHelp->setText(G.LanguageTexts.Item(QStringLiteral("COMM5")));
+        cmdPrevious->setText(Caption("COMM9"));
+        cmdNext->setText(Caption("COMM10"));
+        cmdCancel->setText(Caption("COMM2"));
+        cmdHelp->setText(Caption("COMM5"));
     });
 }
 
@@ -328,7 +327,7 @@ void frmConfigureWizard::ScreenChange() {
                 }
                 const std::optional<double> n = ScreenNumber(row);
                 if (n && *n == TotalScreenCount) {
-                    cmdNext->setText(G.LanguageTexts.Item(QStringLiteral("COMM13")));
+                    cmdNext->setText(Caption("COMM13"));
                     m_lastPageShown = true;
                     lblStartText->setText(row.DescriptionText);
                     lblStartText->show();
@@ -381,7 +380,7 @@ void frmConfigureWizard::cmdPrevious_Click() {
     LeavePendingEntry();
     if (m_closing) return;
     ErrorTrap(QStringLiteral("ErrcmdPreviousClickHandler"), [this] {
-        if (m_lastPageShown) cmdNext->setText(G.LanguageTexts.Item(QStringLiteral("COMM10")));
+        if (m_lastPageShown) cmdNext->setText(Caption("COMM10"));
         Navigate([this] { --CurrentScreen; });
     });
 }
@@ -391,8 +390,7 @@ void frmConfigureWizard::lstScreens_Click(int row) {
     if (m_closing) return;
     ErrorTrap(QStringLiteral("ErrlstScreensClickHandler"), [this, row] {
         CurrentScreen = int16_t(row + 1);
-        if (CurrentScreen < TotalScreenCount)
-            cmdNext->setText(G.LanguageTexts.Item(QStringLiteral("COMM10")));
+        if (CurrentScreen < TotalScreenCount) cmdNext->setText(Caption("COMM10"));
         Navigate([] {});
     });
 }
