@@ -1,8 +1,8 @@
 // The configuration wizard driven as a user drives it: screens and navigation, the packing of
 // items into slots, and the editors, over the fixture driver's wizard variant.
-#include "state/Globals.h"
 #include "core/modNumbers.h"
 #include "model/DriverCollections.h"
+#include "state/Globals.h"
 #include "state/modDriverLoader.h"
 #include "support/FixtureDriver.h"
 #include "support/KeyTexts.h"
