@@ -14,6 +14,10 @@ QHash<QString, RegisteredWindow>& Registered() {
 } // namespace
 
 QWidget* MainWindowOwner() {
+    // A released main window waits hidden for its deletion: it owns nothing any more.
+    if (g_mainWindow && Registered().contains(QStringLiteral("frmMain")) &&
+        !IsWindowLoaded(QStringLiteral("frmMain")))
+        return nullptr;
     return g_mainWindow.data();
 }
 
