@@ -1,13 +1,13 @@
 #include "printing/frmPageSetup.h"
 
-#include "app/Globals.h"
-#include "app/modErrorHandling.h"
-#include "app/modNumbers.h"
 #include "comms/modStatusPanel.h"
+#include "core/modErrorHandling.h"
+#include "core/modNumbers.h"
 #include "platform/Display.h"
 #include "platform/MsgBox.h"
 #include "printing/FormUnload.h"
 #include "printing/modPrint.h"
+#include "state/Globals.h"
 
 #include <QGroupBox>
 #include <QKeyEvent>

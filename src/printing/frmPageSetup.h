@@ -10,7 +10,7 @@
 // is reported (panel 1 of the status bar, or a box for the bottom margin) and capped. The rule
 // computes in 32 bits, so no box value overflows it.
 
-#include "platform/FormInstance.h"
+#include "widgets/FormInstance.h"
 
 #include <QDialog>
 #include <cstdint>

@@ -1,20 +1,20 @@
 #include "printing/frmPreview.h"
 
-#include "app/Globals.h"
-#include "app/modErrorHandling.h"
-#include "app/modNumbers.h"
 #include "comms/modFile.h"
+#include "core/modErrorHandling.h"
+#include "core/modNumbers.h"
 #include "mainwindow/frmMain.h"
 #include "platform/BusyCursor.h"
-#include "platform/CommonDialog.h"
 #include "platform/Display.h"
 #include "platform/MsgBox.h"
-#include "platform/StatusBar.h"
 #include "printing/FormUnload.h"
 #include "printing/PictureBox.h"
 #include "printing/RichTextPages.h"
 #include "printing/modPreview.h"
 #include "printing/modPrint.h"
+#include "state/Globals.h"
+#include "widgets/CommonDialog.h"
+#include "widgets/StatusBar.h"
 
 #include <QComboBox>
 #include <QGuiApplication>

@@ -12,7 +12,7 @@
 // Zoom levels follow the zoom list: 1 "150" (the page's area times 150/57), 2 "57" (the page's
 // own size), 3 "75", 4 "50", 5 "25" (that many 57ths of the page's width and height).
 
-#include "platform/FormInstance.h"
+#include "widgets/FormInstance.h"
 
 #include <QDialog>
 #include <QImage>

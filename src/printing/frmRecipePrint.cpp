@@ -1,13 +1,13 @@
 #include "printing/frmRecipePrint.h"
 
-#include "app/Globals.h"
-#include "app/modErrorHandling.h"
-#include "platform/CommonDialog.h"
+#include "core/modErrorHandling.h"
 #include "platform/Display.h"
 #include "platform/MsgBox.h"
 #include "printing/FormUnload.h"
 #include "printing/frmPageSetup.h"
 #include "printing/modPrint.h"
+#include "state/Globals.h"
+#include "widgets/CommonDialog.h"
 
 #include <QEvent>
 #include <QGuiApplication>

@@ -9,7 +9,7 @@
 // asks through the print dialog ("PRN5" when cancelled) and prints the whole box with those
 // margins.
 
-#include "platform/FormInstance.h"
+#include "widgets/FormInstance.h"
 
 #include <QDialog>
 #include <QRect>

@@ -1,12 +1,12 @@
 #include "printing/frmSearch.h"
 
-#include "app/Globals.h"
-#include "app/modErrorHandling.h"
 #include "comms/modFile.h"
+#include "core/modErrorHandling.h"
 #include "mainwindow/frmMain.h"
 #include "platform/Display.h"
 #include "platform/MsgBox.h"
 #include "printing/FormUnload.h"
+#include "state/Globals.h"
 
 #include <QGuiApplication>
 #include <QLabel>

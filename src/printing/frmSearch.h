@@ -6,7 +6,7 @@
 // the log document's (a line break counts one). The match is selected in the main window's
 // rtbDiagnostics, when that is loaded, and scrolled into view.
 
-#include "platform/FormInstance.h"
+#include "widgets/FormInstance.h"
 
 #include <QDialog>
 #include <cstdint>

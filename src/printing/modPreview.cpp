@@ -1,12 +1,12 @@
 #include "printing/modPreview.h"
 
-#include "app/Globals.h"
-#include "app/modErrorHandling.h"
 #include "comms/modFile.h"
+#include "core/modErrorHandling.h"
 #include "platform/MsgBox.h"
 #include "platform/RichTextBox.h"
 #include "printing/frmPreview.h"
 #include "printing/modPrint.h"
+#include "state/Globals.h"
 
 #include <QPrinter>
 

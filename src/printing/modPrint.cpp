@@ -1,13 +1,13 @@
 #include "printing/modPrint.h"
 
-#include "app/Globals.h"
-#include "app/modErrorHandling.h"
-#include "app/modNumbers.h"
 #include "comms/modFile.h"
-#include "platform/CommonDialog.h"
+#include "core/modErrorHandling.h"
+#include "core/modNumbers.h"
 #include "platform/Display.h"
 #include "platform/MsgBox.h"
 #include "printing/RichTextPages.h"
+#include "state/Globals.h"
+#include "widgets/CommonDialog.h"
 
 #include <QApplication>
 #include <QDate>

@@ -1,11 +1,11 @@
 // The page-setup dialog: its load from the printer, the margin rule's caps by paper and
 // orientation, and what it stores.
-#include "app/Globals.h"
 #include "comms/modStatusPanel.h"
 #include "platform/MsgBox.h"
 #include "printing/PdfFiles.h"
 #include "printing/frmPageSetup.h"
 #include "printing/modPrint.h"
+#include "state/Globals.h"
 #include "support/KeyTexts.h"
 
 #include <QCoreApplication>

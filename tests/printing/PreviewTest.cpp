@@ -1,19 +1,19 @@
 // The print preview of the diagnostics log: pages as the printer prints them, page buttons,
 // zoom pictures, scroll bars and layout, printing and closing.
-#include "app/Globals.h"
 #include "comms/modFile.h"
 #include "mainwindow/frmMain.h"
-#include "platform/CommonDialog.h"
 #include "platform/Display.h"
 #include "platform/MsgBox.h"
-#include "platform/StatusBar.h"
 #include "printing/PdfFiles.h"
 #include "printing/PictureBox.h"
 #include "printing/frmPreview.h"
 #include "printing/modPreview.h"
 #include "printing/modPrint.h"
+#include "state/Globals.h"
 #include "support/KeyTexts.h"
 #include "support/TempAppFolder.h"
+#include "widgets/CommonDialog.h"
+#include "widgets/StatusBar.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

@@ -1,10 +1,10 @@
 // Printing a rich-text box inside margins, the date and time codes of header and footer lines,
 // and the names of paper-size codes; printouts are real PDF files read back with poppler.
-#include "app/Globals.h"
 #include "comms/modFile.h"
 #include "printing/PdfFiles.h"
 #include "printing/RichTextPages.h"
 #include "printing/modPrint.h"
+#include "state/Globals.h"
 
 #include <QDate>
 #include <QLocale>

@@ -1,15 +1,15 @@
 // The recipe summary window: its load, its print through the hidden page setup's margins, the
 // size it snaps back to, and closing.
-#include "app/Globals.h"
 #include "comms/modFile.h"
-#include "platform/CommonDialog.h"
 #include "platform/Display.h"
 #include "platform/MsgBox.h"
 #include "printing/PdfFiles.h"
 #include "printing/frmPageSetup.h"
 #include "printing/frmRecipePrint.h"
 #include "printing/modPrint.h"
+#include "state/Globals.h"
 #include "support/KeyTexts.h"
+#include "widgets/CommonDialog.h"
 
 #include <QCoreApplication>
 #include <QPushButton>

@@ -1,10 +1,10 @@
 // Find in the diagnostics log: Find and Find Next over the log, the selection they make in the
 // main window's log box, and the cases that find nothing.
-#include "app/Globals.h"
 #include "comms/modFile.h"
 #include "mainwindow/frmMain.h"
 #include "platform/MsgBox.h"
 #include "printing/frmSearch.h"
+#include "state/Globals.h"
 #include "support/KeyTexts.h"
 #include "support/TempAppFolder.h"
 

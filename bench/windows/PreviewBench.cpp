@@ -2,13 +2,13 @@
 // it (layout, page count, page 1 and its five zoom pictures), moving to the last page, a zoom
 // change, and printing the log to a PDF file. Goals: opening below 0.5 s, a page change below
 // 50 ms; a zoom change draws nothing.
-#include "BenchSupport.h"
 
-#include "app/Globals.h"
 #include "comms/modFile.h"
 #include "printing/frmPreview.h"
 #include "printing/modPrint.h"
+#include "state/Globals.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QPageLayout>
 #include <QPrinter>
@@ -17,6 +17,16 @@
 #include <benchmark/benchmark.h>
 
 namespace {
+
+void EnsureApplication() {
+    if (QCoreApplication::instance()) return;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "parvane_window_bench";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = new QApplication(argc, argv); // kept for the whole run
+    (void)app;
+}
 
 void Setup() {
     EnsureApplication();
@@ -106,3 +116,5 @@ static void BM_PrintLogToPdf(benchmark::State& state) {
     for (auto _ : state) printText();
 }
 BENCHMARK(BM_PrintLogToPdf)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
