@@ -176,7 +176,7 @@ TEST_F(MainWindow, AMissingPictureLeavesItsControlEmptyAndTheLoadGoesOn) {
 
 TEST_F(MainWindow, ViewCommandsSetPageHeaderStatusEditMenuAndPrintPreview) {
     struct Case {
-        void (frmMain::*Command)();
+        void (*Command)(frmMain*);
         int Page;
         const char* Header;
         const char* Status;
@@ -185,20 +185,21 @@ TEST_F(MainWindow, ViewCommandsSetPageHeaderStatusEditMenuAndPrintPreview) {
         bool Back;
     };
     const Case cases[] = {
-        {&frmMain::mnuConWizard_Click, 0, "[ML2]", "[SBAR5]", "wizhat.gif", false, true},
-        {&frmMain::mnuExpertView_Click, 1, "[ML3]", "[SBAR6]", "wizowl.ico", false, true},
-        {&frmMain::mnuDiagnostics_Click, 2, "[ML4]", "[SBAR7]", "wizball.ico", true, true},
-        {&frmMain::mnuDeviceDrivers_Click, 3, "[ML5]", "[SBAR8]", "devices.ico", false, true},
-        {&frmMain::mnuCompleteContents_Click, 4, "[ML1]", "[SBAR9]", "contents.ico", false, false},
-        {&frmMain::lblContentsOne_Click, 0, "[ML2]", "[SBAR5]", "wizhat.gif", false, true},
-        {&frmMain::lblContentsTwo_Click, 1, "[ML3]", "[SBAR6]", "wizowl.ico", false, true},
-        {&frmMain::lblContentsThree_Click, 2, "[ML4]", "[SBAR7]", "wizball.ico", true, true},
-        {&frmMain::lblContentsFour_Click, 3, "[ML5]", "[SBAR8]", "devices.ico", false, true},
+        {[](frmMain* m) { m->mnuConWizard_Click(); }, 0, "[ML2]", "[SBAR5]", "wizhat.gif", false, true},
+        {[](frmMain* m) { m->mnuExpertView_Click(); }, 1, "[ML3]", "[SBAR6]", "wizowl.ico", false, true},
+        {[](frmMain* m) { m->mnuDiagnostics_Click(); }, 2, "[ML4]", "[SBAR7]", "wizball.ico", true, true},
+        {[](frmMain* m) { m->mnuDeviceDrivers_Click(); }, 3, "[ML5]", "[SBAR8]", "devices.ico", false, true},
+        {[](frmMain* m) { m->mnuCompleteContents_Click(); }, 4, "[ML1]", "[SBAR9]", "contents.ico", false,
+         false},
+        {[](frmMain* m) { m->lblContentsOne_Click(); }, 0, "[ML2]", "[SBAR5]", "wizhat.gif", false, true},
+        {[](frmMain* m) { m->lblContentsTwo_Click(); }, 1, "[ML3]", "[SBAR6]", "wizowl.ico", false, true},
+        {[](frmMain* m) { m->lblContentsThree_Click(); }, 2, "[ML4]", "[SBAR7]", "wizball.ico", true, true},
+        {[](frmMain* m) { m->lblContentsFour_Click(); }, 3, "[ML5]", "[SBAR8]", "devices.ico", false, true},
     };
     int counter = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Header);
-        (main->*c.Command)();
+        c.Command(main);
         ++counter;
         EXPECT_EQ(main->SSTabMain->Tab(), c.Page);
         EXPECT_EQ(Header(), c.Header);
