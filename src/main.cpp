@@ -1,7 +1,10 @@
 #include "commsui/CommsWindows.h"
 #include "mainwindow/frmMain.h"
 #include "platform/AppFolder.h"
+#include "printing/PrintingWindows.h"
+#include "views/Views.h"
 #include "widgets/WidgetHooks.h"
+#include "wizards/WizardOpeners.h"
 
 #include <QApplication>
 
@@ -15,6 +18,9 @@ int main(int argc, char* argv[]) {
     InstallWidgetHooks();
     InstallMainWindow();
     InstallCommsWindows();
+    InstallViews();
+    InstallWizardOpeners();
+    InstallPrintingWindows();
 
     frmMain::Instance()->show();
     return app.exec();

@@ -6,6 +6,7 @@
 #include "comms/modStatusPanel.h"
 #include "core/modErrorHandling.h"
 #include "mainwindow/frmSaveComments.h"
+#include "mainwindow/modResize.h"
 #include "model/modRecipeFile.h"
 #include "platform/AppFolder.h"
 #include "platform/BusyCursor.h"
@@ -42,6 +43,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QStyle>
 #include <QTextDocument>
@@ -51,6 +53,8 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QUrl>
+#include <cmath>
+#include <utility>
 
 namespace {
 const QString SaveAsTrap = QStringLiteral("ErrReadRecipeSaveRecipeToFileHandler ");
@@ -169,9 +173,15 @@ MainWindowViews& MainViews() {
     return views;
 }
 
+MainWindowWizards& MainWizards() {
+    static MainWindowWizards wizards;
+    return wizards;
+}
+
 frmMain::frmMain() {
     setObjectName(QStringLiteral("frmMain"));
     SetMainWindowOwner(this);
+    setMinimumSize(Twips(Resize::MinimumWidth), Twips(Resize::MinimumHeight));
     QFont::insertSubstitution(QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans"));
     QFont::insertSubstitution(QStringLiteral("System"), QStringLiteral("DejaVu Sans"));
 
@@ -237,6 +247,9 @@ frmMain::frmMain() {
     // F1, whatever the modifiers, reaches the window before the control with the focus.
     qApp->installEventFilter(this);
     resize(Twips(11880), Twips(8310));
+
+    // The views connect their controls.
+    for (const auto& attach : MainViews().Attach) attach(*this);
 }
 
 namespace {
@@ -921,6 +934,10 @@ void frmMain::lblMainExpert_Click() {
 // ---- Menus and toolbar ---------------------------------------------------------------------
 
 void frmMain::mnuNew_Click() {
+    if (DeviceBusy) { // runs when the device work ends
+        m_pendingClose = PendingClose::FileNew;
+        return;
+    }
     bool proceed = false;
     ErrorTrap(QStringLiteral("ErrMainmnuNewClickHandler"), [&] {
         G.ReturnToSelect = true;
@@ -1075,17 +1092,18 @@ void frmMain::lstWizards_DblClick() {
         QFont f = sbarMain->font();
         f.setBold(false);
         sbarMain->setFont(f);
+        const MainWindowWizards& wizards = MainWizards();
         if (index + 1 == lstWizards->count()) {
-            // The operator-display wizard opens here, modal.
+            if (wizards.OpenOperatorDisplay) wizards.OpenOperatorDisplay();
             return;
         }
         sbarMain->Panels(1).SetText(Caption("SBAR5"));
         switch (WizardWindowFor(index, lstWizards->count(), text, *G.WIZ_MenuRows)) {
         case WizardWindow::Calibration:
-            // The calibration wizard opens here, modal.
+            if (wizards.OpenCalibrationWizard) wizards.OpenCalibrationWizard();
             break;
         default:
-            // The configuration wizard opens here, modal, with the entry's text as its wizard.
+            if (wizards.OpenConfigureWizard) wizards.OpenConfigureWizard(text);
             break;
         }
     });
@@ -1185,7 +1203,66 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
+// ---- Resizing --------------------------------------------------------------------------------
+
+void frmMain::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    Form_Resize();
+}
+
+// Changes the pass makes itself (the width step, and a minimum-size correction after it) come
+// back here without a pass of their own, so passes never chain.
+void frmMain::Form_Resize() {
+    if (isMinimized()) return;
+    const bool own = Resize::TakeOwnSize(this, size());
+    auto step = [](const std::function<void()>& body) {
+        ErrorTrap(QStringLiteral("ErrMainFormResizeHandler"), body);
+    };
+    const QSize outer = Resize::OuterSize(this);
+    if (outer.height() < Resize::MinimumHeight || outer.width() < Resize::MinimumWidth) {
+        const QSize target(Twips(Resize::MinimumWidth), Twips(Resize::MinimumHeight));
+        if (own) Resize::NoteOwnSize(this, target);
+        step([&] { resize(target); });
+        return;
+    }
+    step([&] { trvExpert_Click(); });
+    if (!own) step([&] { ResizeForm(this); });
+    step([&] {
+        if (auto* drivers = findChild<CellGrid*>(QStringLiteral("flxDrivers"))) {
+            const double W = PixelsToTwips(drivers->width());
+            for (int c = 0; c < 3; ++c) drivers->SetColWidth(c, int(std::nearbyint(W / 4)));
+            drivers->SetColWidth(3, int(std::nearbyint(W / 4 - 35)));
+        }
+    });
+    step([&] {
+        const double W = PixelsToTwips(MSFlexExpertData->width());
+        if (!mnuShowAll->isChecked()) {
+            const double widths[3] = {W / 3 - 800, W / 3 + 500, W / 3 + 300};
+            for (int c = 0; c < 3; ++c) MSFlexExpertData->SetColWidth(c, int(std::nearbyint(widths[c])));
+            for (int c = 3; c <= 7; ++c) MSFlexExpertData->SetColWidth(c, 2);
+        } else {
+            const double widths[4] = {W / 4 - 1000, W / 4 + 1000, W / 4 + 600, W / 4 - 600};
+            for (int c = 0; c < 4; ++c) MSFlexExpertData->SetColWidth(c, int(std::nearbyint(widths[c])));
+            for (int c = 4; c <= 7; ++c) MSFlexExpertData->SetColWidth(c, 2);
+        }
+    });
+    step([&] {
+        const double W = PixelsToTwips(flxDeviceStatus->width());
+        const double widths[3] = {W / 4, W / 2, W / 4};
+        for (int c = 0; c < 3; ++c) flxDeviceStatus->SetColWidth(c, int(std::nearbyint(widths[c])));
+    });
+}
+
 // ---- Closing ---------------------------------------------------------------------------------
+
+void frmMain::DeviceWorkEnded() {
+    DeviceBusy = false;
+    const PendingClose pending = std::exchange(m_pendingClose, PendingClose::None);
+    if (pending == PendingClose::FileNew)
+        mnuNew_Click();
+    else if (pending == PendingClose::Close)
+        close();
+}
 
 // The close box and File > Exit. The close hides and releases the window itself (or keeps it),
 // so Qt's own closing, which would end the event loop with the last window, does not run.
@@ -1198,6 +1275,11 @@ void frmMain::closeEvent(QCloseEvent* event) {
 void frmMain::Form_Unload(int& cancel) {
     if (m_closing) { // a close while the close's questions are open
         cancel = 1;
+        return;
+    }
+    if (DeviceBusy) { // runs when the device work ends
+        cancel = 1;
+        if (m_pendingClose == PendingClose::None) m_pendingClose = PendingClose::Close;
         return;
     }
     m_closing = true;

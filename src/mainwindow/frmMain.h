@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 class ButtonBar;
 class CellGrid;
@@ -33,6 +34,7 @@ class Shape;
 class StatusBar;
 class TabControl;
 struct coll_WIZ_Menu;
+class frmMain;
 
 // Which window a double-click on the wizard list opens: the last entry opens the operator
 // display; an entry whose text equals the WizardName of a wizard row whose WizardID is exactly
@@ -50,8 +52,20 @@ struct MainWindowViews {
     std::function<void()> trvExpert_Click;
     // Writes the expert-category names into the driver; true when they were written.
     std::function<bool()> TreeViewSave;
+    // Run at the end of every main window's construction, in order: the views connect their
+    // controls' events here.
+    std::vector<std::function<void(frmMain&)>> Attach;
 };
 MainWindowViews& MainViews();
+
+// The wizards the wizard list opens, modally; the wizards install them. While one is not
+// installed its entry opens nothing.
+struct MainWindowWizards {
+    std::function<void(const QString& wizardName)> OpenConfigureWizard;
+    std::function<void()> OpenCalibrationWizard;
+    std::function<void()> OpenOperatorDisplay;
+};
+MainWindowWizards& MainWizards();
 
 // Opens a topic of a help file; the main window's help goes through it. Returns the opener it
 // replaces.
@@ -276,8 +290,23 @@ public:
     // Opens a topic of the help file (HelpFilePath).
     void ShowHelp(const QString& topic);
 
+    // The device summary of the Configuration Wizards page (src/views/WizardPage.cpp).
+    CommonDialog* cdlgSaveSummary = nullptr;
+    void cmdSaveSummary_Click();
+    void cmdShowSummary_Click();
+    // Set while an operation waits on the device. A close asked meanwhile (Exit, the close box,
+    // File New) waits for DeviceWorkEnded, which runs it.
+    bool DeviceBusy = false;
+    void DeviceWorkEnded();
+    // True from a close's start until it is cancelled or done.
+    bool Closing() const { return m_closing; }
+
+    // Resizing: the minimum size, the controls in proportion (modResize.h), the grids' columns.
+    void Form_Resize();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -312,11 +341,10 @@ private:
 
     QTimer* m_clock = nullptr;
     bool m_closing = false;
+    // A close asked while DeviceBusy: none, the close, or File New.
+    enum class PendingClose { None, Close, FileNew };
+    PendingClose m_pendingClose = PendingClose::None;
 };
-
-// Registers the main window with the window kit (MainWindow(), WindowNamed("frmMain")) for the
-// windows below its floor.
-void InstallMainWindow();
 
 // Registers the main window with the window kit (MainWindow(), WindowNamed("frmMain")) for the
 // windows below its floor.

@@ -13,7 +13,10 @@
 #ifdef PARVANE_WINDOW_TESTS
 #include "commsui/CommsWindows.h"
 #include "mainwindow/frmMain.h"
+#include "printing/PrintingWindows.h"
+#include "views/Views.h"
 #include "widgets/WidgetHooks.h"
+#include "wizards/WizardOpeners.h"
 
 #include <QApplication>
 using Application = QApplication;
@@ -45,6 +48,9 @@ int main(int argc, char** argv) {
     InstallWidgetHooks();
     InstallMainWindow();
     InstallCommsWindows();
+    InstallViews();
+    InstallWizardOpeners();
+    InstallPrintingWindows();
 #else
     InstallErrorBoxes();
 #endif

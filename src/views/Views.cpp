@@ -1,0 +1,7 @@
+#include "views/Views.h"
+
+#include "views/WizardPage.h"
+
+void InstallViews() {
+    InstallWizardPage();
+}
