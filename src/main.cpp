@@ -1,4 +1,4 @@
-#include "mainwindow/frmMain.h"
+#include "app/StartUp.h"
 #include "platform/AppFolder.h"
 
 #include <QApplication>
@@ -9,6 +9,6 @@ int main(int argc, char* argv[]) {
     QApplication::setOrganizationName(QStringLiteral("Parvane"));
     AppFolder::SetPath(AppFolder::Locate());
 
-    frmMain::Instance()->show();
+    if (const auto exitCode = StartUp::Run()) return *exitCode;
     return app.exec();
 }

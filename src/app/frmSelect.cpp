@@ -6,6 +6,7 @@
 #include "app/Globals.h"
 #include "app/frmWarning.h"
 #include "app/modErrorHandling.h"
+#include "app/modHelp.h"
 #include "mainwindow/frmMain.h"
 #include "model/modDriverLoader.h"
 #include "model/modMain.h"
@@ -17,6 +18,7 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace {
@@ -43,6 +45,11 @@ frmSelect::frmSelect() {
     layout->addWidget(cmbDrivers);
     layout->addWidget(optRecipe);
     layout->addWidget(cmdGo);
+    // F1, whatever control has the focus: the help topic of the start.
+    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    help->setContext(Qt::WindowShortcut);
+    connect(help, &QShortcut::activated, this,
+            [] { ShowHtmlHelp(G.HelpFilePath, QStringLiteral("Startup.html")); });
 }
 
 void frmSelect::FillCollections() {
