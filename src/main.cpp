@@ -1,5 +1,8 @@
 #include "app/StartUp.h"
+#include "commsui/CommsWindows.h"
+#include "mainwindow/frmMain.h"
 #include "platform/AppFolder.h"
+#include "widgets/WidgetHooks.h"
 
 #include <QApplication>
 
@@ -8,6 +11,11 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Parvane"));
     QApplication::setOrganizationName(QStringLiteral("Parvane"));
     AppFolder::SetPath(AppFolder::Locate());
+
+    // What the engines show goes through seams; the windows stand behind them.
+    InstallWidgetHooks();
+    InstallMainWindow();
+    InstallCommsWindows();
 
     if (const auto exitCode = StartUp::Run()) return *exitCode;
     return app.exec();

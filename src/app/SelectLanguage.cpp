@@ -1,13 +1,14 @@
 #include "app/SelectLanguage.h"
 
-#include "app/modErrorHandling.h"
 #include "app/modSettings.h"
 #include "comms/Delay.h"
+#include "core/modErrorHandling.h"
 #include "platform/AppFolder.h"
 #include "platform/Database.h"
 #include "platform/Display.h"
 #include "platform/EndProgram.h"
 #include "platform/MsgBox.h"
+#include "widgets/WindowKit.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -20,13 +21,6 @@
 #include <QPushButton>
 
 namespace {
-
-template <class W> W* Make(QWidget* parent, const char* name, int left, int top, int width, int height) {
-    auto* w = new W(parent);
-    w->setObjectName(QString::fromLatin1(name));
-    w->setGeometry(TwipsRect(left, top, width, height));
-    return w;
-}
 
 // The flags of the five languages, drawn 24 x 16.
 QPixmap Flag(const QString& key) {
@@ -112,46 +106,46 @@ SelectLanguage::SelectLanguage()
     setFixedSize(Twips(6720), Twips(4710));
     setModal(true);
 
-    Frame1 = Make<QFrame>(this, "Frame1", -120, -120, 6975, 1095);
+    Frame1 = MakeControl<QFrame>(this, "Frame1", -120, -120, 6975, 1095);
     Frame1->setAutoFillBackground(true);
     QPalette white = Frame1->palette();
     white.setColor(QPalette::Window, Qt::white);
     Frame1->setPalette(white);
     Frame1->setFrameShape(QFrame::Box);
-    Image1 = Make<QLabel>(Frame1, "Image1", 5520, 120 + 120, 825, 810);
+    Image1 = MakeControl<QLabel>(Frame1, "Image1", 5520, 120 + 120, 825, 810);
     Image1->setPixmap(Globe(Twips(810)));
-    Label1 = Make<QLabel>(Frame1, "Label1", 480, 480, 4500, 375);
+    Label1 = MakeControl<QLabel>(Frame1, "Label1", 480, 480, 4500, 375);
     Label1->setText(QStringLiteral("Setup Languages"));
     QFont bold = Label1->font();
     bold.setBold(true);
     Label1->setFont(bold);
 
-    Screen1 = Make<QFrame>(this, "Screen1", 0, 960, 6735, 3135);
-    Label3 = Make<QLabel>(Screen1, "Label3", 480, 840, 5000, 375);
-    Label4 = Make<QLabel>(Screen1, "Label4", 480, 240, 5000, 375);
+    Screen1 = MakeControl<QFrame>(this, "Screen1", 0, 960, 6735, 3135);
+    Label3 = MakeControl<QLabel>(Screen1, "Label3", 480, 840, 5000, 375);
+    Label4 = MakeControl<QLabel>(Screen1, "Label4", 480, 240, 5000, 375);
     Label4->setText(QStringLiteral("Setup Languages"));
     Label4->setFont(bold);
-    LanguageFlags = Make<QComboBox>(Screen1, "LanguageFlags", 480, 1560 - 960 + 600, 3975, 330);
+    LanguageFlags = MakeControl<QComboBox>(Screen1, "LanguageFlags", 480, 1560 - 960 + 600, 3975, 330);
     LanguageFlags->setEditable(true);
     LanguageFlags->setInsertPolicy(QComboBox::NoInsert);
     LanguageFlags->setIconSize(QSize(24, 16));
     LanguageFlags->setMinimumHeight(Twips(330));
 
-    Screen2 = Make<QFrame>(this, "Screen2", 0, 960, 6735, 3135);
-    Label5 = Make<QLabel>(Screen2, "Label5", 480, 360, 5760, 2400);
+    Screen2 = MakeControl<QFrame>(this, "Screen2", 0, 960, 6735, 3135);
+    Label5 = MakeControl<QLabel>(Screen2, "Label5", 480, 360, 5760, 2400);
     Label5->setWordWrap(true);
     Label5->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    Frame2 = Make<QFrame>(this, "Frame2", -120, 3960, 6975, 855);
+    Frame2 = MakeControl<QFrame>(this, "Frame2", -120, 3960, 6975, 855);
     Frame2->setFrameShape(QFrame::NoFrame);
-    Command1 = Make<QPushButton>(Frame2, "Command1", 840, 240, 1215, 375);
+    Command1 = MakeControl<QPushButton>(Frame2, "Command1", 840, 240, 1215, 375);
     Command1->setText(QStringLiteral("Back"));
     Command1->setEnabled(false);
     Command1->setAutoDefault(false);
-    Command2 = Make<QPushButton>(Frame2, "Command2", 2760, 240, 1215, 375);
+    Command2 = MakeControl<QPushButton>(Frame2, "Command2", 2760, 240, 1215, 375);
     Command2->setText(QStringLiteral("Next"));
     Command2->setDefault(true);
-    Command3 = Make<QPushButton>(Frame2, "Command3", 4680, 240, 1215, 375);
+    Command3 = MakeControl<QPushButton>(Frame2, "Command3", 4680, 240, 1215, 375);
     Command3->setText(QStringLiteral("Exit"));
     Command3->setAutoDefault(false);
 

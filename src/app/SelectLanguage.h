@@ -4,7 +4,7 @@
 // file of that language is installed, stores the language in row 1 and closes. Its texts are
 // fixed English: it shows before any interface text is loaded.
 
-#include "platform/FormInstance.h"
+#include "widgets/FormInstance.h"
 
 #include <QDialog>
 #include <QString>

@@ -1,31 +1,25 @@
 #include "app/frmSplash.h"
 
-#include "app/AppVersion.h"
-#include "app/Globals.h"
 #include "app/SelectLanguage.h"
 #include "app/StartUp.h"
 #include "app/frmSelect.h"
-#include "app/modErrorHandling.h"
 #include "app/modSettings.h"
 #include "comms/Delay.h"
-#include "comms/frmTarkel.h"
+#include "comms/PortOwner.h"
+#include "core/AppVersion.h"
+#include "core/modErrorHandling.h"
 #include "platform/AppFolder.h"
 #include "platform/Display.h"
 #include "platform/EndProgram.h"
 #include "platform/MsgBox.h"
+#include "state/Globals.h"
+#include "widgets/WindowKit.h"
 
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
 
 namespace {
-
-template <class W> W* Make(QWidget* parent, const char* name, int left, int top, int width, int height) {
-    auto* w = new W(parent);
-    w->setObjectName(QString::fromLatin1(name));
-    w->setGeometry(TwipsRect(left, top, width, height));
-    return w;
-}
 
 // The window's own picture: the program's name over a rule.
 QPixmap Wordmark(QSize size) {
@@ -74,20 +68,20 @@ frmSplash::frmSplash()
     pal.setColor(QPalette::Window, pal.color(QPalette::Base));
     setPalette(pal);
 
-    imgHead = Make<QLabel>(this, "imgHead", 0, 0, 10635, 1050);
+    imgHead = MakeControl<QLabel>(this, "imgHead", 0, 0, 10635, 1050);
     imgHead->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    ImgSplash = Make<QLabel>(this, "ImgSplash", 120, 1320, 2400, 2400);
+    ImgSplash = MakeControl<QLabel>(this, "ImgSplash", 120, 1320, 2400, 2400);
     ImgSplash->setScaledContents(true);
-    Image2 = Make<QLabel>(this, "Image2", 2520, 2280, 4695, 660);
+    Image2 = MakeControl<QLabel>(this, "Image2", 2520, 2280, 4695, 660);
     Image2->setScaledContents(true);
     Image2->setPixmap(Wordmark(Image2->size()));
-    lblVersion = Make<QLabel>(this, "lblVersion", 240, 3720, 2055, 375);
+    lblVersion = MakeControl<QLabel>(this, "lblVersion", 240, 3720, 2055, 375);
     QFont arial(QStringLiteral("Arial"));
     arial.setPointSizeF(8.25);
     arial.setBold(true);
     lblVersion->setFont(arial);
     lblVersion->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    lblCopyRight = Make<QLabel>(this, "lblCopyRight", 1920, 3720, 5175, 255);
+    lblCopyRight = MakeControl<QLabel>(this, "lblCopyRight", 1920, 3720, 5175, 255);
     lblCopyRight->setAlignment(Qt::AlignCenter);
     QFont small = lblCopyRight->font();
     small.setPointSizeF(8);

@@ -4,7 +4,7 @@
 // instance, the version, the screen size check, the port scan, the splash with its pictures for a
 // moment, then the device-selection dialog; it unloads itself at the end.
 
-#include "platform/FormInstance.h"
+#include "widgets/FormInstance.h"
 
 #include <QDialog>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "app/modDriverFolders.h"
 
-#include "model/modDriverLoader.h"
+#include "state/modDriverLoader.h"
 
 namespace {
 const QString kPrefix = QStringLiteral("__");

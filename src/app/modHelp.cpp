@@ -1,6 +1,6 @@
 #include "app/modHelp.h"
 
-#include "app/modErrorHandling.h"
+#include "core/modErrorHandling.h"
 #include "widgets/HelpWindow.h"
 
 void ShowHtmlHelp(const QString& helpFile, const QString& topic) {

@@ -1,11 +1,11 @@
 #include "app/modSettings.h"
 
-#include "app/Globals.h"
-#include "app/modErrorHandling.h"
-#include "app/modNumbers.h"
 #include "comms/Delay.h"
+#include "core/modErrorHandling.h"
+#include "core/modNumbers.h"
 #include "platform/AppFolder.h"
 #include "platform/Database.h"
+#include "state/Globals.h"
 
 #include <QLocale>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "widgets/HelpWindow.h"
 
-#include "app/Globals.h"
+#include "state/Globals.h"
 
 #include <QDesktopServices>
 #include <QFile>

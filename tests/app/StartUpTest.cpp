@@ -1,15 +1,15 @@
 // The start-up as the program runs it: the settings database built for the program, its help files
 // and pictures in a temporary application folder, the first-run dialog driven by its keys.
 #include "app/StartUp.h"
-#include "app/Globals.h"
 #include "app/SelectLanguage.h"
 #include "app/frmSelect.h"
 #include "app/frmSplash.h"
-#include "app/modNumbers.h"
 #include "app/modSettings.h"
+#include "core/modNumbers.h"
 #include "mainwindow/frmMain.h"
 #include "platform/EndProgram.h"
 #include "platform/MsgBox.h"
+#include "state/Globals.h"
 #include "support/TempAppFolder.h"
 
 #include <QComboBox>

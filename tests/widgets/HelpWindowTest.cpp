@@ -1,9 +1,9 @@
 // The help window over the compiled help files that the build makes from the program's pages.
 #include "widgets/HelpWindow.h"
-#include "app/Globals.h"
 #include "app/frmSelect.h"
 #include "app/modHelp.h"
 #include "app/modSettings.h"
+#include "state/Globals.h"
 #include "support/TempAppFolder.h"
 
 #include <QScrollBar>
