@@ -66,6 +66,7 @@ public:
         SetLanguage(QStringLiteral("English"));
     }
     void TearDown() override {
+        m_poll.stop();
         frmSelect::Unload();
         if (frmMain::IsLoaded()) frmMain::Unload();
         SelectLanguage::Unload();
@@ -91,16 +92,17 @@ public:
     }
     // Acts in the first-run dialog as soon as it shows.
     void WhenLanguageDialogShows(std::function<void(SelectLanguage*)> act) {
-        auto poll = std::make_shared<std::function<void()>>();
-        *poll = [this, act, poll] {
+        m_act = std::move(act);
+        m_poll.disconnect();
+        m_poll.setInterval(20);
+        m_poll.callOnTimeout([this] {
             if (SelectLanguage::IsLoaded() && SelectLanguage::Instance()->isVisible()) {
+                m_poll.stop();
                 m_dialogShown = true;
-                act(SelectLanguage::Instance());
-            } else {
-                QTimer::singleShot(20, *poll);
+                m_act(SelectLanguage::Instance());
             }
-        };
-        QTimer::singleShot(20, *poll);
+        });
+        m_poll.start();
     }
     // Runs the start-up; the exit code when it ended the program.
     std::optional<int> Start() { return StartUp::Run(); }
@@ -111,6 +113,8 @@ public:
     int m_ends = 0;
     bool m_dialogShown = false;
     std::function<void()> m_previousEnd;
+    QTimer m_poll;
+    std::function<void(SelectLanguage*)> m_act;
 };
 
 TEST_F(StartUpTest, LaterRunLoadsTheStoredLanguageAndOpensTheSelection) {
