@@ -1,3 +1,4 @@
+#include "app/StartUp.h"
 #include "commsui/CommsWindows.h"
 #include "mainwindow/frmMain.h"
 #include "platform/AppFolder.h"
@@ -22,6 +23,6 @@ int main(int argc, char* argv[]) {
     InstallWizardOpeners();
     InstallPrintingWindows();
 
-    frmMain::Instance()->show();
+    if (const auto exitCode = StartUp::Run()) return *exitCode;
     return app.exec();
 }
