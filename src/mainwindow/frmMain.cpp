@@ -288,6 +288,9 @@ void frmMain::BuildHeader(QWidget* client) {
     QFont titleFont(QStringLiteral("Tahoma"));
     titleFont.setPointSizeF(18);
     titleFont.setBold(true);
+    // The narrow cut of the face, so that the longest page title fits the band as it does in
+    // Tahoma.
+    titleFont.setStretch(QFont::Condensed);
     lblMainExpert->setFont(titleFont);
     lblMainExpert->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     connect(lblMainExpert, &ClickLabel::Click, this, &frmMain::lblMainExpert_Click);
@@ -1227,6 +1230,13 @@ void frmMain::Form_Resize() {
     }
     step([&] { trvExpert_Click(); });
     if (!own) step([&] { ResizeForm(this); });
+    if (!own && !isVisible()) {
+        // The placement reaches a window that is being shown: its width follows once it shows.
+        QTimer::singleShot(0, this, [this] {
+            if (!Resize::Busy())
+                ErrorTrap(QStringLiteral("ErrMainFormResizeHandler"), [] { Resize::MainWidthStep(); });
+        });
+    }
     step([&] {
         if (auto* drivers = findChild<CellGrid*>(QStringLiteral("flxDrivers"))) {
             const double W = PixelsToTwips(drivers->width());

@@ -169,7 +169,14 @@ void FixedRules(QWidget* control, QWidget* form, const ResizeEntry& r, ResizePla
         p.Left = LeftOf(form, "imgMainExpertView");
         p.Width = WidthOf(form, "imgMainExpertView") + WidthOf(form, "lblMainExpert");
     }
-    if (is({"SSTabMain"})) p.Top = now.y();
+    if (is({"SSTabMain"})) {
+        // The page container runs from below the header band to the status bar, so the page
+        // rules below have the room they count on.
+        p.Top = now.y();
+        const QSize inner = Resize::InnerSize(form);
+        p.Width = inner.width();
+        p.Height = inner.height() - now.y();
+    }
     if (is({"rtbDiagnostics"})) {
         const int32_t header = HeightOf(form, "lblDiagnostics2");
         p.Top = header + 95;
@@ -216,9 +223,11 @@ void StatusPanelWidth() {
     panel.setMaximumWidth(std::max(0, Twips(width)));
 }
 
+} // namespace
+
 // The main window's width from its expert-view header labels. Never loads the main window, and
 // leaves one that is minimised, maximised or hidden alone.
-void WidthStep() {
+void Resize::MainWidthStep() {
     frmMain* main = LoadedMainWindow();
     if (!main || main->isMinimized() || main->isMaximized() || !main->isVisible()) return;
     const int32_t width = WidthOf(main, "lblExpertOne") + 240 + WidthOf(main, "lblExpertTwo");
@@ -227,8 +236,6 @@ void WidthStep() {
     Resize::NoteOwnSize(main, target);
     main->resize(target);
 }
-
-} // namespace
 
 namespace Resize {
 
@@ -400,5 +407,5 @@ void ResizeForm(QWidget* form) {
     if (PixelsToTwips(form->frameGeometry().y()) < 30000) {
         for (QWidget* control : Resize::Controls(form)) Step([&] { ResizeControl(control, form); });
     }
-    Step([] { WidthStep(); });
+    Step([] { Resize::MainWidthStep(); });
 }

@@ -59,6 +59,9 @@ int32_t ControlIndex(const QWidget* control);
 // Size changes the pass makes itself: the main window's resize handler takes the one it was
 // told of (once) and then runs without a pass of its own. Changes from outside find none.
 void NoteOwnSize(QWidget* form, const QSize& pixels);
+// The closing step of every pass: the main window's outer width := lblExpertOne's width + 240 +
+// lblExpertTwo's width, unless it is not loaded, minimised, maximised or hidden.
+void MainWidthStep();
 bool TakeOwnSize(QWidget* form, const QSize& pixels);
 } // namespace Resize
 

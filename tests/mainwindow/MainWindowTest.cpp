@@ -75,9 +75,11 @@ protected:
         previousEnd = SetEndProgramHandler([this] { ++ended; });
         previousHelp =
             SetHelpOpener([this](const QString& file, const QString& topic) { help << file + "|" + topic; });
+        views = MainViews();
         main = frmMain::Instance();
     }
     void TearDown() override {
+        MainViews() = views;
         frmMain::Release();
         frmWarning::Release();
         frmSelect::Release();
@@ -104,6 +106,7 @@ protected:
     TempAppFolder app;
     DialogResponder boxes;
     frmMain* main = nullptr;
+    MainWindowViews views; // the views' procedures, as the test found them
     int ended = 0;
     QStringList help;
     std::function<void()> previousEnd;
@@ -527,7 +530,6 @@ TEST_F(MainWindow, AModifiedRecipeIsOfferedForSavingInsteadOfTheExitQuestion) {
     EXPECT_EQ(ended, 1);
     EXPECT_FALSE(G.CategoriesEdited);
     EXPECT_TRUE(G.RecipeModified);
-    MainViews() = {};
 }
 
 TEST_F(MainWindow, FileNewReturnsToThePreparedSelectionWithNewCollections) {

@@ -191,6 +191,8 @@ TEST_F(MainResize, PagesFollowTheHeightAndTheWidthFollowsTheHeaderLabels) {
         EXPECT_NEAR(PixelsToTwips(r.Control->y()), r.Top, 8) << r.Control->objectName().toStdString();
         EXPECT_NEAR(PixelsToTwips(r.Control->height()), r.Height, 8) << r.Control->objectName().toStdString();
     }
+    // The page container runs from below the header band down to the status bar.
+    EXPECT_EQ(main->SSTabMain->y() + main->SSTabMain->height(), main->centralWidget()->height());
     EXPECT_NEAR(PixelsToTwips(main->flxConfiguration->height()),
                 PixelsToTwips(main->SSTabConfiguration->height()) - 800, 8);
     // Command buttons keep their size; the header keeps its layout.
