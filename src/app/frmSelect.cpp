@@ -1,18 +1,19 @@
 #include "app/frmSelect.h"
 
+#include "comms/DriverLoad.h"
 #include "comms/modFile.h"
 
-#include "app/AppVersion.h"
-#include "app/Globals.h"
 #include "app/frmWarning.h"
-#include "app/modErrorHandling.h"
-#include "mainwindow/frmMain.h"
-#include "model/modDriverLoader.h"
+#include "core/AppVersion.h"
+#include "core/modErrorHandling.h"
 #include "model/modMain.h"
 #include "model/modRecipeFile.h"
-#include "platform/CommonDialog.h"
 #include "platform/MsgBox.h"
 #include "rules/modDeviceFamilyRule.h"
+#include "state/Globals.h"
+#include "state/modDriverLoader.h"
+#include "widgets/CommonDialog.h"
+#include "widgets/WindowKit.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -30,15 +31,11 @@ void LogProblem(const QString& line) {
 
 frmSelect::frmSelect() {
     setObjectName(QStringLiteral("frmSelect"));
-    cmbDrivers = new QComboBox(this);
-    cmbDrivers->setObjectName(QStringLiteral("cmbDrivers"));
+    cmbDrivers = MakeControl<QComboBox>(this, "cmbDrivers");
     cmbDrivers->setEditable(false);
-    optRecipe = new QRadioButton(this);
-    optRecipe->setObjectName(QStringLiteral("optRecipe"));
-    cboLoadRecipe = new CommonDialog(this);
-    cboLoadRecipe->setObjectName(QStringLiteral("cboLoadRecipe"));
-    cmdGo = new QPushButton(this);
-    cmdGo->setObjectName(QStringLiteral("cmdGo"));
+    optRecipe = MakeControl<QRadioButton>(this, "optRecipe");
+    cboLoadRecipe = MakeControl<CommonDialog>(this, "cboLoadRecipe");
+    cmdGo = MakeControl<QPushButton>(this, "cmdGo");
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(cmbDrivers);
     layout->addWidget(optRecipe);
@@ -46,26 +43,11 @@ frmSelect::frmSelect() {
 }
 
 void frmSelect::FillCollections() {
-    // Warnings about a driver that still loads go to the diagnostics log.
-    const auto previous = DriverLoader::SetLogSink(LogProblem);
-    struct RestoreSink {
-        DriverLoader::LogSink sink;
-        ~RestoreSink() { DriverLoader::SetLogSink(std::move(sink)); }
-    } restore{previous};
-    try {
-        DriverLoader::Load(cmbDrivers->currentText());
-        DriverLoaded = true;
-    } catch (...) {
-        // The loader has closed its record set and connection by the time the error gets here.
-        const AppError e = CurrentError();
-        MsgBox(e.Source + QStringLiteral("-->") + e.Description, vbOKOnly, QStringLiteral("Error"));
-        DriverLoaded = false;
-        ShowErrorInBox(QStringLiteral("ErrSelectcmdGoClickHandler"));
-    }
+    DriverLoaded = ::FillCollections(cmbDrivers->currentText());
 }
 
 void frmSelect::LoadRecipeFromFile() {
-    cboLoadRecipe->DialogTitle = G.LanguageTexts(QStringLiteral("SEL10"));
+    cboLoadRecipe->DialogTitle = Caption("SEL10");
     cboLoadRecipe->DefaultExt = QStringLiteral("*.xml");
     cboLoadRecipe->Filter = QStringLiteral("XML Files(*.xml)|*.xml");
     cboLoadRecipe->InitDir =
@@ -77,7 +59,7 @@ void frmSelect::LoadRecipeFromFile() {
         return;
     }
     if (G.RecipeFileName.right(3).compare(QLatin1String("xml"), Qt::CaseInsensitive) != 0) {
-        MsgBox(G.LanguageTexts(QStringLiteral("SEL8")), vbExclamation);
+        MsgBox(Caption("SEL8"), vbExclamation);
         return;
     }
 
@@ -96,14 +78,14 @@ void frmSelect::LoadRecipeFromFile() {
         const QString reason = e.Description.contains(G.RecipeFileName)
                                    ? e.Description
                                    : G.RecipeFileName + QStringLiteral(": ") + e.Description;
-        MsgBox(G.LanguageTexts(QStringLiteral("SEL9")) + QStringLiteral("\r\n") + reason, vbOKOnly);
+        MsgBox(Caption("SEL9") + QStringLiteral("\r\n") + reason, vbOKOnly);
         ShowErrorInBox(errorLabel);
         return;
     }
     G.RecipeXmlDocument = document;
 
-    frmMain::Instance()->setWindowTitle(G.LanguageTexts(QStringLiteral("ME35")) + QStringLiteral("  - ") +
-                                        cboLoadRecipe->FileTitle);
+    if (QWidget* main = MainWindow())
+        main->setWindowTitle(Caption("ME35") + QStringLiteral("  - ") + cboLoadRecipe->FileTitle);
     G.RecipeComment = contents.Comment;
     const QStringList placementKept = RecipeFile::Apply(contents, *G.CurrentRecipe, G.EngineeringUnits);
     for (const RecipeFile::Item& item : contents.Items) {
@@ -117,14 +99,15 @@ void frmSelect::LoadRecipeFromFile() {
                    QStringLiteral("\r\n") + placementKept.join(QStringLiteral("\r\n")),
                vbExclamation);
     if (RecipeFile::NeedsMissingWarning(contents, *G.CurrentRecipe))
-        MsgBox(G.LanguageTexts(QStringLiteral("SEL11")) + QLatin1Char(' ') + AppTitle() + QLatin1Char(' ') +
-                   AppVersion::Text() + QStringLiteral("\r\nPlease check parameters."),
+        MsgBox(Caption("SEL11") + QLatin1Char(' ') + AppTitle() + QLatin1Char(' ') + AppVersion::Text() +
+                   QStringLiteral("\r\nPlease check parameters."),
                vbExclamation);
     if (IsDeviceFamilyWithAuxRule()) ApplyAuxTemperatureRule();
 
     hide();
-    if (G.ShowStartupWarning)
+    if (G.ShowStartupWarning) {
         frmWarning::Instance()->show();
-    else
-        frmMain::Instance()->show();
+    } else if (QWidget* main = MainWindow()) {
+        main->show();
+    }
 }

@@ -2,7 +2,7 @@
 // The device-selection dialog: the user picks an installed driver and a start mode and presses
 // Go, which loads the driver (FillCollections) and opens the chosen start.
 
-#include "platform/FormInstance.h"
+#include "widgets/FormInstance.h"
 
 #include <QDialog>
 
@@ -36,7 +36,8 @@ public:
     bool DriverLoaded = false;
 
     // Loads the driver chosen in cmbDrivers for the device DeviceName into the driver collections,
-    // the recipe and the option-detect slots (modDriverLoader.h), and sets DriverLoaded. A failure
+    // the recipe and the option-detect slots (FillCollections of comms/DriverLoad.h, which a
+    // test calls without the window), and sets DriverLoaded. A failure
     // shows a message box titled "Error" with the error's source, "-->" and its description (and
     // the "Error In " debug box when ShowErrorBoxes is 1); the records added before it stay.
     void FillCollections();

@@ -2,7 +2,7 @@
 // The cable warning window: shown (modeless) before the chosen start mode when the settings ask
 // for it; in the recipe-file start mode its OK opens the main window.
 
-#include "platform/FormInstance.h"
+#include "widgets/FormInstance.h"
 
 #include <QDialog>
 

@@ -1,13 +1,14 @@
 #include "commsui/RecipeWizard.h"
 
-#include "app/Globals.h"
-#include "app/modErrorHandling.h"
 #include "comms/Delay.h"
 #include "comms/TransferProgress.h"
 #include "comms/modAutoDetect.h"
 #include "commsui/CommsHelp.h"
 #include "commsui/frmProperties.h"
+#include "core/modErrorHandling.h"
 #include "platform/Display.h"
+#include "state/Globals.h"
+#include "widgets/WindowKit.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -25,27 +26,20 @@ QString Text(const char* key) {
     return G.LanguageTexts.Item(QString::fromLatin1(key));
 }
 
-template <class W> W* Make(QWidget* parent, const char* name, int left, int top, int width, int height) {
-    W* w = new W(parent);
-    w->setObjectName(QString::fromLatin1(name));
-    w->setGeometry(TwipsRect(left, top, width, height));
-    return w;
-}
-
 QLabel* MakeLabel(QWidget* parent, const char* name, int left, int top, int width, int height) {
-    auto* l = Make<QLabel>(parent, name, left, top, width, height);
+    auto* l = MakeControl<QLabel>(parent, name, left, top, width, height);
     l->setWordWrap(true);
     return l;
 }
 
 QPushButton* MakeButton(QWidget* parent, const char* name, int left, int top) {
-    auto* b = Make<QPushButton>(parent, name, left, top, 1335, 375);
+    auto* b = MakeControl<QPushButton>(parent, name, left, top, 1335, 375);
     b->setAutoDefault(false);
     return b;
 }
 
 QFrame* MakeRectangle(QWidget* parent, const char* name, int left, int top, int width, int height) {
-    auto* f = Make<QFrame>(parent, name, left, top, width, height);
+    auto* f = MakeControl<QFrame>(parent, name, left, top, width, height);
     f->setFrameShape(QFrame::Box);
     f->setFrameShadow(QFrame::Plain);
     return f;
@@ -92,7 +86,7 @@ RecipeWizard::RecipeWizard(const Layout& layout)
     setFixedSize(Twips(layout.width), Twips(layout.height));
     setModal(true);
 
-    Image1 = Make<QLabel>(this, "Image1", 0, 0, layout.width, 855);
+    Image1 = MakeControl<QLabel>(this, "Image1", 0, 0, layout.width, 855);
     Image1->setAutoFillBackground(true);
     Image1->setPalette(QPalette(Qt::white));
     Image1->setScaledContents(true);
@@ -106,7 +100,7 @@ RecipeWizard::RecipeWizard(const Layout& layout)
     lblReadRecipeDescription = MakeLabel(this, "lblReadRecipeDescription", 240, 960, 8415, 375);
 
     // Screen 1.
-    cheUsePrevious = Make<QCheckBox>(this, "cheUsePrevious", 360, 1440, 8000, 315);
+    cheUsePrevious = MakeControl<QCheckBox>(this, "cheUsePrevious", 360, 1440, 8000, 315);
     cheUsePrevious->setChecked(true);
     Shape2 = MakeRectangle(this, "Shape2", 1920, 1800, 5055, 1935);
     const char* captions[] = {"lblPort", "lblBaud", "lblParity", "lblAddress", "lblProtocol"};
@@ -123,9 +117,9 @@ RecipeWizard::RecipeWizard(const Layout& layout)
     // Screen 2.
     Shape1 = MakeRectangle(this, "Shape1", 240, 1440, 8415, 2415);
     lblProtocol1 = MakeLabel(this, "lblProtocol1", 480, 1560, 7935, 495);
-    cmdSettings = Make<QPushButton>(this, "cmdSettings", 480, 2160, 1935, 375);
+    cmdSettings = MakeControl<QPushButton>(this, "cmdSettings", 480, 2160, 1935, 375);
     cmdSettings->setAutoDefault(false);
-    cmdAutoDetect = Make<QPushButton>(this, "cmdAutoDetect", 2640, 2160, 1935, 375);
+    cmdAutoDetect = MakeControl<QPushButton>(this, "cmdAutoDetect", 2640, 2160, 1935, 375);
     cmdAutoDetect->setAutoDefault(false);
     cmdAutoDetect->setText(QStringLiteral("Auto Detect"));
     lblCommsSettings = MakeLabel(this, "lblCommsSettings", 480, 2760, 7935, 975);
@@ -135,7 +129,7 @@ RecipeWizard::RecipeWizard(const Layout& layout)
     lblReadStatus =
         MakeLabel(this, "lblReadStatus", 2040, layout.progressTop - 480, layout.progressWidth, 375);
     m_frame = MakeRectangle(this, layout.frameName, 2040, layout.progressTop, layout.progressWidth, 255);
-    m_bar = Make<QFrame>(this, layout.barName, 2040, layout.progressTop, 15, 255);
+    m_bar = MakeControl<QFrame>(this, layout.barName, 2040, layout.progressTop, 15, 255);
     m_bar->setAutoFillBackground(true);
     m_bar->setPalette(QPalette(BgrColor(0xC00000)));
     m_frameWidth = float(layout.progressWidth);

@@ -1,18 +1,18 @@
 #include "commsui/frmProperties.h"
 
-#include "app/Globals.h"
-#include "app/modErrorHandling.h"
-#include "comms/frmTarkel.h"
+#include "comms/PortOwner.h"
 #include "comms/modSendRecipe.h"
 #include "comms/modTportio.h"
 #include "commsui/CommsHelp.h"
 #include "commsui/frmReadRecipe.h"
 #include "commsui/frmSendRecipe.h"
-#include "mainwindow/frmMain.h"
+#include "core/modErrorHandling.h"
 #include "platform/CommControl.h"
 #include "platform/Display.h"
 #include "platform/MsgBox.h"
 #include "platform/SerialDevice.h"
+#include "state/Globals.h"
+#include "widgets/WindowKit.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -33,15 +33,8 @@ QString Text(const char* key) {
     return G.LanguageTexts.Item(QString::fromLatin1(key));
 }
 
-template <class W> W* Make(QWidget* parent, const char* name, int left, int top, int width, int height) {
-    W* w = new W(parent);
-    w->setObjectName(QString::fromLatin1(name));
-    w->setGeometry(TwipsRect(left, top, width, height));
-    return w;
-}
-
 QComboBox* MakeList(QWidget* parent, const char* name, int left, int top, int width) {
-    auto* c = Make<QComboBox>(parent, name, left, top, width, 315);
+    auto* c = MakeControl<QComboBox>(parent, name, left, top, width, 315);
     c->setMaxVisibleItems(16);
     return c;
 }
@@ -70,50 +63,49 @@ void WriteWizardLabels(RecipeWizard* wizard) {
 } // namespace
 
 frmProperties::frmProperties()
-    : QDialog(frmMain::IsLoaded() ? frmMain::Instance() : nullptr,
-              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                  Qt::MSWindowsFixedSizeDialogHint) {
+    : QDialog(MainWindowOwner(), Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                     Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
     setObjectName(QStringLiteral("frmProperties"));
     setFixedSize(Twips(kWidth), Twips(kHeight));
     setModal(true);
 
-    Image1 = Make<QLabel>(this, "Image1", 0, 0, kWidth, 855);
+    Image1 = MakeControl<QLabel>(this, "Image1", 0, 0, kWidth, 855);
     Image1->setAutoFillBackground(true);
     Image1->setPalette(QPalette(Qt::white));
-    lblAutoDetect = Make<QLabel>(this, "lblAutoDetect", 120, 240, 5295, 375);
+    lblAutoDetect = MakeControl<QLabel>(this, "lblAutoDetect", 120, 240, 5295, 375);
     QFont headingFont = lblAutoDetect->font();
     headingFont.setPointSizeF(12);
     headingFont.setBold(true);
     lblAutoDetect->setFont(headingFont);
 
-    Frame2 = Make<QGroupBox>(this, "Frame2", 120, 960, 2775, 1335);
-    lblProtocol = Make<QLabel>(this, "lblProtocol", 240, 1290, 855, 255);
+    Frame2 = MakeControl<QGroupBox>(this, "Frame2", 120, 960, 2775, 1335);
+    lblProtocol = MakeControl<QLabel>(this, "lblProtocol", 240, 1290, 855, 255);
     cboProtocol = MakeList(this, "cboProtocol", 1080, 1260, 1695);
-    lblPort = Make<QLabel>(this, "lblPort", 240, 1770, 855, 255);
+    lblPort = MakeControl<QLabel>(this, "lblPort", 240, 1770, 855, 255);
     cboPort = MakeList(this, "cboPort", 1080, 1740, 1695);
 
-    Frame1 = Make<QGroupBox>(this, "Frame1", 3000, 960, 2505, 1335);
-    lblBaud = Make<QLabel>(this, "lblBaud", 3120, 1290, 1000, 255);
+    Frame1 = MakeControl<QGroupBox>(this, "Frame1", 3000, 960, 2505, 1335);
+    lblBaud = MakeControl<QLabel>(this, "lblBaud", 3120, 1290, 1000, 255);
     cboSpeed = MakeList(this, "cboSpeed", 3120, 1740, 2265);
 
-    fraConnection = Make<QGroupBox>(this, "fraConnection", 120, 2400, 2775, 1695);
-    Label3 = Make<QLabel>(this, "Label3", 240, 2730, 1095, 255);
+    fraConnection = MakeControl<QGroupBox>(this, "fraConnection", 120, 2400, 2775, 1695);
+    Label3 = MakeControl<QLabel>(this, "Label3", 240, 2730, 1095, 255);
     cboDataBits = MakeList(this, "cboDataBits", 1440, 2700, 1335);
-    Label4 = Make<QLabel>(this, "Label4", 240, 3150, 1095, 255);
+    Label4 = MakeControl<QLabel>(this, "Label4", 240, 3150, 1095, 255);
     cboParity = MakeList(this, "cboParity", 1440, 3120, 1335);
-    Label5 = Make<QLabel>(this, "Label5", 240, 3570, 1095, 255);
+    Label5 = MakeControl<QLabel>(this, "Label5", 240, 3570, 1095, 255);
     cboStopBits = MakeList(this, "cboStopBits", 1440, 3540, 1335);
     cboDataBits->setEditable(true);
     cboStopBits->setEditable(true);
     cboDataBits->setEnabled(false);
     cboStopBits->setEnabled(false);
 
-    frmDeviceAddress = Make<QGroupBox>(this, "frmDeviceAddress", 3000, 2400, 2505, 1695);
-    lblDeviceAddress = Make<QLabel>(this, "lblDeviceAddress", 3120, 2730, 2265, 255);
+    frmDeviceAddress = MakeControl<QGroupBox>(this, "frmDeviceAddress", 3000, 2400, 2505, 1695);
+    lblDeviceAddress = MakeControl<QLabel>(this, "lblDeviceAddress", 3120, 2730, 2265, 255);
     cboAddress = MakeList(this, "cboAddress", 3120, 3120, 2265);
 
-    cmdOK = Make<QPushButton>(this, "cmdOK", 2880, 4260, 1215, 375);
-    cmdCancel = Make<QPushButton>(this, "cmdCancel", 4200, 4260, 1215, 375);
+    cmdOK = MakeControl<QPushButton>(this, "cmdOK", 2880, 4260, 1215, 375);
+    cmdCancel = MakeControl<QPushButton>(this, "cmdCancel", 4200, 4260, 1215, 375);
     cmdCancel->setAutoDefault(false);
     cmdOK->setDefault(true);
     cmdOK->setText(QStringLiteral("OK"));
@@ -268,7 +260,7 @@ void frmProperties::cmdOK_Click() {
         }
 
         // Then the control, put back as it was when it refuses.
-        CommControl* control = frmTarkel::Instance()->VantorComm;
+        CommControl* control = PortOwner::Instance()->VantorComm;
         const QString settings =
             QStringLiteral("%1,%2,%3,%4").arg(baud).arg(parity.left(1)).arg(dataBits).arg(stopBits);
         const QString oldSettings = control->Settings();

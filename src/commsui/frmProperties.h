@@ -8,7 +8,7 @@
 //
 // Made anew for each opening and released when it closes (exec() or Show()).
 
-#include "platform/FormInstance.h"
+#include "widgets/FormInstance.h"
 
 #include <QDialog>
 

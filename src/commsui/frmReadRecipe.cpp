@@ -1,12 +1,12 @@
 #include "commsui/frmReadRecipe.h"
 
-#include "app/Globals.h"
 #include "app/frmSelect.h"
-#include "app/modErrorHandling.h"
 #include "comms/Delay.h"
 #include "comms/modReadRecipe.h"
 #include "commsui/frmSendRecipe.h"
-#include "mainwindow/frmMain.h"
+#include "core/modErrorHandling.h"
+#include "state/Globals.h"
+#include "widgets/WindowKit.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -46,7 +46,7 @@ void frmReadRecipe::Finish() {
     }
     CloseWizard(Accepted);
     if (frmSelect::IsLoaded()) frmSelect::Instance()->hide();
-    frmMain::Instance()->show();
+    if (QWidget* main = MainWindow()) main->show();
 }
 
 void frmReadRecipe::cmdCancel_Click() {

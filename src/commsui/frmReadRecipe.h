@@ -9,7 +9,7 @@
 // engine and show the selection dialog again.
 
 #include "commsui/RecipeWizard.h"
-#include "platform/FormInstance.h"
+#include "widgets/FormInstance.h"
 
 class frmReadRecipe : public RecipeWizard, public DefaultInstance<frmReadRecipe> {
     Q_OBJECT

@@ -1,11 +1,11 @@
 #include "commsui/frmSendRecipe.h"
 
-#include "app/Globals.h"
-#include "app/modErrorHandling.h"
 #include "comms/Delay.h"
 #include "comms/modSendRecipe.h"
 #include "commsui/frmReadRecipe.h"
-#include "mainwindow/frmMain.h"
+#include "core/modErrorHandling.h"
+#include "state/Globals.h"
+#include "widgets/WindowKit.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -22,7 +22,7 @@ frmSendRecipe::frmSendRecipe() : RecipeWizard(kLayout) {
     shpSendProgress = m_frame;
     shpSendCurrentProgress = m_bar;
     lblReadStatus->setText(QStringLiteral("Sending The Recipe"));
-    if (frmMain::IsLoaded()) setParent(frmMain::Instance(), windowFlags());
+    if (QWidget* owner = MainWindowOwner()) setParent(owner, windowFlags());
 }
 
 void frmSendRecipe::Form_Load() {

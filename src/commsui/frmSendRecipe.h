@@ -5,7 +5,7 @@
 // and Cancel only close it.
 
 #include "commsui/RecipeWizard.h"
-#include "platform/FormInstance.h"
+#include "widgets/FormInstance.h"
 
 class frmSendRecipe : public RecipeWizard, public DefaultInstance<frmSendRecipe> {
     Q_OBJECT

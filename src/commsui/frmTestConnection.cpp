@@ -1,15 +1,15 @@
 #include "commsui/frmTestConnection.h"
 
-#include "app/Globals.h"
-#include "app/modErrorHandling.h"
-#include "comms/frmTarkel.h"
+#include "comms/PortOwner.h"
 #include "comms/modCRC.h"
 #include "comms/modFile.h"
 #include "comms/modLoopBack.h"
 #include "comms/modsendModBusStringn.h"
 #include "commsui/CommsHelp.h"
-#include "mainwindow/frmMain.h"
+#include "core/modErrorHandling.h"
 #include "platform/Display.h"
+#include "state/Globals.h"
+#include "widgets/WindowKit.h"
 
 #include <QCheckBox>
 #include <QKeyEvent>
@@ -28,13 +28,6 @@ const QString kCrLf = QStringLiteral("\r\n");
 
 QString Text(const char* key) {
     return G.LanguageTexts.Item(QString::fromLatin1(key));
-}
-
-template <class W> W* Make(QWidget* parent, const char* name, int left, int top, int width, int height) {
-    W* w = new W(parent);
-    w->setObjectName(QString::fromLatin1(name));
-    w->setGeometry(TwipsRect(left, top, width, height));
-    return w;
 }
 
 // The headings above the six boxes, in box order, with their control names.
@@ -59,9 +52,8 @@ std::optional<int> NumberIn(const QString& text, int base) {
 } // namespace
 
 frmTestConnection::frmTestConnection()
-    : QDialog(frmMain::IsLoaded() ? frmMain::Instance() : nullptr,
-              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                  Qt::MSWindowsFixedSizeDialogHint) {
+    : QDialog(MainWindowOwner(), Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                     Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
     setObjectName(QStringLiteral("frmTestConnection"));
     setFixedSize(Twips(kWidth), Twips(kHeight));
     setModal(true);
@@ -69,30 +61,30 @@ frmTestConnection::frmTestConnection()
     tahoma.setPointSizeF(8.25);
     setFont(tahoma);
 
-    Image1 = Make<QLabel>(this, "Image1", 0, 0, 9015, 855);
+    Image1 = MakeControl<QLabel>(this, "Image1", 0, 0, 9015, 855);
     Image1->setAutoFillBackground(true);
     Image1->setPalette(QPalette(Qt::white));
-    lblDeviceDrivers = Make<QLabel>(this, "lblDeviceDrivers", 120, 240, 8000, 375);
+    lblDeviceDrivers = MakeControl<QLabel>(this, "lblDeviceDrivers", 120, 240, 8000, 375);
     QFont heading(QStringLiteral("Tahoma"));
     heading.setPointSizeF(12);
     heading.setBold(true);
     lblDeviceDrivers->setFont(heading);
 
-    chkConnection = Make<QCheckBox>(this, "chkConnection", 360, 960, 3135, 315);
-    chkSendMessage = Make<QCheckBox>(this, "chkSendMessage", 360, 1320, 3135, 315);
+    chkConnection = MakeControl<QCheckBox>(this, "chkConnection", 360, 960, 3135, 315);
+    chkSendMessage = MakeControl<QCheckBox>(this, "chkSendMessage", 360, 1320, 3135, 315);
     chkConnection->setChecked(true);
 
     QFont bold = font();
     bold.setBold(true);
     for (int i = 0; i < 6; ++i) {
-        auto* heading = Make<QLabel>(this, kColumns[i].labelName, kColumns[i].left, 1200, 375, 255);
+        auto* heading = MakeControl<QLabel>(this, kColumns[i].labelName, kColumns[i].left, 1200, 375, 255);
         heading->setText(QString::fromLatin1(kColumns[i].heading));
         heading->setFont(bold);
         heading->setAlignment(Qt::AlignCenter);
         heading->hide();
         Headings << heading;
         const QByteArray name = "txtSendMessage_" + QByteArray::number(i);
-        auto* box = Make<QLineEdit>(this, name.constData(), kColumns[i].left, 1440, 375, 285);
+        auto* box = MakeControl<QLineEdit>(this, name.constData(), kColumns[i].left, 1440, 375, 285);
         box->setMaxLength(2);
         box->setText(QString::fromLatin1(kDesignTexts[i]));
         box->setAlignment(Qt::AlignCenter);
@@ -100,14 +92,14 @@ frmTestConnection::frmTestConnection()
         txtSendMessage << box;
     }
 
-    cmdOperate = Make<QPushButton>(this, "cmdOperate", 6720, 1440, 1935, 375);
+    cmdOperate = MakeControl<QPushButton>(this, "cmdOperate", 6720, 1440, 1935, 375);
     cmdOperate->setAutoDefault(false);
-    lblHelp = Make<QLabel>(this, "lblHelp", 240, 1920, 8415, 735);
+    lblHelp = MakeControl<QLabel>(this, "lblHelp", 240, 1920, 8415, 735);
     lblHelp->setWordWrap(true);
     lblHelp->setAutoFillBackground(true);
     lblHelp->setPalette(QPalette(BgrColor(0xE0E0E0)));
     lblHelp->setMargin(4);
-    rtbTestLog = Make<QTextEdit>(this, "rtbTestLog", 120, 3000, 8640, 2055);
+    rtbTestLog = MakeControl<QTextEdit>(this, "rtbTestLog", 120, 3000, 8640, 2055);
     rtbTestLog->setAcceptRichText(false);
 
     connect(chkConnection, &QCheckBox::stateChanged, this, [this] { chkConnection_Click(); });

@@ -10,7 +10,7 @@
 // run before anything is sent, naming the box in the log. Register addresses 8000..FFFF hex go
 // out as typed. Test is off while a run is under way.
 
-#include "platform/FormInstance.h"
+#include "widgets/FormInstance.h"
 
 #include <QDialog>
 #include <QList>

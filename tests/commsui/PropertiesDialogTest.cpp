@@ -1,13 +1,13 @@
 // The communication properties dialog against the port window's control: what loading selects
 // (also when a current setting is not among the choices), the protocol's locks, OK applying
 // everything or nothing, a refused port, the same port kept open, and Cancel.
-#include "app/Globals.h"
 #include "app/frmSelect.h"
-#include "comms/frmTarkel.h"
+#include "comms/PortOwner.h"
 #include "commsui/frmProperties.h"
 #include "commsui/frmReadRecipe.h"
 #include "platform/CommControl.h"
 #include "platform/SerialDevice.h"
+#include "state/Globals.h"
 #include "support/CommsLine.h"
 #include "support/FixtureDriver.h"
 #include "support/KeyTexts.h"

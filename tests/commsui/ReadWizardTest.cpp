@@ -1,14 +1,14 @@
 // The read-recipe wizard against the simulated device: its screens, the read with its bar and
 // status line, where Finish and Cancel lead, Cancel, Esc and the close box during a read and a
 // detection, and the detection's labels.
-#include "app/Globals.h"
 #include "app/frmSelect.h"
-#include "comms/frmTarkel.h"
+#include "comms/PortOwner.h"
 #include "comms/modFile.h"
 #include "commsui/frmReadRecipe.h"
 #include "commsui/frmSendRecipe.h"
 #include "mainwindow/frmMain.h"
 #include "platform/CommControl.h"
+#include "state/Globals.h"
 #include "support/CommsLine.h"
 #include "support/FixtureDriver.h"
 #include "support/KeyTexts.h"

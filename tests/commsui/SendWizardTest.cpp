@@ -1,12 +1,12 @@
 // The send-recipe wizard against the simulated device: the send from screen 3 with its bar and
 // status line, Finish and Cancel returning to the main window, No at the option-type prompt, Esc
 // during the send, an error that ends the send, and the toolbar's opening anew.
-#include "app/Globals.h"
-#include "comms/frmTarkel.h"
+#include "comms/PortOwner.h"
 #include "comms/modFile.h"
 #include "commsui/frmSendRecipe.h"
 #include "mainwindow/frmMain.h"
 #include "platform/CommControl.h"
+#include "state/Globals.h"
 #include "support/CommsLine.h"
 #include "support/KeyTexts.h"
 #include "support/PromptAnswers.h"

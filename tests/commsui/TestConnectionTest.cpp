@@ -1,9 +1,9 @@
 // The test-connection dialog against the simulated device: the pair of mode boxes, the loop-back
 // and test-message runs with their log texts, the diagnostics-log lines, the address in
 // hexadecimal, and boxes that do not read.
-#include "app/Globals.h"
 #include "comms/modFile.h"
 #include "commsui/frmTestConnection.h"
+#include "state/Globals.h"
 #include "support/CommsLine.h"
 #include "support/KeyTexts.h"
 
