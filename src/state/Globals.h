@@ -76,6 +76,11 @@ struct Globals {
     int16_t ParamFound = 0;
     int16_t LinearParamIndex = 0;
 
+    // The expert grid's selection: F1 opens the parameter's help topic (SelectedHelpIndex is its
+    // anchor) while ParameterSelected is set.
+    bool ParameterSelected = false;
+    QString SelectedHelpIndex;
+
     // Flags passed between windows and engines.
     bool RecipeModified = false;
     QString RecipeFileName;

@@ -68,7 +68,7 @@ TEST_F(AutoOptionPrompt, StandsByTheMainWindowOffsetByTheSendWizardsSizeKeptOnTh
     const QRect prompt = frmAutoOption::Instance()->geometry();
     EXPECT_TRUE(screen.contains(prompt)) << prompt.x() << "," << prompt.y();
     frmAutoOption::Unload();
-    frmMain::Unload();
+    frmMain::Release();
 }
 
 TEST_F(AutoOptionPrompt, AMissingTextEndsTheLoadingAndLeavesTheRestAsDesigned) {

@@ -43,7 +43,7 @@ protected:
     }
     ~Preview() override {
         frmPreview::Unload();
-        frmMain::Unload();
+        frmMain::Release();
     }
     static void SetMargins(int mm) {
         G.LeftMarginMM = G.RightMarginMM = G.TopMarginMM = G.BottomMarginMM = int16_t(mm);

@@ -31,7 +31,7 @@ protected:
     }
     ~Search() override {
         frmSearch::Unload();
-        frmMain::Unload();
+        frmMain::Release();
     }
     // The selected text of the log box and where it starts.
     std::pair<QString, int> Selected() const {

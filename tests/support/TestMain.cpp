@@ -6,6 +6,7 @@
 #include "comms/modFile.h"
 #include "comms/modTportio.h"
 #include "core/modNumbers.h"
+#include "platform/EndProgram.h"
 #include "platform/SerialDevice.h"
 #include "state/Globals.h"
 
@@ -49,5 +50,8 @@ int main(int argc, char** argv) {
 #endif
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new ResetState);
+    // A window that would end the program fails the test instead of ending the run; tests of
+    // the ending install their own handler.
+    SetEndProgramHandler([] { ADD_FAILURE() << "the program would end here"; });
     return RUN_ALL_TESTS();
 }
