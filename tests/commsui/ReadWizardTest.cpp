@@ -60,7 +60,7 @@ protected:
     }
     ~ReadWizard() override {
         frmReadRecipe::Unload();
-        frmMain::Unload();
+        frmMain::Release();
         frmSelect::Unload();
     }
 

@@ -42,7 +42,7 @@ protected:
     }
     ~SendWizard() override {
         frmSendRecipe::Unload();
-        frmMain::Unload();
+        frmMain::Release();
     }
 
     clsRecipe& Item(const char* id, int32_t address, double value) {
