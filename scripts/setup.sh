@@ -12,6 +12,7 @@ PACKAGES=(
   libmodbus-dev mbpoll
   clang libclang-rt-14-dev clang-format
   xvfb xauth
+  python3 openssl
   poppler-utils
 )
 
