@@ -163,19 +163,19 @@ void HttpTransfer::OnReadyRead() {
     m_idle->start(IdleTimeoutMs);
     if (!m_connected) OnMetaData();
     if (!m_running) return;
-    const QByteArray piece = m_reply->readAll();
-    m_received += piece.size();
+    const QByteArray chunk = m_reply->readAll();
+    m_received += chunk.size();
     if (m_received > MaxBytes) {
         Fail(QStringLiteral("The response is longer than the %1 bytes accepted").arg(MaxBytes));
         return;
     }
     if (m_output) {
-        if (m_output->write(piece) != piece.size()) {
+        if (m_output->write(chunk) != chunk.size()) {
             Fail(QStringLiteral("The download cannot be written: %1").arg(m_output->errorString()));
             return;
         }
     } else {
-        m_body += piece;
+        m_body += chunk;
     }
     emit Progress(m_received, m_contentLength);
 }
