@@ -300,9 +300,9 @@ frmTest::frmTest()
     tahoma.setPointSizeF(8.25);
     setFont(tahoma);
 
-    Label22 = MakeControl<QLabel>(this, "Label22", 120, 180, 2415, 255);
+    Label22 = MakeControl<QLabel>(this, "Label22", 120, 180, 2895, 255);
     Label22->setText(QStringLiteral("Select Protocol To Communicate"));
-    cmbProtocol = MakeControl<QComboBox>(this, "cmbProtocol", 2640, 120, 2415, 315);
+    cmbProtocol = MakeControl<QComboBox>(this, "cmbProtocol", 3060, 120, 1995, 315);
     cmdAutoDetect = MakeControl<QPushButton>(this, "cmdAutoDetect", 5160, 90, 1575, 375);
     cmdAutoDetect->setText(QStringLiteral("Auto Detect.."));
     lblAutoDetect = MakeControl<QLabel>(this, "lblAutoDetect", 6840, 150, 6420, 375);
@@ -351,8 +351,8 @@ frmTest::frmTest()
     Label2->setFont(Bold(font(), 12));
     Tag(this, QStringLiteral("Type"), 240, 5760, 1215);
     cmbTarkelASCII = MakeControl<QComboBox>(this, "cmbTarkelASCII", 1560, 5730, 4215, 315);
-    Tag(this, QStringLiteral("Slave Set Point Programmer Address"), 240, 6180, 2895);
-    cmbTarkelNumber = MakeControl<QComboBox>(this, "cmbTarkelNumber", 3240, 6150, 855, 315);
+    Tag(this, QStringLiteral("Slave Set Point Programmer Address"), 240, 6180, 3375);
+    cmbTarkelNumber = MakeControl<QComboBox>(this, "cmbTarkelNumber", 3720, 6150, 855, 315);
     Tag(this, QStringLiteral("Parameter"), 240, 6600, 1215);
     cmbTarkelParameter = MakeControl<QComboBox>(this, "cmbTarkelParameter", 1560, 6570, 2535, 315);
     Tag(this, QStringLiteral("Command"), 240, 7020, 1215);
@@ -363,10 +363,10 @@ frmTest::frmTest()
     Option2->setText(QStringLiteral("-"));
     Tag(this, QStringLiteral("Enter Data"), 240, 7440, 1215);
     txtTarkelData = MakeControl<QLineEdit>(this, "txtTarkelData", 1560, 7410, 1455, 315);
-    Tag(this, QStringLiteral("Program Number"), 3240, 7440, 1335);
-    txtTarkelProgramNumber = MakeControl<QLineEdit>(this, "txtTarkelProgramNumber", 4680, 7410, 735, 315);
-    Tag(this, QStringLiteral("Segment Number"), 240, 7860, 1215);
-    cmbTarkelSegment = MakeControl<QComboBox>(this, "cmbTarkelSegment", 1560, 7830, 855, 315);
+    Tag(this, QStringLiteral("Program Number"), 3120, 7440, 1575);
+    txtTarkelProgramNumber = MakeControl<QLineEdit>(this, "txtTarkelProgramNumber", 4800, 7410, 735, 315);
+    Tag(this, QStringLiteral("Segment Number"), 240, 7860, 1575);
+    cmbTarkelSegment = MakeControl<QComboBox>(this, "cmbTarkelSegment", 1920, 7830, 855, 315);
     cmdTarkelFrame = MakeControl<QPushButton>(this, "cmdTarkelFrame", 240, 8520, 1455, 375);
     cmdTarkelFrame->setText(QStringLiteral("Frame String"));
     cmdTarkelSend = MakeControl<QPushButton>(this, "cmdTarkelSend", 1800, 8520, 1215, 375);
@@ -421,6 +421,9 @@ void frmTest::Form_Load() {
             {QStringLiteral("+ (HEX 2B)"), QStringLiteral("- (HEX 2D)"), QStringLiteral("? (HEX 3F)")});
         for (int n = 0; n <= 16; ++n)
             cmbTarkelSegment->addItem(QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')));
+        // Nothing is chosen until the user chooses.
+        for (QComboBox* list : {cmbTarkelNumber, cmbTarkelParameter, cmbTarkelCommand, cmbTarkelSegment})
+            list->setCurrentIndex(-1);
         setWindowTitle(Caption("HEAD2"));
     });
 }
