@@ -12,11 +12,13 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTextCursor>
 #include <QTextEdit>
 
@@ -295,6 +297,11 @@ frmTest::frmTest()
                            Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
     setObjectName(QStringLiteral("frmTest"));
     setFixedSize(Twips(kWidth), Twips(kHeight));
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect place = rect();
+        place.moveCenter(screen->availableGeometry().center());
+        move(place.topLeft());
+    }
     setWindowTitle(QStringLiteral("Device Protocol Strings"));
     QFont tahoma(QStringLiteral("Tahoma"));
     tahoma.setPointSizeF(8.25);
@@ -392,7 +399,12 @@ frmTest::frmTest()
 
 void frmTest::Form_Load() {
     ErrorTrap(QStringLiteral("ErrTestFormLoadHandler"), [&] {
-        SelectPort(1);
+        // The control refuses another number while its port is open; the form then works on
+        // that port rather than open empty.
+        try {
+            SelectPort(1);
+        } catch (const AppError&) {
+        }
         cmbModBus->addItems({QStringLiteral("01-Read Coil Status (01/02)"),
                              QStringLiteral("03-Read Holding Registers(03/04)"),
                              QStringLiteral("05-Force Single Coil (05)"),

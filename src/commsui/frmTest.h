@@ -32,7 +32,8 @@ class frmTest : public QWidget, public DefaultInstance<frmTest> {
 public:
     frmTest();
 
-    // Port number 1, the lists, the caption ("HEAD2").
+    // Port number 1 (kept as it is while the port is open on another), the lists, the caption
+    // ("HEAD2").
     void Form_Load();
 
     void cmbModBus_Click();

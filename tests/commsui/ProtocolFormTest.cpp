@@ -96,6 +96,29 @@ TEST_F(ProtocolForm, TestStringsOpensTheFormModelessWithItsListsFilled) {
     EXPECT_EQ(form->cmbProtocol->count(), 0);
 }
 
+TEST_F(ProtocolForm, APortOpenOnAnotherNumberKeepsItAndTheFormStillLoads) {
+    form->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    TestDevice second;
+    second.LinkAsPort(2);
+    Control()->SetCommPort(2);
+    Control()->SetPortOpen(true);
+    form = Open();
+    ASSERT_TRUE(form);
+    EXPECT_EQ(Control()->CommPort(), 2);
+    EXPECT_EQ(form->cmbModBus->count(), 6);
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("[HEAD2]"));
+
+    // Send sets port 1 first: refused while COM2 is open, it ends before anything goes out.
+    Click(form->cmdModBusSend);
+    EXPECT_TRUE(responder.Records().empty());
+    EXPECT_TRUE(form->cmdModBusSend->isEnabled());
+    Delay(50);
+    EXPECT_TRUE(second.Frames().empty());
+    Control()->SetPortOpen(false);
+    Control()->SetCommPort(1);
+}
+
 TEST_F(ProtocolForm, FunctionHelpSetsTheCaptionsPresetsTheFieldsAndExplainsTheExamples) {
     const struct {
         int index;
