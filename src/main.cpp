@@ -2,7 +2,9 @@
 #include "commsui/CommsWindows.h"
 #include "mainwindow/frmMain.h"
 #include "platform/AppFolder.h"
+#include "printing/PrintingWindows.h"
 #include "widgets/WidgetHooks.h"
+#include "wizards/WizardWindows.h"
 
 #include <QApplication>
 
@@ -16,6 +18,8 @@ int main(int argc, char* argv[]) {
     InstallWidgetHooks();
     InstallMainWindow();
     InstallCommsWindows();
+    InstallWizardWindows();
+    InstallPrintingWindows();
 
     if (const auto exitCode = StartUp::Run()) return *exitCode;
     return app.exec();

@@ -2,6 +2,7 @@
 
 #include "app/frmSelect.h"
 #include "app/frmWarning.h"
+#include "app/modHelp.h"
 #include "comms/modFile.h"
 #include "comms/modStatusPanel.h"
 #include "core/modErrorHandling.h"
@@ -973,7 +974,8 @@ void frmMain::mnuFind_Click() {
 }
 
 void frmMain::mnuCommsProperties_Click() {
-    // The communication properties dialog opens here, modal.
+    ErrorTrap(QStringLiteral("ErrMainmnuCommsPropertiesClickHandler"),
+              [] { ShowWindowNamed(QStringLiteral("frmProperties")); });
 }
 
 void frmMain::mnuOptions_Click() {
@@ -1032,8 +1034,8 @@ void frmMain::mnuRecipeSend_Click() {
 
 // The send wizard; the toolbar's Send Recipe closes a loaded one first so that it starts afresh.
 void frmMain::SendRecipe(bool closeFirst) {
-    Q_UNUSED(closeFirst);
-    // The send-recipe wizard opens here, modal.
+    if (closeFirst && !UnloadWindow(QStringLiteral("frmSendRecipe"))) return;
+    ShowWindowNamed(QStringLiteral("frmSendRecipe"));
 }
 
 void frmMain::tbarMenu_ButtonClick(int index) {
@@ -1076,16 +1078,16 @@ void frmMain::lstWizards_DblClick() {
         f.setBold(false);
         sbarMain->setFont(f);
         if (index + 1 == lstWizards->count()) {
-            // The operator-display wizard opens here, modal.
+            ShowWindowNamed(QStringLiteral("frmOperatorDisplay"));
             return;
         }
         sbarMain->Panels(1).SetText(Caption("SBAR5"));
         switch (WizardWindowFor(index, lstWizards->count(), text, *G.WIZ_MenuRows)) {
         case WizardWindow::Calibration:
-            // The calibration wizard opens here, modal.
+            ShowWindowNamed(QStringLiteral("frmCalibrationWizard"));
             break;
         default:
-            // The configuration wizard opens here, modal, with the entry's text as its wizard.
+            ShowWindowNamed(QStringLiteral("frmConfigureWizard"), text);
             break;
         }
     });
@@ -1096,14 +1098,14 @@ void frmMain::lstWizards_DblClick() {
 void frmMain::cmdSearch_Click() {
     ErrorTrap(QStringLiteral("ErrMaincmdSearchClickHandler"), [&] {
         sbarMain->Panels(1).SetText(Caption("SBAR7"));
-        // The find window opens here, not modal.
+        ShowWindowNamed(QStringLiteral("frmSearch"));
     });
 }
 
 void frmMain::cmdTestDiagnostics_Click() {
     ErrorTrap(QStringLiteral("ErrMaincmdTestDiagnosticsClickHandler"), [&] {
         StatusText(Caption("SBAR7"));
-        // The test-connection dialog opens here, modal.
+        ShowWindowNamed(QStringLiteral("frmTestConnection"));
     });
 }
 
@@ -1121,7 +1123,7 @@ void frmMain::cmdSaveLog_Click() {
 void frmMain::cmdPrint_Click() {
     ErrorTrap(QStringLiteral("ErrMaincmdPrintClickHandler"), [&] {
         StatusText(Caption("SBAR12"));
-        // The print preview of the log opens here, modal.
+        ShowWindowNamed(QStringLiteral("frmPreview"));
     });
 }
 
@@ -1143,7 +1145,10 @@ void frmMain::trvExpert_Click() {
 
 void frmMain::ShowHelp(const QString& topic) {
     ErrorTrap(QStringLiteral("ErrShowHtmlHelp"), [&] {
-        if (g_helpOpener) g_helpOpener(G.HelpFilePath, topic);
+        if (g_helpOpener)
+            g_helpOpener(G.HelpFilePath, topic);
+        else
+            ShowHtmlHelp(G.HelpFilePath, topic);
     });
 }
 

@@ -13,7 +13,9 @@
 #ifdef PARVANE_WINDOW_TESTS
 #include "commsui/CommsWindows.h"
 #include "mainwindow/frmMain.h"
+#include "printing/PrintingWindows.h"
 #include "widgets/WidgetHooks.h"
+#include "wizards/WizardWindows.h"
 
 #include <QApplication>
 using Application = QApplication;
@@ -45,6 +47,8 @@ int main(int argc, char** argv) {
     InstallWidgetHooks();
     InstallMainWindow();
     InstallCommsWindows();
+    InstallWizardWindows();
+    InstallPrintingWindows();
 #else
     InstallErrorBoxes();
 #endif
