@@ -1283,8 +1283,11 @@ bool frmMain::SaveSteps(const QString& target, const QString& trapLabel, const s
     panel.SetText(panelBefore);
     panel.SetBevel(bevelBefore);
     setWindowTitle(captionBefore);
-    MsgBox(QStringLiteral("The recipe could not be saved to %1: %2").arg(target, error.Description),
-           vbExclamation);
+    // The box's text is looked up outside the trap: a missing text must not hide the failure.
+    const QString lead = G.LanguageTexts.Contains(QStringLiteral("PV190"))
+                             ? G.LanguageTexts(QStringLiteral("PV190"))
+                             : QStringLiteral("The recipe could not be saved to");
+    MsgBox(lead + QLatin1Char(' ') + target + QStringLiteral(": ") + error.Description, vbExclamation);
     return false;
 }
 
