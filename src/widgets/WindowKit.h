@@ -87,8 +87,11 @@ void RegisterWindow(const QString& name, RegisteredWindow window);
 void UnregisterWindow(const QString& name);
 // Registers a default-instance window class.
 template <class T> void RegisterWindow(const QString& name) {
-    RegisterWindow(name, {[]() -> QWidget* { return T::Instance(); }, [] { return T::IsLoaded(); },
-                          [] { return T::Unload(); }, [] { T::Release(); }});
+    RegisterWindow(name, {[]() -> QWidget* { return T::Instance(); },
+                          [] { return T::IsLoaded(); },
+                          [] { return T::Unload(); },
+                          [] { T::Release(); },
+                          {}});
 }
 // Registers a default-instance window class with the way it is opened.
 template <class T> void RegisterWindow(const QString& name, std::function<void(const QString&)> show) {
