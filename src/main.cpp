@@ -5,7 +5,7 @@
 #include "printing/PrintingWindows.h"
 #include "views/Views.h"
 #include "widgets/WidgetHooks.h"
-#include "wizards/WizardOpeners.h"
+#include "wizards/WizardWindows.h"
 
 #include <QApplication>
 
@@ -20,7 +20,7 @@ int main(int argc, char* argv[]) {
     InstallMainWindow();
     InstallCommsWindows();
     InstallViews();
-    InstallWizardOpeners();
+    InstallWizardWindows();
     InstallPrintingWindows();
 
     if (const auto exitCode = StartUp::Run()) return *exitCode;

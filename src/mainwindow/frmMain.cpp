@@ -2,6 +2,7 @@
 
 #include "app/frmSelect.h"
 #include "app/frmWarning.h"
+#include "app/modHelp.h"
 #include "comms/modFile.h"
 #include "comms/modStatusPanel.h"
 #include "core/modErrorHandling.h"
@@ -171,11 +172,6 @@ HelpOpener SetHelpOpener(HelpOpener opener) {
 MainWindowViews& MainViews() {
     static MainWindowViews views;
     return views;
-}
-
-MainWindowWizards& MainWizards() {
-    static MainWindowWizards wizards;
-    return wizards;
 }
 
 frmMain::frmMain() {
@@ -993,7 +989,8 @@ void frmMain::mnuFind_Click() {
 }
 
 void frmMain::mnuCommsProperties_Click() {
-    // The communication properties dialog opens here, modal.
+    ErrorTrap(QStringLiteral("ErrMainmnuCommsPropertiesClickHandler"),
+              [] { ShowWindowNamed(QStringLiteral("frmProperties")); });
 }
 
 void frmMain::mnuOptions_Click() {
@@ -1052,8 +1049,8 @@ void frmMain::mnuRecipeSend_Click() {
 
 // The send wizard; the toolbar's Send Recipe closes a loaded one first so that it starts afresh.
 void frmMain::SendRecipe(bool closeFirst) {
-    Q_UNUSED(closeFirst);
-    // The send-recipe wizard opens here, modal.
+    if (closeFirst && !UnloadWindow(QStringLiteral("frmSendRecipe"))) return;
+    ShowWindowNamed(QStringLiteral("frmSendRecipe"));
 }
 
 void frmMain::tbarMenu_ButtonClick(int index) {
@@ -1095,18 +1092,17 @@ void frmMain::lstWizards_DblClick() {
         QFont f = sbarMain->font();
         f.setBold(false);
         sbarMain->setFont(f);
-        const MainWindowWizards& wizards = MainWizards();
         if (index + 1 == lstWizards->count()) {
-            if (wizards.OpenOperatorDisplay) wizards.OpenOperatorDisplay();
+            ShowWindowNamed(QStringLiteral("frmOperatorDisplay"));
             return;
         }
         sbarMain->Panels(1).SetText(Caption("SBAR5"));
         switch (WizardWindowFor(index, lstWizards->count(), text, *G.WIZ_MenuRows)) {
         case WizardWindow::Calibration:
-            if (wizards.OpenCalibrationWizard) wizards.OpenCalibrationWizard();
+            ShowWindowNamed(QStringLiteral("frmCalibrationWizard"));
             break;
         default:
-            if (wizards.OpenConfigureWizard) wizards.OpenConfigureWizard(text);
+            ShowWindowNamed(QStringLiteral("frmConfigureWizard"), text);
             break;
         }
     });
@@ -1117,14 +1113,14 @@ void frmMain::lstWizards_DblClick() {
 void frmMain::cmdSearch_Click() {
     ErrorTrap(QStringLiteral("ErrMaincmdSearchClickHandler"), [&] {
         sbarMain->Panels(1).SetText(Caption("SBAR7"));
-        // The find window opens here, not modal.
+        ShowWindowNamed(QStringLiteral("frmSearch"));
     });
 }
 
 void frmMain::cmdTestDiagnostics_Click() {
     ErrorTrap(QStringLiteral("ErrMaincmdTestDiagnosticsClickHandler"), [&] {
         StatusText(Caption("SBAR7"));
-        // The test-connection dialog opens here, modal.
+        ShowWindowNamed(QStringLiteral("frmTestConnection"));
     });
 }
 
@@ -1142,7 +1138,7 @@ void frmMain::cmdSaveLog_Click() {
 void frmMain::cmdPrint_Click() {
     ErrorTrap(QStringLiteral("ErrMaincmdPrintClickHandler"), [&] {
         StatusText(Caption("SBAR12"));
-        // The print preview of the log opens here, modal.
+        ShowWindowNamed(QStringLiteral("frmPreview"));
     });
 }
 
@@ -1164,7 +1160,10 @@ void frmMain::trvExpert_Click() {
 
 void frmMain::ShowHelp(const QString& topic) {
     ErrorTrap(QStringLiteral("ErrShowHtmlHelp"), [&] {
-        if (g_helpOpener) g_helpOpener(G.HelpFilePath, topic);
+        if (g_helpOpener)
+            g_helpOpener(G.HelpFilePath, topic);
+        else
+            ShowHtmlHelp(G.HelpFilePath, topic);
     });
 }
 
@@ -1370,8 +1369,11 @@ bool frmMain::SaveSteps(const QString& target, const QString& trapLabel, const s
     panel.SetText(panelBefore);
     panel.SetBevel(bevelBefore);
     setWindowTitle(captionBefore);
-    MsgBox(QStringLiteral("The recipe could not be saved to %1: %2").arg(target, error.Description),
-           vbExclamation);
+    // The box's text is looked up outside the trap: a missing text must not hide the failure.
+    const QString lead = G.LanguageTexts.Contains(QStringLiteral("PV190"))
+                             ? G.LanguageTexts(QStringLiteral("PV190"))
+                             : QStringLiteral("The recipe could not be saved to");
+    MsgBox(lead + QLatin1Char(' ') + target + QStringLiteral(": ") + error.Description, vbExclamation);
     return false;
 }
 

@@ -58,17 +58,8 @@ struct MainWindowViews {
 };
 MainWindowViews& MainViews();
 
-// The wizards the wizard list opens, modally; the wizards install them. While one is not
-// installed its entry opens nothing.
-struct MainWindowWizards {
-    std::function<void(const QString& wizardName)> OpenConfigureWizard;
-    std::function<void()> OpenCalibrationWizard;
-    std::function<void()> OpenOperatorDisplay;
-};
-MainWindowWizards& MainWizards();
-
-// Opens a topic of a help file; the main window's help goes through it. Returns the opener it
-// replaces.
+// Opens a topic of a help file; the main window's help goes through it (tests replace it; with
+// none installed the help window shows the topic). Returns the opener it replaces.
 using HelpOpener = std::function<void(const QString& helpFile, const QString& topic)>;
 HelpOpener SetHelpOpener(HelpOpener opener);
 

@@ -263,9 +263,7 @@ void frmMain::cmdShowSummary_Click() {
         QString shown = text;
         shown.replace(CrLf, QStringLiteral("\n"));
         box->setPlainText(box->toPlainText() + shown);
-        window->show();
-        window->raise();
-        window->activateWindow();
+        ShowWindowNamed(QStringLiteral("frmRecipePrint"));
     });
 }
 

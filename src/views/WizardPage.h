@@ -14,8 +14,8 @@ class CellGrid;
 class frmMain;
 struct clsRecipe;
 
-// Installs the page: the main window's LoadViewWizards, the summary commands in every new main
-// window, and the refill after a configuration wizard finishes.
+// Installs the page: the main window's LoadViewWizards and the summary commands in every new
+// main window.
 void InstallWizardPage();
 
 // Fills the page of the main window (LoadViewWizards): tab 0 of the summary, the driver's name,

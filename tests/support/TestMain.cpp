@@ -16,7 +16,7 @@
 #include "printing/PrintingWindows.h"
 #include "views/Views.h"
 #include "widgets/WidgetHooks.h"
-#include "wizards/WizardOpeners.h"
+#include "wizards/WizardWindows.h"
 
 #include <QApplication>
 using Application = QApplication;
@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
     InstallMainWindow();
     InstallCommsWindows();
     InstallViews();
-    InstallWizardOpeners();
+    InstallWizardWindows();
     InstallPrintingWindows();
 #else
     InstallErrorBoxes();

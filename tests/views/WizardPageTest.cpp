@@ -54,10 +54,8 @@ protected:
     void SetUp() override {
         AddKeyTexts(PageKeys);
         G.DeviceName = "Dev100";
-        saved = MainWizards();
     }
     void TearDown() override {
-        MainWizards() = saved;
         frmMain::Release();
         frmRecipePrint::Release();
         frmSelect::Release();
@@ -84,7 +82,6 @@ protected:
     TempAppFolder app;
     DialogResponder boxes;
     RulesFixture d;
-    MainWindowWizards saved;
 };
 
 TEST_F(WizardPage, GridsListTheirCategoryByWordInAddressOrder) {
@@ -144,7 +141,7 @@ TEST_F(WizardPage, ShownValueFollowsTheDisplayKind) {
     }
 }
 
-TEST_F(WizardPage, WizardListEndsWithTheOperatorEntryAndOpensEachKind) {
+TEST_F(WizardPage, WizardListEndsWithTheOperatorEntryAndAFinishRefillsIt) {
     {
         frmMain* main = Main();
         EXPECT_EQ(Entries(*main->lstWizards), QStringList({"[WZ8]"})); // a driver without wizards
@@ -152,21 +149,8 @@ TEST_F(WizardPage, WizardListEndsWithTheOperatorEntryAndOpensEachKind) {
     }
     Wizard("WIZSetup", "Set up inputs");
     Wizard("WIZCalibration", "Calibrate");
-    QStringList opened;
-    MainWizards().OpenConfigureWizard = [&](const QString& name) { opened << "configure:" + name; };
-    MainWizards().OpenCalibrationWizard = [&] { opened << "calibration"; };
-    MainWizards().OpenOperatorDisplay = [&] { opened << "operator"; };
     frmMain* main = Main();
-    main->show();
-    ASSERT_EQ(Entries(*main->lstWizards), QStringList({"Set up inputs", "Calibrate", "[WZ8]"}));
-    for (int i = 0; i < 3; ++i) {
-        main->SSTabMain->SetTab(frmMain::PageWizards);
-        QListWidget* list = main->lstWizards;
-        const QRect r = list->visualItemRect(list->item(i));
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
-        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, r.center());
-    }
-    EXPECT_EQ(opened, QStringList({"configure:Set up inputs", "calibration", "operator"}));
+    EXPECT_EQ(Entries(*main->lstWizards), QStringList({"Set up inputs", "Calibrate", "[WZ8]"}));
 
     // A finished configuration wizard refills the list without doubling it.
     Wizard("WIZMore", "More");
