@@ -1,6 +1,7 @@
 #include "commsui/CommsWindows.h"
 #include "mainwindow/frmMain.h"
 #include "platform/AppFolder.h"
+#include "views/Views.h"
 #include "widgets/WidgetHooks.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@ int main(int argc, char* argv[]) {
     // What the engines show goes through seams; the windows stand behind them.
     InstallWidgetHooks();
     InstallMainWindow();
+    InstallViews();
     InstallCommsWindows();
 
     frmMain::Instance()->show();

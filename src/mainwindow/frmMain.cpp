@@ -237,6 +237,9 @@ frmMain::frmMain() {
     // F1, whatever the modifiers, reaches the window before the control with the focus.
     qApp->installEventFilter(this);
     resize(Twips(11880), Twips(8310));
+
+    // The views connect their controls.
+    for (const auto& attach : MainViews().Attach) attach(*this);
 }
 
 namespace {

@@ -13,6 +13,7 @@
 #ifdef PARVANE_WINDOW_TESTS
 #include "commsui/CommsWindows.h"
 #include "mainwindow/frmMain.h"
+#include "views/Views.h"
 #include "widgets/WidgetHooks.h"
 
 #include <QApplication>
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
 #ifdef PARVANE_WINDOW_TESTS
     InstallWidgetHooks();
     InstallMainWindow();
+    InstallViews();
     InstallCommsWindows();
 #else
     InstallErrorBoxes();
