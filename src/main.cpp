@@ -1,3 +1,4 @@
+#include "app/StartUp.h"
 #include "commsui/CommsWindows.h"
 #include "mainwindow/frmMain.h"
 #include "platform/AppFolder.h"
@@ -18,6 +19,6 @@ int main(int argc, char* argv[]) {
     InstallViews();
     InstallCommsWindows();
 
-    frmMain::Instance()->show();
+    if (const auto exitCode = StartUp::Run()) return *exitCode;
     return app.exec();
 }

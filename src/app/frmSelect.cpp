@@ -4,6 +4,7 @@
 #include "comms/modFile.h"
 
 #include "app/frmWarning.h"
+#include "app/modHelp.h"
 #include "core/AppVersion.h"
 #include "core/modErrorHandling.h"
 #include "model/modMain.h"
@@ -18,6 +19,7 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace {
@@ -40,6 +42,11 @@ frmSelect::frmSelect() {
     layout->addWidget(cmbDrivers);
     layout->addWidget(optRecipe);
     layout->addWidget(cmdGo);
+    // F1, whatever control has the focus: the help topic of the start.
+    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    help->setContext(Qt::WindowShortcut);
+    connect(help, &QShortcut::activated, this,
+            [] { ShowHtmlHelp(G.HelpFilePath, QStringLiteral("Startup.html")); });
 }
 
 void frmSelect::FillCollections() {

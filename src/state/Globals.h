@@ -55,6 +55,8 @@ struct Globals {
     int16_t CommStopBits = 0;
     QString CommFlowControl;
     QString ProtocolName;
+    // The properties dialog's echo choice; nothing reads it.
+    bool CommEchoChoice = false;
 
     // Number-format state shared by the rules engine, the editors and the communication engine.
     bool RangeHasDecimal = false;
