@@ -2,8 +2,10 @@
 #include "commsui/CommsWindows.h"
 #include "mainwindow/frmMain.h"
 #include "platform/AppFolder.h"
+#include "printing/PrintingWindows.h"
 #include "views/Views.h"
 #include "widgets/WidgetHooks.h"
+#include "wizards/WizardWindows.h"
 
 #include <QApplication>
 
@@ -18,6 +20,8 @@ int main(int argc, char* argv[]) {
     InstallMainWindow();
     InstallViews();
     InstallCommsWindows();
+    InstallWizardWindows();
+    InstallPrintingWindows();
 
     if (const auto exitCode = StartUp::Run()) return *exitCode;
     return app.exec();
