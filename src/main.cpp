@@ -18,6 +18,7 @@ int main(int argc, char* argv[]) {
     // What the engines show goes through seams; the windows stand behind them.
     InstallWidgetHooks();
     InstallMainWindow();
+    InstallViews();
     InstallCommsWindows();
     InstallViews();
     InstallWizardWindows();

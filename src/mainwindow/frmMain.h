@@ -263,6 +263,27 @@ public:
     void LoadViewExpert();
     void trvExpert_Click();
 
+    // Expert view: tree, parameter grid and its in-place editors (src/views/frmMainExpert.cpp).
+    // PresentParameterID: BaseParameterID of the grid row clicked last. PresentValueChanged: the
+    // open editor reported a change since the grid click opened it.
+    QString PresentParameterID;
+    bool PresentValueChanged = false;
+    void LoadExpertTree1(int16_t level);
+    void LoadExpertTree2();
+    void trvExpert_NodeClick();
+    void mnuShowAll_Click();
+    void SSTabExpertView_Click(int PreviousTab);
+    void trvExpert_AfterLabelEdit(int16_t& Cancel, QString& NewString);
+    void MSFlexExpertData_Click();
+    void LoadCombo(const QString& BaseParameterID);
+    void txtValue_Change();
+    void txtValue_KeyPress(int16_t& KeyAscii);
+    void txtValue_LostFocus();
+    void cboValue_Click();
+    void cboValue_LostFocus();
+    void chkValue_Click();
+    void chkValue_LostFocus();
+
     // Save As: asks for the file (the save dialog in the driver's recipe folder, "XML
     // Files(*.xml)|*.xml"), asks before replacing a file (No asks for the file again), asks for
     // the comment (frmSaveComments), writes the recipe whole and confirms with "MA8" and the

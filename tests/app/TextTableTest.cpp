@@ -48,7 +48,7 @@ std::map<QString, QString> ReadTable(const char* table) {
 
 // Every text key named in the program's sources: a quoted literal made of one of the key
 // families and a number of one or two digits ("MA12", "SBAR20", "AuO3"), and the program's own
-// "PV" keys, which may have three digits. (Driver names such as "AB100" are no keys.)
+// "PV" keys (up to three digits). (Driver names such as "AB100" are no keys.)
 QSet<QString> KeysInSources() {
     static const QRegularExpression literal(QStringLiteral(
         "\"((?:AB|AuO|COMM|CW|DD|DG|DS|DV|EX|EXG|EXIT|HEAD|HTTP|MA|MAIN|ME|ML|MP|OPD|OPT|PG|PP|PRN|PRO|"

@@ -47,6 +47,7 @@ int main(int argc, char** argv) {
 #ifdef PARVANE_WINDOW_TESTS
     InstallWidgetHooks();
     InstallMainWindow();
+    InstallViews();
     InstallCommsWindows();
     InstallViews();
     InstallWizardWindows();
