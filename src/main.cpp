@@ -20,7 +20,6 @@ int main(int argc, char* argv[]) {
     InstallMainWindow();
     InstallViews();
     InstallCommsWindows();
-    InstallViews();
     InstallWizardWindows();
     InstallPrintingWindows();
 

@@ -49,7 +49,6 @@ int main(int argc, char** argv) {
     InstallMainWindow();
     InstallViews();
     InstallCommsWindows();
-    InstallViews();
     InstallWizardWindows();
     InstallPrintingWindows();
 #else
