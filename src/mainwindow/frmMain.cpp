@@ -46,14 +46,26 @@ frmMain::frmMain() {
     mnuSave->setObjectName(QStringLiteral("mnuSave"));
     mnuSaveAs = mnuFile->addAction(QStringLiteral("Save &As..."));
     mnuSaveAs->setObjectName(QStringLiteral("mnuSaveAs"));
+    mnuRecipe = new QMenu(this);
+    mnuRecipe->setObjectName(QStringLiteral("mnuRecipe"));
+    mnuRecipeSave = mnuRecipe->addAction(QStringLiteral("&Save"));
+    mnuRecipeSave->setObjectName(QStringLiteral("mnuRecipeSave"));
     connect(mnuSave, &QAction::triggered, this, &frmMain::mnuSave_Click);
+    connect(mnuRecipeSave, &QAction::triggered, this, &frmMain::mnuSave_Click);
     connect(mnuSaveAs, &QAction::triggered, this, &frmMain::mnuSaveAs_Click);
+
+    PlaceDriverPageBesideLog();
 
     resize(Twips(12000), Twips(9000));
 }
 
 void frmMain::Form_Load() {
     setWindowTitle(AppTitle());
+    try {
+        SetDriverPageCaptions();
+    } catch (...) {
+    }
+    LoadViewDriverManagement();
 }
 
 // Everything in a save after the target is known: on a failure before the file was written,

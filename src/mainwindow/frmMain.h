@@ -4,10 +4,15 @@
 #include "platform/FormInstance.h"
 
 #include <QMainWindow>
+#include <QStringList>
 #include <functional>
 
+class CellGrid;
 class CommonDialog;
+class DirListBox;
 class QAction;
+class QLabel;
+class QPushButton;
 class QMenu;
 class QTextEdit;
 class StatusBar;
@@ -34,6 +39,10 @@ public:
     QAction* mnuSave = nullptr;
     QAction* mnuSaveAs = nullptr;
 
+    // The hidden Recipe menu; Go enables or disables its Save with the start mode.
+    QMenu* mnuRecipe = nullptr;
+    QAction* mnuRecipeSave = nullptr;
+
     // Save As: asks for the file (the save dialog in the driver's recipe folder, "XML
     // Files(*.xml)|*.xml"), asks before replacing a file (No asks for the file again), asks for
     // the comment (frmSaveComments), writes the recipe whole and confirms with "MA8" and the
@@ -48,11 +57,41 @@ public:
     // the status bar as they were and says so in a box.
     void SaveRecipeToFileSimple();
 
+    // The Manage Device Drivers page (frmMainDrivers.cpp): the driver grid with every driver
+    // folder of every language (row 0 the header, one row per driver, one empty row last), its
+    // heading, the Add and Delete buttons and the hidden folder list.
+    QLabel* lblDeviceDrivers = nullptr;
+    CellGrid* flxDrivers = nullptr;
+    QPushButton* cmdAdd = nullptr;
+    QPushButton* cmdDelete = nullptr;
+    DirListBox* dirDrivers = nullptr;
+    // The driver folder of each grid row (by row number; empty for the header and the last row).
+    QStringList DriverRowFolders;
+    // Makes the page's controls on page.
+    void BuildDriverPage(QWidget* page);
+    // Captions "DD1", "MP48", "MP49".
+    void SetDriverPageCaptions();
+    // Rebuilds the grid: the current language's drivers first, then English, French, Italian,
+    // Spanish and German (each language once, letter case ignored), each in folder-name order.
+    // A missing language folder or a folder that is no driver folder is left out with a line in
+    // the diagnostics log. Columns: the driver name before its last "_", after it, the language,
+    // the folder's time in the locale's short date and time format.
+    void LoadViewDriverManagement();
+    // Column widths: a quarter of the grid's width each, the last 35 twips less.
+    void SetDriverColumnWidths();
+    // A press stops redrawing; the release reduces the selection to the row pressed.
+    void flxDrivers_MouseDown();
+    void flxDrivers_MouseUp();
+
     // The File menu's Save and Save As.
     void mnuSave_Click();
     void mnuSaveAs_Click();
 
 private:
+    // Puts the driver page on a tab beside the log.
+    void PlaceDriverPageBesideLog();
+    // The driver grid's row where the mouse was pressed.
+    int m_driverPressRow = 0;
     // Runs before, writes the recipe to target, runs after, all under the trap trapLabel.
     void SaveSteps(const QString& target, const QString& trapLabel, const std::function<void()>& before,
                    const std::function<void()>& after);

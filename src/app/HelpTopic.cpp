@@ -1,0 +1,15 @@
+#include "app/HelpTopic.h"
+
+#include "app/Globals.h"
+
+namespace {
+QString g_lastTopic;
+}
+
+void OpenHelpTopic(const QString& topic) {
+    g_lastTopic = topic;
+}
+
+QString LastHelpTopic() {
+    return g_lastTopic;
+}
