@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libqt6sql6-sqlite libqt6serialport6
   libgl-dev
-  libzip-dev mdbtools sqlite3 libsqlite3-dev
+  libzip-dev mdbtools mdbtools-dev sqlite3 libsqlite3-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libmodbus-dev mbpoll
   clang libclang-rt-14-dev clang-format

@@ -361,7 +361,11 @@ void frmSelect::LoadRecipeFromFile() {
         const AppError e = CurrentError();
         G.RecipeXmlDocument = QDomDocument();
         LogProblem(QStringLiteral("The recipe file was not loaded: ") + e.Description);
-        MsgBox(G.LanguageTexts(QStringLiteral("SEL9")), vbOKOnly);
+        // The box names the file and the reason it was refused.
+        const QString reason = e.Description.contains(G.RecipeFileName)
+                                   ? e.Description
+                                   : G.RecipeFileName + QStringLiteral(": ") + e.Description;
+        MsgBox(G.LanguageTexts(QStringLiteral("SEL9")) + QStringLiteral("\r\n") + reason, vbOKOnly);
         ShowErrorInBox(errorLabel);
         return;
     }

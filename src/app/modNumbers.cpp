@@ -2,6 +2,7 @@
 
 #include "app/modErrorHandling.h"
 
+#include <QRegularExpression>
 #include <cfenv>
 #include <cmath>
 #include <limits>
@@ -32,6 +33,22 @@ std::optional<double> TryLocaleNumber(const QString& text) {
     const double v = CurrentLocale().toDouble(t, &ok);
     if (!ok || !std::isfinite(v)) return std::nullopt;
     return v;
+}
+
+std::optional<double> TryDriverNumber(const QString& text) {
+    static const QRegularExpression number(
+        QStringLiteral(R"(^\s*([+-]?(?:\d+(?:[.,]\d*)?|[.,]\d+)(?:[eE][+-]?\d+)?)\s*$)"));
+    const QRegularExpressionMatch m = number.match(text);
+    if (!m.hasMatch()) return std::nullopt;
+    bool ok = false;
+    const double v = m.captured(1).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    if (!ok || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+double DriverNumber(const QString& text) {
+    if (auto v = TryDriverNumber(text)) return *v;
+    ThrowRuntimeError(Err::TypeMismatch);
 }
 
 double LocaleNumber(const QString& text) {
@@ -80,8 +97,9 @@ double LeadingNumber(const QString& text) {
             s += e;
         }
     }
-    const double v = std::strtod(s.c_str(), nullptr);
-    return std::isfinite(v) ? v : 0.0;
+    // A number too large for a double is plus or minus infinity, so that it stays the largest
+    // (or smallest) of all and a conversion to a whole number fails as for any number out of range.
+    return std::strtod(s.c_str(), nullptr);
 }
 
 namespace {

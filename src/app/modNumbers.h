@@ -1,9 +1,13 @@
 #pragma once
 // Text-to-number conversions used everywhere, and the fixed-point texts the program writes.
 //  - locale number: the whole text as a number in the user's number format (decimal sign and
-//    digit grouping of the locale, blanks around it, exponent form); anything else fails.
+//    digit grouping of the locale, blanks around it, exponent form); anything else fails. For
+//    what the user types.
+//  - driver number: the whole text as a number with a point or one comma as decimal sign, in
+//    every locale. For numbers that drivers and files hold.
 //  - leading number: the number at the start of the text with the point as decimal sign
-//    whatever the locale; blanks are skipped; 0 when the text starts with no number.
+//    whatever the locale; blanks are skipped; 0 when the text starts with no number; plus or
+//    minus infinity when the number is too large for a double.
 //  - whole number: rounded to the nearest integer, a half going to the even neighbour;
 //    a number outside the width's range fails with an overflow error.
 
@@ -30,6 +34,13 @@ private:
 };
 
 std::optional<double> TryLocaleNumber(const QString& text);
+
+// A number written in a driver or a recipe file, the same in every locale: a point or a single
+// comma as the decimal sign, no digit grouping, an optional exponent, white space around it.
+// Empty when the text is no such number or too large for a double.
+std::optional<double> TryDriverNumber(const QString& text);
+// Raises a type-mismatch error when the text is no number.
+double DriverNumber(const QString& text);
 // Raises a type-mismatch error when the text is no number.
 double LocaleNumber(const QString& text);
 

@@ -7,13 +7,13 @@
 #include "platform/Display.h"
 #include "platform/MsgBox.h"
 #include "platform/RichTextBox.h"
+#include "platform/WholeFile.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QLocale>
 #include <QPointer>
-#include <QSaveFile>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -32,10 +32,7 @@ qsizetype DocumentLength(QStringView text) {
 
 // Writes bytes to path whole or not at all; the failure text in *error.
 bool WriteWhole(const QString& path, const QByteArray& bytes, QString* error) {
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit()) return true;
-    if (error) *error = file.errorString();
-    return false;
+    return WholeFile::Write(path, bytes, error);
 }
 
 } // namespace

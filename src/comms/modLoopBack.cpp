@@ -20,17 +20,25 @@ bool LoopBack() {
     CommControl* control = frmTarkel::Instance()->VantorComm;
     if (control->PortOpen()) control->SetPortOpen(false);
     if (!OpenPort(QStringLiteral("Com%1:").arg(control->CommPort()), control->Settings())) return false;
+    // As in every Modbus attempt: after one without a good reply, empty the input and read to
+    // silence, so that a late reply cannot pass for this one.
+    const bool careful = ReplyMayBeLate();
+    SetReplyMayBeLate(true);
+    if (careful) DiscardInput();
     SendPortString(requestText);
     // An echo is whole at eight bytes, whatever its CRC; an exception reply at five.
     const auto complete = [&](const uint8_t* bytes, int count) {
         return (count >= 8 && std::equal(sent.begin(), sent.begin() + 6, bytes)) ||
                ModbusReplyComplete(request, {bytes, size_t(count)});
     };
-    const QString reply = G.ModbusReadEndsAtFrame ? ReadPort(complete) : ReadPort();
+    const QString reply = G.ModbusReadEndsAtFrame && !careful ? ReadPort(complete) : ReadPort();
     ClosePort();
 
     if (reply.size() < 8) return false;
-    if (reply.left(12) == requestText) return true;
+    if (reply.left(12) == requestText) {
+        SetReplyMayBeLate(false);
+        return true;
+    }
     ClearReceived();
     return false;
 }

@@ -105,15 +105,21 @@ QString LineSettingsText(const QString& baud, const QString& parity) {
 }
 
 // One write of an item's value; true on a good reply. An item without a register address
-// (outside 0..65535) is not written.
-bool Write(const clsRecipe& item) {
+// (outside 0..65535) is not written, nor a register value that no register holds (*detail then
+// says which value).
+bool Write(const clsRecipe& item, QString* detail) {
     if (item.ParameterAddress < 0 || item.ParameterAddress > 0xFFFF) return false;
-    const ModbusStatus status = item.Word != 0
-                                    ? SendModBusString(6, G.DeviceAddress, item.ParameterAddress,
-                                                       Numbers::WholeNumber32(item.Value), kNoParameter)
-                                    : SendModBusString(5, G.DeviceAddress, item.ParameterAddress,
-                                                       item.Value == 1 ? 0xFF00 : 0, kNoParameter);
-    return status == ModbusStatus::Good;
+    if (item.Word != 0) {
+        const int32_t value = Numbers::WholeNumber32(item.Value);
+        if (!RegisterHolds(value)) {
+            *detail = ValueNotHeldLine(item.ParameterName, value);
+            return false;
+        }
+        return SendModBusString(6, G.DeviceAddress, item.ParameterAddress, value, kNoParameter) ==
+               ModbusStatus::Good;
+    }
+    return SendModBusString(5, G.DeviceAddress, item.ParameterAddress, item.Value == 1 ? 0xFF00 : 0,
+                            kNoParameter) == ModbusStatus::Good;
 }
 
 class Send {
@@ -136,9 +142,12 @@ private:
     }
     void SendItem(const clsRecipe& item);
     void Follow(const clsRecipe& item);
-    void Failed(const clsRecipe& item) {
+    // Counts a write that failed; its red line names the item (detail, when given, in place of
+    // the plain line).
+    void Failed(const clsRecipe& item, const QString& detail = {}) {
         ++m_failed;
-        Log(QStringLiteral("Parameter Not Sent : ") + item.ParameterName, LogColour::Red);
+        Log(detail.isEmpty() ? QStringLiteral("Parameter Not Sent : ") + item.ParameterName : detail,
+            LogColour::Red);
     }
 
     WizardHandle m_wizard;
@@ -153,10 +162,11 @@ private:
 void Send::SendItem(const clsRecipe& item) {
     if (item.CommsCategory == 0 || item.ReadOnly != 0) return;
     Log(QStringLiteral("Sending Parameter ") + item.ParameterName, LogColour::Purple);
-    if (Write(item))
+    QString detail;
+    if (Write(item, &detail))
         ++m_sent;
     else
-        Failed(item);
+        Failed(item, detail);
 }
 
 // After an item's turn, written or not: later writes go to its address, or on its line.
@@ -240,10 +250,11 @@ void Send::Run() {
     // The protocol last, so that the device changes it only when everything else is in.
     for (const clsRecipe& item : recipe) {
         if (item.ParameterAddress != TarkelAscii::ProtocolRegister) continue;
-        if (Write(item))
+        QString detail;
+        if (Write(item, &detail))
             ++m_sent;
         else
-            Failed(item);
+            Failed(item, detail);
         break;
     }
 

@@ -43,7 +43,8 @@ constexpr int32_t Baud = 2402;
 // A write without a good reply does not stop the send: it gets a red line naming the parameter,
 // and the end logs how many writes had a good reply and how many failed (also shown on the
 // wizard). An item whose ParameterAddress is no register address (outside 0..65535) is not
-// written and counts as failed.
+// written and counts as failed; so is a register whose value no 16-bit register holds
+// (outside -32768..65535 after rounding), its red line giving the value.
 //
 // Cancel: the wizard's Cancel overwrites SendRecipeIndex (with the recipe's count) inside one of
 // the send's waits. Seen before the loop, no recipe item is written ("Send Recipe Operation

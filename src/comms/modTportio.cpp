@@ -115,6 +115,22 @@ void FlushPort() {
     if (g_port) g_port->Flush();
 }
 
+void DiscardInput() {
+    if (g_port) g_port->DiscardInput();
+}
+
+namespace {
+bool g_replyMayBeLate = false;
+}
+
+bool ReplyMayBeLate() {
+    return g_replyMayBeLate;
+}
+
+void SetReplyMayBeLate(bool mayBeLate) {
+    g_replyMayBeLate = mayBeLate;
+}
+
 int32_t ClosePort() {
     if (!g_port) return 0;
     const bool closed = g_port->Close();

@@ -34,6 +34,17 @@ QString ReadPort(const SerialDevice::ReadComplete& complete = {});
 // Waits until everything written has left the port.
 void FlushPort();
 
+// Empties what the port has received and not yet been read.
+void DiscardInput();
+
+// Whether the last Modbus attempt on the line ended without a good reply, so that a late reply
+// to it may still come. The attempt that follows then empties the input before its request and
+// reads until the line falls silent (not only to the first whole frame), so that a stale frame
+// and the real one arrive together and fail the length check instead of being taken for the
+// reply. Set by every attempt.
+bool ReplyMayBeLate();
+void SetReplyMayBeLate(bool mayBeLate);
+
 // Closes the port; nonzero on success, 0 when there was none to close.
 int32_t ClosePort();
 

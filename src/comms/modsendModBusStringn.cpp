@@ -96,6 +96,12 @@ void CommunicationFailed() {
 
 } // namespace
 
+QString ValueNotHeldLine(const QString& parameterName, int64_t value) {
+    return QStringLiteral("Parameter Not Sent : %1 = %2 (no 16-bit register holds this value)")
+        .arg(parameterName)
+        .arg(value);
+}
+
 QString ErrFormat(const QString& piece) {
     if (piece.size() == 1) return QLatin1Char('0') + piece;
     if (piece.size() > 2) MsgBox(QStringLiteral("Error In Passing Data..This Should Never Happen"), vbOKOnly);
@@ -119,6 +125,21 @@ ModbusStatus SendModBusString(int16_t FunctionCode, int16_t SlaveAddress, int32_
         ClearReceived();
         CRC16Setup();
         if (!GatePasses(FunctionCode, BaseParameterID)) return ModbusStatus::NotSent;
+        if ((FunctionCode == 5 || FunctionCode == 6) && !RegisterHolds(ValueOrCount)) {
+            QString name = BaseParameterID;
+            for (const clsRecipe& item : *G.CurrentRecipe)
+                if (item.BaseParameterID == BaseParameterID) {
+                    name = item.ParameterName;
+                    break;
+                }
+            AddTextToBox(DiagnosticsLog(),
+                         secret
+                             ? QStringLiteral("Parameter Not Sent : %1 (no 16-bit register holds this value)")
+                                   .arg(name)
+                             : ValueNotHeldLine(name, ValueOrCount),
+                         LogColour::Red);
+            return ModbusStatus::ValueNotHeld;
+        }
 
         // The request. A slave address or function code that is no byte is shown and not sent.
         const QString slaveHex = ErrFormat(QString::number(uint16_t(SlaveAddress), 16).toUpper());
@@ -167,8 +188,14 @@ ModbusStatus SendModBusString(int16_t FunctionCode, int16_t SlaveAddress, int32_
             tool->txt[1]->setText(settings);
             if (control->PortOpen()) control->SetPortOpen(false);
             if (!OpenPort(portName, settings)) return ModbusStatus::PortNotOpened;
+            // After an attempt without a good reply its late reply may still come: the input is
+            // emptied and the read waits for silence, so that a stale frame cannot pass for this
+            // request's reply.
+            const bool careful = ReplyMayBeLate();
+            SetReplyMayBeLate(true);
+            if (careful) DiscardInput();
             SendPortString(requestText);
-            const QString replyText = G.ModbusReadEndsAtFrame ? ReadPort(complete) : ReadPort();
+            const QString replyText = G.ModbusReadEndsAtFrame && !careful ? ReadPort(complete) : ReadPort();
             ClosePort();
             QElapsedTimer sinceRead;
             sinceRead.start();
@@ -183,7 +210,10 @@ ModbusStatus SendModBusString(int16_t FunctionCode, int16_t SlaveAddress, int32_
                 replyPieces = HexPieces(reply.data(), reply.size(), secret);
                 putTables();
                 decoded = CheckModbusReply(request, reply);
-                if (decoded.Check != ReplyCheck::Bad) break;
+                if (decoded.Check != ReplyCheck::Bad) {
+                    SetReplyMayBeLate(false);
+                    break;
+                }
                 if (reply.size() >= 5 && !ModbusCrcMatches(reply)) {
                     AddTextToBox(DiagnosticsLog(),
                                  LogTime() + QStringLiteral("Received :CRCRFailure: ") +

@@ -28,6 +28,7 @@ enum class ModbusStatus {
     PortNotOpened, // the port did not open; nothing was sent
     NotSent,       // refused before anything was sent: a parameter not transferred or read-only,
                    // or a slave address or function code outside 0..255
+    ValueNotHeld,  // a register write of a value no 16-bit register holds: nothing was sent
     Failed,        // the failure path: the "RR15" box, the communication-error line, CommErrorFlag
 };
 
@@ -36,11 +37,22 @@ enum class ModbusStatus {
 // reply to it stores nothing.
 enum class FrameDisplay { Shown, Secret };
 
+// True when a 16-bit register holds the value: -32768..65535 (a negative value goes out in
+// two's complement).
+constexpr bool RegisterHolds(int64_t value) {
+    return value >= -32768 && value <= 65535;
+}
+
+// The red line of a register value that no register holds; nothing was sent.
+QString ValueNotHeldLine(const QString& parameterName, int64_t value);
+
 // One transaction. FunctionCode: 2 read a bit, 3 read a register, 5 write a coil (65280 on,
 // 0 off), 6 write a register, 8 diagnostics, or any other code (no gate, nothing decoded).
 // RegisterAddress goes out as an unsigned 16-bit number; ValueOrCount as the low 16 bits of its
-// two's complement (-1 as FF FF). BaseParameterID names the recipe items that receive a value
-// read, compared exactly; a placeholder identifier receives nothing.
+// two's complement (-1 as FF FF). A write (5 or 6) of a value that RegisterHolds refuses is never
+// sent, not even its low 16 bits: it logs ValueNotHeldLine in red (the name of the first recipe
+// item with BaseParameterID, or the identifier itself) and returns ValueNotHeld. BaseParameterID names the
+// recipe items that receive a value read, compared exactly; a placeholder identifier receives nothing.
 //
 // Gate (codes 2, 3, 5, 6, the first recipe item with the identifier): a read of an item not
 // transferred with the device, or a write of one not transferred or read-only (unless its

@@ -5,7 +5,7 @@ namespace ColumnValues {
 double ToNumber(const QVariant& v) {
     switch (v.typeId()) {
     case QMetaType::QString:
-        return Numbers::LocaleNumber(v.toString());
+        return Numbers::DriverNumber(v.toString());
     case QMetaType::Bool:
         return v.toBool() ? -1.0 : 0.0;
     case QMetaType::Int:

@@ -121,7 +121,7 @@ template <class T> T WholeOf(const QVariant& v, T (*round)(double)) {
 int16_t FlagOfValue(const QVariant& v) {
     if (v.typeId() == QMetaType::QString) {
         const QString text = v.toString();
-        if (const auto n = Numbers::TryLocaleNumber(text)) return Numbers::ToFlag(*n);
+        if (const auto n = Numbers::TryDriverNumber(text)) return Numbers::ToFlag(*n);
         return Numbers::ToFlag(ParseBoolean(text)); // a word, or a type mismatch
     }
     return Numbers::ToFlag(NumberOf(v));
@@ -251,7 +251,22 @@ void Load(const QString& driverEntry) {
     constexpr auto parameters = ConversionsOf<cls_PAR_Baseparameter>(
         {{"ParameterAddress", Conversion::Address}, {"ScreenNoEdit", Conversion::FlagByValue}});
 
-    Db::Connection connection(DatabasePath(driverName, G.DeviceName));
+    // An Access driver imported (again) must hold every table read below; a new import is told
+    // in the log.
+    QStringList tables;
+    for (const char* suffix :
+         {"_PAR_ExpertCategory", "_DAT_BaseParameter", "_DAT_BitWise", "_DAT_LinkedRelations",
+          "_DAT_Protocols", "_DAT_ValueEquations", "_GEN_General", "_KNK_ACTION", "_KNK_BaseParameter",
+          "_KNK_KnockIF", "_PAR_BaseParameter", "_PRO_Protocols", "_WIZ_Menu", "_WIZ_Screens",
+          "_OPT_OptionDetect"})
+        tables << G.DeviceName + QLatin1String(suffix);
+    struct Notices {
+        Db::NoticeSink previous = Db::SetNoticeSink([](const QString& line) {
+            if (const LogSink& sink = Sink()) sink(line);
+        });
+        ~Notices() { Db::SetNoticeSink(std::move(previous)); }
+    } notices;
+    Db::Connection connection(DatabasePath(driverName, G.DeviceName), tables);
     Db::Recordset rs;
     LoadTable(connection, rs, "_PAR_ExpertCategory", categories, *G.PAR_ExpertCategoryRows);
     LoadTable(connection, rs, "_DAT_BaseParameter", options, *G.DAT_BaseParameterRows);

@@ -8,7 +8,7 @@ int16_t ParseBoolean(const QString& text) {
         if (upper == QLatin1String(word)) return -1;
     for (const char* word : {"FALSE", "FALSCH", "FALSO", "FAUX"})
         if (upper == QLatin1String(word)) return 0;
-    return Numbers::WholeNumber16(Numbers::LocaleNumber(upper));
+    return Numbers::WholeNumber16(Numbers::DriverNumber(upper));
 }
 
 QString TrimSpaces(const QString& text) {

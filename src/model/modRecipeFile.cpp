@@ -4,15 +4,18 @@
 #include "app/modNumbers.h"
 #include "model/modMain.h"
 #include "platform/AppFolder.h"
+#include "platform/WholeFile.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QRegularExpression>
-#include <QSaveFile>
 #include <QXmlStreamReader>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace RecipeFile {
 
@@ -210,12 +213,10 @@ QByteArray DocumentBytes(const QDomDocument& document) {
 }
 
 void SaveWhole(const QByteArray& bytes, const QString& path) {
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit()) return;
-    const QString why = file.errorString();
+    QString why;
+    if (WholeFile::Write(path, bytes, &why)) return;
     ThrowRuntimeError(Err::PathNotFound, Source,
-                      QStringLiteral("%1 could not be written: %2")
-                          .arg(path, why.isEmpty() ? QStringLiteral("unknown error") : why));
+                      QStringLiteral("%1 could not be written: %2").arg(path, why));
 }
 
 void Write(const QString& path, const collRecipe& recipe, const QString& comment, const QString& rootName) {
@@ -264,28 +265,67 @@ QDomDocument ParseDocument(const QByteArray& bytes, const QString& fileName) {
     return document;
 }
 
-QDomDocument LoadDocument(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        ThrowRuntimeError(QFileInfo::exists(path) ? Err::PermissionDenied : Err::FileNotFound, Source,
-                          QStringLiteral("%1 could not be opened: %2").arg(path, file.errorString()));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+QByteArray ReadFileBytes(const QString& path) {
+    // Opened without blocking (a named pipe would wait for a writer) and checked on the open
+    // descriptor, so that what is read is what was checked.
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        const int e = errno;
+        ThrowRuntimeError(
+            e == ENOENT || e == ENOTDIR ? Err::FileNotFound : Err::PermissionDenied, Source,
+            QStringLiteral("%1 could not be opened: %2").arg(path, WholeFile::SystemErrorText(e)));
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        ThrowRuntimeError(
+            Err::DeviceIOError, Source,
+            QStringLiteral("%1 could not be read: %2").arg(path, WholeFile::SystemErrorText(errno)));
+    if (!S_ISREG(st.st_mode))
         ThrowRuntimeError(Err::DeviceIOError, Source,
-                          QStringLiteral("%1 could not be read: %2").arg(path, file.errorString()));
-    return ParseDocument(bytes, path);
+                          QStringLiteral("%1 is not a regular file and is not read.").arg(path));
+    const auto tooLarge = [&] {
+        ThrowRuntimeError(
+            Err::DeviceIOError, Source,
+            QStringLiteral("%1 is larger than %2 MiB and is not read.").arg(path).arg(MaxFileBytes >> 20));
+    };
+    if (st.st_size > MaxFileBytes) tooLarge();
+    QByteArray bytes;
+    bytes.reserve(qsizetype(st.st_size));
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ThrowRuntimeError(
+                Err::DeviceIOError, Source,
+                QStringLiteral("%1 could not be read: %2").arg(path, WholeFile::SystemErrorText(errno)));
+        }
+        if (bytes.size() + n > MaxFileBytes) tooLarge(); // it grew while being read
+        bytes.append(buffer, qsizetype(n));
+    }
+    return bytes;
+}
+
+QDomDocument LoadDocument(const QString& path) {
+    return ParseDocument(ReadFileBytes(path), path);
+}
+
+QString QuotedValue(const QString& text) {
+    if (text.size() <= MaxQuotedChars) return text;
+    return text.left(MaxQuotedChars) + QStringLiteral("...");
 }
 
 std::optional<int32_t> WholeNumberOf(const QString& text) {
-    static const QRegularExpression number(
-        QStringLiteral(R"(^\s*([+-]?(?:\d+(?:[.,]\d*)?|[.,]\d+)(?:[eE][+-]?\d+)?)\s*$)"));
-    const QRegularExpressionMatch m = number.match(text);
-    if (!m.hasMatch()) return std::nullopt;
-    bool ok = false;
-    const double v = m.captured(1).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-    if (!ok || !std::isfinite(v)) return std::nullopt;
+    const std::optional<double> v = Numbers::TryDriverNumber(text);
+    if (!v) return std::nullopt;
     try {
-        return Numbers::WholeNumber32(v);
+        return Numbers::WholeNumber32(*v);
     } catch (const AppError&) {
         return std::nullopt;
     }
@@ -309,7 +349,7 @@ FileFields ReadFields(const QDomNode& element, const QString& id) {
         Fail(QStringLiteral("The %1 of parameter \"%2\" (child %3) is \"%4\", which is not %5.")
                  .arg(ChildNames[size_t(child)], id)
                  .arg(child)
-                 .arg(texts[size_t(child)], QLatin1String(kind)));
+                 .arg(QuotedValue(texts[size_t(child)]), QLatin1String(kind)));
     };
     auto whole = [&](int child) {
         const std::optional<int32_t> v = WholeNumberOf(texts[size_t(child)]);

@@ -97,7 +97,8 @@ QDomDocument BuildDocument(const collRecipe& recipe, const QString& comment, con
 // The document's bytes as the file holds them.
 QByteArray DocumentBytes(const QDomDocument& document);
 
-// Writes bytes to path whole or not at all: on failure the file there keeps what it held.
+// Writes bytes to path whole or not at all: on failure the file there keeps what it held, and
+// the failure gives the system's reason (a full disk says so).
 void SaveWhole(const QByteArray& bytes, const QString& path);
 
 // Builds the document and writes it to path (nothing is written when building fails).
@@ -108,8 +109,22 @@ void Write(const QString& path, const collRecipe& recipe, const QString& comment
 // Parses a recipe file's bytes under the checks above.
 QDomDocument ParseDocument(const QByteArray& bytes, const QString& fileName = {});
 
+// The largest recipe file that is read (a recipe of 2,000 parameters takes about 1 MB).
+constexpr qint64 MaxFileBytes = qint64(64) << 20;
+
+// A value quoted in a failure is cut to this many characters.
+constexpr int MaxQuotedChars = 80;
+
+// The bytes of the file at path. Only a regular file (a link is followed) of at most
+// MaxFileBytes is read; anything else (a pipe, a device, a folder) is refused without waiting
+// on it. Failures name the file and the reason.
+QByteArray ReadFileBytes(const QString& path);
+
 // Reads and parses the file at path.
 QDomDocument LoadDocument(const QString& path);
+
+// The value cut to MaxQuotedChars characters, "..." marking a cut.
+QString QuotedValue(const QString& text);
 
 // What a file holds for one recipe parameter (the fields read, in reading order).
 struct FileFields {

@@ -5,12 +5,14 @@
 #include "platform/MdbImport.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
 #include <atomic>
+#include <optional>
 #include <set>
 #include <sqlite3.h>
 
@@ -135,12 +137,28 @@ QString SqlitePathFor(const QString& documentedPath) {
 }
 
 QString DataSourceOf(const QString& connectionText) {
-    static const QString key = QStringLiteral("Data Source=");
-    const int at = connectionText.indexOf(key, 0, Qt::CaseInsensitive);
-    if (at < 0) return connectionText;
-    const int from = at + key.size();
-    const int end = connectionText.indexOf(QLatin1Char(';'), from);
-    return connectionText.mid(from, end < 0 ? -1 : end - from).trimmed();
+    // A connection text starts with a key that is a plain word; a path starts otherwise (or holds
+    // a separator before its first '=').
+    static const QRegularExpression firstKey(QStringLiteral(R"(^\s*[A-Za-z][A-Za-z ]*=)"));
+    if (!firstKey.match(connectionText).hasMatch()) return connectionText;
+    for (const QString& entry : connectionText.split(QLatin1Char(';'))) {
+        const qsizetype eq = entry.indexOf(QLatin1Char('='));
+        if (eq < 0) continue;
+        if (entry.left(eq).trimmed().compare(QLatin1String("Data Source"), Qt::CaseInsensitive) == 0)
+            return entry.mid(eq + 1).trimmed();
+    }
+    return connectionText;
+}
+
+namespace {
+NoticeSink& Notices() {
+    static NoticeSink sink;
+    return sink;
+}
+} // namespace
+
+NoticeSink SetNoticeSink(NoticeSink sink) {
+    return std::exchange(Notices(), std::move(sink));
 }
 
 QString QuoteIdentifier(const QString& name) {
@@ -158,36 +176,58 @@ int OpenConnectionCount() {
 
 Connection::Connection() = default;
 
-Connection::Connection(const QString& pathOrConnectionText) {
-    Open(pathOrConnectionText);
+Connection::Connection(const QString& pathOrConnectionText, const QStringList& requiredTables) {
+    Open(pathOrConnectionText, requiredTables);
 }
 
 Connection::~Connection() {
     Close();
 }
 
-void Connection::Open(const QString& pathOrConnectionText) {
+void Connection::Open(const QString& pathOrConnectionText, const QStringList& requiredTables) {
     Close();
     const QString documented = AppFolder::Resolve(DataSourceOf(pathOrConnectionText));
     QString sqlite = AppFolder::Resolve(SqlitePathFor(documented));
-    if (!QFileInfo(sqlite).isFile()) {
-        // Only the Access file, or nothing.
-        QString source;
-        if (IsAccessFile(documented) && QFileInfo(documented).isFile()) {
-            source = documented;
-        } else {
-            for (const char* suffix : {"mdb", "accdb"}) {
-                const QString candidate = AppFolder::Resolve(WithSuffix(sqlite, QString::fromLatin1(suffix)));
-                if (QFileInfo(candidate).isFile()) {
-                    source = candidate;
-                    break;
-                }
+    // The Access file the SQLite file is (or will be) imported from, where there is one.
+    QString source;
+    if (IsAccessFile(documented) && QFileInfo(documented).isFile()) {
+        source = documented;
+    } else {
+        for (const char* suffix : {"mdb", "accdb"}) {
+            const QString candidate = AppFolder::Resolve(WithSuffix(sqlite, QString::fromLatin1(suffix)));
+            if (QFileInfo(candidate).isFile()) {
+                source = candidate;
+                break;
             }
         }
+    }
+    if (!QFileInfo(sqlite).isFile()) {
         if (source.isEmpty()) Fail(QStringLiteral("Could not find file '%1'.").arg(documented));
         sqlite = SqlitePathFor(source);
-        if (!QFileInfo(sqlite).isFile()) MdbImport::ImportAccessFile(source, sqlite);
+        if (!QFileInfo(sqlite).isFile()) MdbImport::ImportAccessFile(source, sqlite, {}, requiredTables);
+        OpenFile(sqlite, false);
+        return;
     }
+    OpenFile(sqlite, false);
+    if (source.isEmpty() || SqlitePathFor(source) != sqlite) return;
+
+    // Imported from an Access file that has changed since: import it again.
+    std::optional<MdbImport::SourceStamp> recorded;
+    {
+        QSqlQuery q(m_state->Database());
+        q.setForwardOnly(true);
+        if (q.exec(QStringLiteral("SELECT \"Size\", \"Modified\" FROM %1")
+                       .arg(QuoteIdentifier(MdbImport::SourceTable))) &&
+            q.next())
+            recorded = MdbImport::SourceStamp{q.value(0).toLongLong(), q.value(1).toLongLong()};
+    }
+    if (!recorded || *recorded == MdbImport::StampOf(source)) return;
+    Close();
+    MdbImport::ImportAccessFile(source, sqlite, {}, requiredTables, true);
+    if (const NoticeSink& notice = Notices())
+        notice(QStringLiteral("The driver database '%1' was imported again from '%2', which has changed "
+                              "since it was last imported.")
+                   .arg(sqlite, source));
     OpenFile(sqlite, false);
 }
 
@@ -261,7 +301,8 @@ QStringList Connection::TableNames() const {
                                "'sqlite\\_%' ESCAPE '\\' ORDER BY rowid")))
         Fail(QStringLiteral("Cannot list the tables of '%1': %2")
                  .arg(m_state->file, SqlErrorText(q.lastError())));
-    while (q.next()) names << q.value(0).toString();
+    while (q.next())
+        if (q.value(0).toString() != MdbImport::SourceTable) names << q.value(0).toString();
     return names;
 }
 

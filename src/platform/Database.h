@@ -26,6 +26,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -43,8 +44,15 @@ extern const QString ErrorSource;
 QString SqlitePathFor(const QString& documentedPath);
 
 // The path in a connection text ("Provider=...;Data Source=<path>;Persist Security Info=False"),
-// or the text itself when it holds no "Data Source=".
+// or the text itself when it is no connection text. A connection text is a list of "key=value"
+// entries whose first key is a plain word ("Provider", "Data Source"): a path, even one with a
+// folder named "Data Source=...", is taken as it is.
 QString DataSourceOf(const QString& connectionText);
+
+// Where the layer reports what a user may want to know (an Access file imported again); the
+// previous receiver is returned. No receiver: nothing is reported.
+using NoticeSink = std::function<void(const QString&)>;
+NoticeSink SetNoticeSink(NoticeSink sink);
 
 // An identifier quoted for SQL: "name", inner quotes doubled.
 QString QuoteIdentifier(const QString& name);
@@ -61,16 +69,19 @@ class Connection {
 public:
     Connection();
     // Opens at once (see Open).
-    explicit Connection(const QString& pathOrConnectionText);
+    explicit Connection(const QString& pathOrConnectionText, const QStringList& requiredTables = {});
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
     // Opens the database that a documented path or a connection text names, importing the Access
-    // file first where only that exists. Letter case of the path is resolved as for every path
-    // of the application folder. A missing file, a file that is no database and an Access file
-    // that cannot be imported fail; nothing is created then.
-    void Open(const QString& pathOrConnectionText);
+    // file first where only that exists, or where it has changed since the SQLite file was
+    // imported from it (the new import replaces the old one whole, edits made to the old one
+    // included, and a notice says so). Letter case of the path is resolved as for every path of
+    // the application folder. A missing file, a file that is no database and an Access file
+    // that cannot be imported fail; nothing is created or changed then. An import must find
+    // every table of requiredTables.
+    void Open(const QString& pathOrConnectionText, const QStringList& requiredTables = {});
 
     // Makes a new, empty database at exactly this path (used by the import and by tools that
     // build databases). The file may exist only as an empty file.
@@ -84,7 +95,7 @@ public:
     // The SQLite file in use.
     QString FilePath() const;
 
-    // The tables, in the order they were made.
+    // The tables, in the order they were made (without the import's own record).
     QStringList TableNames() const;
 
     // The stored name of the table that `name` names: the same name, or else the one that matches

@@ -3,6 +3,10 @@
 #include "app/modErrorHandling.h"
 #include "platform/Database.h"
 
+#include "platform/WholeFile.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -10,6 +14,10 @@
 #include <QProcess>
 #include <QTemporaryFile>
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace MdbImport {
 
@@ -53,42 +61,40 @@ QString DeclaredType(Kind k) {
     return QStringLiteral("TEXT");
 }
 
-// One field of mdb-export's output as the value to store. `blankIsNull` tells what an unquoted
-// empty field of a text column is.
-QVariant ToValue(const CsvField& f, Kind kind, bool blankIsNull) {
-    if (!f.quoted && f.text.isEmpty()) {
-        if (kind == Kind::Text && !blankIsNull) return QVariant(QString::fromLatin1(""));
-        return QVariant();
-    }
+// One field of the export program's output as the value to store.
+QVariant ToValue(const Field& f, Kind kind) {
+    if (!f) return QVariant();
+    const QByteArray& text = *f;
     bool ok = false;
     switch (kind) {
     case Kind::Integer: {
-        const qlonglong n = f.text.toLongLong(&ok);
+        const qlonglong n = text.toLongLong(&ok);
         if (ok) return QVariant(n);
         break;
     }
     case Kind::Real: {
-        const double d = f.text.toDouble(&ok);
+        const double d = text.toDouble(&ok);
         if (ok) return QVariant(d);
         break;
     }
     case Kind::YesNo:
-        if (f.text == "1" || f.text.compare("TRUE", Qt::CaseInsensitive) == 0) return QVariant(qlonglong(-1));
-        if (f.text == "0" || f.text.compare("FALSE", Qt::CaseInsensitive) == 0) return QVariant(qlonglong(0));
+        if (text == "1" || text.compare("TRUE", Qt::CaseInsensitive) == 0) return QVariant(qlonglong(-1));
+        if (text == "0" || text.compare("FALSE", Qt::CaseInsensitive) == 0) return QVariant(qlonglong(0));
         break;
     case Kind::Binary:
-        return QVariant(QByteArray::fromHex(f.text));
+        return QVariant(text.isNull() ? QByteArray("") : text);
     case Kind::Text:
     case Kind::DateTime:
         break;
     }
-    return QVariant(QString::fromUtf8(f.text));
+    return QVariant(text.isEmpty() ? QString::fromLatin1("") : QString::fromUtf8(text));
 }
 
-// Runs one of the mdbtools programs on `source` with an argument list and no shell, handing its
-// standard output over in chunks. Fails when the program cannot start, runs past the time limit,
-// prints more than the output limit, ends with an error or writes anything to its error output
-// (the programs report damaged files there and still exit with 0).
+// Runs one of the programs on `source` with an argument list and no shell, handing its standard
+// output over in chunks. Fails when the program cannot start, runs past the time limit, prints
+// more than the output limit, is killed or crashes (running out of memory under its limit
+// included), exits non-zero or writes anything to its error output (mdb-schema reports damaged
+// files there and still exits with 0).
 void RunTool(const QString& program, const QStringList& args, const Limits& limits, const QString& source,
              const std::function<void(const QByteArray&)>& onOutput) {
     QProcess p;
@@ -99,6 +105,13 @@ void RunTool(const QString& program, const QStringList& args, const Limits& limi
     p.setProcessEnvironment(env);
     p.setProgram(program);
     p.setArguments(args);
+    // In the child, before the program starts: a damaged file must not let it take the machine's
+    // memory. Only async-signal-safe calls here.
+    const rlim_t memory = rlim_t(std::max<qint64>(limits.maxMemoryBytes, 1));
+    p.setChildProcessModifier([memory] {
+        const rlimit limit{memory, memory};
+        setrlimit(RLIMIT_AS, &limit);
+    });
     p.start(QIODevice::ReadOnly);
 
     struct Reaper {
@@ -137,7 +150,9 @@ void RunTool(const QString& program, const QStringList& args, const Limits& limi
         p.waitForReadyRead(int(std::min<qint64>(left, 200)));
     }
     const QString errText = QString::fromUtf8(err).trimmed();
-    if (p.exitStatus() != QProcess::NormalExit) Fail(QStringLiteral("%1 stopped abnormally.").arg(what));
+    if (p.exitStatus() != QProcess::NormalExit)
+        Fail(QStringLiteral("%1 was killed or crashed%2.")
+                 .arg(what, errText.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(errText)));
     if (p.exitCode() != 0 || !errText.isEmpty())
         Fail(QStringLiteral("%1 reported: %2")
                  .arg(what, errText.isEmpty() ? QStringLiteral("exit code %1").arg(p.exitCode()) : errText));
@@ -210,98 +225,82 @@ std::vector<Table> ParseSchema(const QString& schemaText) {
     return tables;
 }
 
-std::vector<ColumnProperties> ParseProperties(const QString& propText) {
-    std::vector<ColumnProperties> result;
-    ColumnProperties* current = nullptr;
-    for (const QString& line : Lines(propText)) {
-        if (line.startsWith(QStringLiteral("name: "))) {
-            result.push_back({line.mid(6), -1, -1});
-            current = &result.back();
-            continue;
-        }
-        if (!current || !line.startsWith(QLatin1Char('\t'))) continue;
-        const QString entry = line.mid(1);
-        const auto flag = [&entry](const char* key, int* out) {
-            const QString prefix = QString::fromLatin1(key) + QStringLiteral(": ");
-            if (!entry.startsWith(prefix)) return;
-            const QString v = entry.mid(prefix.size()).trimmed();
-            if (v == QLatin1String("yes")) *out = 1;
-            if (v == QLatin1String("no")) *out = 0;
-        };
-        flag("AllowZeroLength", &current->allowZeroLength);
-        flag("Required", &current->required);
-    }
-    return result;
-}
-
-void CsvReader::Feed(const char* data, qsizetype size) {
+bool RowReader::Feed(const char* data, qsizetype size) {
     for (qsizetype i = 0; i < size; ++i) {
         const char c = data[i];
-        m_rowStarted = true;
         switch (m_state) {
+        case State::Broken:
+            return false;
         case State::FieldStart:
-            if (c == '"') {
-                m_field.quoted = true;
-                m_state = State::Quoted;
-            } else if (!Separates(c)) {
-                m_field.text += c;
-                m_state = State::Unquoted;
+            if (c == 'N') {
+                m_row.emplace_back(std::nullopt);
+            } else if (c == 'V') {
+                m_state = State::Length;
+                m_length = 0;
+                m_anyDigit = false;
+            } else if (c == '\n') {
+                m_onRow(m_row);
+                m_row.clear();
+            } else {
+                m_state = State::Broken;
+                return false;
             }
             break;
-        case State::Unquoted:
-            if (!Separates(c)) m_field.text += c;
+        case State::Length:
+            if (c >= '0' && c <= '9' && m_length < (qint64(1) << 40)) {
+                m_length = m_length * 10 + (c - '0');
+                m_anyDigit = true;
+            } else if (c == ':' && m_anyDigit) {
+                m_value = QByteArray("");
+                if (m_length == 0) {
+                    m_row.emplace_back(m_value);
+                    m_state = State::FieldStart;
+                } else {
+                    m_state = State::Value;
+                }
+            } else {
+                m_state = State::Broken;
+                return false;
+            }
             break;
-        case State::Quoted:
-            if (c == '"')
-                m_state = State::QuoteInQuoted;
-            else
-                m_field.text += c;
-            break;
-        case State::QuoteInQuoted:
-            if (c == '"') {
-                m_field.text += '"';
-                m_state = State::Quoted;
-            } else if (!Separates(c)) {
-                m_field.text += c;
-                m_state = State::Unquoted;
+        case State::Value: {
+            const qsizetype take = qsizetype(std::min<qint64>(m_length, size - i));
+            m_value.append(data + i, take);
+            m_length -= take;
+            i += take - 1;
+            if (m_length == 0) {
+                m_row.emplace_back(std::move(m_value));
+                m_value = QByteArray();
+                m_state = State::FieldStart;
             }
             break;
         }
+        }
     }
+    return m_state != State::Broken;
 }
 
-bool CsvReader::Separates(char c) {
-    if (c == ',') {
-        EndField();
-        return true;
-    }
-    if (c == '\n') {
-        EndField();
-        EndRow();
-        return true;
-    }
-    return false;
+bool RowReader::Finish() const {
+    return m_state == State::FieldStart && m_row.empty();
 }
 
-void CsvReader::EndField() {
-    m_row.push_back(std::move(m_field));
-    m_field = CsvField();
-    m_state = State::FieldStart;
+SourceStamp StampOf(const QString& source) {
+    const QFileInfo info(source);
+    if (!info.isFile()) return {};
+    return {info.size(), info.lastModified().toMSecsSinceEpoch()};
 }
 
-void CsvReader::EndRow() {
-    m_onRow(m_row);
-    m_row.clear();
-    m_rowStarted = false;
-}
-
-bool CsvReader::Finish() {
-    if (m_state == State::Quoted) return false;
-    if (m_rowStarted) {
-        EndField();
-        EndRow();
+QString ExportProgramPath() {
+    static const QString name = QStringLiteral("parvane-mdb-export");
+    if (QCoreApplication::instance()) {
+        const QString beside = QCoreApplication::applicationDirPath() + QLatin1Char('/') + name;
+        if (QFileInfo(beside).isExecutable()) return beside;
     }
-    return true;
+#ifdef PARVANE_MDB_EXPORT_PATH
+    if (QFileInfo(QStringLiteral(PARVANE_MDB_EXPORT_PATH)).isExecutable())
+        return QStringLiteral(PARVANE_MDB_EXPORT_PATH);
+#endif
+    return name;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -311,38 +310,20 @@ namespace {
 void ImportTable(Db::Connection& db, const QString& source, const Table& table, const Limits& limits) {
     QStringList defs, names, marks;
     std::vector<Kind> kinds;
-    bool hasText = false;
     for (const Column& c : table.columns) {
         kinds.push_back(KindOf(c.accessType));
-        hasText = hasText || kinds.back() == Kind::Text;
         defs << Db::QuoteIdentifier(c.name) + QLatin1Char(' ') + DeclaredType(kinds.back());
         names << Db::QuoteIdentifier(c.name);
         marks << QStringLiteral("?");
     }
     db.Execute(QStringLiteral("CREATE TABLE %1 (%2)").arg(Db::QuoteIdentifier(table.name), defs.join(", ")));
 
-    // Which text columns hold Null where mdb-export prints nothing: those that allow no empty text.
-    std::vector<bool> blankIsNull(table.columns.size(), false);
-    if (hasText) {
-        std::vector<ColumnProperties> props;
-        try {
-            props = ParseProperties(QString::fromUtf8(RunToolWhole(
-                limits.propProgram, {QStringLiteral("--"), source, table.name, QStringLiteral("LvProp")},
-                limits, source)));
-        } catch (const AppError&) {
-            // No properties stored (older files): blank text columns hold empty texts.
-        }
-        for (size_t i = 0; i < table.columns.size(); ++i)
-            for (const ColumnProperties& p : props)
-                if (p.name == table.columns[i].name && p.allowZeroLength == 0) blankIsNull[i] = true;
-    }
-
     Db::Command insert(db, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                .arg(Db::QuoteIdentifier(table.name), names.join(", "), marks.join(", ")));
     const size_t width = table.columns.size();
     qint64 rowNumber = 0;
     QVariantList values;
-    CsvReader reader([&](const std::vector<CsvField>& row) {
+    RowReader reader([&](const std::vector<Field>& row) {
         ++rowNumber;
         if (row.size() != width)
             Fail(QStringLiteral("Could not read the Access file '%1': row %2 of table '%3' has %4 fields "
@@ -353,18 +334,17 @@ void ImportTable(Db::Connection& db, const QString& source, const Table& table, 
                      .arg(row.size())
                      .arg(width));
         values.clear();
-        for (size_t i = 0; i < width; ++i) values << ToValue(row[i], kinds[i], blankIsNull[i]);
+        for (size_t i = 0; i < width; ++i) values << ToValue(row[i], kinds[i]);
         insert.Execute(values);
     });
-    const QString dateFormat = QStringLiteral("%Y-%m-%d %H:%M:%S");
-    RunTool(limits.exportProgram,
-            {QStringLiteral("-H"), QStringLiteral("-b"), QStringLiteral("hex"), QStringLiteral("-D"),
-             dateFormat, QStringLiteral("-T"), dateFormat, QStringLiteral("-d"), QStringLiteral(","),
-             QStringLiteral("-q"), QStringLiteral("\""), QStringLiteral("--"), source, table.name},
-            limits, source, [&reader](const QByteArray& chunk) { reader.Feed(chunk); });
-    if (!reader.Finish())
-        Fail(QStringLiteral("Could not read the Access file '%1': the rows of table '%2' end inside a text.")
+    const auto broken = [&] {
+        Fail(QStringLiteral("Could not read the Access file '%1': the rows of table '%2' do not read.")
                  .arg(source, table.name));
+    };
+    RunTool(limits.exportProgram, {source, table.name}, limits, source, [&](const QByteArray& chunk) {
+        if (!reader.Feed(chunk)) broken();
+    });
+    if (!reader.Finish()) broken();
 }
 
 // Removes the files SQLite may leave beside a database that is being given up.
@@ -375,11 +355,13 @@ void RemoveWithCompanions(const QString& path) {
 
 } // namespace
 
-void ImportAccessFile(const QString& source, const QString& target, const Limits& limits) {
+void ImportAccessFile(const QString& source, const QString& target, const Limits& limits,
+                      const QStringList& requiredTables, bool replace) {
     const QString src = QFileInfo(source).absoluteFilePath();
     if (!QFileInfo(src).isFile()) Fail(QStringLiteral("Could not find file '%1'.").arg(source));
-    if (QFileInfo::exists(target))
+    if (!replace && QFileInfo::exists(target))
         Fail(QStringLiteral("Cannot import the Access file '%1': '%2' exists already.").arg(source, target));
+    const SourceStamp stamp = StampOf(src);
 
     const std::vector<Table> tables = ParseSchema(
         QString::fromUtf8(RunToolWhole(limits.schemaProgram,
@@ -388,6 +370,16 @@ void ImportAccessFile(const QString& source, const QString& target, const Limits
                                         QStringLiteral("--no-relations"), QStringLiteral("--no-comments"),
                                         QStringLiteral("--"), src, QStringLiteral("access")},
                                        limits, src)));
+    if (tables.empty())
+        Fail(QStringLiteral("Could not read the Access file '%1': it holds no table.").arg(source));
+    for (const QString& required : requiredTables) {
+        const bool found = std::any_of(tables.begin(), tables.end(), [&](const Table& t) {
+            return t.name.compare(required, Qt::CaseInsensitive) == 0;
+        });
+        if (!found)
+            Fail(QStringLiteral("Could not read the Access file '%1': it has no table '%2'.")
+                     .arg(source, required));
+    }
 
     const QFileInfo targetInfo(target);
     QTemporaryFile temp(targetInfo.absolutePath() + QLatin1Char('/') + targetInfo.fileName() +
@@ -411,17 +403,24 @@ void ImportAccessFile(const QString& source, const QString& target, const Limits
         db.Execute(QStringLiteral("PRAGMA journal_mode = MEMORY"));
         db.BeginTrans();
         for (const Table& t : tables) ImportTable(db, src, t, limits);
+        db.Execute(QStringLiteral("CREATE TABLE %1 (\"Size\" INTEGER, \"Modified\" INTEGER)")
+                       .arg(Db::QuoteIdentifier(SourceTable)));
+        db.Execute(QStringLiteral("INSERT INTO %1 VALUES (?, ?)").arg(Db::QuoteIdentifier(SourceTable)),
+                   {stamp.size, stamp.modifiedMs});
         db.CommitTrans();
         db.Close();
     } catch (const AppError& e) {
         if (e.Description.contains(src)) throw;
         Fail(QStringLiteral("Cannot import the Access file '%1': %2").arg(source, e.Description));
     }
-    if (!QFile::rename(tempPath, target)) {
-        // Another import finished first: keep that one.
-        if (QFileInfo(target).isFile()) return;
-        Fail(QStringLiteral("Cannot import the Access file '%1': cannot make '%2'.").arg(source, target));
-    }
+    // The file is made private while it is built; it ends with the permissions of any new file.
+    if (::chmod(QFile::encodeName(tempPath).constData(), mode_t(WholeFile::NewFileMode())) != 0)
+        Fail(QStringLiteral("Cannot import the Access file '%1': cannot set the permissions of '%2' (%3).")
+                 .arg(source, tempPath, WholeFile::SystemErrorText(errno)));
+    if (!replace && QFileInfo::exists(target)) return; // another import finished first: keep that one
+    if (std::rename(QFile::encodeName(tempPath).constData(), QFile::encodeName(target).constData()) != 0)
+        Fail(QStringLiteral("Cannot import the Access file '%1': cannot make '%2' (%3).")
+                 .arg(source, target, WholeFile::SystemErrorText(errno)));
     cleanup.keep = true;
     temp.setAutoRemove(false);
 }

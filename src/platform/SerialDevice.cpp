@@ -293,6 +293,18 @@ bool SerialDevice::Flush() {
     return true;
 }
 
+bool SerialDevice::DiscardInput() {
+    if (m_fd < 0) {
+        m_lastError = EBADF;
+        return false;
+    }
+    if (::tcflush(m_fd, TCIFLUSH) != 0) {
+        m_lastError = errno;
+        return false;
+    }
+    return true;
+}
+
 bool SerialDevice::Close() {
     if (m_fd < 0) {
         m_lastError = EBADF;

@@ -95,6 +95,8 @@ public:
     int Write(const uint8_t* buffer, int count);
     // Waits until everything written has left.
     bool Flush();
+    // Drops what has been received and not yet read.
+    bool DiscardInput();
     // Gives up the port; true on success. Later calls fail.
     bool Close();
 

@@ -67,12 +67,12 @@ void ApplyKnockTargetTexts(int32_t targetPosition, const QString& TargetMax, con
     if (TargetDefault && IsReference(*TargetDefault, equation))
         driverRow().DefaultValue = EquationResult(*TargetDefault);
 
-    if (const std::optional<double> max = Rules::TryLocaleNumber(TargetMax))
+    if (const std::optional<double> max = Rules::TryDriverNumber(TargetMax))
         target.MaxValue = Numbers::WholeNumber32(*max);
-    if (Rules::TryLocaleNumber(TargetMin))
+    if (Rules::TryDriverNumber(TargetMin))
         target.MinValue = Numbers::WholeNumber32(Numbers::LeadingNumber(TargetMin));
     if (TargetDefault) {
-        if (const std::optional<double> value = Rules::TryLocaleNumber(*TargetDefault)) {
+        if (const std::optional<double> value = Rules::TryDriverNumber(*TargetDefault)) {
             target.ScreenText = *TargetDefault;
             driverRow().DefaultValue = Numbers::WholeNumber32(*value);
             target.Value = driverRow().DefaultValue;

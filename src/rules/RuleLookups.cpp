@@ -77,6 +77,8 @@ struct LookupState {
     // Locale numbers already read, and the number format they were read in.
     QHash<QString, std::optional<double>> numbers;
     QLocale numbersLocale;
+    // Driver numbers already read (the same in every locale).
+    QHash<QString, std::optional<double>> driverNumbers;
 };
 
 LookupState& State() {
@@ -205,6 +207,7 @@ LookupScope::LookupScope() {
             s.options.Refresh(*G.DAT_BaseParameterRows);
             s.parameters.Refresh(*G.PAR_BaseParameterRows);
             const QLocale locale = Numbers::CurrentLocale();
+            if (s.driverNumbers.size() > 10000) s.driverNumbers.clear();
             if (!(locale == s.numbersLocale) || s.numbers.size() > 10000) {
                 s.numbers.clear();
                 s.numbersLocale = locale;
@@ -231,6 +234,21 @@ std::optional<double> TryLocaleNumber(const QString& text) {
 
 double LocaleNumber(const QString& text) {
     if (const std::optional<double> number = TryLocaleNumber(text)) return *number;
+    ThrowRuntimeError(Err::TypeMismatch);
+}
+
+std::optional<double> TryDriverNumber(const QString& text) {
+    if (!Indexed()) return Numbers::TryDriverNumber(text);
+    QHash<QString, std::optional<double>>& numbers = State().driverNumbers;
+    const auto known = numbers.constFind(text);
+    if (known != numbers.cend()) return *known;
+    const std::optional<double> number = Numbers::TryDriverNumber(text);
+    numbers.insert(text, number);
+    return number;
+}
+
+double DriverNumber(const QString& text) {
+    if (const std::optional<double> number = TryDriverNumber(text)) return *number;
     ThrowRuntimeError(Err::TypeMismatch);
 }
 

@@ -51,8 +51,15 @@ int32_t FirstParameterRowPosition(const QString& id);
 // The locale number of a text (Numbers::TryLocaleNumber / Numbers::LocaleNumber, which fails
 // with a type mismatch). Inside a scope the result is remembered, also for later scopes in the
 // same number format: the same rule texts are read again and again.
+// For texts the program itself wrote in the user's format.
 std::optional<double> TryLocaleNumber(const QString& text);
 double LocaleNumber(const QString& text);
+
+// The driver number of a text (Numbers::TryDriverNumber / Numbers::DriverNumber), remembered in
+// the same way: for the numbers that driver texts hold (rule targets and compare values,
+// equation constants), read alike in every locale.
+std::optional<double> TryDriverNumber(const QString& text);
+double DriverNumber(const QString& text);
 
 // While at least one scope is open, the lookups above use the index. Scopes nest; only the
 // outermost one checks and rebuilds the index.

@@ -149,7 +149,7 @@ bool Join(bool running, const QString& word, bool next) {
 // The number a condition compares with: a recipe parameter's current value, or the text's.
 int32_t CompareValue(const QString& text) {
     if (Rules::FirstRecipePosition(text)) return RetrieveValue(text);
-    return Numbers::WholeNumber32(Rules::LocaleNumber(text));
+    return Numbers::WholeNumber32(Rules::DriverNumber(text));
 }
 
 struct ConditionFields {

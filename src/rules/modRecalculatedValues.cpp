@@ -83,7 +83,7 @@ float getParamValue(const QString& BaseParameterID) {
             ++G.ParamFound;
             value = Rules::ToSingle(item->Value);
         } else {
-            value = Rules::ToSingle(Rules::LocaleNumber(BaseParameterID));
+            value = Rules::ToSingle(Rules::DriverNumber(BaseParameterID));
         }
     });
     return value;

@@ -21,6 +21,7 @@
 #include <QTextDocument>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -276,7 +277,11 @@ TEST_F(LoadRecipeFromFile, FilesThatDoNotReadLeaveEverythingAsItWas) {
         SCOPED_TRACE(what);
         const QString path = folder + "hostile.xml";
         WriteAll(path, content);
-        EXPECT_EQ(Open(path), (QStringList{"[SEL9]", "Error In ErrorSelectLoadRecipeFromFile"}));
+        const QStringList prompts = Open(path);
+        ASSERT_EQ(prompts.size(), 2);
+        EXPECT_TRUE(prompts[0].startsWith("[SEL9]\r\n") && prompts[0].contains(path))
+            << prompts[0].toStdString();
+        EXPECT_EQ(prompts[1], "Error In ErrorSelectLoadRecipeFromFile");
         EXPECT_EQ(boxes.Records()[1].Buttons, vbOKOnly);
         EXPECT_EQ(Snapshot(), before);
         EXPECT_EQ(G.RecipeComment, "held");
@@ -286,8 +291,26 @@ TEST_F(LoadRecipeFromFile, FilesThatDoNotReadLeaveEverythingAsItWas) {
         EXPECT_FALSE(frmMain::Instance()->isVisible()); // loaded hidden by the dialog's load
     }
     G.ShowErrorBoxes = 0;
-    EXPECT_EQ(Open(folder + "no such file.xml"), QStringList{"[SEL9]"});
+    const QStringList prompts = Open(folder + "no such file.xml");
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_TRUE(prompts[0].startsWith("[SEL9]\r\n" + folder + "no such file.xml could not be opened: "))
+        << prompts[0].toStdString();
     EXPECT_TRUE(DiagnosticsLog()->toPlainText().contains("The recipe file was not loaded"));
+}
+
+TEST_F(LoadRecipeFromFile, APipeOrDeviceIsRefusedWithABoxNamingItAndWhy) {
+    LoadDriver();
+    const QString pipe = folder + "pipe.xml";
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString zero = folder + "zero.xml";
+    ASSERT_TRUE(QFile::link("/dev/zero", zero));
+    const auto before = Snapshot();
+    for (const QString& path : {pipe, zero}) {
+        const QStringList prompts = Open(path);
+        ASSERT_EQ(prompts.size(), 1);
+        EXPECT_EQ(prompts[0], "[SEL9]\r\n" + path + " is not a regular file and is not read.");
+        EXPECT_EQ(Snapshot(), before);
+    }
 }
 
 TEST_F(LoadRecipeFromFile, EngineeringUnitsThatDoNotReadAreEmptiedAndTheRestLoads) {

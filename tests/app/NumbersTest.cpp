@@ -98,10 +98,18 @@ TEST(LeadingNumber, ReadsTheNumberAtTheStartWithThePoint) {
                           {".5", 0.5},
                           {"1e2x", 100.0},
                           {"1ex", 1.0},
-                          {"-", 0.0}}) {
+                          {"-", 0.0},
+                          {"1e400", HUGE_VAL},
+                          {"-1e400x", -HUGE_VAL},
+                          {"1e-400", 0.0}}) {
         ScopedLocale l{QLocale(QLocale::German)}; // the locale never matters here
         EXPECT_DOUBLE_EQ(LeadingNumber(QString::fromLatin1(c.text)), c.out) << "'" << c.text << "'";
     }
+}
+
+TEST(LeadingNumber, ANumberTooLargeIsOutOfEveryRange) {
+    EXPECT_THROW(WholeNumber32(LeadingNumber(QStringLiteral("1e400"))), AppError);
+    EXPECT_THROW(WholeNumber16(LeadingNumber(QStringLiteral("-1e400"))), AppError);
 }
 
 TEST(FixedPointText, AlwaysUsesThePoint) {

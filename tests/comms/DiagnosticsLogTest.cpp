@@ -4,6 +4,7 @@
 #include "platform/Display.h"
 #include "platform/MsgBox.h"
 #include "platform/RichTextBox.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempAppFolder.h"
 
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace {
@@ -168,6 +170,27 @@ TEST_F(LogFiles, CancelWritesNothingAndAFailedSaveSaysSo) {
             responder.MsgBoxPrompts()[0].startsWith(QStringLiteral("The log could not be saved to ")));
         EXPECT_FALSE(QFile::exists(app.File(QLatin1String(name))));
     }
+}
+
+TEST_F(LogFiles, AFailedSaveNamesTheSystemsReasonAndKeepsTheOldFile) {
+    const QString path = app.File(QStringLiteral("Log_Reports/log.rtf"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old");
+    }
+    for (int i = 0; i < 200; ++i) AddTextToBox(&doc, QStringLiteral("a line of the log that fills it"), 0);
+    responder.AnswerFile(path);
+    {
+        FileSizeLimit limit(1000); // fails as a full disk does, with the system's own reason
+        SaveFileAs(&doc, dialog);
+    }
+    ASSERT_EQ(responder.MsgBoxPrompts().size(), 1);
+    EXPECT_EQ(responder.MsgBoxPrompts()[0], QStringLiteral("The log could not be saved to %1: %2")
+                                                .arg(path, QString::fromLocal8Bit(strerror(EFBIG))));
+    EXPECT_EQ(ReadAll(path), QByteArray("old"));
+    EXPECT_EQ(QDir(app.File(QStringLiteral("Log_Reports"))).entryList(QDir::Files | QDir::Hidden),
+              QStringList{"log.rtf"});
 }
 
 TEST_F(LogFiles, SaveTextFileReplacesAFileWhole) {

@@ -200,8 +200,7 @@ TEST_F(ModbusTransaction, GateSendsOnlyWhatMayBeReadOrWritten) {
 }
 
 TEST_F(ModbusTransaction, PlaceholderIdentifierWritesAndStoresNothing) {
-    EXPECT_EQ(SendModBusString(6, 1, 200, 70000, QStringLiteral("temp3e4")), ModbusStatus::Good);
-    // 70000 goes out as its low 16 bits.
+    EXPECT_EQ(SendModBusString(6, 1, 200, 4464, QStringLiteral("temp3e4")), ModbusStatus::Good);
     EXPECT_EQ(device.Frames(), std::vector<QByteArray>{Request(1, 6, 200, 0x1170)});
     EXPECT_EQ(device.Register(200), 0x1170);
     EXPECT_EQ(setpoint.Value, 7);
@@ -332,6 +331,26 @@ TEST_F(ModbusTransaction, SecondAttemptRecoversFromASpoiledFirstReply) {
                                {Sent(request), Received(reply), Separator()}}));
 }
 
+// A device that answers register 200 only after 3.3 s, past the 2.56 s wait: its answer to the
+// retry comes during the next transaction's second attempt. That attempt follows one without a
+// good reply, so it reads until the line falls silent: the stale frame and the real one come
+// together, fail the length check, and nothing is stored. The next transaction reads true again.
+TEST_F(ModbusTransaction, ALateReplyIsNeverTakenForALaterRequestsReply) {
+    ASSERT_TRUE(G.ModbusReadEndsAtFrame);
+    device.SetRegister(200, 1111);
+    device.SetRegister(201, 2222);
+    clsRecipe& second = d.Parameter(QStringLiteral("Setpoint2"), 7);
+    second.ParameterAddress = 201;
+    device.SetFault(200, Fault::Late(3300));
+
+    EXPECT_EQ(SendModBusString(3, 1, 200, 1, QStringLiteral("Setpoint1")), ModbusStatus::Good);
+    EXPECT_EQ(setpoint.Value, 1111);
+    EXPECT_NE(SendModBusString(3, 1, 201, 1, QStringLiteral("Setpoint2")), ModbusStatus::Good);
+    EXPECT_EQ(second.Value, 7); // not 1111
+    EXPECT_EQ(SendModBusString(3, 1, 201, 1, QStringLiteral("Setpoint2")), ModbusStatus::Good);
+    EXPECT_EQ(second.Value, 2222);
+}
+
 TEST_F(ModbusTransaction, ReplyInSingleBytesIsAssembled) {
     device.SetFault(200, Fault::ByteByByte(2)); // well inside the 20 ms silence that ends a read
     EXPECT_EQ(SendModBusString(3, 1, 200, 1, QStringLiteral("Setpoint1")), ModbusStatus::Good);
@@ -389,6 +408,30 @@ TEST_F(ModbusTransaction, SlaveOrFunctionBeyondOneByteSendsNothing) {
     }
     EXPECT_TRUE(device.Frames().empty());
     EXPECT_TRUE(DiagnosticsLog()->isEmpty());
+}
+
+TEST_F(ModbusTransaction, AWriteOfAValueNoRegisterHoldsSendsNothing) {
+    setpoint.ParameterName = QStringLiteral("Setpoint one");
+    EXPECT_EQ(SendModBusString(6, 1, 200, 70000, QStringLiteral("Setpoint1")), ModbusStatus::ValueNotHeld);
+    EXPECT_EQ(SendModBusString(6, 1, 200, -32769, QStringLiteral("Setpoint1")), ModbusStatus::ValueNotHeld);
+    EXPECT_EQ(SendModBusString(6, 1, 200, 123456, QStringLiteral("Unlock"), FrameDisplay::Secret),
+              ModbusStatus::ValueNotHeld);
+    EXPECT_TRUE(device.Frames().empty());
+    EXPECT_EQ(device.Register(200), 0x1234);
+    EXPECT_EQ(LogLines(),
+              Log({{{QStringLiteral(
+                         "Parameter Not Sent : Setpoint one = 70000 (no 16-bit register holds this value)"),
+                     LogColour::Red},
+                    {QStringLiteral(
+                         "Parameter Not Sent : Setpoint one = -32769 (no 16-bit register holds this value)"),
+                     LogColour::Red},
+                    {QStringLiteral("Parameter Not Sent : Unlock (no 16-bit register holds this value)"),
+                     LogColour::Red}}}));
+    // The ends of the range go out, the negative one in two's complement.
+    EXPECT_EQ(SendModBusString(6, 1, 200, -32768, QStringLiteral("Setpoint1")), ModbusStatus::Good);
+    EXPECT_EQ(device.Register(200), 0x8000);
+    EXPECT_EQ(SendModBusString(6, 1, 200, 65535, QStringLiteral("Setpoint1")), ModbusStatus::Good);
+    EXPECT_EQ(device.Register(200), 0xFFFF);
 }
 
 TEST_F(ModbusTransaction, SecretWriteShowsItsValueNowhere) {

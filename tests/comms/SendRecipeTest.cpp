@@ -216,6 +216,12 @@ TEST_F(SendRecipe, WritesWithoutAGoodReplyAreNamedAndCounted) {
     Item("Refused", 201, 6);
     Item("Nowhere", 70000, 7); // no register address: not written
     Item("Alarm", 202, 8);
+    // Values no 16-bit register holds are never written (not even their low 16 bits); the
+    // widest that fit go out, a negative one in two's complement.
+    Item("Too_Large", 203, 70000);
+    Item("Too_Small", 204, -32768.5); // rounds to -32768: fits
+    Item("Below", 205, -32769);
+    Item("Widest", 206, 65535);
     Item("Protocol", 132, 7881).CommsCategory = 0;
     device.SetFault(201, Fault::Exception(3));
     device.SetFault(132, Fault::Exception(2));
@@ -223,14 +229,20 @@ TEST_F(SendRecipe, WritesWithoutAGoodReplyAreNamedAndCounted) {
     SendDeviceRecipe(progress);
 
     EXPECT_EQ(Writes(), (std::vector<QByteArray>{Request(1, 6, 200, 5), Request(1, 6, 201, 6),
-                                                 Request(1, 6, 202, 8), Request(1, 6, 132, 7881)}));
-    EXPECT_EQ(RedLines(), (std::vector<LogLine>{{"Illegal Value of parameter", LogColour::Red},
-                                                {"Parameter Not Sent : Refused", LogColour::Red},
-                                                {"Parameter Not Sent : Nowhere", LogColour::Red},
-                                                {"Illegal Data Address", LogColour::Red},
-                                                {"Parameter Not Sent : Protocol", LogColour::Red},
-                                                {"Parameters Sent : 2   Failed : 3", LogColour::Red}}));
-    EXPECT_EQ(progress->statusTexts.back(), "Parameters Sent : 2   Failed : 3");
+                                                 Request(1, 6, 202, 8), Request(1, 6, 204, 0x8000),
+                                                 Request(1, 6, 206, 0xFFFF), Request(1, 6, 132, 7881)}));
+    EXPECT_EQ(
+        RedLines(),
+        (std::vector<LogLine>{
+            {"Illegal Value of parameter", LogColour::Red},
+            {"Parameter Not Sent : Refused", LogColour::Red},
+            {"Parameter Not Sent : Nowhere", LogColour::Red},
+            {"Parameter Not Sent : Too_Large = 70000 (no 16-bit register holds this value)", LogColour::Red},
+            {"Parameter Not Sent : Below = -32769 (no 16-bit register holds this value)", LogColour::Red},
+            {"Illegal Data Address", LogColour::Red},
+            {"Parameter Not Sent : Protocol", LogColour::Red},
+            {"Parameters Sent : 4   Failed : 5", LogColour::Red}}));
+    EXPECT_EQ(progress->statusTexts.back(), "Parameters Sent : 4   Failed : 5");
 }
 
 TEST_F(SendRecipe, StopsBeforeAnyWriteOnAFailedLoopBackARefusedOptionTypeOrAnEarlyCancel) {

@@ -3,14 +3,18 @@
 #include "app/Globals.h"
 #include "app/modErrorHandling.h"
 #include "model/modRecipeFile.h"
+#include "support/FileSizeLimit.h"
 #include "support/NumberFormats.h"
 #include "support/RulesFixture.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <map>
+#include <sys/stat.h>
 
 namespace {
 
@@ -46,6 +50,16 @@ QString ParamXml(const QString& id, const std::map<int, QString>& overrides = {}
         xml += "<" + RecipeFile::ChildNames[size_t(i)] + ">" + texts[i] + "</" +
                RecipeFile::ChildNames[size_t(i)] + ">";
     return xml + "</" + id + ">";
+}
+
+// The description of the failure a call raises, empty when it raises none.
+template <class F> QString DescriptionOf(F&& f) {
+    try {
+        f();
+    } catch (const AppError& e) {
+        return e.Description;
+    }
+    return {};
 }
 
 QDomDocument Parse(const QString& xml) {
@@ -172,6 +186,34 @@ TEST(RecipeFileSave, AFailedWriteKeepsTheOldFile) {
     EXPECT_EQ(ReadAll(other), "old");
 }
 
+TEST(RecipeFileSave, AFailedWriteNamesTheSystemsReason) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("r.xml");
+    WriteAll(path, "old");
+    RulesFixture d;
+    for (int i = 0; i < 50; ++i) d.Parameter(QStringLiteral("P%1").arg(i), i);
+    QString why;
+    {
+        FileSizeLimit limit(1000);
+        why = DescriptionOf([&] { RecipeFile::Write(path, *G.CurrentRecipe, "", "R"); });
+    }
+    EXPECT_TRUE(why.contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << why.toStdString();
+    EXPECT_TRUE(why.contains(path)) << why.toStdString();
+    EXPECT_EQ(ReadAll(path), "old");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"r.xml"});
+
+    // A new file gets the permissions of the umask; a file replaced keeps its own.
+    const mode_t oldMask = umask(027);
+    RecipeFile::Write(dir.filePath("new.xml"), *G.CurrentRecipe, "", "R");
+    umask(oldMask);
+    EXPECT_EQ(QFile::permissions(dir.filePath("new.xml")),
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser |
+                                    QFile::ReadOther | QFile::ReadGroup);
+    RecipeFile::Write(path, *G.CurrentRecipe, "", "R");
+    EXPECT_TRUE(QFile::permissions(path) & QFile::ReadOther);
+}
+
 TEST(RecipeFileNumbers, WholeNumbersOfAFile) {
     const std::pair<const char*, std::optional<int32_t>> cases[] = {
         {"12", 12},
@@ -215,6 +257,44 @@ TEST(RecipeFileParsing, HostileAndBrokenFilesAreRefused) {
         EXPECT_EQ(ErrorOf([&] { RecipeFile::ParseDocument(bytes); }), Err::XmlError) << what;
     EXPECT_EQ(ErrorOf([] { RecipeFile::LoadDocument(QDir::tempPath() + "/no/such/recipe.xml"); }),
               Err::FileNotFound);
+}
+
+// Only regular files of at most 64 MiB are read: a pipe is not waited on, a link to an endless
+// device is not read, a huge file is not taken into memory.
+TEST(RecipeFileParsing, OnlyRegularFilesOfBoundedSizeAreRead) {
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("pipe.xml");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString zero = dir.filePath("zero.xml");
+    ASSERT_TRUE(QFile::link("/dev/zero", zero));
+    const QString huge = dir.filePath("huge.xml");
+    {
+        QFile f(huge);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(RecipeFile::MaxFileBytes + 1)); // sparse: takes no room
+    }
+    const QString folder = dir.filePath("folder.xml");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const std::pair<QString, const char*> cases[] = {
+        {fifo, "not a regular file"},
+        {zero, "not a regular file"},
+        {folder, "not a regular file"},
+        {huge, "larger than 64 MiB"},
+    };
+    for (const auto& [path, reason] : cases) {
+        QElapsedTimer clock;
+        clock.start();
+        const QString why = DescriptionOf([&] { RecipeFile::LoadDocument(path); });
+        EXPECT_TRUE(why.contains(path) && why.contains(QLatin1String(reason))) << why.toStdString();
+        EXPECT_LT(clock.elapsed(), 5000) << reason;
+    }
+    // A file just within the limit is read (and refused only as XML).
+    {
+        QFile f(huge);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.resize(4096));
+    }
+    EXPECT_TRUE(DescriptionOf([&] { RecipeFile::LoadDocument(huge); }).contains("not well-formed"));
 }
 
 class RecipeFileReading : public ::testing::Test {
@@ -301,6 +381,14 @@ TEST_F(RecipeFileReading, AnElementThatDoesNotReadFailsTheWholeRead) {
     for (const auto& [what, element] : cases)
         EXPECT_EQ(ErrorOf([&] { Read("<R>" + ParamXml("Aux_Temp") + element + "</R>"); }), Err::XmlError)
             << what;
+
+    // A refused value is quoted cut to 80 characters.
+    const QString longValue = QString(79, '7') + "x" + QString(5000, '8');
+    const QString why = DescriptionOf([&] {
+        Read("<R>" + ParamXml("Aux_Temp") + ParamXml("Setpoint", {{4, longValue}}) + "</R>");
+    });
+    EXPECT_TRUE(why.contains("\"" + longValue.left(80) + "...\"")) << why.toStdString();
+    EXPECT_FALSE(why.contains('8')) << why.toStdString();
 }
 
 TEST_F(RecipeFileReading, ApplyKeepsIdentifiersAndTheDriversPlacement) {

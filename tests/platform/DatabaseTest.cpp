@@ -66,6 +66,11 @@ TEST(Database, MdbPathOrConnectionTextNamesTheSqliteFile) {
                                         "Security Info=False")),
         QStringLiteral("/app\\x.mdb"));
     EXPECT_EQ(Db::DataSourceOf(QStringLiteral("/plain/path.mdb")), QStringLiteral("/plain/path.mdb"));
+    EXPECT_EQ(Db::DataSourceOf(QStringLiteral("data source = /x.mdb")), QStringLiteral("/x.mdb"));
+    // A path whose folder is named like an entry of a connection text is still a path.
+    for (const char* path :
+         {"/home/u/Data Source=old/x.mdb", "/a/Provider=b;Data Source=/c/x.mdb", "./Data Source=x/y.mdb"})
+        EXPECT_EQ(Db::DataSourceOf(QString::fromLatin1(path)), QString::fromLatin1(path));
     EXPECT_EQ(Db::QuoteIdentifier(QStringLiteral("a\"b")), QStringLiteral("\"a\"\"b\""));
 }
 

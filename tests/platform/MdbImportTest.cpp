@@ -8,7 +8,18 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-using MdbImport::CsvField;
+using MdbImport::Field;
+
+// The Access sample files: a test that needs them skips when they are absent, except under CI,
+// where their absence fails the run.
+#define REQUIRE_ACCESS_FIXTURE(name)                                                                         \
+    do {                                                                                                     \
+        if (!QFile::exists(Fixture(name))) {                                                                 \
+            if (qEnvironmentVariable("CI") == QLatin1String("true"))                                         \
+                FAIL() << "Access sample file " << name << " not found in " PARVANE_FIXTURES_DIR;            \
+            GTEST_SKIP() << "Access sample file " << name << " not found in " PARVANE_FIXTURES_DIR;          \
+        }                                                                                                    \
+    } while (false)
 
 namespace {
 
@@ -17,11 +28,14 @@ QString Fixture(const char* name) {
 }
 
 // Output of one of the mdbtools programs, for comparing with what the import made.
-QString Tool(const QString& program, const QStringList& args) {
+QByteArray ToolBytes(const QString& program, const QStringList& args) {
     QProcess p;
     p.start(program, args);
     p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput());
+    return p.readAllStandardOutput();
+}
+QString Tool(const QString& program, const QStringList& args) {
+    return QString::fromUtf8(ToolBytes(program, args));
 }
 
 // The Access file copied into a fresh folder (the import writes beside it).
@@ -34,48 +48,102 @@ struct CopiedFixture {
         QFile::setPermissions(mdb, QFile::ReadOwner | QFile::WriteOwner);
     }
     QStringList Files() const { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
+    // A shell script in the folder, made executable; returns its path.
+    QString Script(const char* name, const QByteArray& body) const {
+        const QString path = dir.path() + QLatin1Char('/') + QString::fromLatin1(name);
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write("#!/bin/sh\n" + body);
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return path;
+    }
 };
 
-std::vector<std::vector<CsvField>> ReadCsv(const QByteArray& text, int chunk) {
+// One field of mdb-export's CSV: its text and whether it was quoted (an unquoted empty field is
+// how mdb-export prints both Null and an empty text).
+struct CsvField {
+    QByteArray text;
+    bool quoted = false;
+};
+std::vector<std::vector<CsvField>> ParseCsv(const QByteArray& csv) {
     std::vector<std::vector<CsvField>> rows;
-    MdbImport::CsvReader reader([&rows](const std::vector<CsvField>& r) { rows.push_back(r); });
-    for (int i = 0; i < text.size(); i += chunk) reader.Feed(text.mid(i, chunk));
-    EXPECT_TRUE(reader.Finish());
+    std::vector<CsvField> row;
+    CsvField field;
+    enum { Start, Plain, Quoted, QuoteSeen } state = Start;
+    const auto endField = [&] {
+        row.push_back(field);
+        field = {};
+        state = Start;
+    };
+    for (const char c : csv) {
+        if (state == Quoted) {
+            if (c == '"')
+                state = QuoteSeen;
+            else
+                field.text += c;
+            continue;
+        }
+        if (state == QuoteSeen && c == '"') {
+            field.text += '"';
+            state = Quoted;
+            continue;
+        }
+        if (c == ',') {
+            endField();
+        } else if (c == '\n') {
+            endField();
+            rows.push_back(row);
+            row.clear();
+        } else if (c == '"' && state == Start) {
+            field.quoted = true;
+            state = Quoted;
+        } else {
+            field.text += c;
+            state = Plain;
+        }
+    }
+    return rows;
+}
+
+std::vector<std::vector<Field>> ReadRows(const QByteArray& text, int chunk, bool* ok) {
+    std::vector<std::vector<Field>> rows;
+    MdbImport::RowReader reader([&rows](const std::vector<Field>& r) { rows.push_back(r); });
+    *ok = true;
+    for (int i = 0; i < text.size(); i += chunk) *ok = *ok && reader.Feed(text.mid(i, chunk));
+    *ok = *ok && reader.Finish();
     return rows;
 }
 
 } // namespace
 
-TEST(MdbImport, CsvReaderKeepsQuotedEmptyApartFromNothing) {
-    const QByteArray text = "1,\"\",,\"a \"\"b\"\", c\"\n"
-                            "\"two\r\nlines\",-2.5,\"\",\n"
-                            "\n"
-                            "last,\"x\"";
+TEST(MdbImport, RowReaderKeepsNullApartFromEmptyTextAndTakesAnyBytes) {
+    const QByteArray text =
+        QByteArray("V1:1V0:NV9:a,\"b\"\nc") + QByteArray("\0", 1) + "dN\n" + "\n" + "V3:\n\n\nN\n";
     for (int chunk : {1, 2, 3, 7, 1000}) {
-        const auto rows = ReadCsv(text, chunk);
-        ASSERT_EQ(rows.size(), 4u) << chunk;
-        ASSERT_EQ(rows[0].size(), 4u);
-        EXPECT_EQ(rows[0][0].text, "1");
-        EXPECT_FALSE(rows[0][0].quoted);
-        EXPECT_TRUE(rows[0][1].quoted); // empty text
-        EXPECT_TRUE(rows[0][1].text.isEmpty());
-        EXPECT_FALSE(rows[0][2].quoted); // nothing
-        EXPECT_TRUE(rows[0][2].text.isEmpty());
-        EXPECT_EQ(rows[0][3].text, "a \"b\", c");
-        ASSERT_EQ(rows[1].size(), 4u);
-        EXPECT_EQ(rows[1][0].text, "two\r\nlines");
-        EXPECT_FALSE(rows[1][3].quoted);
-        ASSERT_EQ(rows[2].size(), 1u); // a one-column row holding nothing
-        EXPECT_FALSE(rows[2][0].quoted);
-        ASSERT_EQ(rows[3].size(), 2u); // the last row needs no line end
-        EXPECT_EQ(rows[3][1].text, "x");
+        bool ok = false;
+        const auto rows = ReadRows(text, chunk, &ok);
+        EXPECT_TRUE(ok) << chunk;
+        ASSERT_EQ(rows.size(), 3u) << chunk;
+        ASSERT_EQ(rows[0].size(), 5u);
+        EXPECT_EQ(rows[0][0], QByteArray("1"));
+        ASSERT_TRUE(rows[0][1].has_value()); // an empty text
+        EXPECT_TRUE(rows[0][1]->isEmpty());
+        EXPECT_FALSE(rows[0][2].has_value()); // Null
+        EXPECT_EQ(rows[0][3], QByteArray("a,\"b\"\nc\0d", 9));
+        EXPECT_FALSE(rows[0][4].has_value());
+        EXPECT_TRUE(rows[1].empty()); // a row of no columns
+        ASSERT_EQ(rows[2].size(), 2u);
+        EXPECT_EQ(rows[2][0], QByteArray("\n\n\n"));
     }
-    MdbImport::CsvReader open([](const std::vector<CsvField>&) {});
-    open.Feed(QByteArray("1,\"never closed\n"));
-    EXPECT_FALSE(open.Finish());
+    for (const char* broken : {"V1:1", "X", "V:", "Vx:", "V2:a", "N"}) {
+        bool ok = true;
+        ReadRows(QByteArray(broken), 1, &ok);
+        EXPECT_FALSE(ok) << broken;
+    }
 }
 
-TEST(MdbImport, ParsesSchemaAndColumnProperties) {
+TEST(MdbImport, ParsesSchema) {
     const auto tables = MdbImport::ParseSchema(QStringLiteral("-- comment\n\n"
                                                               "CREATE TABLE [Order Details]\n (\n"
                                                               "\t[OrderID]\t\t\tLong Integer, \n"
@@ -90,25 +158,13 @@ TEST(MdbImport, ParsesSchemaAndColumnProperties) {
     EXPECT_EQ(tables[0].columns[1].accessType, QStringLiteral("Text"));
     EXPECT_EQ(tables[0].columns[2].accessType, QStringLiteral("Memo/Hyperlink"));
     EXPECT_TRUE(tables[1].columns.empty());
-
-    const auto props =
-        MdbImport::ParseProperties(QStringLiteral("name: (none)\n\tDescription: x\n\n"
-                                                  "name: A\n\tAllowZeroLength: no\n\tRequired: no\n\n"
-                                                  "name: B\n\tRequired: yes\n\tAllowZeroLength: yes\n"));
-    ASSERT_EQ(props.size(), 3u);
-    EXPECT_EQ(props[1].name, QStringLiteral("A"));
-    EXPECT_EQ(props[1].allowZeroLength, 0);
-    EXPECT_EQ(props[2].allowZeroLength, 1);
-    EXPECT_EQ(props[2].required, 1);
-    EXPECT_EQ(props[0].allowZeroLength, -1);
 }
 
 // Every table of both sample files: names, columns in order and row counts as the mdbtools
 // programs print them.
 TEST(MdbImport, ImportsEveryTableOfJet3AndAceFiles) {
     for (const char* name : {"nwind.mdb", "ASampleDatabase.accdb"}) {
-        if (!QFile::exists(Fixture(name)))
-            GTEST_SKIP() << "Access sample files not found in " PARVANE_FIXTURES_DIR;
+        REQUIRE_ACCESS_FIXTURE(name);
         SCOPED_TRACE(name);
         CopiedFixture f(name);
         Db::Connection c(f.mdb);
@@ -134,8 +190,7 @@ TEST(MdbImport, ImportsEveryTableOfJet3AndAceFiles) {
 }
 
 TEST(MdbImport, KeepsValuesNullsAndRowOrder) {
-    if (!QFile::exists(Fixture("nwind.mdb")))
-        GTEST_SKIP() << "Access sample files not found in " PARVANE_FIXTURES_DIR;
+    REQUIRE_ACCESS_FIXTURE("nwind.mdb");
     {
         CopiedFixture f("nwind.mdb");
         Db::Connection c(f.mdb);
@@ -165,7 +220,7 @@ TEST(MdbImport, KeepsValuesNullsAndRowOrder) {
         for (; !products.Eof(); products.MoveNext()) discontinued += products.Value(9).toBool();
         EXPECT_GT(discontinued, 0);
     }
-    if (!QFile::exists(Fixture("ASampleDatabase.accdb"))) GTEST_SKIP() << "ACE sample file not found";
+    REQUIRE_ACCESS_FIXTURE("ASampleDatabase.accdb");
     CopiedFixture f("ASampleDatabase.accdb");
     Db::Connection c(f.mdb);
     Db::Recordset items(c, QStringLiteral("asset items"));
@@ -177,8 +232,7 @@ TEST(MdbImport, KeepsValuesNullsAndRowOrder) {
 }
 
 TEST(MdbImport, ImportsOnceAndThenUsesTheSqliteFile) {
-    if (!QFile::exists(Fixture("nwind.mdb")))
-        GTEST_SKIP() << "Access sample files not found in " PARVANE_FIXTURES_DIR;
+    REQUIRE_ACCESS_FIXTURE("nwind.mdb");
     CopiedFixture f("nwind.mdb");
     {
         Db::Connection c(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + f.mdb +
@@ -208,8 +262,7 @@ TEST(MdbImport, UnreadableFilesFailNamingTheFileAndLeaveNothing) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Broken_Driver.mdb"});
 
     // A program that runs too long or prints too much is stopped.
-    if (!QFile::exists(Fixture("nwind.mdb")))
-        GTEST_SKIP() << "Access sample files not found in " PARVANE_FIXTURES_DIR;
+    REQUIRE_ACCESS_FIXTURE("nwind.mdb");
     CopiedFixture f("nwind.mdb");
     const QString slow = f.dir.path() + QStringLiteral("/slow-tool");
     QFile script(slow);
@@ -240,4 +293,211 @@ TEST(MdbImport, UnreadableFilesFailNamingTheFileAndLeaveNothing) {
         }
         EXPECT_EQ(f.Files(), (QStringList{"nwind.mdb", "slow-tool"})) << k.what;
     }
+}
+
+// Every value of every table of both sample files is what mdb-export prints, in the same row
+// order; where mdb-export prints nothing the import holds Null or an empty text as the file has
+// it. The Jet 3 sample has 673 Nulls in its text and memo columns, which stay Null.
+TEST(MdbImport, EveryValueIsWhatMdbExportPrintsAndNullsStayNull) {
+    for (const char* name : {"nwind.mdb", "ASampleDatabase.accdb"}) {
+        REQUIRE_ACCESS_FIXTURE(name);
+        SCOPED_TRACE(name);
+        CopiedFixture f(name);
+        Db::Connection c(f.mdb);
+        const QString format = QStringLiteral("%Y-%m-%d %H:%M:%S");
+        int textNulls = 0;
+        for (const QString& table : c.TableNames()) {
+            SCOPED_TRACE(table.toStdString());
+            const auto expected =
+                ParseCsv(ToolBytes(QStringLiteral("mdb-export"),
+                                   {"-H", "-b", "hex", "-D", format, "-T", format, "--", f.mdb, table}));
+            Db::Recordset rs(c, table);
+            size_t row = 0;
+            for (; !rs.Eof(); rs.MoveNext(), ++row) {
+                ASSERT_LT(row, expected.size());
+                ASSERT_EQ(size_t(rs.FieldCount()), expected[row].size());
+                for (int i = 0; i < rs.FieldCount(); ++i) {
+                    const QVariant v = rs.Value(i);
+                    const CsvField& e = expected[row][size_t(i)];
+                    if (!v.isValid()) {
+                        EXPECT_TRUE(e.text.isEmpty() && !e.quoted) << row << "," << i;
+                        continue;
+                    }
+                    QByteArray text;
+                    if (v.typeId() == QMetaType::QByteArray)
+                        text = v.toByteArray().toHex().toUpper();
+                    else if (v.typeId() == QMetaType::Bool)
+                        text = v.toBool() ? "1" : "0";
+                    else if (v.typeId() == QMetaType::Double)
+                        text = e.text.toDouble() == v.toDouble() ? e.text : v.toString().toUtf8();
+                    else
+                        text = v.toString().toUtf8();
+                    EXPECT_EQ(text, e.text) << row << "," << i;
+                }
+            }
+            EXPECT_EQ(row, expected.size());
+        }
+        if (QLatin1String(name) != QLatin1String("nwind.mdb")) continue;
+        const QString schema =
+            Tool(QStringLiteral("mdb-schema"), {"--no-indexes", "--no-relations", "--", f.mdb});
+        for (const MdbImport::Table& t : MdbImport::ParseSchema(schema)) {
+            Db::Recordset rs(c, t.name);
+            for (; !rs.Eof(); rs.MoveNext())
+                for (size_t i = 0; i < t.columns.size(); ++i)
+                    if ((t.columns[i].accessType == QLatin1String("Text") ||
+                         t.columns[i].accessType == QLatin1String("Memo/Hyperlink")) &&
+                        !rs.Value(int(i)).isValid())
+                        ++textNulls;
+        }
+        EXPECT_EQ(textNulls, 673);
+        Db::Recordset employees(c, QStringLiteral("Employees"));
+        employees.SetAbsolutePosition(5); // Buchanan lives where there is no region
+        EXPECT_EQ(employees.Value(1).toString(), QStringLiteral("Buchanan"));
+        EXPECT_FALSE(employees.Value(9).isValid());
+    }
+}
+
+// Every child runs under the memory limit; a child that is killed, crashes, exits non-zero or
+// runs out of memory fails the import, whichever it is, and leaves nothing.
+TEST(MdbImport, AChildThatFailsInAnyWayFailsTheImport) {
+    REQUIRE_ACCESS_FIXTURE("nwind.mdb");
+    CopiedFixture f("nwind.mdb");
+    const QString target = f.dir.path() + QStringLiteral("/nwind.sqlite");
+    // Wants 256 MiB (and then does its job); under a limit of 64 MiB it cannot.
+    const QString greedy =
+        f.Script("greedy", "head -c 268435456 /dev/zero | tail -n 1 >/dev/null && exec mdb-schema \"$@\"\n");
+    const QString crashing = f.Script("crashing", "kill -SEGV $$\n");
+    const QString failing = f.Script("failing", "exit 3\n");
+    const QString quiet = f.Script("quiet", "exit 0\n"); // no rows, no error: fine
+    const QStringList scripts{"crashing", "failing", "greedy", "nwind.mdb", "quiet"};
+    struct Case {
+        const char* what;
+        MdbImport::Limits limits;
+    };
+    std::vector<Case> cases;
+    MdbImport::Limits l;
+    l.maxMemoryBytes = qint64(64) << 20;
+    l.schemaProgram = greedy;
+    cases.push_back({"reported", l});
+    l = {};
+    l.exportProgram = crashing;
+    cases.push_back({"killed or crashed", l});
+    l = {};
+    l.schemaProgram = crashing;
+    cases.push_back({"killed or crashed", l});
+    l = {};
+    l.exportProgram = failing;
+    cases.push_back({"exit code 3", l});
+    for (const Case& k : cases) {
+        try {
+            MdbImport::ImportAccessFile(f.mdb, target, k.limits);
+            ADD_FAILURE() << k.what;
+        } catch (const AppError& e) {
+            EXPECT_TRUE(e.Description.contains(QString::fromLatin1(k.what))) << e.Description.toStdString();
+            EXPECT_TRUE(e.Description.contains(f.mdb)) << e.Description.toStdString();
+        }
+        EXPECT_EQ(f.Files(), scripts) << k.what;
+    }
+    // The same greedy program with room enough does its job.
+    l = {};
+    l.schemaProgram = greedy;
+    l.exportProgram = quiet;
+    MdbImport::ImportAccessFile(f.mdb, target, l);
+    EXPECT_TRUE(QFile::exists(target));
+}
+
+TEST(MdbImport, NoTableOrAMissingTableTheCallerNeedsFailsAndLeavesNothing) {
+    REQUIRE_ACCESS_FIXTURE("nwind.mdb");
+    CopiedFixture f("nwind.mdb");
+    const QString noSchema = f.Script("no-schema", "exit 0\n");
+    MdbImport::Limits empty;
+    empty.schemaProgram = noSchema;
+    const QString target = f.dir.path() + QStringLiteral("/nwind.sqlite");
+    try {
+        MdbImport::ImportAccessFile(f.mdb, target, empty);
+        ADD_FAILURE() << "imported a file without tables";
+    } catch (const AppError& e) {
+        EXPECT_TRUE(e.Description.contains("holds no table")) << e.Description.toStdString();
+    }
+    try {
+        Db::Connection c(f.mdb, {QStringLiteral("shippers"), QStringLiteral("Dev100_PAR_BaseParameter")});
+        ADD_FAILURE() << "opened a file without a table it needs";
+    } catch (const AppError& e) {
+        EXPECT_TRUE(e.Description.contains("no table 'Dev100_PAR_BaseParameter'"))
+            << e.Description.toStdString();
+    }
+    EXPECT_EQ(f.Files(), (QStringList{"no-schema", "nwind.mdb"}));
+    Db::Connection c(f.mdb, {QStringLiteral("shippers")}); // letter case does not matter
+    EXPECT_TRUE(c.HasTable(QStringLiteral("Shippers")));
+}
+
+// The import records the Access file's size and time; a changed file is imported again into a
+// new file renamed into place (edits of the earlier import give way), and a notice says so.
+TEST(MdbImport, AChangedAccessFileIsImportedAgain) {
+    REQUIRE_ACCESS_FIXTURE("nwind.mdb");
+    CopiedFixture f("nwind.mdb");
+    QStringList notices;
+    const Db::NoticeSink previous = Db::SetNoticeSink([&](const QString& line) { notices << line; });
+    const mode_t oldMask = umask(027);
+    const auto shipper = [&] {
+        Db::Connection c(f.mdb);
+        Db::Recordset rs(c, QStringLiteral("Shippers"));
+        return rs.Value(1).toString();
+    };
+    {
+        Db::Connection c(f.mdb);
+        EXPECT_FALSE(c.TableNames().contains(MdbImport::SourceTable));
+        Db::Recordset rs(c, QStringLiteral("Shippers"));
+        rs.SetValue(1, QStringLiteral("Edited"));
+    }
+    const QString sqlite = Db::SqlitePathFor(f.mdb);
+    // A new file gets the permissions of the umask, not 0600.
+    EXPECT_EQ(QFile::permissions(sqlite),
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup);
+    EXPECT_EQ(shipper(), QStringLiteral("Edited")); // unchanged Access file: the import is kept
+    EXPECT_TRUE(notices.isEmpty());
+
+    QFile mdb(f.mdb);
+    ASSERT_TRUE(mdb.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(mdb.setFileTime(mdb.fileTime(QFileDevice::FileModificationTime).addSecs(3600),
+                                QFileDevice::FileModificationTime));
+    mdb.close();
+    EXPECT_EQ(shipper(), QStringLiteral("Speedy Express"));
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices[0].contains(QStringLiteral("imported again")) && notices[0].contains(f.mdb))
+        << notices[0].toStdString();
+    EXPECT_EQ(f.Files(), (QStringList{"nwind.mdb", "nwind.sqlite"}));
+
+    // A changed file that does not import leaves the earlier import as it was.
+    {
+        Db::Connection c(f.mdb);
+        Db::Recordset rs(c, QStringLiteral("Shippers"));
+        rs.SetValue(1, QStringLiteral("Edited again"));
+    }
+    const auto bytes = [&] {
+        QFile file(sqlite);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray before = bytes();
+    ASSERT_TRUE(mdb.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    mdb.write("broken");
+    mdb.close();
+    EXPECT_THROW(shipper(), AppError);
+    EXPECT_EQ(f.Files(), (QStringList{"nwind.mdb", "nwind.sqlite"}));
+    EXPECT_EQ(bytes(), before);
+    umask(oldMask);
+    Db::SetNoticeSink(previous);
+}
+
+// A plain path is a path, even with a folder named like an entry of a connection text.
+TEST(MdbImport, APathWithDataSourceInAFolderNameIsUsedAsItIs) {
+    REQUIRE_ACCESS_FIXTURE("nwind.mdb");
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QStringLiteral("/Data Source=elsewhere");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString mdb = folder + QStringLiteral("/nwind.mdb");
+    ASSERT_TRUE(QFile::copy(Fixture("nwind.mdb"), mdb));
+    Db::Connection c(mdb);
+    EXPECT_EQ(c.FilePath(), folder + QStringLiteral("/nwind.sqlite"));
+    EXPECT_TRUE(c.HasTable(QStringLiteral("Shippers")));
 }

@@ -109,9 +109,19 @@ TEST_P(ConditionalRules, CompareTextsNameAParameterOrANumber) {
     };
     const Case cases[] = {
         {12.5, "Setpoint1", true}, // Probe 12 against 12.5 rounded half to even
-        {13.5, "Setpoint1", false}, {12.5, Text(12.5), true},    {12.5, " 12 ", true},
+        {13.5, "Setpoint1", false},
+        {12.5, Text(12.5), true},
+        {12.5, " 12 ", true},
         {12.5, "setpoint1", false}, // no parameter of that name and no number: the call fails
-        {12.5, "", false},          {12.5, "3000000000", false},
+        {12.5, "", false},
+        {12.5, "3000000000", false},
+        // A driver's number reads alike in every format: a point or one comma, no grouping.
+        {12.5, "12.5", true},
+        {12.5, "12,5", true},
+        {12.5, "1.2e1", true},
+        {12.5, "12.000", true},
+        {12.5, "1.200,0", false},
+        {12.5, "1,200.0", false},
     };
     G.DeviceName = "Kv350";
     for (const Case& c : cases) {

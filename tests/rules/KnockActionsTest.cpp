@@ -46,7 +46,12 @@ TEST_P(KnockActions, LimitTextsInEveryForm) {
         {"Half", "MinusHalf", 12, -2, 0}, // a parameter's value, rounded half to even
         {"250", "-50", 250, -50, 0},
         {Text(13.5), Text(12.5), 14, 12, 0}, // the minimum takes the leading number
-        {thousand, thousand, 1000, 1, 0},
+        // A driver's number reads alike in every format: the point or one comma is the decimal
+        // sign, never a digit grouping.
+        {"13.5", "12,5", 14, 12, 0},
+        {"1.500", "1,500", 2, 1, 0},
+        {"1,000,000", "1.000.000", 10, -1, 0}, // grouped: no number
+        {thousand, thousand, 1, 1, 0},
         {"EQU2", "equ5", 15, 0, 0}, // an equation that gives nothing gives 0
         {"KNK4", "", 10, -1, 44},   // a rule reference runs the rule and sets no limit
         {"knk4", "Knk4", 10, -1, 44},
@@ -76,6 +81,9 @@ TEST_P(KnockActions, DefaultTextsInEveryForm) {
     const Case cases[] = {
         {"30", 30, 30, "30"},
         {Text(30.25), 30, 30.0, Text(30.25)}, // the text as it stands, the value rounded
+        {"30.25", 30, 30.0, "30.25"},
+        {"30,25", 30, 30.0, "30,25"},
+        {"1.500", 2, 2.0, "1.500"},
         {"Seven", 7, 7, "7"},
         {"MinusHalf", -2, -2, "-2"},
         {"EQU2", 15, 5, "5"}, // only the driver row

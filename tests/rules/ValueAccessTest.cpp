@@ -142,8 +142,12 @@ TEST_P(ValueAccess, GetParamValueReadsAParameterOrANumber) {
     EXPECT_EQ(G.ParamFound, 0);
     EXPECT_EQ(getParamValue(Text(-3)), -3.0f);
     EXPECT_EQ(getParamValue(" " + Text(1.5e3) + " "), 1500.0f);
-    // A number in the other format, a text that is no number and a name with a blank give 0.
-    EXPECT_EQ(getParamValue(CommaDecimal() ? "12.5" : "12,5"), 0.0f);
+    // A driver's number reads alike in every format (a point or one comma, no grouping); a
+    // grouped number, a text that is no number and a name with a blank give 0.
+    EXPECT_EQ(getParamValue("12.5"), 12.5f);
+    EXPECT_EQ(getParamValue("12,5"), 12.5f);
+    EXPECT_EQ(getParamValue("1.500"), 1.5f);
+    EXPECT_EQ(getParamValue("1,234.5"), 0.0f);
     EXPECT_EQ(getParamValue("Setpoint"), 0.0f);
     EXPECT_EQ(getParamValue("Setpoint1 "), 0.0f);
     EXPECT_EQ(getParamValue(""), 0.0f);

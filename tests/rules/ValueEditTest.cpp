@@ -68,6 +68,10 @@ TEST_P(ValueEdit, TypedNumbersByTheDecimalPointRules) {
         {false, false, false, 0, "", 10, 20, "25", 10, 10, 20},
         {false, false, false, 0, "", 1000, 0, "abc", 0, 0, 0},
         {false, false, false, 0, "", 1000, 3, "", 3, 3, 3},
+        // Too large for a double: clamped like any other number beyond the limits.
+        {false, false, false, 0, "", 1000, 3, "1e400", 1000, 1000, 1000},
+        {false, false, false, 0, "", 1000, 3, "-1e400", 3, 3, 3},
+        {true, false, true, 2, "", 1000, 3, "1e400", 1000, 1000, 1000},
     };
     for (const Case& c : cases) {
         const std::string label = c.text.toStdString() + " " + c.master;
