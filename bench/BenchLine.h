@@ -4,10 +4,10 @@
 // the language texts the communication engine shows. For the benchmarks that talk to a device.
 
 #include "BenchSupport.h"
-#include "app/Globals.h"
-#include "comms/frmTarkel.h"
+#include "comms/PortOwner.h"
 #include "platform/CommControl.h"
 #include "platform/MsgBox.h"
+#include "state/Globals.h"
 #include "support/TempAppFolder.h"
 #include "support/TestDevice.h"
 
@@ -21,7 +21,7 @@ struct BenchLine {
         G.DeviceAddress = 1;
         device.SetPacing(true);
         device.LinkAsPort(1);
-        CommControl* control = frmTarkel::Instance()->VantorComm;
+        CommControl* control = PortOwner::Instance()->VantorComm;
         control->SetPortOpen(false);
         control->SetCommPort(1);
         control->SetSettings(QStringLiteral("%1,N,8,1").arg(baud));

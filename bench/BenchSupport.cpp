@@ -1,7 +1,7 @@
 #include "BenchSupport.h"
 
-#include <QApplication>
 #include <QFile>
+#include <QGuiApplication>
 
 void EnsureApplication() {
     if (QCoreApplication::instance()) return;
@@ -10,7 +10,7 @@ void EnsureApplication() {
     static char name[] = "parvane_bench";
     static char* argv[] = {name, nullptr};
     // Kept for the whole run and never destroyed, so nothing outlives it at exit.
-    static QApplication* app = new QApplication(argc, argv);
+    static QGuiApplication* app = new QGuiApplication(argc, argv);
     (void)app;
 }
 

@@ -1,17 +1,16 @@
 // Reading the large driver's fifteen loader tables: through the program's record sets (open,
-// walk every row, read every field), through the driver loader (frmSelect::FillCollections, as Go
+// walk every row, read every field), through the driver loader (FillCollections, as Go
 // runs it), and by a plain read of the same tables through the SQLite C library, in the same run.
 // The loader should cost at most twice the plain read.
 #include "BenchSupport.h"
 #include "LargeDriver.h"
-#include "app/Globals.h"
-#include "app/frmSelect.h"
+#include "comms/DriverLoad.h"
 #include "model/DriverCollections.h"
 #include "platform/AppFolder.h"
 #include "platform/Database.h"
 #include "platform/MsgBox.h"
+#include "state/Globals.h"
 
-#include <QComboBox>
 #include <QFile>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -105,15 +104,14 @@ static void BM_FillCollectionsLargeDriver(benchmark::State& state) {
     G.LanguageName = QStringLiteral("English");
     G.DeviceName = d.deviceName;
     DialogResponder boxes; // a failed load's box is recorded, not shown
-    frmSelect* form = frmSelect::Instance();
-    form->cmbDrivers->addItem(d.driverName);
+    bool loaded = false;
     for (auto _ : state) {
         state.PauseTiming();
         NewDriverCollections();
         state.ResumeTiming();
-        form->FillCollections();
+        loaded = FillCollections(d.driverName);
     }
-    if (!form->DriverLoaded) {
+    if (!loaded) {
         state.SkipWithError(boxes.MsgBoxPrompts().join(QLatin1Char(' ')).toStdString().c_str());
     } else {
         int rows = G.PAR_ExpertCategoryRows->Count() + G.DAT_BaseParameterRows->Count() +
@@ -127,7 +125,6 @@ static void BM_FillCollectionsLargeDriver(benchmark::State& state) {
             state.SkipWithError("the loader did not load every row");
         SetCounters(state, rows);
     }
-    frmSelect::Unload();
     NewDriverCollections();
     AppFolder::SetPath(previousFolder);
 }

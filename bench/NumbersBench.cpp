@@ -1,4 +1,4 @@
-#include "app/modNumbers.h"
+#include "core/modNumbers.h"
 
 #include <benchmark/benchmark.h>
 

@@ -9,13 +9,13 @@
 // become typed values, which is what makes the recalculation evaluate them.
 #include "BenchSupport.h"
 #include "LargeDriver.h"
-#include "app/Globals.h"
 #include "model/DriverCollections.h"
-#include "model/modDriverLoader.h"
 #include "platform/AppFolder.h"
 #include "rules/RuleLookups.h"
 #include "rules/modKnockOn.h"
 #include "rules/modRecalculatedValues.h"
+#include "state/Globals.h"
+#include "state/modDriverLoader.h"
 
 #include <QCryptographicHash>
 #include <algorithm>

@@ -1,5 +1,7 @@
+#include "commsui/CommsWindows.h"
 #include "mainwindow/frmMain.h"
 #include "platform/AppFolder.h"
+#include "widgets/WidgetHooks.h"
 
 #include <QApplication>
 
@@ -8,6 +10,11 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Parvane"));
     QApplication::setOrganizationName(QStringLiteral("Parvane"));
     AppFolder::SetPath(AppFolder::Locate());
+
+    // What the engines show goes through seams; the windows stand behind them.
+    InstallWidgetHooks();
+    InstallMainWindow();
+    InstallCommsWindows();
 
     frmMain::Instance()->show();
     return app.exec();

@@ -1,6 +1,6 @@
 #include "app/HelpTopic.h"
 
-#include "app/Globals.h"
+#include "state/Globals.h"
 
 namespace {
 QString g_lastTopic;

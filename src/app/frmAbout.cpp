@@ -1,12 +1,12 @@
 #include "app/frmAbout.h"
 
 #include "app/AppPictures.h"
-#include "app/AppVersion.h"
-#include "app/Globals.h"
 #include "app/HelpTopic.h"
-#include "mainwindow/frmMain.h"
+#include "core/AppVersion.h"
 #include "platform/Display.h"
 #include "platform/MsgBox.h"
+#include "state/Globals.h"
+#include "widgets/WindowKit.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -153,8 +153,8 @@ frmAbout::frmAbout() {
 void frmAbout::Form_Load() {
     // A failing step ends the load; the pictures not yet loaded keep the built-in ones.
     try {
-        if (frmMain::IsLoaded()) {
-            const QRect m = frmMain::Instance()->frameGeometry();
+        if (QWidget* main = MainWindowOwner()) {
+            const QRect m = main->frameGeometry();
             move(m.width() / 4 + m.left() - Twips(500), m.height() / 4 + m.top());
         }
         cmdOK->setText(Text("COMM1"));

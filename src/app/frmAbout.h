@@ -3,7 +3,7 @@
 // line, the header and about pictures the settings name (drawn pictures of its own while those
 // do not load), and the help index.
 
-#include "platform/FormInstance.h"
+#include "widgets/FormInstance.h"
 
 #include <QDialog>
 

@@ -1,15 +1,15 @@
 #include "app/frmOptionScreen.h"
 
-#include "app/AppVersion.h"
-#include "app/Globals.h"
 #include "app/HelpTopic.h"
-#include "app/modErrorHandling.h"
-#include "app/modNumbers.h"
-#include "mainwindow/frmMain.h"
+#include "core/AppVersion.h"
+#include "core/modErrorHandling.h"
+#include "core/modNumbers.h"
 #include "platform/AppFolder.h"
 #include "platform/Database.h"
 #include "platform/Display.h"
 #include "platform/MsgBox.h"
+#include "state/Globals.h"
+#include "widgets/WindowKit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -134,8 +134,8 @@ frmOptionScreen::frmOptionScreen() {
 void frmOptionScreen::Form_Load() {
     // A failing step ends the load; the controls not yet filled stay as they are.
     try {
-        if (frmMain::IsLoaded()) {
-            const QRect m = frmMain::Instance()->frameGeometry();
+        if (QWidget* main = MainWindowOwner()) {
+            const QRect m = main->frameGeometry();
             move(m.left() + m.width() / 8, m.top() + m.height() / 8);
         }
         chkWarning->setChecked(G.ShowStartupWarning);

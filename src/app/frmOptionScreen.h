@@ -5,7 +5,7 @@
 // only then sets the settings globals; a failed write stores nothing, changes no global and
 // says so, and the dialog stays open.
 
-#include "platform/FormInstance.h"
+#include "widgets/FormInstance.h"
 
 #include <QDialog>
 #include <QStringList>

@@ -1,31 +1,32 @@
 #include "app/frmSelect.h"
 
 #include "comms/Delay.h"
-#include "comms/frmTarkel.h"
+#include "comms/DriverLoad.h"
+#include "comms/PortOwner.h"
 #include "comms/modFile.h"
+#include "comms/modStatusPanel.h"
 
 #include "app/AppPictures.h"
-#include "app/AppVersion.h"
-#include "app/Globals.h"
 #include "app/HelpTopic.h"
 #include "app/frmWarning.h"
 #include "app/modDriverFolders.h"
-#include "app/modErrorHandling.h"
-#include "app/modNumbers.h"
-#include "commsui/frmReadRecipe.h"
-#include "mainwindow/frmMain.h"
+#include "core/AppVersion.h"
+#include "core/modErrorHandling.h"
+#include "core/modNumbers.h"
 #include "model/modDriverItems.h"
-#include "model/modDriverLoader.h"
 #include "model/modMain.h"
 #include "model/modRecipeFile.h"
 #include "platform/CommControl.h"
-#include "platform/CommonDialog.h"
 #include "platform/Display.h"
 #include "platform/EndProgram.h"
 #include "platform/MsgBox.h"
-#include "platform/StatusBar.h"
 #include "rules/modBaseparam.h"
 #include "rules/modDeviceFamilyRule.h"
+#include "state/Globals.h"
+#include "state/modDriverLoader.h"
+#include "widgets/CommonDialog.h"
+#include "widgets/StatusBar.h"
+#include "widgets/WindowKit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -64,6 +65,21 @@ void Step(const std::function<void()>& body) {
 }
 
 const QColor BarColour(61, 89, 171);
+
+// The main window's menu command of that name, when the main window is loaded.
+void SetMainCommandEnabled(const char* name, bool enabled) {
+    if (QWidget* main = MainWindow())
+        if (auto* action = main->findChild<QAction*>(QLatin1String(name))) action->setEnabled(enabled);
+}
+
+void ShowMainWindow() {
+    if (QWidget* main = MainWindow()) main->show();
+}
+
+// The read wizard, shown modally.
+void RunReadWizard() {
+    if (auto* wizard = qobject_cast<QDialog*>(WindowNamed(QStringLiteral("frmReadRecipe")))) wizard->exec();
+}
 
 } // namespace
 
@@ -138,7 +154,9 @@ void frmSelect::Form_Load() {
     Step([&] { optTemplate->setText(Text("SEL7")); });
     Step([&] { cmdExit->setText(Text("COMM7")); });
     Step([&] { setWindowTitle(AppTitle()); });
-    Step([&] { frmMain::Instance()->setWindowTitle(Text("ME35")); });
+    Step([&] {
+        if (QWidget* main = MainWindow()) main->setWindowTitle(Text("ME35"));
+    });
     G.RecipeComment.clear();
     SetChoicesEnabled(true);
 }
@@ -224,38 +242,35 @@ void frmSelect::cmdGo_Click() {
         G.CommDataBits = protocol.DataBits;
         G.CommStopBits = float(protocol.StopBits);
         G.CommFlowControl = Numbers::TextToInt16(protocol.FlowControl);
-        frmTarkel::Instance()->VantorComm->SetSettings(
+        PortOwner::Instance()->VantorComm->SetSettings(
             QString::number(G.CommBaudRate) + QLatin1Char(',') + G.CommParity.left(1) + QLatin1Char(',') +
             QString::number(G.CommDataBits) + QLatin1Char(',') + Numbers::NumberText(G.CommStopBits));
 
         // The start mode.
-        frmMain* main = frmMain::Instance();
         if (optConnectedDevice->isChecked()) {
-            main->mnuRecipeSave->setEnabled(false);
+            SetMainCommandEnabled("mnuRecipeSave", false);
             hide();
             if (G.ShowStartupWarning) {
                 G.StartWithDeviceRead = true;
                 frmWarning::Instance()->show();
             } else {
-                frmReadRecipe::Instance()->exec();
+                RunReadWizard();
             }
         } else if (optRecipe->isChecked()) {
             LoadRecipeFromFile();
-            main = frmMain::Instance();
-            main->mnuRecipeSave->setEnabled(true);
-            main->mnuSave->setEnabled(true);
+            SetMainCommandEnabled("mnuRecipeSave", true);
+            SetMainCommandEnabled("mnuSave", true);
         }
         ApplyRangeRules();
         if (optTemplate->isChecked()) {
-            main = frmMain::Instance();
-            main->mnuRecipeSave->setEnabled(false);
-            main->mnuSave->setEnabled(false);
+            SetMainCommandEnabled("mnuRecipeSave", false);
+            SetMainCommandEnabled("mnuSave", false);
             hide();
             if (G.ShowStartupWarning) {
                 G.StartWithDeviceRead = false;
                 frmWarning::Instance()->show();
             } else {
-                main->show();
+                ShowMainWindow();
             }
         }
         SetChoicesEnabled(true);
@@ -263,14 +278,14 @@ void frmSelect::cmdGo_Click() {
         const AppError e = CurrentError();
         LogProblem(QStringLiteral("The selected driver was not started: ") + e.Description);
         Step([&] { MsgBox(Text("COMM17"), vbOKOnly); });
-        Step([&] { frmMain::Instance()->sbarMain->Panels(1).SetText(Text("SBAR20")); });
+        Step([&] { SetStatusPanel(1, Text("SBAR20")); });
         ShowErrorInBox(QStringLiteral("ErrSelectcmdGoClickHandler"));
         SetChoicesEnabled(true);
         return;
     }
 
     // A port that does not open leaves the start as it is and says so.
-    CommControl* comm = frmTarkel::Instance()->VantorComm;
+    CommControl* comm = PortOwner::Instance()->VantorComm;
     if (comm->PortOpen()) return;
     try {
         comm->SetPortOpen(true);
@@ -316,25 +331,11 @@ void frmSelect::reject() {
 }
 
 void frmSelect::FillCollections() {
-    // Warnings about a driver that still loads go to the diagnostics log.
-    const auto previous = DriverLoader::SetLogSink(LogProblem);
-    struct RestoreSink {
-        DriverLoader::LogSink sink;
-        ~RestoreSink() { DriverLoader::SetLogSink(std::move(sink)); }
-    } restore{previous};
-    try {
-        DriverLoader::Load(cmbDrivers->currentText());
-        DriverLoaded = true;
-    } catch (...) {
-        // The loader has closed its record set and connection by the time the error gets here.
-        const AppError e = CurrentError();
-        MsgBox(e.Source + QStringLiteral("-->") + e.Description, vbOKOnly, QStringLiteral("Error"));
-        DriverLoaded = false;
-        ShowErrorInBox(QStringLiteral("ErrSelectcmdGoClickHandler"));
-    }
+    DriverLoaded = ::FillCollections(cmbDrivers->currentText());
 }
+
 void frmSelect::LoadRecipeFromFile() {
-    cboLoadRecipe->DialogTitle = G.LanguageTexts(QStringLiteral("SEL10"));
+    cboLoadRecipe->DialogTitle = Caption("SEL10");
     cboLoadRecipe->DefaultExt = QStringLiteral("*.xml");
     cboLoadRecipe->Filter = QStringLiteral("XML Files(*.xml)|*.xml");
     cboLoadRecipe->InitDir =
@@ -346,7 +347,7 @@ void frmSelect::LoadRecipeFromFile() {
         return;
     }
     if (G.RecipeFileName.right(3).compare(QLatin1String("xml"), Qt::CaseInsensitive) != 0) {
-        MsgBox(G.LanguageTexts(QStringLiteral("SEL8")), vbExclamation);
+        MsgBox(Caption("SEL8"), vbExclamation);
         return;
     }
 
@@ -365,14 +366,14 @@ void frmSelect::LoadRecipeFromFile() {
         const QString reason = e.Description.contains(G.RecipeFileName)
                                    ? e.Description
                                    : G.RecipeFileName + QStringLiteral(": ") + e.Description;
-        MsgBox(G.LanguageTexts(QStringLiteral("SEL9")) + QStringLiteral("\r\n") + reason, vbOKOnly);
+        MsgBox(Caption("SEL9") + QStringLiteral("\r\n") + reason, vbOKOnly);
         ShowErrorInBox(errorLabel);
         return;
     }
     G.RecipeXmlDocument = document;
 
-    frmMain::Instance()->setWindowTitle(G.LanguageTexts(QStringLiteral("ME35")) + QStringLiteral("  - ") +
-                                        cboLoadRecipe->FileTitle);
+    if (QWidget* main = MainWindow())
+        main->setWindowTitle(Caption("ME35") + QStringLiteral("  - ") + cboLoadRecipe->FileTitle);
     G.RecipeComment = contents.Comment;
     const QStringList placementKept = RecipeFile::Apply(contents, *G.CurrentRecipe, G.EngineeringUnits);
     for (const RecipeFile::Item& item : contents.Items) {
@@ -386,14 +387,15 @@ void frmSelect::LoadRecipeFromFile() {
                    QStringLiteral("\r\n") + placementKept.join(QStringLiteral("\r\n")),
                vbExclamation);
     if (RecipeFile::NeedsMissingWarning(contents, *G.CurrentRecipe))
-        MsgBox(G.LanguageTexts(QStringLiteral("SEL11")) + QLatin1Char(' ') + AppTitle() + QLatin1Char(' ') +
-                   AppVersion::Text() + QStringLiteral("\r\nPlease check parameters."),
+        MsgBox(Caption("SEL11") + QLatin1Char(' ') + AppTitle() + QLatin1Char(' ') + AppVersion::Text() +
+                   QStringLiteral("\r\nPlease check parameters."),
                vbExclamation);
     if (IsDeviceFamilyWithAuxRule()) ApplyAuxTemperatureRule();
 
     hide();
-    if (G.ShowStartupWarning)
+    if (G.ShowStartupWarning) {
         frmWarning::Instance()->show();
-    else
-        frmMain::Instance()->show();
+    } else if (QWidget* main = MainWindow()) {
+        main->show();
+    }
 }

@@ -5,7 +5,7 @@
 // opens the chosen start: the read wizard, a recipe file or the driver's defaults, through the
 // cable warning window when ShowStartupWarning is on, and then the main window.
 
-#include "platform/FormInstance.h"
+#include "widgets/FormInstance.h"
 
 #include <QDialog>
 
@@ -40,7 +40,8 @@ public:
     void Command1_Click();
 
     // Loads the driver chosen in cmbDrivers for the device DeviceName into the driver collections,
-    // the recipe and the option-detect slots (modDriverLoader.h), and sets DriverLoaded. A failure
+    // the recipe and the option-detect slots (FillCollections of comms/DriverLoad.h, which a
+    // test calls without the window), and sets DriverLoaded. A failure
     // shows a message box titled "Error" with the error's source, "-->" and its description (and
     // the "Error In " debug box when ShowErrorBoxes is 1); the records added before it stay.
     void FillCollections();

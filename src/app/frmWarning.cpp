@@ -1,13 +1,12 @@
 #include "app/frmWarning.h"
 
 #include "app/AppPictures.h"
-#include "app/Globals.h"
 #include "app/frmSelect.h"
-#include "commsui/frmReadRecipe.h"
-#include "mainwindow/frmMain.h"
 #include "model/modDriverItems.h"
 #include "platform/Display.h"
 #include "platform/MsgBox.h"
+#include "state/Globals.h"
+#include "widgets/WindowKit.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -97,10 +96,11 @@ void frmWarning::cmdOK_Click() {
         UnloadLater();
         if (frmSelect::IsLoaded()) frmSelect::Instance()->hide();
         if (G.StartWithDeviceRead) {
-            frmReadRecipe::Instance()->exec();
+            if (auto* wizard = qobject_cast<QDialog*>(WindowNamed(QStringLiteral("frmReadRecipe"))))
+                wizard->exec();
             G.StartWithDeviceRead = false;
         } else {
-            frmMain::Instance()->show();
+            if (QWidget* main = MainWindow()) main->show();
         }
     } catch (...) {
     }

@@ -4,7 +4,7 @@
 // OK opens the read wizard (StartWithDeviceRead, Connected Device) or the main window; Esc
 // returns to the selection dialog.
 
-#include "platform/FormInstance.h"
+#include "widgets/FormInstance.h"
 
 #include <QDialog>
 

@@ -1,7 +1,7 @@
 #include "app/modDriverFolders.h"
 
-#include "model/modDriverLoader.h"
 #include "platform/AppFolder.h"
+#include "state/modDriverLoader.h"
 
 #include <QDir>
 #include <QFileInfo>

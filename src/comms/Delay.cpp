@@ -1,6 +1,6 @@
 #include "comms/Delay.h"
 
-#include "app/modErrorHandling.h"
+#include "core/modErrorHandling.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

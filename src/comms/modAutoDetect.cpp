@@ -1,14 +1,14 @@
 #include "comms/modAutoDetect.h"
 
-#include "app/Globals.h"
 #include "comms/Delay.h"
+#include "comms/PortOwner.h"
 #include "comms/TransferProgress.h"
-#include "comms/frmTarkel.h"
 #include "comms/modCRC.h"
 #include "comms/modLoopBack.h"
 #include "comms/modTarkelAscii.h"
 #include "platform/CommControl.h"
 #include "platform/SerialDevice.h"
+#include "state/Globals.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ QString Row(int row) {
 class Detection {
 public:
     explicit Detection(TransferProgress* wizard)
-        : m_wizard(wizard), m_control(frmTarkel::Instance()->VantorComm), m_startAddress(G.DeviceAddress),
+        : m_wizard(wizard), m_control(PortOwner::Instance()->VantorComm), m_startAddress(G.DeviceAddress),
           m_startSettings(m_control->Settings()) {}
 
     // Puts back what the detection started with unless it found the device. Never raises: it

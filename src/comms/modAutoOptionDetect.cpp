@@ -1,16 +1,17 @@
 #include "comms/modAutoOptionDetect.h"
 
-#include "app/Globals.h"
-#include "app/modErrorHandling.h"
-#include "app/modNumbers.h"
 #include "comms/modFile.h"
 #include "comms/modModbusFrame.h"
 #include "comms/modsendModBusStringn.h"
-#include "commsui/frmAutoOption.h"
+#include "core/modErrorHandling.h"
+#include "core/modNumbers.h"
+#include "state/Globals.h"
 
 #include <optional>
 
 namespace {
+
+OptionPrompt g_prompt;
 
 // Names no recipe item, so the transaction stores what it reads nowhere.
 const QString kNoParameter = QStringLiteral("temp3e4");
@@ -63,7 +64,7 @@ bool AutoOptionDetect() {
             if (*deviceValue == recipeValue) continue;
 
             G.AutoOptionParameterName = name;
-            frmAutoOption::Ask();
+            if (g_prompt) g_prompt();
             if (G.AutoOptionYesToAll) {
                 G.AutoOptionYesToAll = false;
                 result = true;
@@ -77,4 +78,9 @@ bool AutoOptionDetect() {
         result = true;
     });
     return result;
+}
+
+OptionPrompt SetOptionPrompt(OptionPrompt prompt) {
+    std::swap(prompt, g_prompt);
+    return prompt;
 }

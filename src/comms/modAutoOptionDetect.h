@@ -2,6 +2,8 @@
 // The option-type check before a recipe is sent: the option types (the parameters the driver's
 // option-detect list names) are to agree between the recipe and the device.
 
+#include <functional>
+
 // For each slot 0..10 of OptionDetectIDs whose text has at least 3 characters, in order: the
 // first recipe item whose BaseParameterID equals it (letter case ignored) is read from the device
 // (function 3, slave DeviceAddress, its ParameterAddress, count 1) into a value of its own; the
@@ -17,3 +19,10 @@
 // a red log line naming the parameter; any other failure ends it with false as well (the debug
 // box "Error In ErrModCalbWizardAutoOptionDetectHandler" only when ShowErrorBoxes is 1).
 bool AutoOptionDetect();
+
+// The prompt the check asks on a difference: it sets AutoOptionYes, AutoOptionNo or
+// AutoOptionYesToAll, or none (Esc, the close box). The prompt window frmAutoOption installs
+// itself (InstallCommsWindows, commsui); with none installed a difference goes on as after Esc.
+using OptionPrompt = std::function<void()>;
+// Installs the prompt; returns the one installed before.
+OptionPrompt SetOptionPrompt(OptionPrompt prompt);

@@ -1,13 +1,12 @@
 #include "comms/modFile.h"
 
-#include "app/Globals.h"
-#include "app/modErrorHandling.h"
+#include "core/modErrorHandling.h"
 #include "platform/AppFolder.h"
-#include "platform/CommonDialog.h"
 #include "platform/Display.h"
 #include "platform/MsgBox.h"
 #include "platform/RichTextBox.h"
 #include "platform/WholeFile.h"
+#include "state/Globals.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -16,7 +15,6 @@
 #include <QPointer>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextEdit>
 
 namespace {
 
@@ -46,15 +44,6 @@ QTextDocument* DiagnosticsLog() {
     return g_log.data();
 }
 
-void ShowBoxIn(QTextEdit* view, QTextDocument* box) {
-    view->setDocument(box);
-    QObject::connect(box, &QTextDocument::contentsChanged, view, [view] {
-        QTextCursor c = view->textCursor();
-        c.setPosition(0);
-        view->setTextCursor(c);
-    });
-}
-
 void AddTextToBox(QTextDocument* box, const QString& text, uint32_t colour) {
     ErrorTrap(QStringLiteral("ErrmodFileAddTextToBoxHandler"), [&] {
         if (!box) ThrowRuntimeError(Err::ObjectRequired, QStringLiteral("AddTextToBox"));
@@ -79,25 +68,14 @@ void AddTextToBox(QTextDocument* box, const QString& text, uint32_t colour) {
     });
 }
 
-void AddTextToBox(QTextEdit* box, const QString& text, uint32_t colour) {
-    AddTextToBox(box ? box->document() : nullptr, text, colour);
-    if (box) box->moveCursor(QTextCursor::Start);
-}
-
-void SaveFileAs(QTextDocument* box, CommonDialog& dialog) {
-    ErrorTrap(QStringLiteral("ErrmodFileSaveFileAsHandler"), [&] {
-        dialog.DialogTitle = QStringLiteral("Save As");
-        dialog.InitDir = AppFolder::Join(QStringLiteral("Log_Reports")) + QLatin1Char('/');
-        dialog.Filter = QStringLiteral("Text Files (*.txt)|*.txt|RTF Files (*.rtf)|*.rtf");
-        if (!dialog.ShowSave()) return;
-        const QString path = dialog.FileName;
-        QString error;
-        const bool saved = path.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive)
-                               ? WriteWhole(path, RichTextBoxText(*box).toLatin1(), &error)
-                               : WriteWhole(path, RichTextBoxRtf(*box), &error);
-        if (!saved)
-            MsgBox(QStringLiteral("The log could not be saved to %1: %2").arg(path, error), vbExclamation);
-    });
+bool SaveBoxToFile(QTextDocument* box, const QString& path, QString* error) {
+    if (!box) {
+        if (error) *error = RuntimeErrorText(Err::ObjectRequired);
+        return false;
+    }
+    return path.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive)
+               ? WriteWhole(path, RichTextBoxText(*box).toLatin1(), error)
+               : WriteWhole(path, RichTextBoxRtf(*box), error);
 }
 
 bool SaveTextFile(const QString& text, const QString& path) {

@@ -1,6 +1,7 @@
 #pragma once
 // The diagnostics log and the log files. The log is a document owned outside the main window
-// (the main window's rtbDiagnostics only shows it), so engines write it without a window.
+// (the main window's rtbDiagnostics only shows it, through widgets/LogView.h), so engines
+// write it without a window.
 //
 // Colours are numbers in the layout 0x00BBGGRR (low byte red); the log's colours are below.
 
@@ -8,8 +9,6 @@
 #include <cstdint>
 
 class QTextDocument;
-class QTextEdit;
-class CommonDialog;
 
 namespace LogColour {
 constexpr uint32_t Red = 0x0000FF;     // failures
@@ -23,22 +22,15 @@ constexpr uint32_t Black = 0x000000;   // sent frames, device-status rows
 // The diagnostics log. Created on first use; lives as long as the application.
 QTextDocument* DiagnosticsLog();
 
-// Shows box in view: the view displays the document (it does not own it) and, like the box
-// itself, shows its beginning with the caret at position 0 after every change.
-void ShowBoxIn(QTextEdit* view, QTextDocument* box);
-
 // Appends text as a line of its own to the end of box (an empty box thus starts with an
 // empty line; a text that starts with CR LF leaves an empty line before it). The last n
 // characters, n being the length of the text without blanks at both ends, take the colour;
 // the characters before them keep the colour of the box's last character. Runs no events.
 void AddTextToBox(QTextDocument* box, const QString& text, uint32_t colour);
-// The same on a box of its own; the caret then stands at position 0 with nothing selected.
-void AddTextToBox(QTextEdit* box, const QString& text, uint32_t colour);
-
-// Asks through dialog for a file name (title "Save As", start folder Log_Reports, text and RTF
-// filters) and saves box there: as plain text when the name ends in ".txt" (any letter case),
-// otherwise as RTF with its colours. Cancelling writes nothing; a failed save shows a box.
-void SaveFileAs(QTextDocument* box, CommonDialog& dialog);
+// Saves box to path whole or not at all: as plain text in the single-byte code page when the
+// name ends in ".txt" (any letter case), otherwise as RTF with its colours. False with the reason
+// in *error when it fails. (The log's Save As dialog is SaveFileAs, widgets/LogView.h.)
+bool SaveBoxToFile(QTextDocument* box, const QString& path, QString* error = nullptr);
 
 // Writes text to path in the single-byte code page (ISO 8859-1; a character outside it is
 // written as '?'), replacing any file there. The file is written whole or not at all. True on

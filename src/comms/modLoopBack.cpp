@@ -1,11 +1,11 @@
 #include "comms/modLoopBack.h"
 
-#include "app/Globals.h"
-#include "comms/frmTarkel.h"
+#include "comms/PortOwner.h"
 #include "comms/modCRC.h"
 #include "comms/modModbusFrame.h"
 #include "comms/modTportio.h"
 #include "platform/CommControl.h"
+#include "state/Globals.h"
 
 #include <algorithm>
 
@@ -17,7 +17,7 @@ bool LoopBack() {
     const QString requestText = QStringLiteral("%1").arg(G.DeviceAddress, 2, 16, QLatin1Char('0')).toUpper() +
                                 QStringLiteral("08") + QStringLiteral("0000") + QStringLiteral("0000");
 
-    CommControl* control = frmTarkel::Instance()->VantorComm;
+    CommControl* control = PortOwner::Instance()->VantorComm;
     if (control->PortOpen()) control->SetPortOpen(false);
     if (!OpenPort(QStringLiteral("Com%1:").arg(control->CommPort()), control->Settings())) return false;
     // As in every Modbus attempt: after one without a good reply, empty the input and read to

@@ -1,24 +1,20 @@
 #include "comms/modReadRecipe.h"
 
-#include "app/Globals.h"
-#include "app/modNumbers.h"
 #include "comms/TransferProgress.h"
 #include "comms/modCRC.h"
 #include "comms/modFile.h"
 #include "comms/modLoopBack.h"
 #include "comms/modTarkelAscii.h"
 #include "comms/modsendModBusStringn.h"
+#include "core/modNumbers.h"
 #include "rules/modRecalculatedValues.h"
 #include "rules/modRecipePrint.h"
+#include "state/Globals.h"
 
 namespace {
 
 const QString kLineBreak = QStringLiteral("\r\n");
 constexpr double kHighestTemperatureRange = 31;
-
-QString Text(const char* key) {
-    return G.LanguageTexts.Item(QString::fromLatin1(key));
-}
 
 void Log(const QString& text, uint32_t colour) {
     AddTextToBox(DiagnosticsLog(), text, colour);
@@ -49,7 +45,7 @@ void ReadItem(clsRecipe& item, WizardHandle& wizard, Reading& reading) {
     const QString name = item.ParameterName;
     Step([&] { Log(QStringLiteral("Reading Parameter ") + name, LogColour::Purple); });
     Step([&] {
-        if (wizard) wizard->SetStatusText(Text("RR18") + QStringLiteral("  ") + name);
+        if (wizard) wizard->SetStatusText(LanguageText("RR18") + QStringLiteral("  ") + name);
     });
     ModbusStatus status = ModbusStatus::NotSent;
     Step([&] {
@@ -180,7 +176,7 @@ void ReadDeviceRecipe(TransferProgress* progress) {
                     LogColour::Red);
             });
             Step([&] {
-                if (wizard && G.ReadRecipeIndex == 0) wizard->SetStatusText(Text("RR17"));
+                if (wizard && G.ReadRecipeIndex == 0) wizard->SetStatusText(LanguageText("RR17"));
             });
             G.RecipeReadOK = false;
             return;

@@ -1,16 +1,16 @@
 #include "comms/modSendRecipe.h"
 
-#include "app/Globals.h"
-#include "app/modNumbers.h"
+#include "comms/PortOwner.h"
 #include "comms/TransferProgress.h"
-#include "comms/frmTarkel.h"
 #include "comms/modAutoOptionDetect.h"
 #include "comms/modFile.h"
 #include "comms/modLoopBack.h"
 #include "comms/modTarkelAscii.h"
 #include "comms/modsendModBusStringn.h"
+#include "core/modNumbers.h"
 #include "platform/CommControl.h"
 #include "platform/SerialDevice.h"
+#include "state/Globals.h"
 
 #include <QTextDocument>
 #include <optional>
@@ -21,10 +21,6 @@ namespace {
 // to the send.
 const QString kNoParameter = QStringLiteral("temp3e4");
 const QString kStopped = QStringLiteral("Send Recipe Operation Stopped");
-
-QString Text(const char* key) {
-    return G.LanguageTexts.Item(QString::fromLatin1(key));
-}
 
 void Log(const QString& text, uint32_t colour) {
     AddTextToBox(DiagnosticsLog(), text, colour);
@@ -88,7 +84,7 @@ PropertiesSettings CurrentPropertiesSettings() {
     PropertiesSettings p;
     p.Speed = QString::number(G.CommBaudRate);
     const QString letter = G.CommParity.left(1).toUpper();
-    if (G.ProtocolName == Text("COMM12"))
+    if (G.ProtocolName == LanguageText("COMM12"))
         p.Parity = QStringLiteral("Even");
     else if (letter == QLatin1String("N"))
         p.Parity = QStringLiteral("None");
@@ -171,7 +167,7 @@ void Send::SendItem(const clsRecipe& item) {
 
 // After an item's turn, written or not: later writes go to its address, or on its line.
 void Send::Follow(const clsRecipe& item) {
-    CommControl* control = frmTarkel::Instance()->VantorComm;
+    CommControl* control = PortOwner::Instance()->VantorComm;
     if (item.ParameterAddress == CommRegister::Address) {
         if (const auto address = FollowedAddress(item.ScreenText)) G.DeviceAddress = *address;
     }
@@ -211,7 +207,7 @@ void Send::Run() {
     if (G.LoopBackBeforeTransfer) {
         Log(QStringLiteral("Sending Loop Back Before Sending Recipe : SEND LOOPBACK"), LogColour::Blue);
         if (!LoopBack()) {
-            if (m_wizard) m_wizard->SetStatusText(Text("SR3"));
+            if (m_wizard) m_wizard->SetStatusText(LanguageText("SR3"));
             return Stop(LogTime() +
                         QStringLiteral(": Loop Back Failed...Stopped Sending Recipe : SEND LOOPBACK"));
         }
@@ -242,7 +238,7 @@ void Send::Run() {
         if (m_wizard) {
             m_wizard->SetCurrentProgressWidth(m_wizard->CurrentProgressWidth() + step);
             if (item.CommsCategory != 0)
-                m_wizard->SetStatusText(Text("SR5") + QLatin1Char(' ') + item.ParameterName);
+                m_wizard->SetStatusText(LanguageText("SR5") + QLatin1Char(' ') + item.ParameterName);
         }
         if (cancelled) break;
     }
@@ -258,7 +254,7 @@ void Send::Run() {
         break;
     }
 
-    frmTarkel::Instance()->VantorComm->SetSettings(LineSettingsText(properties.Speed, properties.Parity));
+    PortOwner::Instance()->VantorComm->SetSettings(LineSettingsText(properties.Speed, properties.Parity));
     G.DeviceAddress = properties.Address;
     summary();
     Log(QStringLiteral(" Send Recipe Operation ENDED  ") + LogDateTime(), LogColour::Blue);

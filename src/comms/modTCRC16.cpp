@@ -1,6 +1,6 @@
 #include "comms/modTCRC16.h"
 
-#include "app/modErrorHandling.h"
+#include "core/modErrorHandling.h"
 
 int32_t UpdateCRC16(uint8_t byte, int32_t& crc, int32_t polynomial) {
     crc ^= byte;

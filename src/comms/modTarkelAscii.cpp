@@ -1,11 +1,11 @@
 #include "comms/modTarkelAscii.h"
 
-#include "app/Globals.h"
 #include "comms/Delay.h"
-#include "comms/frmTarkel.h"
+#include "comms/PortOwner.h"
 #include "comms/modFile.h"
 #include "comms/modsendModBusStringn.h"
 #include "platform/CommControl.h"
+#include "state/Globals.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ private:
 
 // Sets the control to the character-protocol settings and opens its port when closed.
 CommControl* AsciiLine() {
-    CommControl* control = frmTarkel::Instance()->VantorComm;
+    CommControl* control = PortOwner::Instance()->VantorComm;
     control->SetSettings(AsciiLineSettings());
     if (!control->PortOpen()) control->SetPortOpen(true);
     return control;
@@ -74,7 +74,7 @@ QString ModbusLineSettings() {
 bool ProbeAsciiDevice(int16_t address, int waitMs) {
     // Whatever Receive held (a late reply to an earlier probe, noise) would spoil the answer.
     ClearReceived();
-    frmTarkel::Instance()->VantorComm->Output(AsciiProbeFrame(address));
+    PortOwner::Instance()->VantorComm->Output(AsciiProbeFrame(address));
     Delay(float(waitMs));
     if (ReceivedText() != AsciiProbeReply(address)) return false;
     ClearReceived();
@@ -85,7 +85,7 @@ bool SwitchAsciiToModbus(int changeWaitMs) {
     if (G.ProtocolName != G.LanguageTexts.Item(QStringLiteral("COMM12")) && !G.AsciiDeviceDetected)
         return false;
     G.AsciiDeviceDetected = false;
-    SettingsRestorer restorer(frmTarkel::Instance()->VantorComm);
+    SettingsRestorer restorer(PortOwner::Instance()->VantorComm);
     CommControl* control = AsciiLine();
     const int16_t address = G.DeviceAddress;
     if (!ProbeAsciiDevice(address, TarkelAscii::ProbeWaitMs)) return false;
@@ -101,7 +101,7 @@ bool SwitchAsciiToModbus(int changeWaitMs) {
 
 void SwitchBackToAscii() {
     Log(kLineBreak + QStringLiteral("Sending Tarkel ASCII Loopback"));
-    SettingsRestorer restorer(frmTarkel::Instance()->VantorComm);
+    SettingsRestorer restorer(PortOwner::Instance()->VantorComm);
     AsciiLine();
     const int16_t address = G.DeviceAddress;
     Log(kLineBreak + QStringLiteral("Tarkel ASCII Loop Back : ") + AsciiProbeFrame(address));

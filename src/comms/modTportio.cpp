@@ -1,9 +1,9 @@
 #include "comms/modTportio.h"
 
-#include "app/Globals.h"
 #include "comms/modTCRC16.h"
 #include "comms/modThex2dec.h"
 #include "platform/MsgBox.h"
+#include "state/Globals.h"
 
 #include <QFileInfo>
 #include <QSet>

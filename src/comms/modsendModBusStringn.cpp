@@ -1,26 +1,26 @@
 #include "comms/modsendModBusStringn.h"
 
-#include "app/Globals.h"
-#include "app/modErrorHandling.h"
-#include "app/modNumbers.h"
 #include "comms/Delay.h"
-#include "comms/frmMT.h"
-#include "comms/frmTarkel.h"
+#include "comms/PortOwner.h"
 #include "comms/modCRC.h"
 #include "comms/modFile.h"
 #include "comms/modModbusFrame.h"
 #include "comms/modStatusPanel.h"
 #include "comms/modTportio.h"
+#include "core/modErrorHandling.h"
+#include "core/modNumbers.h"
 #include "platform/CommControl.h"
 #include "platform/MsgBox.h"
 #include "rules/modRecalculatedValues.h"
+#include "state/Globals.h"
 
 #include <QElapsedTimer>
-#include <QLineEdit>
 #include <QStringList>
 #include <vector>
 
 namespace {
+
+ExchangeListener g_exchangeListener;
 
 constexpr size_t kFrameTableSize = 200;
 constexpr int kPauseAfterReplyMs = 900;
@@ -40,10 +40,6 @@ QStringList HexPieces(const uint8_t* bytes, size_t count, bool secret) {
     QStringList pieces;
     for (size_t i = 0; i < count; ++i) pieces << (secret && i >= 4 ? kHidden : HexByte(bytes[i]));
     return pieces;
-}
-
-QString Text(const char* key) {
-    return G.LanguageTexts.Item(QString::fromLatin1(key));
 }
 
 // Codes 2 and 3 read only parameters transferred with the device; 5 and 6 write only those
@@ -84,7 +80,7 @@ void StoreResult(const QString& id, const ModbusReply& reply) {
 // The failure path: the box, the communication-error line, the flag, the debug box.
 void CommunicationFailed() {
     try {
-        MsgBox(Text("RR15"), vbOKOnly | vbInformation, Text("RR16"));
+        MsgBox(LanguageText("RR15"), vbOKOnly | vbInformation, LanguageText("RR16"));
     } catch (...) {
     }
     AddTextToBox(DiagnosticsLog(),
@@ -166,9 +162,9 @@ ModbusStatus SendModBusString(int16_t FunctionCode, int16_t SlaveAddress, int32_
         };
         putTables();
 
-        SetStatusPanel(2, Text("SBAR1") + QStringLiteral(": ") + Text("SBAR2"));
+        SetStatusPanel(2, LanguageText("SBAR1") + QStringLiteral(": ") + LanguageText("SBAR2"));
 
-        CommControl* control = frmTarkel::Instance()->VantorComm;
+        CommControl* control = PortOwner::Instance()->VantorComm;
         const auto complete = [&](const uint8_t* bytes, int count) {
             return ModbusReplyComplete(request, {bytes, size_t(count)});
         };
@@ -183,9 +179,7 @@ ModbusStatus SendModBusString(int16_t FunctionCode, int16_t SlaveAddress, int32_
                          LogColour::Black);
             const QString portName = QStringLiteral("Com%1:").arg(control->CommPort());
             const QString settings = control->Settings();
-            frmMT* tool = frmMT::Instance();
-            tool->txt[0]->setText(portName);
-            tool->txt[1]->setText(settings);
+            if (g_exchangeListener) g_exchangeListener(portName, settings);
             if (control->PortOpen()) control->SetPortOpen(false);
             if (!OpenPort(portName, settings)) return ModbusStatus::PortNotOpened;
             // After an attempt without a good reply its late reply may still come: the input is
@@ -251,11 +245,16 @@ ModbusStatus SendModBusString(int16_t FunctionCode, int16_t SlaveAddress, int32_
         AddTextToBox(DiagnosticsLog(), QStringLiteral("              _______________             "),
                      LogColour::Blue);
         if (reply[0] == request.Slave && reply[1] == request.Function && ReceivedText().size() < 2)
-            SetStatusPanel(2, Text("SBAR1") + QStringLiteral(" : ") + Text("SBAR3"));
+            SetStatusPanel(2, LanguageText("SBAR1") + QStringLiteral(" : ") + LanguageText("SBAR3"));
         return status;
     } catch (...) {
         ClosePort();
         CommunicationFailed();
         return ModbusStatus::Failed;
     }
+}
+
+ExchangeListener SetExchangeListener(ExchangeListener listener) {
+    std::swap(listener, g_exchangeListener);
+    return listener;
 }

@@ -18,6 +18,14 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
+
+// Told of each attempt of a transaction before the port opens: the port name ("Com1:") and the
+// settings text. The message tool installs one that writes them into its boxes (commsui,
+// InstallCommsWindows); none is installed at first.
+using ExchangeListener = std::function<void(const QString& portName, const QString& settings)>;
+// Installs the listener; returns the one installed before.
+ExchangeListener SetExchangeListener(ExchangeListener listener);
 
 // What became of a transaction, for callers that count failures.
 enum class ModbusStatus {

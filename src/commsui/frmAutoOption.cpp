@@ -1,9 +1,8 @@
 #include "commsui/frmAutoOption.h"
 
-#include "app/Globals.h"
-#include "app/modErrorHandling.h"
-#include "mainwindow/frmMain.h"
-#include "platform/Display.h"
+#include "core/modErrorHandling.h"
+#include "state/Globals.h"
+#include "widgets/WindowKit.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -14,33 +13,22 @@ namespace {
 constexpr int kSendWizardWidth = 8970;
 constexpr int kSendWizardHeight = 5295;
 
-QString Text(const char* key) {
-    return G.LanguageTexts.Item(QString::fromLatin1(key));
-}
-
 QPushButton* Button(QWidget* parent, const char* name, const QString& caption, int left) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setGeometry(TwipsRect(left, 1080, 1455, 375));
+    auto* b = MakeControl<QPushButton>(parent, name, left, 1080, 1455, 375);
+    b->setText(caption);
     b->setAutoDefault(false);
     return b;
 }
 
 QLabel* Label(QWidget* parent, const char* name, const QString& text, int top) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(QString::fromLatin1(name));
-    l->setGeometry(TwipsRect(120, top, 5055, 375));
+    auto* l = MakeControl<QLabel>(parent, name, 120, top, 5055, 375);
+    l->setText(text);
     return l;
 }
 
 } // namespace
 
-frmAutoOption::frmAutoOption()
-    : QDialog(frmMain::IsLoaded() ? frmMain::Instance() : nullptr,
-              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                  Qt::MSWindowsFixedSizeDialogHint) {
-    setObjectName(QStringLiteral("frmAutoOption"));
-    setFixedSize(Twips(5295), Twips(1755));
+frmAutoOption::frmAutoOption() : FixedDialog(MainWindowOwner(), "frmAutoOption", 5295, 1755) {
     setWindowTitle(QStringLiteral("Warning"));
     setModal(true);
 
@@ -59,19 +47,19 @@ frmAutoOption::frmAutoOption()
 
 void frmAutoOption::Form_Load() {
     ErrorTrap(QStringLiteral("ErrAutoOptionFormLoadHandler"), [&] {
-        lblMessage1->setText(G.AutoOptionParameterName + QLatin1Char(' ') + Text("AuO2"));
+        lblMessage1->setText(G.AutoOptionParameterName + QLatin1Char(' ') + Caption("AuO2"));
         Place();
-        cmdNo->setText(Text("AuO4"));
-        cmdYes->setText(Text("AuO3"));
-        cmdYesToAll->setText(Text("AuO5"));
-        lblMessage2->setText(Text("AuO1"));
-        setWindowTitle(Text("HEAD14"));
+        cmdNo->setText(Caption("AuO4"));
+        cmdYes->setText(Caption("AuO3"));
+        cmdYesToAll->setText(Caption("AuO5"));
+        lblMessage2->setText(Caption("AuO1"));
+        setWindowTitle(Caption("HEAD14"));
     });
 }
 
 void frmAutoOption::Place() {
     QPoint mainWindow;
-    if (frmMain::IsLoaded()) mainWindow = frmMain::Instance()->pos();
+    if (const QWidget* owner = MainWindowOwner()) mainWindow = owner->pos();
     move(mainWindow + QPoint(Twips(kSendWizardWidth - 2000), Twips(kSendWizardHeight - 200)));
 }
 

@@ -7,14 +7,13 @@
 // Answers: Yes sets AutoOptionYes, No sets AutoOptionNo, Yes To All sets AutoOptionYesToAll; each
 // then closes the prompt. Esc and the close box close it without setting a flag (taken as Yes).
 
-#include "platform/FormInstance.h"
-
-#include <QDialog>
+#include "widgets/FormInstance.h"
+#include "widgets/WindowKit.h"
 
 class QLabel;
 class QPushButton;
 
-class frmAutoOption : public QDialog, public DefaultInstance<frmAutoOption> {
+class frmAutoOption : public FixedDialog, public DefaultInstance<frmAutoOption> {
     Q_OBJECT
 public:
     frmAutoOption();

@@ -1,12 +1,12 @@
 #include "commsui/frmReadRecipe.h"
 
-#include "app/Globals.h"
 #include "app/frmSelect.h"
 #include "comms/Delay.h"
 #include "comms/TransferProgress.h"
 #include "comms/modReadRecipe.h"
 #include "mainwindow/frmMain.h"
 #include "platform/Display.h"
+#include "state/Globals.h"
 
 #include <QCloseEvent>
 #include <QFrame>

@@ -6,7 +6,7 @@
 // Finish after a read the loop-back test stopped stop the engine, empty lblCommsSettings, close
 // the wizard and show the selection dialog again.
 
-#include "platform/FormInstance.h"
+#include "widgets/FormInstance.h"
 
 #include <QDialog>
 

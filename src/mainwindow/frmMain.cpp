@@ -1,16 +1,18 @@
 #include "mainwindow/frmMain.h"
 
-#include "app/Globals.h"
 #include "app/frmSelect.h"
-#include "app/modErrorHandling.h"
 #include "comms/modFile.h"
+#include "core/modErrorHandling.h"
 #include "mainwindow/frmSaveComments.h"
 #include "model/modRecipeFile.h"
 #include "platform/BusyCursor.h"
-#include "platform/CommonDialog.h"
 #include "platform/Display.h"
 #include "platform/MsgBox.h"
-#include "platform/StatusBar.h"
+#include "state/Globals.h"
+#include "widgets/CommonDialog.h"
+#include "widgets/LogView.h"
+#include "widgets/StatusBar.h"
+#include "widgets/WindowKit.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -26,14 +28,13 @@ const QString SaveTrap = QStringLiteral(" ErrReadRecipeSaveRecipeToFileHandler")
 
 frmMain::frmMain() {
     setObjectName(QStringLiteral("frmMain"));
-    rtbDiagnostics = new QTextEdit(this);
-    rtbDiagnostics->setObjectName(QStringLiteral("rtbDiagnostics"));
+    SetMainWindowOwner(this);
+    rtbDiagnostics = MakeControl<QTextEdit>(this, "rtbDiagnostics");
     ShowBoxIn(rtbDiagnostics, DiagnosticsLog());
     rtbDiagnostics->setReadOnly(true);
     setCentralWidget(rtbDiagnostics);
 
-    cdlgSaveRecipeFile = new CommonDialog(this);
-    cdlgSaveRecipeFile->setObjectName(QStringLiteral("cdlgSaveRecipeFile"));
+    cdlgSaveRecipeFile = MakeControl<CommonDialog>(this, "cdlgSaveRecipeFile");
     cdlgSaveRecipeFile->DefaultExt = QStringLiteral("xml");
 
     sbarMain = new StatusBar(3, this);
@@ -107,9 +108,8 @@ void frmMain::SaveRecipeToFile() {
                 target = cdlgSaveRecipeFile->FileName;
                 fileTitle = cdlgSaveRecipeFile->FileTitle;
                 if (target.isEmpty() || !QFileInfo::exists(target)) break;
-                const QString question = G.LanguageTexts(QStringLiteral("SBAR27")) + fileTitle +
-                                         G.LanguageTexts(QStringLiteral("SBAR28")) + QStringLiteral("\r\n") +
-                                         G.LanguageTexts(QStringLiteral("SBAR29"));
+                const QString question = Caption("SBAR27") + fileTitle + Caption("SBAR28") +
+                                         QStringLiteral("\r\n") + Caption("SBAR29");
                 if (MsgBox(question, vbYesNo) != vbNo) break;
             }
         }))
@@ -128,15 +128,15 @@ void frmMain::SaveRecipeToFile() {
             } unload;
             frmSaveComments::Instance()->exec();
             panel.SetBevel(StatusBarPanel::sbrRaised);
-            panel.SetText(G.LanguageTexts(QStringLiteral("SBAR18")));
+            panel.SetText(Caption("SBAR18"));
             SetBusyPointer(true);
-            setWindowTitle(G.LanguageTexts(QStringLiteral("ME35")) + QStringLiteral("   - ") + fileTitle);
+            setWindowTitle(Caption("ME35") + QStringLiteral("   - ") + fileTitle);
         },
         [&] {
             G.RecipeFileName = target;
-            MsgBox(G.LanguageTexts(QStringLiteral("MA8")) + QStringLiteral("\r\n") + target, vbInformation);
+            MsgBox(Caption("MA8") + QStringLiteral("\r\n") + target, vbInformation);
             SetBusyPointer(false);
-            panel.SetText(G.LanguageTexts(QStringLiteral("SBAR19")));
+            panel.SetText(Caption("SBAR19"));
             panel.SetBevel(StatusBarPanel::sbrInset);
         });
 }
@@ -148,10 +148,10 @@ void frmMain::SaveRecipeToFileSimple() {
         G.RecipeFileName, SaveTrap,
         [&] {
             panel.SetBevel(StatusBarPanel::sbrRaised);
-            panel.SetText(G.LanguageTexts(QStringLiteral("SBAR18")));
+            panel.SetText(Caption("SBAR18"));
         },
         [&] {
-            panel.SetText(G.LanguageTexts(QStringLiteral("SBAR19")));
+            panel.SetText(Caption("SBAR19"));
             panel.SetBevel(StatusBarPanel::sbrInset);
         });
 }
@@ -168,8 +168,12 @@ void frmMain::mnuSaveAs_Click() {
         QFont f = sbarMain->font();
         f.setBold(false);
         sbarMain->setFont(f);
-        sbarMain->Panels(1).SetText(G.LanguageTexts(QStringLiteral("SBAR26")));
+        sbarMain->Panels(1).SetText(Caption("SBAR26"));
         SaveRecipeToFile();
         SetBusyPointer(false);
     });
+}
+
+void InstallMainWindow() {
+    RegisterWindow<frmMain>(QStringLiteral("frmMain"));
 }

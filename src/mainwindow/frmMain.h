@@ -1,7 +1,7 @@
 #pragma once
 // The main window.
 
-#include "platform/FormInstance.h"
+#include "widgets/FormInstance.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -96,3 +96,7 @@ private:
     void SaveSteps(const QString& target, const QString& trapLabel, const std::function<void()>& before,
                    const std::function<void()>& after);
 };
+
+// Registers the main window with the window kit (MainWindow(), WindowNamed("frmMain")) for the
+// windows below its floor.
+void InstallMainWindow();

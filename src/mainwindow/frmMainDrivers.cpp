@@ -2,12 +2,12 @@
 // language, and its mouse handling.
 #include "mainwindow/frmMain.h"
 
-#include "app/Globals.h"
 #include "app/modDriverFolders.h"
-#include "app/modErrorHandling.h"
 #include "comms/modFile.h"
+#include "core/modErrorHandling.h"
 #include "platform/Display.h"
 #include "platform/MsgBox.h"
+#include "state/Globals.h"
 #include "widgets/CellGrid.h"
 
 #include <QEvent>

@@ -1,43 +1,33 @@
 #include "mainwindow/frmSaveComments.h"
 
-#include "app/Globals.h"
 #include "comms/Delay.h"
-#include "mainwindow/frmMain.h"
-#include "platform/Display.h"
+#include "state/Globals.h"
+#include "widgets/WindowKit.h"
 
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
 #include <QTextEdit>
 
-frmSaveComments::frmSaveComments()
-    : QDialog(frmMain::IsLoaded() ? frmMain::Instance() : nullptr,
-              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                  Qt::MSWindowsFixedSizeDialogHint) {
-    setObjectName(QStringLiteral("frmSaveComments"));
-    setFixedSize(Twips(5400), Twips(2940));
+frmSaveComments::frmSaveComments() : FixedDialog(MainWindowOwner(), "frmSaveComments", 5400, 2940) {
+    txtComments = MakeControl<QTextEdit>(this, "txtComments", 120, 120, 3855, 2655);
 
-    txtComments = new QTextEdit(this);
-    txtComments->setObjectName(QStringLiteral("txtComments"));
-    txtComments->setGeometry(TwipsRect(120, 120, 3855, 2655));
-
-    cmdOK = new QPushButton(QStringLiteral("OK"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK->setGeometry(TwipsRect(4080, 120, 1215, 375));
+    cmdOK = MakeControl<QPushButton>(this, "cmdOK", 4080, 120, 1215, 375);
+    cmdOK->setText(QStringLiteral("OK"));
     cmdOK->setDefault(true);
     cmdOK->setAutoDefault(true);
 
-    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    cmdCancel->setGeometry(TwipsRect(4080, 600, 1215, 375));
+    cmdCancel = MakeControl<QPushButton>(this, "cmdCancel", 4080, 600, 1215, 375);
+    cmdCancel->setText(QStringLiteral("Cancel"));
     cmdCancel->setAutoDefault(false);
+    SetCancelButton(cmdCancel);
 
     connect(cmdOK, &QPushButton::clicked, this, &frmSaveComments::cmdOK_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmSaveComments::cmdCancel_Click);
 }
 
 void frmSaveComments::Form_Load() {
-    setWindowTitle(G.LanguageTexts(QStringLiteral("MAIN5")));
+    setWindowTitle(Caption("MAIN5"));
 }
 
 void frmSaveComments::cmdOK_Click() {

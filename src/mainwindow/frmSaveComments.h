@@ -4,14 +4,13 @@
 // buttons; it exists only while shown (the caller unloads it after exec()). OK makes the typed
 // text the recipe comment; Cancel (or Esc) keeps the comment held before.
 
-#include "platform/FormInstance.h"
-
-#include <QDialog>
+#include "widgets/FormInstance.h"
+#include "widgets/WindowKit.h"
 
 class QPushButton;
 class QTextEdit;
 
-class frmSaveComments : public QDialog, public DefaultInstance<frmSaveComments> {
+class frmSaveComments : public FixedDialog, public DefaultInstance<frmSaveComments> {
     Q_OBJECT
 public:
     frmSaveComments();

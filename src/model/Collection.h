@@ -8,7 +8,7 @@
 // releases every record that nothing else holds. The collection keeps no index: a lookup by
 // identifier is a linear scan by the caller.
 
-#include "app/modErrorHandling.h"
+#include "core/modErrorHandling.h"
 
 #include <QString>
 #include <cstdint>

@@ -25,8 +25,8 @@
 // optional lookup key sKey. Add makes the record, sets Key and every field, appends the
 // record and returns it.
 
-#include "app/modErrorHandling.h"
-#include "app/modNumbers.h"
+#include "core/modErrorHandling.h"
+#include "core/modNumbers.h"
 #include "model/Collection.h"
 #include "model/modClassIDGenerator.h"
 

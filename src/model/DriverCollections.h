@@ -21,7 +21,4 @@
 #include "model/cls_WIZ_Menu.h"
 #include "model/cls_WIZ_Screens.h"
 
-// Makes the 14 driver collections and CurrentRecipe new and empty, releasing the old ones
-// (and every record that nothing else holds). CALB_ParametersRows, OPD_BaseParameterRows and
-// the option-detect slots are left alone.
-void NewDriverCollections();
+// NewDriverCollections, which makes the collections of the globals new, is in state/Globals.h.

@@ -1,6 +1,6 @@
 #include "model/modBitWiseRows.h"
 
-#include "app/modErrorHandling.h"
+#include "core/modErrorHandling.h"
 
 #include <array>
 

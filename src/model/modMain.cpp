@@ -1,6 +1,6 @@
 #include "model/modMain.h"
 
-#include "app/modNumbers.h"
+#include "core/modNumbers.h"
 
 int16_t ParseBoolean(const QString& text) {
     const QString upper = text.toUpper();

@@ -1,7 +1,7 @@
 #include "model/modParameterKinds.h"
 
-#include "app/modErrorHandling.h"
-#include "app/modNumbers.h"
+#include "core/modErrorHandling.h"
+#include "core/modNumbers.h"
 
 bool MasterCategoryHas(const QString& masterCategory, MasterWord word) {
     switch (word) {

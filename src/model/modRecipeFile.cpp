@@ -1,7 +1,7 @@
 #include "model/modRecipeFile.h"
 
-#include "app/modErrorHandling.h"
-#include "app/modNumbers.h"
+#include "core/modErrorHandling.h"
+#include "core/modNumbers.h"
 #include "model/modMain.h"
 #include "platform/AppFolder.h"
 #include "platform/WholeFile.h"

@@ -1,6 +1,6 @@
 #include "platform/AppFolder.h"
 
-#include "app/modErrorHandling.h"
+#include "core/modErrorHandling.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,22 +1,23 @@
 #include "platform/BusyCursor.h"
 
-#include <QCursor>
-#include <QGuiApplication>
+#include <utility>
 
 namespace {
 bool g_busy = false;
-}
+BusyPointerHook g_hook;
+} // namespace
 
 void SetBusyPointer(bool busy) {
     if (busy == g_busy) return;
     g_busy = busy;
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
-    if (busy)
-        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    else
-        QGuiApplication::restoreOverrideCursor();
+    if (g_hook) g_hook(busy);
 }
 
 bool IsBusyPointer() {
     return g_busy;
+}
+
+BusyPointerHook SetBusyPointerHook(BusyPointerHook hook) {
+    std::swap(hook, g_hook);
+    return hook;
 }

@@ -1,6 +1,6 @@
 #include "platform/CommControl.h"
 
-#include "app/modErrorHandling.h"
+#include "core/modErrorHandling.h"
 #include "platform/SerialDevice.h"
 
 #include <QFileInfo>

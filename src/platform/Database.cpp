@@ -1,6 +1,6 @@
 #include "platform/Database.h"
 
-#include "app/modErrorHandling.h"
+#include "core/modErrorHandling.h"
 #include "platform/AppFolder.h"
 #include "platform/MdbImport.h"
 

@@ -1,6 +1,6 @@
 #include "platform/MdbImport.h"
 
-#include "app/modErrorHandling.h"
+#include "core/modErrorHandling.h"
 #include "platform/Database.h"
 
 #include "platform/WholeFile.h"

@@ -1,13 +1,15 @@
 #include "platform/MsgBox.h"
 
-#include <QApplication>
-#include <QInputDialog>
-#include <QMessageBox>
+#include <QCoreApplication>
+#include <cstdio>
 
 namespace {
 DialogResponder* g_responder = nullptr;
+BoxShowers g_showers;
 
-int DefaultResult(int buttons) {
+} // namespace
+
+int DefaultMsgBoxResult(int buttons) {
     const int kind = buttons & 7;
     const int def = (buttons >> 8) & 3;
     static const std::vector<std::vector<int>> order = {
@@ -16,7 +18,6 @@ int DefaultResult(int buttons) {
     const auto& o = order[size_t(kind < 6 ? kind : 0)];
     return o[size_t(def) < o.size() ? size_t(def) : 0];
 }
-} // namespace
 
 QString AppTitle() {
     const QString name = QCoreApplication::applicationName();
@@ -68,50 +69,11 @@ int MsgBox(const QString& prompt, int buttons, const QString& title) {
     const QString shownTitle = title.isEmpty() ? AppTitle() : title;
     if (g_responder)
         return g_responder->NextMsgBox({QStringLiteral("MsgBox"), prompt, buttons, shownTitle, {}, {}, {}},
-                                       DefaultResult(buttons));
+                                       DefaultMsgBoxResult(buttons));
 
-    QMessageBox box(QApplication::activeWindow());
-    box.setWindowTitle(shownTitle);
-    box.setText(prompt);
-    switch (buttons & 0x70) {
-    case vbCritical:
-        box.setIcon(QMessageBox::Critical);
-        break;
-    case vbQuestion:
-        box.setIcon(QMessageBox::Question);
-        break;
-    case vbExclamation:
-        box.setIcon(QMessageBox::Warning);
-        break;
-    case vbInformation:
-        box.setIcon(QMessageBox::Information);
-        break;
-    default:
-        break;
-    }
-    struct B {
-        QMessageBox::StandardButton b;
-        int result;
-    };
-    static const std::vector<std::vector<B>> sets = {
-        {{QMessageBox::Ok, vbOK}},
-        {{QMessageBox::Ok, vbOK}, {QMessageBox::Cancel, vbCancel}},
-        {{QMessageBox::Abort, vbAbort}, {QMessageBox::Retry, vbRetry}, {QMessageBox::Ignore, vbIgnore}},
-        {{QMessageBox::Yes, vbYes}, {QMessageBox::No, vbNo}, {QMessageBox::Cancel, vbCancel}},
-        {{QMessageBox::Yes, vbYes}, {QMessageBox::No, vbNo}},
-        {{QMessageBox::Retry, vbRetry}, {QMessageBox::Cancel, vbCancel}}};
-    const int kind = (buttons & 7) < 6 ? (buttons & 7) : 0;
-    const auto& set = sets[size_t(kind)];
-    for (const auto& b : set) box.addButton(b.b);
-    const size_t def = size_t((buttons >> 8) & 3);
-    box.setDefaultButton(set[def < set.size() ? def : 0].b);
-    const int pressed = box.exec();
-    for (const auto& b : set)
-        if (pressed == b.b) return b.result;
-    // Closed with Escape or the title bar: Cancel where there is one, else the default.
-    for (const auto& b : set)
-        if (b.result == vbCancel) return vbCancel;
-    return DefaultResult(buttons);
+    if (g_showers.Message) return g_showers.Message(prompt, buttons, shownTitle);
+    std::fprintf(stderr, "%s: %s\n", qPrintable(shownTitle), qPrintable(prompt));
+    return DefaultMsgBoxResult(buttons);
 }
 
 QString InputBox(const QString& prompt, const QString& title, const QString& defaultText) {
@@ -119,8 +81,11 @@ QString InputBox(const QString& prompt, const QString& title, const QString& def
     if (g_responder)
         return g_responder->NextInput(
             {QStringLiteral("InputBox"), prompt, 0, shownTitle, defaultText, {}, {}});
-    bool ok = false;
-    const QString text = QInputDialog::getText(QApplication::activeWindow(), shownTitle, prompt,
-                                               QLineEdit::Normal, defaultText, &ok);
-    return ok ? text : QString();
+    if (g_showers.Input) return g_showers.Input(prompt, shownTitle, defaultText);
+    return defaultText;
+}
+
+BoxShowers SetBoxShowers(BoxShowers showers) {
+    std::swap(showers, g_showers);
+    return showers;
 }

@@ -1,10 +1,16 @@
 #pragma once
 // Message boxes and the input box. The program asks through MsgBox and InputBox; tests install
 // a DialogResponder that answers every box from a script and records what was asked.
+//
+// This layer shows nothing itself: the widget layer installs the real boxes at start
+// (widgets/MessageBoxes.h). Without a responder and without installed boxes, a message box
+// returns its default button (its prompt goes to standard error) and an input box its default
+// text.
 
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <functional>
 #include <vector>
 
 // Buttons and icon of a message box (add them up).
@@ -46,6 +52,17 @@ int MsgBox(const QString& prompt, int buttons = vbOKOnly, const QString& title =
 // Asks for a line of text. Returns the text, or the empty text when cancelled.
 QString InputBox(const QString& prompt, const QString& title = QString(),
                  const QString& defaultText = QString());
+
+// The button a message box with these buttons returns when closed without a choice.
+int DefaultMsgBoxResult(int buttons);
+
+// What shows the boxes while no responder answers them (the title is the one shown, never empty).
+struct BoxShowers {
+    std::function<int(const QString& prompt, int buttons, const QString& title)> Message;
+    std::function<QString(const QString& prompt, const QString& title, const QString& defaultText)> Input;
+};
+// Installs the showers; returns the ones installed before.
+BoxShowers SetBoxShowers(BoxShowers showers);
 
 // One box or dialog that the program showed while a responder was installed.
 struct DialogRecord {

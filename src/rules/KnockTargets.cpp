@@ -1,12 +1,12 @@
 #include "rules/KnockTargets.h"
 
-#include "app/Globals.h"
-#include "app/modNumbers.h"
+#include "core/modNumbers.h"
 #include "rules/RuleLookups.h"
 #include "rules/RulesCommon.h"
 #include "rules/modKnockIF.h"
 #include "rules/modRecalculatedValues.h"
 #include "rules/modWarning.h"
+#include "state/Globals.h"
 
 #include <algorithm>
 #include <optional>

@@ -1,7 +1,7 @@
 #include "rules/RuleLookups.h"
 
-#include "app/Globals.h"
 #include "rules/RulesCommon.h"
+#include "state/Globals.h"
 
 #include <QHash>
 

@@ -3,8 +3,8 @@
 // collections and the recipe, and the single-precision numbers of the equations and value
 // lookups.
 
-#include "app/modErrorHandling.h"
-#include "app/modNumbers.h"
+#include "core/modErrorHandling.h"
+#include "core/modNumbers.h"
 
 #include <QLocale>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "rules/modBaseparam.h"
 
-#include "app/Globals.h"
+#include "state/Globals.h"
 
 #include <array>
 

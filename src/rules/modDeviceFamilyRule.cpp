@@ -1,9 +1,9 @@
 #include "rules/modDeviceFamilyRule.h"
 
-#include "app/Globals.h"
 #include "rules/RulesCommon.h"
 #include "rules/modRecalculatedValues.h"
 #include "rules/modWarning.h"
+#include "state/Globals.h"
 
 namespace {
 ExpertNodeCaptionSetter g_captionSetter;

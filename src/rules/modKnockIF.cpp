@@ -1,13 +1,13 @@
 #include "rules/modKnockIF.h"
 
-#include "app/Globals.h"
-#include "app/modErrorHandling.h"
+#include "core/modErrorHandling.h"
 #include "model/ColumnTable.h"
 #include "rules/RuleLookups.h"
 #include "rules/RulesCommon.h"
 #include "rules/modDeviceFamilyRule.h"
 #include "rules/modRecalculatedValues.h"
 #include "rules/modWarning.h"
+#include "state/Globals.h"
 
 #include <QStringList>
 

@@ -1,8 +1,7 @@
 #include "rules/modKnockOn.h"
 
-#include "app/Globals.h"
-#include "app/modErrorHandling.h"
-#include "app/modNumbers.h"
+#include "core/modErrorHandling.h"
+#include "core/modNumbers.h"
 #include "platform/BusyCursor.h"
 #include "rules/KnockTargets.h"
 #include "rules/RuleLookups.h"
@@ -10,6 +9,7 @@
 #include "rules/modKnockIF.h"
 #include "rules/modRecalculatedValues.h"
 #include "rules/modWarning.h"
+#include "state/Globals.h"
 
 #include <cmath>
 

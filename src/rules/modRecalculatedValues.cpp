@@ -1,12 +1,12 @@
 #include "rules/modRecalculatedValues.h"
 
-#include "app/Globals.h"
-#include "app/modErrorHandling.h"
-#include "app/modNumbers.h"
+#include "core/modErrorHandling.h"
+#include "core/modNumbers.h"
 #include "model/modBitWiseRows.h"
 #include "rules/RuleLookups.h"
 #include "rules/RulesCommon.h"
 #include "rules/modBaseparam.h"
+#include "state/Globals.h"
 
 #include <QStringMatcher>
 #include <array>

@@ -1,13 +1,13 @@
 #include "rules/modRecipePrint.h"
 
-#include "app/Globals.h"
-#include "app/modErrorHandling.h"
-#include "app/modNumbers.h"
+#include "core/modErrorHandling.h"
+#include "core/modNumbers.h"
 #include "rules/KnockTargets.h"
 #include "rules/RuleLookups.h"
 #include "rules/RulesCommon.h"
 #include "rules/modKnockOn.h"
 #include "rules/modWarning.h"
+#include "state/Globals.h"
 
 #include <QHash>
 #include <vector>

@@ -1,11 +1,11 @@
 #include "rules/modWarning.h"
 
-#include "app/Globals.h"
-#include "app/modErrorHandling.h"
-#include "app/modNumbers.h"
+#include "core/modErrorHandling.h"
+#include "core/modNumbers.h"
 #include "rules/RuleLookups.h"
 #include "rules/RulesCommon.h"
 #include "rules/modKnockOn.h"
+#include "state/Globals.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "widgets/ButtonBar.h"
 
-#include "app/modErrorHandling.h"
+#include "core/modErrorHandling.h"
 
 #include <QAction>
 #include <QFrame>

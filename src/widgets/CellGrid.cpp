@@ -1,6 +1,6 @@
 #include "widgets/CellGrid.h"
 
-#include "app/modErrorHandling.h"
+#include "core/modErrorHandling.h"
 #include "platform/Display.h"
 
 #include <QAbstractTableModel>

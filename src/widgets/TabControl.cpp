@@ -1,6 +1,6 @@
 #include "widgets/TabControl.h"
 
-#include "app/modErrorHandling.h"
+#include "core/modErrorHandling.h"
 #include "platform/Display.h"
 
 #include <QFrame>

@@ -1,13 +1,13 @@
 // The driver loader as Go runs it: the fixture driver Dev100 built into a temporary application
 // folder, the collections made new, the entry chosen in the driver list, FillCollections.
-#include "app/Globals.h"
 #include "app/frmSelect.h"
 #include "comms/modFile.h"
 #include "model/DriverCollections.h"
 #include "model/modBitWiseRows.h"
-#include "model/modDriverLoader.h"
 #include "platform/Database.h"
 #include "platform/MsgBox.h"
+#include "state/Globals.h"
+#include "state/modDriverLoader.h"
 #include "support/FixtureDriver.h"
 #include "support/TempAppFolder.h"
 #include <QTextDocument>

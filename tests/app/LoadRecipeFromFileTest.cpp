@@ -1,14 +1,14 @@
 // The recipe-file start mode as Go runs it: the fixture driver loaded through FillCollections,
 // then LoadRecipeFromFile with the open dialog answered, against real files on disk.
-#include "app/AppVersion.h"
-#include "app/Globals.h"
 #include "app/frmSelect.h"
 #include "app/frmWarning.h"
 #include "comms/modFile.h"
+#include "core/AppVersion.h"
 #include "mainwindow/frmMain.h"
 #include "model/DriverCollections.h"
 #include "model/modRecipeFile.h"
 #include "platform/MsgBox.h"
+#include "state/Globals.h"
 #include "support/FixtureDriver.h"
 #include "support/KeyTexts.h"
 #include "support/RulesFixture.h"

@@ -2,13 +2,13 @@
 //   DISPLAY=:67 QT_QPA_PLATFORM=xcb parvane_tests --gtest_also_run_disabled_tests
 //       --gtest_filter='*DISABLED_ShowWindows*'
 // Each window stays up for SHOT_SECONDS (default 4) while a screenshot is taken outside.
-#include "app/Globals.h"
 #include "app/frmAbout.h"
 #include "app/frmOptionScreen.h"
 #include "app/frmSelect.h"
 #include "app/frmWarning.h"
 #include "comms/Delay.h"
 #include "mainwindow/frmMain.h"
+#include "state/Globals.h"
 #include "support/FixtureDriver.h"
 #include "support/TempAppFolder.h"
 

@@ -1,21 +1,21 @@
 // The device-selection dialog driven as a user drives it: the fixture driver in a temporary
 // application folder, the simulated device on COM1, Go in each start mode with the cable warning
 // on and off, the read wizard, and the failures.
-#include "app/Globals.h"
 #include "app/HelpTopic.h"
 #include "app/frmSelect.h"
 #include "app/frmWarning.h"
-#include "comms/frmTarkel.h"
 #include "comms/modFile.h"
 #include "commsui/frmReadRecipe.h"
+#include "commsui/frmTarkel.h"
 #include "mainwindow/frmMain.h"
 #include "model/modRecipeFile.h"
 #include "platform/CommControl.h"
 #include "platform/Display.h"
-#include "platform/StatusBar.h"
+#include "state/Globals.h"
 #include "support/CommsLine.h"
 #include "support/FixtureDriver.h"
 #include "support/KeyTexts.h"
+#include "widgets/StatusBar.h"
 
 #include <QAction>
 #include <QApplication>

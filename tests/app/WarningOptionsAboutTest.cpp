@@ -1,16 +1,16 @@
 // The cable warning window, the options dialog against the settings database of a temporary
 // application folder, and the about box.
-#include "app/AppVersion.h"
-#include "app/Globals.h"
 #include "app/HelpTopic.h"
 #include "app/frmAbout.h"
 #include "app/frmOptionScreen.h"
 #include "app/frmSelect.h"
 #include "app/frmWarning.h"
+#include "core/AppVersion.h"
 #include "mainwindow/frmMain.h"
 #include "platform/Database.h"
 #include "platform/Display.h"
 #include "platform/MsgBox.h"
+#include "state/Globals.h"
 #include "support/FixtureDriver.h"
 #include "support/KeyTexts.h"
 #include "support/TempAppFolder.h"

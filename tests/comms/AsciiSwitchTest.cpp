@@ -1,17 +1,17 @@
 // The character-protocol probe and the switch of a character-protocol device to Modbus and back,
 // against the simulated device: the frames on the line and the time between them, the line
 // settings the control is left with, Receive and the log.
-#include "app/Globals.h"
-#include "app/modErrorHandling.h"
-#include "comms/frmTarkel.h"
+#include "comms/PortOwner.h"
 #include "comms/modFile.h"
 #include "comms/modTarkelAscii.h"
 #include "comms/modsendModBusStringn.h"
+#include "core/modErrorHandling.h"
 #include "platform/CommControl.h"
+#include "state/Globals.h"
 #include "support/CommsLine.h"
 
 #include <QElapsedTimer>
-#include <QTextEdit>
+#include <QTextDocument>
 #include <chrono>
 #include <gtest/gtest.h>
 
@@ -45,7 +45,7 @@ std::vector<milliseconds> Gaps(const TestDevice& device) {
 class AsciiSwitch : public CommsLine {
 protected:
     AsciiSwitch() { CharacterProtocolDevice(12, 4800); }
-    static void PutInReceive(const QString& text) { frmTarkel::Instance()->Receive->setPlainText(text); }
+    static void PutInReceive(const QString& text) { PortOwner::Instance()->Receive->setPlainText(text); }
 };
 
 } // namespace

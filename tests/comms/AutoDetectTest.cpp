@@ -2,11 +2,11 @@
 // whatever the device itself does not answer, so that every try the device ignores ends after
 // the read's silence interval rather than its time-out: the order of the tries (the wizard's
 // label), what is stored on a result, and what is put back without one.
-#include "app/Globals.h"
-#include "app/modErrorHandling.h"
-#include "comms/frmTarkel.h"
+#include "comms/PortOwner.h"
 #include "comms/modAutoDetect.h"
+#include "core/modErrorHandling.h"
 #include "platform/CommControl.h"
+#include "state/Globals.h"
 #include "support/CommsLine.h"
 #include "support/FakeProgress.h"
 #include "support/KeyTexts.h"

@@ -1,7 +1,7 @@
-#include "app/modErrorHandling.h"
 #include "comms/modCRC.h"
 #include "comms/modTCRC16.h"
 #include "comms/modThex2dec.h"
+#include "core/modErrorHandling.h"
 
 #include <QByteArray>
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 // The program's Modbus master against an independent server: libmodbus's RTU server on a
 // pseudo-terminal, answering through its own request handling and register map.
-#include "app/Globals.h"
 #include "comms/modFile.h"
 #include "comms/modLoopBack.h"
 #include "comms/modsendModBusStringn.h"
 #include "platform/AppFolder.h"
 #include "platform/CommControl.h"
+#include "state/Globals.h"
 #include "support/CommsLine.h"
 #include "support/RulesFixture.h"
 

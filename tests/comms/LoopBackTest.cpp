@@ -1,14 +1,13 @@
 // The loop-back test against the simulated device.
-#include "app/Globals.h"
-#include "comms/frmTarkel.h"
+#include "comms/PortOwner.h"
 #include "comms/modFile.h"
 #include "comms/modLoopBack.h"
 #include "platform/CommControl.h"
 #include "platform/SerialDevice.h"
+#include "state/Globals.h"
 #include "support/CommsLine.h"
 
 #include <QTextDocument>
-#include <QTextEdit>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -20,7 +19,7 @@ using FaultKind = TestDevice::FaultKind;
 class LoopBackTest : public CommsLine {
 protected:
     // Something left in Receive, to see whether the test empties it.
-    void LeaveInReceive() { frmTarkel::Instance()->Receive->setPlainText(QStringLiteral("xy")); }
+    void LeaveInReceive() { PortOwner::Instance()->Receive->setPlainText(QStringLiteral("xy")); }
 };
 
 } // namespace

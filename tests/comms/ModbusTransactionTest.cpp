@@ -1,18 +1,17 @@
 // The Modbus transaction against the simulated device: the bytes on the line, the log line by
 // line, what is stored into the recipe, the shared frame tables, the flags and the status panel.
-#include "app/Globals.h"
-#include "comms/frmMT.h"
-#include "comms/frmTarkel.h"
+#include "comms/PortOwner.h"
 #include "comms/modFile.h"
 #include "comms/modStatusPanel.h"
 #include "comms/modsendModBusStringn.h"
 #include "platform/CommControl.h"
 #include "platform/RichTextBox.h"
 #include "platform/SerialDevice.h"
+#include "state/Globals.h"
 #include "support/CommsLine.h"
 #include "support/RulesFixture.h"
 
-#include <QLineEdit>
+#include <QTextDocument>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
@@ -80,11 +79,6 @@ TEST_F(ModbusTransaction, ReadsARegisterIntoTheRecipeAndLogsBothFrames) {
     EXPECT_FALSE(G.CommErrorFlag);
     EXPECT_EQ(StatusPanel(2), QStringLiteral("Comms : OK"));
     EXPECT_FALSE(Control()->PortOpen());
-    // The message tool holds the exchange's port and settings, loaded but never shown.
-    ASSERT_TRUE(frmMT::IsLoaded());
-    EXPECT_FALSE(frmMT::Instance()->isVisible());
-    EXPECT_EQ(frmMT::Instance()->txt[0]->text(), QStringLiteral("Com1:"));
-    EXPECT_EQ(frmMT::Instance()->txt[1]->text(), QStringLiteral("19200,N,8,1"));
     EXPECT_TRUE(responder.Records().empty());
 }
 

@@ -1,8 +1,8 @@
 // The option-type check before a send, against the simulated device: what it reads, when it
 // asks, what each answer does, and that the recipe never changes.
-#include "app/Globals.h"
 #include "comms/modAutoOptionDetect.h"
 #include "comms/modFile.h"
+#include "state/Globals.h"
 #include "support/CommsLine.h"
 #include "support/KeyTexts.h"
 #include "support/PromptAnswers.h"

@@ -1,7 +1,7 @@
-#include "app/Globals.h"
 #include "comms/modTportio.h"
 #include "platform/MsgBox.h"
 #include "platform/SerialDevice.h"
+#include "state/Globals.h"
 #include "support/TempAppFolder.h"
 #include "support/TestDevice.h"
 

@@ -1,20 +1,19 @@
 // The recipe read engine against the simulated device: the requests on the line, the values and
 // texts the recipe ends with, the log line by line, the wizard's label and progress bar, the
 // result flag, and Cancel.
-#include "app/Globals.h"
-#include "app/frmSelect.h"
+#include "comms/DriverLoad.h"
+#include "comms/PortOwner.h"
 #include "comms/TransferProgress.h"
-#include "comms/frmTarkel.h"
 #include "comms/modFile.h"
 #include "comms/modReadRecipe.h"
 #include "comms/modTarkelAscii.h"
 #include "platform/CommControl.h"
+#include "state/Globals.h"
 #include "support/CommsLine.h"
 #include "support/FakeProgress.h"
 #include "support/FixtureDriver.h"
 #include "support/RulesFixture.h"
 
-#include <QComboBox>
 #include <QTextDocument>
 #include <QTimer>
 #include <chrono>
@@ -30,10 +29,7 @@ using FaultKind = TestDevice::FaultKind;
 class ReadRecipe : public CommsLine {
 protected:
     ReadRecipe() { G.ProtocolName = G.LanguageTexts.Item(QStringLiteral("COMM11")); }
-    ~ReadRecipe() override {
-        delete progress;
-        frmSelect::Unload();
-    }
+    ~ReadRecipe() override { delete progress; }
 
     // The wizard's Cancel, run the next time the engine lets events run: the counter set to the
     // recipe's count, and the wizard closed (deleted when destroy is set).
@@ -63,11 +59,7 @@ protected:
         G.DeviceName = FixtureDriver::DeviceName;
         FixtureDriver::Build(app.Path());
         NewDriverCollections();
-        frmSelect* form = frmSelect::Instance();
-        form->cmbDrivers->clear();
-        form->cmbDrivers->addItem(FixtureDriver::DriverName);
-        form->FillCollections();
-        EXPECT_TRUE(form->DriverLoaded);
+        EXPECT_TRUE(FillCollections(FixtureDriver::DriverName));
         DiagnosticsLog()->clear();
         device.SetRegister(100, 1);    // Type K
         device.SetRegister(2, 0xFB2E); // -1234

@@ -1,11 +1,11 @@
 // The recipe send engine against the simulated device: the requests on the line and the line
 // each went on, the log, the wizard's label and progress bar, the restore afterwards, the stops
 // before any write, and Cancel.
-#include "app/Globals.h"
 #include "comms/modFile.h"
 #include "comms/modSendRecipe.h"
 #include "comms/modTarkelAscii.h"
 #include "platform/CommControl.h"
+#include "state/Globals.h"
 #include "support/CommsLine.h"
 #include "support/FakeProgress.h"
 #include "support/KeyTexts.h"

@@ -1,9 +1,9 @@
 // The option-type prompt: its texts, size, place and the flag each way of closing it sets.
-#include "app/Globals.h"
+#include "commsui/PromptClicks.h"
 #include "commsui/frmAutoOption.h"
 #include "mainwindow/frmMain.h"
+#include "state/Globals.h"
 #include "support/KeyTexts.h"
-#include "support/PromptAnswers.h"
 #include "support/TempAppFolder.h"
 
 #include <QLabel>
@@ -12,7 +12,7 @@
 
 namespace {
 
-using Answer = PromptAnswers::Answer;
+using Answer = PromptClicks::Answer;
 
 class AutoOptionPrompt : public ::testing::Test {
 protected:
@@ -77,7 +77,7 @@ TEST_F(AutoOptionPrompt, EachAnswerSetsItsOwnFlagAndClosesThePrompt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.answer));
         G.AutoOptionYes = G.AutoOptionNo = G.AutoOptionYesToAll = false;
-        PromptAnswers answers;
+        PromptClicks answers;
         answers.Add(c.answer);
         frmAutoOption::Ask();
         EXPECT_EQ(answers.Shown(), QStringList{"Input Type [AuO2]"});

@@ -1,10 +1,10 @@
 // The main window's driver list page over driver folders of several languages in a temporary
 // application folder.
-#include "app/Globals.h"
 #include "comms/modFile.h"
 #include "mainwindow/frmMain.h"
 #include "platform/Display.h"
 #include "platform/MsgBox.h"
+#include "state/Globals.h"
 #include "support/KeyTexts.h"
 #include "support/TempAppFolder.h"
 #include "widgets/CellGrid.h"

@@ -1,17 +1,17 @@
 // The main window's recipe writers as the user meets them: Save As with its save dialog,
 // overwrite question, comment dialog, caption, status bar and confirmation; Save in the
 // recipe-file start mode; failures that leave the old file and the window as they were.
-#include "app/Globals.h"
 #include "app/frmSelect.h"
 #include "mainwindow/frmMain.h"
 #include "mainwindow/frmSaveComments.h"
 #include "model/modRecipeFile.h"
 #include "platform/BusyCursor.h"
 #include "platform/MsgBox.h"
-#include "platform/StatusBar.h"
+#include "state/Globals.h"
 #include "support/KeyTexts.h"
 #include "support/RulesFixture.h"
 #include "support/TempAppFolder.h"
+#include "widgets/StatusBar.h"
 
 #include <QAction>
 #include <QDir>

@@ -1,5 +1,5 @@
-#include "app/Globals.h"
 #include "model/DriverCollections.h"
+#include "state/Globals.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

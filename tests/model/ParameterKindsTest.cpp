@@ -1,4 +1,4 @@
-#include "app/modErrorHandling.h"
+#include "core/modErrorHandling.h"
 #include "model/modParameterKinds.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "app/modErrorHandling.h"
-#include "app/modNumbers.h"
+#include "core/modErrorHandling.h"
+#include "core/modNumbers.h"
 #include "model/modMain.h"
 
 #include <gtest/gtest.h>

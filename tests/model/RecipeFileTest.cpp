@@ -1,8 +1,8 @@
 // Recipe files without windows: the exact bytes written, the text forms, the comment's
 // encoding, the names refused, the checks on reading and what a file gives the recipe.
-#include "app/Globals.h"
-#include "app/modErrorHandling.h"
+#include "core/modErrorHandling.h"
 #include "model/modRecipeFile.h"
+#include "state/Globals.h"
 #include "support/FileSizeLimit.h"
 #include "support/NumberFormats.h"
 #include "support/RulesFixture.h"

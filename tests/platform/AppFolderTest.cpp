@@ -1,5 +1,5 @@
 #include "platform/AppFolder.h"
-#include "app/modErrorHandling.h"
+#include "core/modErrorHandling.h"
 #include "support/TempAppFolder.h"
 
 #include <QFile>

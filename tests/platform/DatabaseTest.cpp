@@ -1,5 +1,5 @@
 #include "platform/Database.h"
-#include "app/modErrorHandling.h"
+#include "core/modErrorHandling.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
 #include "platform/MdbImport.h"
-#include "app/modErrorHandling.h"
+#include "core/modErrorHandling.h"
 #include "platform/Database.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "app/Globals.h"
 #include "rules/modDeviceFamilyRule.h"
 #include "rules/modKnockIF.h"
+#include "state/Globals.h"
 #include "support/NumberFormats.h"
 #include "support/RulesFixture.h"
 

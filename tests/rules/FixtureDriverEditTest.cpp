@@ -1,8 +1,8 @@
 // Edits on the fixture driver Dev100 as the loader leaves it, under both number formats.
-#include "app/Globals.h"
 #include "model/DriverCollections.h"
-#include "model/modDriverLoader.h"
 #include "rules/modKnockOn.h"
+#include "state/Globals.h"
+#include "state/modDriverLoader.h"
 #include "support/FixtureDriver.h"
 #include "support/NumberFormats.h"
 #include "support/TempAppFolder.h"

@@ -1,6 +1,6 @@
-#include "app/Globals.h"
 #include "rules/modKnockOn.h"
 #include "rules/modRecipePrint.h"
+#include "state/Globals.h"
 #include "support/NumberFormats.h"
 #include "support/RulesFixture.h"
 

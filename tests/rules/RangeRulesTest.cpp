@@ -1,5 +1,5 @@
-#include "app/Globals.h"
 #include "rules/modBaseparam.h"
+#include "state/Globals.h"
 #include "support/RulesFixture.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "app/Globals.h"
 #include "platform/MsgBox.h"
 #include "rules/RulesCommon.h"
 #include "rules/modRecalculatedValues.h"
+#include "state/Globals.h"
 #include "support/NumberFormats.h"
 #include "support/RulesFixture.h"
 

@@ -1,8 +1,8 @@
 #include "rules/RuleLookups.h"
-#include "app/Globals.h"
 #include "rules/modKnockOn.h"
 #include "rules/modRecalculatedValues.h"
 #include "rules/modRecipePrint.h"
+#include "state/Globals.h"
 #include "support/RulesFixture.h"
 
 #include <QStringList>

@@ -1,10 +1,10 @@
-#include "app/Globals.h"
 #include "platform/MsgBox.h"
 #include "rules/modKnockIF.h"
 #include "rules/modKnockOn.h"
 #include "rules/modRecalculatedValues.h"
 #include "rules/modRecipePrint.h"
 #include "rules/modWarning.h"
+#include "state/Globals.h"
 #include "support/RulesFixture.h"
 
 #include <functional>

@@ -1,7 +1,7 @@
-#include "app/Globals.h"
 #include "rules/modKnockOn.h"
 #include "rules/modRecalculatedValues.h"
 #include "rules/modWarning.h"
+#include "state/Globals.h"
 #include "support/NumberFormats.h"
 #include "support/RulesFixture.h"
 

@@ -1,8 +1,8 @@
-#include "app/Globals.h"
 #include "platform/BusyCursor.h"
 #include "platform/MsgBox.h"
 #include "rules/modDeviceFamilyRule.h"
 #include "rules/modKnockOn.h"
+#include "state/Globals.h"
 #include "support/NumberFormats.h"
 #include "support/RulesFixture.h"
 

@@ -1,12 +1,12 @@
 #include "support/CommsLine.h"
 
-#include "app/Globals.h"
-#include "comms/frmTarkel.h"
+#include "comms/PortOwner.h"
 #include "comms/modFile.h"
 #include "comms/modStatusPanel.h"
 #include "platform/CommControl.h"
 #include "platform/Display.h"
 #include "platform/EndProgram.h"
+#include "state/Globals.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -127,7 +127,7 @@ CommsLine::~CommsLine() {
 }
 
 CommControl* CommsLine::Control() {
-    return frmTarkel::Instance()->VantorComm;
+    return PortOwner::Instance()->VantorComm;
 }
 
 void CommsLine::NoPortAt(int n) {

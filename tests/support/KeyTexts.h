@@ -2,7 +2,7 @@
 // Language texts for window tests: each key's text is the key in brackets ("[SEL9]"), so a box
 // or caption shows which key it was built from.
 
-#include "app/Globals.h"
+#include "state/Globals.h"
 
 #include <QString>
 #include <initializer_list>

@@ -6,7 +6,7 @@
 //     TEST_P(MyRules, Case) { ... Text(12.5) ... }
 //     INSTANTIATE_UNDER_EACH_NUMBER_FORMAT(MyRules);
 
-#include "app/modNumbers.h"
+#include "core/modNumbers.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>

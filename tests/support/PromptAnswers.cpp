@@ -1,47 +1,42 @@
 #include "support/PromptAnswers.h"
 
-#include "commsui/frmAutoOption.h"
+#include "comms/modAutoOptionDetect.h"
+#include "state/Globals.h"
 
-#include <QLabel>
-#include <QPushButton>
-#include <QTest>
-#include <QTimer>
 #include <gtest/gtest.h>
 
-PromptAnswers::PromptAnswers() : m_timer(std::make_unique<QTimer>()) {
-    QObject::connect(m_timer.get(), &QTimer::timeout, [this] { Poll(); });
-    m_timer->start(5);
+PromptAnswers::PromptAnswers() {
+    m_previous = SetOptionPrompt([this] { Ask(); });
 }
 
-PromptAnswers::~PromptAnswers() = default;
+PromptAnswers::~PromptAnswers() {
+    SetOptionPrompt(std::move(m_previous));
+}
 
-void PromptAnswers::Poll() {
-    if (!frmAutoOption::IsLoaded()) return;
-    frmAutoOption* prompt = frmAutoOption::Instance();
-    if (!prompt->isVisible()) return;
-    m_shown << prompt->lblMessage1->text();
+void PromptAnswers::Ask() {
+    const QString key = QStringLiteral("AuO2");
+    const QString first = G.LanguageTexts.Contains(key)
+                              ? G.AutoOptionParameterName + QLatin1Char(' ') + G.LanguageTexts.Item(key)
+                              : QStringLiteral("Option Type not compatible with the instrument.");
+    m_shown << first;
     if (m_answers.empty()) {
-        ADD_FAILURE() << "a prompt nobody expected: " << prompt->lblMessage1->text().toStdString();
-        QTest::keyClick(prompt, Qt::Key_Escape);
-        return;
+        ADD_FAILURE() << "a prompt nobody expected: " << first.toStdString();
+        return; // as Esc
     }
     const Answer answer = m_answers.front();
     m_answers.pop_front();
     switch (answer) {
     case Answer::Yes:
-        QTest::mouseClick(prompt->cmdYes, Qt::LeftButton);
+        G.AutoOptionYes = true;
         break;
     case Answer::No:
-        QTest::mouseClick(prompt->cmdNo, Qt::LeftButton);
+        G.AutoOptionNo = true;
         break;
     case Answer::YesToAll:
-        QTest::mouseClick(prompt->cmdYesToAll, Qt::LeftButton);
+        G.AutoOptionYesToAll = true;
         break;
     case Answer::Escape:
-        QTest::keyClick(prompt, Qt::Key_Escape);
-        break;
     case Answer::CloseBox:
-        prompt->close();
         break;
     }
 }

@@ -1,13 +1,12 @@
 #pragma once
-// Answers the option-type prompt whenever it shows, from a queue, and records what each prompt
-// said (its first line).
+// Answers the option-type check's prompt (SetOptionPrompt) while it lives, from a queue, as the
+// prompt window would: Yes, No and Yes To All set their flags, Esc and the close box none. Records
+// what each prompt said (its first line, as the window shows it).
 
 #include <QString>
 #include <QStringList>
 #include <deque>
-#include <memory>
-
-class QTimer;
+#include <functional>
 
 class PromptAnswers {
 public:
@@ -30,9 +29,9 @@ public:
     }
 
 private:
-    void Poll();
+    void Ask();
 
     std::deque<Answer> m_answers;
     QStringList m_shown;
-    std::unique_ptr<QTimer> m_timer;
+    std::function<void()> m_previous;
 };

@@ -8,9 +8,9 @@
 //     d.Option("Input_Type", 3, "4-20mA");
 //     d.Equation(2, {"Setpoint1", "+", "10"});
 
-#include "app/Globals.h"
-#include "app/modNumbers.h"
+#include "core/modNumbers.h"
 #include "model/DriverCollections.h"
+#include "state/Globals.h"
 
 #include <QString>
 #include <QStringList>

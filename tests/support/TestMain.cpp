@@ -1,10 +1,24 @@
-// Test main: the application on the offscreen platform, and a clean program state before
-// every test (globals, number locale, an empty diagnostics log).
-#include "app/Globals.h"
-#include "app/modNumbers.h"
+// Test main: a clean program state before every test (globals, number locale, an empty
+// diagnostics log). The engines' tests run under a QGuiApplication (their documents and colours
+// are Qt Gui's; no widget is linked); the window tests
+// (PARVANE_WINDOW_TESTS) under a QApplication on the offscreen platform, with the hooks the
+// program installs at start.
 #include "comms/modFile.h"
+#include "core/modNumbers.h"
+#include "state/Globals.h"
+
+#ifdef PARVANE_WINDOW_TESTS
+#include "commsui/CommsWindows.h"
+#include "mainwindow/frmMain.h"
+#include "widgets/WidgetHooks.h"
 
 #include <QApplication>
+using Application = QApplication;
+#else
+#include <QGuiApplication>
+using Application = QGuiApplication;
+#endif
+
 #include <QTextDocument>
 #include <gtest/gtest.h>
 
@@ -20,8 +34,15 @@ class ResetState : public ::testing::EmptyTestEventListener {
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Parvane"));
+    Application app(argc, argv);
+    Application::setApplicationName(QStringLiteral("Parvane"));
+#ifdef PARVANE_WINDOW_TESTS
+    InstallWidgetHooks();
+    InstallMainWindow();
+    InstallCommsWindows();
+#else
+    InstallErrorBoxes();
+#endif
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new ResetState);
     return RUN_ALL_TESTS();

@@ -2,7 +2,7 @@
 // counts, the current cell by code and by click, widths in twips with hidden narrow columns,
 // colours, a stable sort below the header, and a refill of many rows.
 #include "widgets/CellGrid.h"
-#include "app/modErrorHandling.h"
+#include "core/modErrorHandling.h"
 
 #include <QApplication>
 #include <QHeaderView>

@@ -1,9 +1,9 @@
-#include "app/Globals.h"
-#include "app/modErrorHandling.h"
+#include "core/modErrorHandling.h"
 #include "platform/BusyCursor.h"
-#include "platform/CommonDialog.h"
 #include "platform/Display.h"
 #include "platform/MsgBox.h"
+#include "state/Globals.h"
+#include "widgets/CommonDialog.h"
 
 #include <QCursor>
 #include <QGuiApplication>

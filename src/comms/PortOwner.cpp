@@ -1,19 +1,20 @@
-#include "comms/frmTarkel.h"
+#include "comms/PortOwner.h"
 
-#include "app/Globals.h"
-#include "app/modErrorHandling.h"
 #include "comms/Delay.h"
 #include "comms/modStatusPanel.h"
+#include "core/modErrorHandling.h"
 #include "platform/CommControl.h"
-#include "platform/EndProgram.h"
 #include "platform/MsgBox.h"
+#include "state/Globals.h"
 
-#include <QLabel>
+#include <QCoreApplication>
+#include <QPointer>
 #include <QTextCursor>
-#include <QTextEdit>
-#include <QVBoxLayout>
+#include <QTextDocument>
 
 namespace {
+
+QPointer<PortOwner> g_owner;
 
 // The texts of the events the handler reports: line events go to the event text, line errors to
 // the error text; other codes report nothing.
@@ -41,35 +42,25 @@ constexpr ReportedEvent kReportedEvents[] = {
 
 } // namespace
 
-frmTarkel::frmTarkel() {
-    setObjectName(QStringLiteral("frmTarkel"));
+PortOwner* PortOwner::Instance() {
+    if (!g_owner) {
+        g_owner = new PortOwner();
+        g_owner->ScanPorts(1, 4);
+    }
+    return g_owner.data();
+}
+
+PortOwner::PortOwner() : QObject(QCoreApplication::instance()) {
+    setObjectName(QStringLiteral("PortOwner"));
     VantorComm = new CommControl(this);
     VantorComm->setObjectName(QStringLiteral("VantorComm"));
-    Receive = new QTextEdit(this);
+    Receive = new QTextDocument(this);
     Receive->setObjectName(QStringLiteral("Receive"));
-    Receive->setAcceptRichText(false);
-    sbrStatus = new QLabel(QStringLiteral("Port Not Yet Opened"), this);
-    sbrStatus->setObjectName(QStringLiteral("sbrStatus"));
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(Receive);
-    layout->addWidget(sbrStatus);
-    connect(VantorComm, &CommControl::OnComm, this, &frmTarkel::VantorComm_OnComm);
+    Receive->setUndoRedoEnabled(false);
+    connect(VantorComm, &CommControl::OnComm, this, &PortOwner::VantorComm_OnComm);
 }
 
-void frmTarkel::Form_Load() {
-    Receive->clear();
-    setWindowTitle(G.LanguageTexts.Item(QStringLiteral("HEAD1")));
-    ScanPorts(1, 4);
-}
-
-void frmTarkel::Form_Unload(int& /*cancel*/) {
-    ErrorTrap(QStringLiteral("ErrTarkelFormUnloadHandler"), [&] {
-        if (VantorComm->PortOpen()) VantorComm->SetPortOpen(false);
-        EndProgram();
-    });
-}
-
-void frmTarkel::ScanPorts(int16_t first, int16_t last) {
+void PortOwner::ScanPorts(int16_t first, int16_t last) {
     for (int16_t n = first; n <= last; ++n) {
         try {
             VantorComm->SetCommPort(n);
@@ -83,12 +74,12 @@ void frmTarkel::ScanPorts(int16_t first, int16_t last) {
     G.CommPortNumber = int16_t(last + 1);
 }
 
-void frmTarkel::VantorComm_OnComm() {
+void PortOwner::VantorComm_OnComm() {
     ErrorTrap(QStringLiteral("ErrTarkelVantorCommOnCommHandler"), [&] {
         const int16_t code = VantorComm->CommEvent();
         if (code == ComEvent::Receive) {
             const QString text = VantorComm->Input();
-            QTextCursor cursor(Receive->document());
+            QTextCursor cursor(Receive);
             cursor.movePosition(QTextCursor::End);
             cursor.insertText(text);
         } else {
@@ -98,31 +89,31 @@ void frmTarkel::VantorComm_OnComm() {
         const QString shown = !EventText.isEmpty() ? EventText : ErrorText;
         if (shown.isEmpty()) return;
         SetStatusPanel(2, shown);
-        sbrStatus->setText(QStringLiteral("Status: ") + shown);
+        emit StatusShown(shown);
     });
 }
 
 void FindCommPort() {
-    frmTarkel* w = frmTarkel::Instance();
+    PortOwner* owner = PortOwner::Instance();
     try {
-        if (w->VantorComm->PortOpen()) w->VantorComm->SetPortOpen(false);
+        if (owner->VantorComm->PortOpen()) owner->VantorComm->SetPortOpen(false);
     } catch (...) {
     }
-    w->ScanPorts(1, 16);
+    owner->ScanPorts(1, 16);
 }
 
 void SendTestCommand() {
-    frmTarkel* w = frmTarkel::Instance();
-    if (w->VantorComm->PortOpen()) w->VantorComm->Output(QStringLiteral("L01??*"));
+    PortOwner* owner = PortOwner::Instance();
+    if (owner->VantorComm->PortOpen()) owner->VantorComm->Output(QStringLiteral("L01??*"));
     Delay(200);
-    MsgBox(w->Receive->toPlainText(), vbOKOnly);
-    w->Receive->clear();
+    MsgBox(owner->Receive->toPlainText(), vbOKOnly);
+    owner->Receive->clear();
 }
 
 QString ReceivedText() {
-    return frmTarkel::Instance()->Receive->toPlainText();
+    return PortOwner::Instance()->Receive->toPlainText();
 }
 
 void ClearReceived() {
-    frmTarkel::Instance()->Receive->clear();
+    PortOwner::Instance()->Receive->clear();
 }

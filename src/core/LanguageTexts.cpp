@@ -1,6 +1,6 @@
-#include "app/LanguageTexts.h"
+#include "core/LanguageTexts.h"
 
-#include "app/modErrorHandling.h"
+#include "core/modErrorHandling.h"
 
 void LanguageTextTable::Add(const QString& text, const QString& key) {
     const QString k = key.toUpper();

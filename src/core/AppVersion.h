@@ -1,6 +1,8 @@
 #pragma once
 // The program's version: major, minor and revision numbers, from the build.
 
+#include "core/Version.h"
+
 #include <QString>
 
 namespace AppVersion {

@@ -1,9 +1,10 @@
-#include "comms/frmMT.h"
+#include "commsui/frmMT.h"
 
-#include "app/Globals.h"
 #include "comms/modTportio.h"
 #include "platform/EndProgram.h"
 #include "platform/MsgBox.h"
+#include "state/Globals.h"
+#include "widgets/WindowKit.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -19,8 +20,11 @@ namespace {
 
 const char* const kTag = "Tag";
 
-template <class W> W* Named(W* w, const char* name, const char* tag = nullptr) {
-    w->setObjectName(QString::fromLatin1(name));
+// A control made by the window kit, with its text and, for those that SwitchTags flips, its tag.
+template <class W>
+W* Named(QWidget* parent, const char* name, const QString& text = {}, const char* tag = nullptr) {
+    W* w = MakeControl<W>(parent, name);
+    if (!text.isEmpty()) w->setText(text);
     if (tag) w->setProperty(kTag, QString::fromLatin1(tag));
     return w;
 }
@@ -33,8 +37,8 @@ frmMT::frmMT() {
 
     auto* config = new QGroupBox(QStringLiteral("Serial Port Configuration"), this);
     auto* configLayout = new QGridLayout(config);
-    txt[0] = Named(new QLineEdit(QStringLiteral("Com1:"), config), "txt(0)", "NO");
-    txt[1] = Named(new QLineEdit(QStringLiteral("9600,n,8,1"), config), "txt(1)", "NO");
+    txt[0] = Named<QLineEdit>(config, "txt(0)", QStringLiteral("Com1:"), "NO");
+    txt[1] = Named<QLineEdit>(config, "txt(1)", QStringLiteral("9600,n,8,1"), "NO");
     configLayout->addWidget(new QLabel(QStringLiteral("Port"), config), 0, 0);
     configLayout->addWidget(txt[0], 0, 1);
     configLayout->addWidget(new QLabel(QStringLiteral("Settings"), config), 1, 0);
@@ -43,8 +47,8 @@ frmMT::frmMT() {
 
     auto* control = new QGroupBox(QStringLiteral("Port Control"), this);
     auto* controlLayout = new QHBoxLayout(control);
-    cmdOpenCom = Named(new QPushButton(QStringLiteral("Open Port"), control), "cmdOpenCom", "NO");
-    cmdCloseCom = Named(new QPushButton(QStringLiteral("Close Port"), control), "cmdCloseCom", "NC");
+    cmdOpenCom = Named<QPushButton>(control, "cmdOpenCom", QStringLiteral("Open Port"), "NO");
+    cmdCloseCom = Named<QPushButton>(control, "cmdCloseCom", QStringLiteral("Close Port"), "NC");
     cmdCloseCom->setEnabled(false);
     controlLayout->addWidget(cmdOpenCom);
     controlLayout->addWidget(cmdCloseCom);
@@ -52,11 +56,11 @@ frmMT::frmMT() {
 
     auto* transmission = new QGroupBox(QStringLiteral("Serial Transmission"), this);
     auto* transmissionLayout = new QGridLayout(transmission);
-    txtTX = Named(new QLineEdit(transmission), "txtTX");
-    txtRX = Named(new QTextEdit(transmission), "txtRX");
+    txtTX = Named<QLineEdit>(transmission, "txtTX");
+    txtRX = Named<QTextEdit>(transmission, "txtRX");
     txtRX->setEnabled(false);
-    cmdTransmit = Named(new QPushButton(QStringLiteral("Transmit"), transmission), "cmdTransmit");
-    cmdClr = Named(new QPushButton(QStringLiteral("Clear Rx"), transmission), "cmdClr");
+    cmdTransmit = Named<QPushButton>(transmission, "cmdTransmit", QStringLiteral("Transmit"));
+    cmdClr = Named<QPushButton>(transmission, "cmdClr", QStringLiteral("Clear Rx"));
     transmissionLayout->addWidget(txtTX, 0, 0);
     transmissionLayout->addWidget(cmdTransmit, 0, 1);
     transmissionLayout->addWidget(txtRX, 1, 0);
@@ -65,12 +69,12 @@ frmMT::frmMT() {
 
     auto* exitFrame = new QGroupBox(this);
     auto* exitLayout = new QHBoxLayout(exitFrame);
-    cmdExit = Named(new QPushButton(QStringLiteral("Exit"), exitFrame), "cmdExit");
+    cmdExit = Named<QPushButton>(exitFrame, "cmdExit", QStringLiteral("Exit"));
     exitLayout->addWidget(cmdExit);
     layout->addWidget(exitFrame);
 
-    stsBar = Named(new QStatusBar(this), "stsBar");
-    stsBarPanel1 = Named(new QLabel(stsBar), "stsBarPanel1");
+    stsBar = MakeControl<QStatusBar>(this, "stsBar");
+    stsBarPanel1 = MakeControl<QLabel>(stsBar, "stsBarPanel1");
     stsBar->addWidget(stsBarPanel1, 1);
     layout->addWidget(stsBar);
 
@@ -91,9 +95,9 @@ frmMT::~frmMT() {
 }
 
 void frmMT::Form_Load() {
-    stsBarPanel1->setText(G.LanguageTexts.Item(QStringLiteral("COMM22")));
+    stsBarPanel1->setText(Caption("COMM22"));
     cmdTransmit->setEnabled(false);
-    setWindowTitle(G.LanguageTexts.Item(QStringLiteral("HEAD10")));
+    setWindowTitle(Caption("HEAD10"));
 }
 
 QString frmMT::Tag(const QWidget* control) {
@@ -108,17 +112,16 @@ void frmMT::SwitchTags() {
 void frmMT::cmdOpenCom_Click() {
     if (OpenPort(txt[0]->text(), txt[1]->text())) {
         SwitchTags();
-        stsBarPanel1->setText(G.LanguageTexts.Item(QStringLiteral("COMM21")));
+        stsBarPanel1->setText(Caption("COMM21"));
         cmdTransmit->setEnabled(true);
     } else {
-        MsgBox(G.LanguageTexts.Item(QStringLiteral("COMM19")) + QLatin1Char(' ') + txt[0]->text(),
-               vbExclamation);
+        MsgBox(Caption("COMM19") + QLatin1Char(' ') + txt[0]->text(), vbExclamation);
     }
 }
 
 void frmMT::cmdCloseCom_Click() {
     SwitchTags();
-    stsBarPanel1->setText(G.LanguageTexts.Item(QStringLiteral("COMM22")));
+    stsBarPanel1->setText(Caption("COMM22"));
     cmdTransmit->setEnabled(false);
     ClosePort();
 }

@@ -3,7 +3,7 @@
 // passed between windows and engines, and the shared communication tables. One instance, G;
 // Globals::Reset() puts everything back to its start value (tests use it).
 
-#include "app/LanguageTexts.h"
+#include "core/LanguageTexts.h"
 #include "model/DriverCollections.h"
 
 #include <QDomDocument>
@@ -152,3 +152,16 @@ struct Globals {
 };
 
 extern Globals G;
+
+// The interface text of the current language with that key (G.LanguageTexts); a key the table
+// lacks raises error 5 in the caller.
+QString LanguageText(const char* key);
+
+// Installs the debug box of the error traps: ShowErrorInBox shows "Error In " + label in a
+// message box when ShowErrorBoxes is 1. The program and the tests' main install it at start.
+void InstallErrorBoxes();
+
+// Makes the 14 driver collections and CurrentRecipe new and empty, releasing the old ones
+// (and every record that nothing else holds). CALB_ParametersRows, OPD_BaseParameterRows and
+// the option-detect slots are left alone.
+void NewDriverCollections();

@@ -1,7 +1,7 @@
 // The hidden message tool: its two states, Open Port, Close Port and Transmit.
-#include "app/Globals.h"
-#include "comms/frmMT.h"
 #include "comms/modTportio.h"
+#include "commsui/frmMT.h"
+#include "state/Globals.h"
 #include "support/CommsLine.h"
 
 #include <QLabel>

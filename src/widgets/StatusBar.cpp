@@ -1,6 +1,6 @@
-#include "platform/StatusBar.h"
+#include "widgets/StatusBar.h"
 
-#include "app/modErrorHandling.h"
+#include "core/modErrorHandling.h"
 
 StatusBarPanel::StatusBarPanel(QWidget* parent) : QLabel(parent) {
     SetBevel(sbrInset);

@@ -53,8 +53,14 @@ QString GetErrorTextFromResource(int32_t number);
 // Raises error number + ObjectErrorBase with the given source and the resource text.
 [[noreturn]] void RaiseError(int32_t number, const QString& source);
 
-// Shows the debug box "Error In " + label, only when ShowErrorBoxes is 1.
+// Shows the debug box "Error In " + label, only when ShowErrorBoxes is 1: it runs the hook the
+// program installs at start (InstallErrorBoxes, state/Globals.h); with none installed it does
+// nothing.
 void ShowErrorInBox(const QString& label);
+
+// Installs what ShowErrorInBox runs; returns the hook installed before.
+using ErrorBoxHook = std::function<void(const QString& label)>;
+ErrorBoxHook SetErrorBoxHook(ErrorBoxHook hook);
 
 // Runs body under a handler's error trap: any failure ends the body, shows the debug box
 // (only when ShowErrorBoxes is 1) and returns false. The failure, if any, is stored in *error.

@@ -1,14 +1,14 @@
-#include "model/modDriverLoader.h"
+#include "state/modDriverLoader.h"
 
-#include "app/Globals.h"
-#include "app/modErrorHandling.h"
-#include "app/modNumbers.h"
+#include "core/modErrorHandling.h"
+#include "core/modNumbers.h"
 #include "model/modBitWiseRows.h"
 #include "model/modMain.h"
 #include "model/modParameterKinds.h"
 #include "platform/AppFolder.h"
 #include "platform/Database.h"
 #include "platform/MsgBox.h"
+#include "state/Globals.h"
 
 #include <array>
 #include <initializer_list>

@@ -1,12 +1,12 @@
 // The hidden port window: its port scans, its receive and line-event handling, the test command
 // and its unload; and the serial-port control it holds.
-#include "app/Globals.h"
 #include "comms/Delay.h"
-#include "comms/frmTarkel.h"
 #include "comms/modStatusPanel.h"
 #include "comms/modTportio.h"
+#include "commsui/frmTarkel.h"
 #include "platform/CommControl.h"
 #include "platform/SerialDevice.h"
+#include "state/Globals.h"
 #include "support/CommsLine.h"
 
 #include <QLabel>
@@ -17,6 +17,12 @@ namespace {
 
 class PortWindow : public CommsLine {
 protected:
+    // The window loaded over the line's port owner, the control closed as the line left it.
+    void SetUp() override {
+        frmTarkel::Instance();
+        Control()->SetPortOpen(false);
+        ClearReceived();
+    }
     // Unloads the window (its unload ends the program, caught here) so the next use loads it anew.
     void Reload() {
         const int ends = programEnds;

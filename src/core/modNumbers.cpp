@@ -1,6 +1,6 @@
-#include "app/modNumbers.h"
+#include "core/modNumbers.h"
 
-#include "app/modErrorHandling.h"
+#include "core/modErrorHandling.h"
 
 #include <QRegularExpression>
 #include <cfenv>

@@ -1,9 +1,10 @@
-#include "app/modErrorHandling.h"
-
-#include "app/Globals.h"
-#include "platform/MsgBox.h"
+#include "core/modErrorHandling.h"
 
 #include <new>
+
+namespace {
+ErrorBoxHook g_errorBox;
+}
 
 AppError::AppError(int32_t number, QString source, QString description)
     : Number(number), Source(std::move(source)), Description(std::move(description)) {
@@ -52,7 +53,12 @@ void RaiseError(int32_t number, const QString& source) {
 }
 
 void ShowErrorInBox(const QString& label) {
-    if (G.ShowErrorBoxes == 1) MsgBox(QStringLiteral("Error In ") + label);
+    if (g_errorBox) g_errorBox(label);
+}
+
+ErrorBoxHook SetErrorBoxHook(ErrorBoxHook hook) {
+    std::swap(hook, g_errorBox);
+    return hook;
 }
 
 AppError CurrentError() {

@@ -7,7 +7,7 @@
 // Controls with a tag take part in SwitchTags, which flips the window between its closed state
 // (Open Port and the settings boxes enabled) and its open state (Close Port and Transmit enabled).
 
-#include "platform/FormInstance.h"
+#include "widgets/FormInstance.h"
 
 #include <QWidget>
 #include <array>

@@ -1,6 +1,23 @@
-#include "model/DriverCollections.h"
+#include "state/Globals.h"
 
-#include "app/Globals.h"
+#include "core/modErrorHandling.h"
+#include "platform/MsgBox.h"
+
+Globals G;
+
+void Globals::Reset() {
+    G = Globals{};
+}
+
+QString LanguageText(const char* key) {
+    return G.LanguageTexts.Item(QString::fromLatin1(key));
+}
+
+void InstallErrorBoxes() {
+    SetErrorBoxHook([](const QString& label) {
+        if (G.ShowErrorBoxes == 1) MsgBox(QStringLiteral("Error In ") + label);
+    });
+}
 
 void NewDriverCollections() {
     G.DAT_BaseParameterRows = std::make_shared<coll_DAT_BaseParameter>();

@@ -1,7 +1,0 @@
-#include "app/Globals.h"
-
-Globals G;
-
-void Globals::Reset() {
-    G = Globals{};
-}

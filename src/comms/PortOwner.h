@@ -1,0 +1,58 @@
+#pragma once
+// The owner of the event-driven serial-port control VantorComm, whose port number and settings
+// text every serial exchange of the program uses, and of the received text Receive, which
+// collects every character the control receives. Made on first use (it then opens the first of
+// COM1..COM4 that opens) and kept for the whole run. The engines use it without a window; the
+// hidden port window frmTarkel (commsui) shows it and keeps its documented controls and events.
+
+#include <QObject>
+#include <QString>
+#include <cstdint>
+
+class CommControl;
+class QTextDocument;
+
+class PortOwner : public QObject {
+    Q_OBJECT
+public:
+    // The owner, made on first use.
+    static PortOwner* Instance();
+
+    // Opens the first port of first..last that opens, leaving it open, and sets CommPortNumber
+    // to it; when none opens, the port stays closed and CommPortNumber is last + 1. The
+    // control's port is expected closed.
+    void ScanPorts(int16_t first, int16_t last);
+
+    // Receive and line events: received characters go to the end of Receive; line events and
+    // line errors set the event or error text, and the one to show (the event text first)
+    // goes to panel 2 of the main status bar and to the listeners of StatusShown.
+    void VantorComm_OnComm();
+
+    CommControl* VantorComm = nullptr;
+    // Plain text; a view shows it without owning it.
+    QTextDocument* Receive = nullptr;
+
+    // The last line-event text and the last line-error text; nothing empties them.
+    QString EventText;
+    QString ErrorText;
+
+signals:
+    // The event or error text just shown (see VantorComm_OnComm).
+    void StatusShown(const QString& text);
+
+private:
+    PortOwner();
+};
+
+// Closes the control's port when it is open, then opens the first of COM1..COM16 that opens
+// (see PortOwner::ScanPorts).
+void FindCommPort();
+
+// Writes the character-protocol probe "L01??*" through the control, waits 200 ms while events
+// run, shows everything Receive holds in a message box and empties Receive. With the control's
+// port closed nothing is written; the box still shows what Receive holds.
+void SendTestCommand();
+
+// The text of Receive, and emptying it: what every reader of received characters uses.
+QString ReceivedText();
+void ClearReceived();

@@ -1,0 +1,38 @@
+#include "widgets/LogView.h"
+
+#include "comms/modFile.h"
+#include "core/modErrorHandling.h"
+#include "platform/AppFolder.h"
+#include "platform/MsgBox.h"
+#include "widgets/CommonDialog.h"
+
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+
+void ShowBoxIn(QTextEdit* view, QTextDocument* box) {
+    view->setDocument(box);
+    QObject::connect(box, &QTextDocument::contentsChanged, view, [view] {
+        QTextCursor c = view->textCursor();
+        c.setPosition(0);
+        view->setTextCursor(c);
+    });
+}
+
+void AddTextToBox(QTextEdit* box, const QString& text, uint32_t colour) {
+    AddTextToBox(box ? box->document() : nullptr, text, colour);
+    if (box) box->moveCursor(QTextCursor::Start);
+}
+
+void SaveFileAs(QTextDocument* box, CommonDialog& dialog) {
+    ErrorTrap(QStringLiteral("ErrmodFileSaveFileAsHandler"), [&] {
+        dialog.DialogTitle = QStringLiteral("Save As");
+        dialog.InitDir = AppFolder::Join(QStringLiteral("Log_Reports")) + QLatin1Char('/');
+        dialog.Filter = QStringLiteral("Text Files (*.txt)|*.txt|RTF Files (*.rtf)|*.rtf");
+        if (!dialog.ShowSave()) return;
+        const QString path = dialog.FileName;
+        QString error;
+        if (!SaveBoxToFile(box, path, &error))
+            MsgBox(QStringLiteral("The log could not be saved to %1: %2").arg(path, error), vbExclamation);
+    });
+}

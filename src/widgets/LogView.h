@@ -1,0 +1,23 @@
+#pragma once
+// The diagnostics log and other rich-text boxes on the screen: a view showing a document that
+// it does not own, a box of its own written like the log, and the log's Save As.
+
+#include <QString>
+#include <cstdint>
+
+class CommonDialog;
+class QTextDocument;
+class QTextEdit;
+
+// Shows box in view: the view displays the document (it does not own it) and, like the box
+// itself, shows its beginning with the caret at position 0 after every change.
+void ShowBoxIn(QTextEdit* view, QTextDocument* box);
+
+// AddTextToBox (comms/modFile.h) on a box of its own; the caret then stands at position 0 with nothing
+// selected.
+void AddTextToBox(QTextEdit* box, const QString& text, uint32_t colour);
+
+// Asks through dialog for a file name (title "Save As", start folder Log_Reports, text and RTF
+// filters) and saves box there: as plain text when the name ends in ".txt" (any letter case),
+// otherwise as RTF with its colours. Cancelling writes nothing; a failed save shows a box.
+void SaveFileAs(QTextDocument* box, CommonDialog& dialog);

@@ -1,0 +1,61 @@
+#include "widgets/WindowKit.h"
+
+#include <QAbstractButton>
+#include <QHash>
+#include <QKeyEvent>
+#include <QPointer>
+
+namespace {
+QPointer<QWidget> g_mainWindow;
+QHash<QString, RegisteredWindow>& Registered() {
+    static QHash<QString, RegisteredWindow> windows;
+    return windows;
+}
+} // namespace
+
+QWidget* MainWindowOwner() {
+    return g_mainWindow.data();
+}
+
+void SetMainWindowOwner(QWidget* mainWindow) {
+    g_mainWindow = mainWindow;
+}
+
+void RegisterWindow(const QString& name, RegisteredWindow window) {
+    Registered().insert(name, std::move(window));
+}
+
+QWidget* WindowNamed(const QString& name) {
+    const auto it = Registered().constFind(name);
+    return it == Registered().constEnd() ? nullptr : it->Instance();
+}
+
+bool IsWindowLoaded(const QString& name) {
+    const auto it = Registered().constFind(name);
+    return it != Registered().constEnd() && it->IsLoaded();
+}
+
+bool UnloadWindow(const QString& name) {
+    const auto it = Registered().constFind(name);
+    return it == Registered().constEnd() || it->Unload();
+}
+
+QWidget* MainWindow() {
+    return WindowNamed(QStringLiteral("frmMain"));
+}
+
+FixedDialog::FixedDialog(QWidget* owner, const char* name, int widthTwips, int heightTwips)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                         Qt::MSWindowsFixedSizeDialogHint) {
+    setObjectName(QString::fromLatin1(name));
+    setFixedSize(Twips(widthTwips), Twips(heightTwips));
+}
+
+void FixedDialog::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && m_cancel) {
+        if (m_cancel->isEnabled()) m_cancel->click();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}

@@ -1,0 +1,111 @@
+#pragma once
+// The window kit: what every window uses to build its controls in code.
+//
+//   auto* cmdOK = MakeControl<QPushButton>(this, "cmdOK", 4080, 120, 1215, 375);
+//       makes a control of the given Qt type as a child of parent, with its documented name as
+//       objectName (so tests find it with findChild) and its place and size in twips (15 twips
+//       to a pixel, through Twips()). The overload without geometry is for controls that a
+//       layout places or that are not widgets (a CommonDialog, a timer).
+//
+//   cmdOK->setText(Caption("MAIN5"));
+//       the interface text of the current language with that key (G.LanguageTexts); a key the
+//       table lacks raises error 5 in the caller, as every text lookup does.
+//
+//   class frmX : public FixedDialog, public DefaultInstance<frmX> {
+//       frmX() : FixedDialog(MainWindowOwner(), "frmX", 5400, 2940) { ... }
+//   };
+//       a fixed dialog: its owner (shown over it, or centred on the screen without one), a title
+//       bar with only the close box, a fixed size in twips and its own name as objectName. Esc
+//       closes it as Cancel: it clicks the button given to SetCancelButton, or rejects the dialog
+//       when there is none.
+//
+//   MainWindowOwner()
+//       the main window when it is loaded, else none: the owner of the program's dialogs. The
+//       main window registers itself (SetMainWindowOwner), so windows below its floor need not
+//       include it.
+//   MainWindow(), WindowNamed("frmReadRecipe"), IsWindowLoaded(...), UnloadWindow(...)
+//       windows of a higher floor by name, for the windows below it that open them (the
+//       selection dialog opens the main window; the cable warning the read wizard): the floor
+//       that holds a window registers it at start with RegisterWindow<frmX>("frmX") (see
+//       InstallMainWindow, mainwindow/frmMain.h, and InstallCommsWindows, commsui). WindowNamed
+//       gives the default instance (loading it); nullptr when nothing is registered by the name.
+
+#include "platform/Display.h"
+#include "state/Globals.h"
+#include "widgets/FormInstance.h"
+
+#include <QDialog>
+#include <QString>
+#include <functional>
+#include <type_traits>
+
+class QAbstractButton;
+class QKeyEvent;
+
+// Makes a control of type W, child of parent, named name, with no geometry set.
+template <class W> W* MakeControl(QObject* parent, const char* name) {
+    W* control;
+    if constexpr (std::is_base_of_v<QWidget, W>)
+        control = new W(qobject_cast<QWidget*>(parent));
+    else
+        control = new W(parent);
+    control->setObjectName(QString::fromLatin1(name));
+    return control;
+}
+
+// Makes a control of type W, child of parent, named name, at left/top with width/height, all in
+// twips.
+template <class W>
+W* MakeControl(QWidget* parent, const char* name, int left, int top, int width, int height) {
+    static_assert(std::is_base_of_v<QWidget, W>, "only a widget has a place and a size");
+    W* control = MakeControl<W>(static_cast<QObject*>(parent), name);
+    control->setGeometry(TwipsRect(left, top, width, height));
+    return control;
+}
+
+// The interface text of the current language with that key.
+inline QString Caption(const char* key) {
+    return LanguageText(key);
+}
+
+// The main window while it is loaded, else nullptr.
+QWidget* MainWindowOwner();
+// Called by the main window when it is made.
+void SetMainWindowOwner(QWidget* mainWindow);
+// A window of a higher floor, registered by its name.
+struct RegisteredWindow {
+    std::function<QWidget*()> Instance; // the default instance, loaded when it is not
+    std::function<bool()> IsLoaded;
+    std::function<bool()> Unload; // false when its unload handler cancelled
+};
+void RegisterWindow(const QString& name, RegisteredWindow window);
+// Registers a default-instance window class.
+template <class T> void RegisterWindow(const QString& name) {
+    RegisterWindow(name, {[]() -> QWidget* { return T::Instance(); }, [] { return T::IsLoaded(); },
+                          [] { return T::Unload(); }});
+}
+// The registered window's default instance (loaded when it is not); nullptr when none is registered.
+QWidget* WindowNamed(const QString& name);
+bool IsWindowLoaded(const QString& name);
+// True when it was not loaded or unloaded; false when its unload handler cancelled.
+bool UnloadWindow(const QString& name);
+// WindowNamed("frmMain").
+QWidget* MainWindow();
+
+// The base of the fixed dialogs.
+class FixedDialog : public QDialog {
+    Q_OBJECT
+public:
+    // A dialog owned by owner (may be nullptr), named name, widthTwips x heightTwips, that cannot
+    // be resized and has no minimise and maximise buttons.
+    FixedDialog(QWidget* owner, const char* name, int widthTwips, int heightTwips);
+
+    // The button that Esc clicks; none (the default) makes Esc reject the dialog.
+    void SetCancelButton(QAbstractButton* button) { m_cancel = button; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QAbstractButton* m_cancel = nullptr;
+};

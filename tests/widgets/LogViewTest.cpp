@@ -1,0 +1,139 @@
+// The diagnostics log on the screen: the main window shows the log it does not own, a box of its
+// own, and the log's Save As.
+#include "widgets/LogView.h"
+#include "comms/modFile.h"
+#include "mainwindow/frmMain.h"
+#include "platform/Display.h"
+#include "platform/MsgBox.h"
+#include "platform/RichTextBox.h"
+#include "support/FileSizeLimit.h"
+#include "support/TempAppFolder.h"
+#include "widgets/CommonDialog.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <cstring>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+} // namespace
+
+TEST(AddTextToBox, TheLogOutlivesTheMainWindowThatShowsItWithTheCaretAtTheStart) {
+    TempAppFolder app; // the main window's driver list finds its folders and logs nothing
+    AddTextToBox(DiagnosticsLog(), QStringLiteral("written before the window exists"), LogColour::Blue);
+    QTextEdit* view = frmMain::Instance()->rtbDiagnostics;
+    ASSERT_EQ(view->document(), DiagnosticsLog());
+    EXPECT_TRUE(view->toPlainText().contains(QStringLiteral("written before the window exists")));
+
+    QTextCursor c = view->textCursor();
+    c.setPosition(3);
+    c.setPosition(10, QTextCursor::KeepAnchor);
+    view->setTextCursor(c);
+    AddTextToBox(DiagnosticsLog(), QStringLiteral("next"), LogColour::Red);
+    EXPECT_EQ(view->textCursor().position(), 0);
+    EXPECT_FALSE(view->textCursor().hasSelection());
+
+    ASSERT_TRUE(frmMain::Unload());
+    AddTextToBox(DiagnosticsLog(), QStringLiteral("after"), LogColour::Red);
+    EXPECT_EQ(RichTextBoxText(*DiagnosticsLog()),
+              QStringLiteral("\r\nwritten before the window exists\r\nnext\r\nafter"));
+
+    // A box of its own (the recipe summary's) gets the same caret.
+    QTextEdit own;
+    own.setPlainText(QStringLiteral("x"));
+    own.moveCursor(QTextCursor::End);
+    AddTextToBox(&own, QStringLiteral("y"), LogColour::Black);
+    EXPECT_EQ(own.textCursor().position(), 0);
+    EXPECT_EQ(own.toPlainText(), QStringLiteral("x\ny"));
+}
+
+class LogFiles : public ::testing::Test {
+protected:
+    LogFiles() {
+        doc.setDefaultFont(QFont(QStringLiteral("Courier New"), 10));
+        AddTextToBox(&doc, QStringLiteral("abc"), LogColour::Red);
+        AddTextToBox(&doc, QString::fromUtf8("x\\{}\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"), LogColour::Blue);
+    }
+    TempAppFolder app;
+    QTextDocument doc;
+    DialogResponder responder;
+    CommonDialog dialog;
+    // Plain text in the single-byte code page: é is one byte, € has none and becomes '?'.
+    const QByteArray text = QByteArray("\r\nabc\r\nx\\{}\xE9???");
+    const QByteArray rtf = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1{\\fonttbl{\\f0\\fnil Courier New;}}\r\n"
+                           "{\\colortbl ;\\red255\\green0\\blue0;\\red0\\green0\\blue207;}\r\n"
+                           "\\pard\\f0\\fs20 \\par\r\n"
+                           "\\cf1 abc\\par\r\n"
+                           "\\cf2 x\\\\\\{\\}\\u233?\\u8364?\\u-10179?\\u-8704?}\r\n";
+};
+
+TEST_F(LogFiles, SaveAsWritesTextForTxtInAnyCaseAndRtfOtherwise) {
+    const struct {
+        const char* name;
+        bool asText;
+    } cases[] = {{"log.txt", true}, {"log2.TXT", true}, {"log.rtf", false}, {"log", false}};
+    for (const auto& c : cases) {
+        const QString path = app.File(QStringLiteral("Log_Reports/") + QLatin1String(c.name));
+        responder.AnswerFile(path);
+        SaveFileAs(&doc, dialog);
+        EXPECT_EQ(ReadAll(path), c.asText ? text : rtf) << c.name;
+    }
+    ASSERT_EQ(responder.Records().size(), 4u);
+    const DialogRecord& r = responder.Records()[0];
+    EXPECT_EQ(r.Kind, QStringLiteral("Save"));
+    EXPECT_EQ(r.Title, QStringLiteral("Save As"));
+    EXPECT_EQ(r.Default, app.Path() + QStringLiteral("/Log_Reports/"));
+    EXPECT_EQ(r.Filter, QStringLiteral("Text Files (*.txt)|*.txt|RTF Files (*.rtf)|*.rtf"));
+    EXPECT_TRUE(responder.MsgBoxPrompts().isEmpty());
+}
+
+TEST_F(LogFiles, CancelWritesNothingAndAFailedSaveSaysSo) {
+    const QString earlier = app.File(QStringLiteral("Log_Reports/earlier.txt"));
+    responder.AnswerFile(earlier);
+    SaveFileAs(&doc, dialog);
+    ASSERT_TRUE(QFile::remove(earlier));
+    responder.AnswerFile(QString()); // cancelled, after a save through the same dialog
+    SaveFileAs(&doc, dialog);
+    EXPECT_FALSE(QFile::exists(earlier));
+    EXPECT_TRUE(QDir(app.File(QStringLiteral("Log_Reports"))).isEmpty());
+
+    for (const char* name : {"missing/log.txt", "missing/log.rtf"}) {
+        responder.Clear();
+        responder.AnswerFile(app.File(QLatin1String(name)));
+        SaveFileAs(&doc, dialog);
+        ASSERT_EQ(responder.MsgBoxPrompts().size(), 1) << name;
+        EXPECT_TRUE(
+            responder.MsgBoxPrompts()[0].startsWith(QStringLiteral("The log could not be saved to ")));
+        EXPECT_FALSE(QFile::exists(app.File(QLatin1String(name))));
+    }
+}
+
+TEST_F(LogFiles, AFailedSaveNamesTheSystemsReasonAndKeepsTheOldFile) {
+    const QString path = app.File(QStringLiteral("Log_Reports/log.rtf"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old");
+    }
+    for (int i = 0; i < 200; ++i) AddTextToBox(&doc, QStringLiteral("a line of the log that fills it"), 0);
+    responder.AnswerFile(path);
+    {
+        FileSizeLimit limit(1000); // fails as a full disk does, with the system's own reason
+        SaveFileAs(&doc, dialog);
+    }
+    ASSERT_EQ(responder.MsgBoxPrompts().size(), 1);
+    EXPECT_EQ(responder.MsgBoxPrompts()[0], QStringLiteral("The log could not be saved to %1: %2")
+                                                .arg(path, QString::fromLocal8Bit(strerror(EFBIG))));
+    EXPECT_EQ(ReadAll(path), QByteArray("old"));
+    EXPECT_EQ(QDir(app.File(QStringLiteral("Log_Reports"))).entryList(QDir::Files | QDir::Hidden),
+              QStringList{"log.rtf"});
+}
