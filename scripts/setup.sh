@@ -11,7 +11,9 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libmodbus-dev mbpoll
   clang libclang-rt-14-dev clang-format
+  libchm-dev fp-utils
   xvfb xauth
+  poppler-utils
 )
 
 missing=()

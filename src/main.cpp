@@ -1,3 +1,4 @@
+#include "app/StartUp.h"
 #include "commsui/CommsWindows.h"
 #include "mainwindow/frmMain.h"
 #include "platform/AppFolder.h"
@@ -16,6 +17,6 @@ int main(int argc, char* argv[]) {
     InstallMainWindow();
     InstallCommsWindows();
 
-    frmMain::Instance()->show();
+    if (const auto exitCode = StartUp::Run()) return *exitCode;
     return app.exec();
 }

@@ -1,5 +1,6 @@
 #include "app/HelpTopic.h"
 
+#include "app/modHelp.h"
 #include "state/Globals.h"
 
 namespace {
@@ -8,6 +9,7 @@ QString g_lastTopic;
 
 void OpenHelpTopic(const QString& topic) {
     g_lastTopic = topic;
+    ShowHtmlHelp(G.HelpFilePath, topic);
 }
 
 QString LastHelpTopic() {

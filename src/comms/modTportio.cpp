@@ -24,10 +24,11 @@ constexpr int kReadSize = 255;
 
 // A box for each port the user may not open, once a run: automatic detection opens the port
 // hundreds of times.
+QSet<QString> g_reportedNoRights;
+
 void ReportNoRights(const QString& portName, const QString& path) {
-    static QSet<QString> reported;
-    if (reported.contains(path)) return;
-    reported.insert(path);
+    if (g_reportedNoRights.contains(path)) return;
+    g_reportedNoRights.insert(path);
     MsgBox(QStringLiteral("Unable to open %1 (%2): you have no rights to use this serial port. "
                           "Join the dialout group (sudo adduser $USER dialout) and log in again.")
                .arg(portName, path),
@@ -153,4 +154,13 @@ void SendPortString(const QString& frameHex) {
 
 int32_t PortHandle() {
     return g_portHandle;
+}
+
+void ResetPortLayer() {
+    g_port.reset();
+    g_portHandle = -1;
+    WriteBuffer.fill(0);
+    WriteCount = 0;
+    ReadBuffer.fill(0);
+    g_reportedNoRights.clear();
 }

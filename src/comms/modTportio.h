@@ -59,3 +59,7 @@ int32_t PortHandle();
 
 // The time-outs an open sets for the baud rate CommBaudRate holds.
 SerialTimeouts PortTimeoutsFor(int32_t baudRate);
+
+// Puts the layer back as at start (tests): the port closed, the handle -1, the buffers empty and
+// the ports reported for want of rights forgotten.
+void ResetPortLayer();

@@ -1,77 +1,1268 @@
 #include "mainwindow/frmMain.h"
 
 #include "app/frmSelect.h"
+#include "app/frmWarning.h"
 #include "comms/modFile.h"
+#include "comms/modStatusPanel.h"
 #include "core/modErrorHandling.h"
 #include "mainwindow/frmSaveComments.h"
 #include "model/modRecipeFile.h"
+#include "platform/AppFolder.h"
 #include "platform/BusyCursor.h"
 #include "platform/Display.h"
+#include "platform/EndProgram.h"
 #include "platform/MsgBox.h"
+#include "rules/modDeviceFamilyRule.h"
 #include "state/Globals.h"
+#include "widgets/ButtonBar.h"
+#include "widgets/CellGrid.h"
+#include "widgets/ClickLabel.h"
 #include "widgets/CommonDialog.h"
+#include "widgets/ImageBox.h"
 #include "widgets/LogView.h"
+#include "widgets/Shapes.h"
 #include "widgets/StatusBar.h"
+#include "widgets/TabControl.h"
 #include "widgets/WindowKit.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDesktopServices>
 #include <QFileInfo>
+#include <QFrame>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QStyle>
+#include <QTextDocument>
 #include <QTextEdit>
+#include <QTime>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QUrl>
 
 namespace {
 const QString SaveAsTrap = QStringLiteral("ErrReadRecipeSaveRecipeToFileHandler ");
 const QString SaveTrap = QStringLiteral(" ErrReadRecipeSaveRecipeToFileHandler");
+
+// The windows used beside the main window, released with it. Find and the recipe summary,
+// which stay open beside it, go too.
+const char* const ReleasedWithTheMainWindow[] = {"frmAbout",
+                                                 "frmCalibrationWizard",
+                                                 "frmConfigureWizard",
+                                                 "frmHTTPTest",
+                                                 "frmOperatorDisplay",
+                                                 "frmOptionScreen",
+                                                 "frmPreview",
+                                                 "frmProperties",
+                                                 "frmReadRecipe",
+                                                 "frmRecipePrint",
+                                                 "frmSearch",
+                                                 "frmSendRecipe",
+                                                 "frmTest",
+                                                 "frmTestConnection",
+                                                 "frmWarning"};
+
+// Light yellow of the page header labels (&H00C0FFFF).
+constexpr uint32_t HeaderYellow = 0xC0FFFF;
+
+struct PageLook {
+    const char* Picture;
+    const char* Caption;
+    const char* Status;
+    const char* Topic;
+};
+// Header picture, header title, status text and F1 topic of each page.
+const PageLook Pages[5] = {
+    {"/images/wizhat.gif", "ML2", "SBAR5", "WizardPage.html"},
+    {"/images/wizowl.ico", "ML3", "SBAR6", "ExpertView.html"},
+    {"/images/wizball.ico", "ML4", "SBAR7", "Diagnostics.html"},
+    {"/images/devices.ico", "ML5", "SBAR8", "Devices.html"},
+    {"/images/contents.ico", "ML1", "SBAR9", "Index.htm"},
+};
+
+QAction* Item(QMenu* menu, const char* name, const QString& caption = QString()) {
+    QAction* a = menu->addAction(caption);
+    a->setObjectName(QLatin1String(name));
+    return a;
+}
+
+QAction* Separator(QMenu* menu, const char* name) {
+    QAction* a = menu->addSeparator();
+    a->setObjectName(QLatin1String(name));
+    return a;
+}
+
+QMenu* TopMenu(QMenuBar* bar, const char* name, const QString& caption) {
+    QMenu* m = bar->addMenu(caption);
+    m->setObjectName(QLatin1String(name));
+    return m;
+}
+
+// A bordered, bold, centred page header label on light yellow.
+QLabel* HeaderLabel(QWidget* page, const char* name, int left, int top, int width, int height,
+                    bool centred = true) {
+    auto* l = MakeControl<QLabel>(page, name, left, top, width, height);
+    l->setFrameStyle(QFrame::Box | QFrame::Plain);
+    l->setAutoFillBackground(true);
+    QPalette p = l->palette();
+    p.setColor(QPalette::Window, BgrColor(HeaderYellow));
+    l->setPalette(p);
+    QFont f = l->font();
+    f.setBold(true);
+    l->setFont(f);
+    l->setAlignment((centred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
+    return l;
+}
+
+// A grid that fills its page with its buttons in a row below.
+void FillPage(QWidget* page, QWidget* grid, const std::vector<QWidget*>& buttons, int buttonHeight = 375) {
+    const int gap = 120;
+    const int w = PixelsToTwips(page->width());
+    const int h = PixelsToTwips(page->height());
+    const int gridHeight = buttons.empty() ? h - 2 * gap : h - buttonHeight - 3 * gap;
+    grid->setGeometry(TwipsRect(gap, gap, w - 2 * gap, std::max(0, gridHeight)));
+    int right = w - gap;
+    for (auto it = buttons.rbegin(); it != buttons.rend(); ++it) {
+        const int bw = PixelsToTwips((*it)->width());
+        right -= bw;
+        (*it)->setGeometry(TwipsRect(right, h - buttonHeight - gap, bw, buttonHeight));
+        right -= gap;
+    }
+}
+
 } // namespace
+
+WizardWindow WizardWindowFor(int selectedIndex, int entryCount, const QString& entryText,
+                             const coll_WIZ_Menu& rows) {
+    if (selectedIndex + 1 == entryCount) return WizardWindow::OperatorDisplay;
+    for (int i = 1; i <= rows.Count(); ++i) {
+        const auto& row = rows.Item(i);
+        if (row.WizardName == entryText && row.WizardID == QLatin1String("WIZCalibration"))
+            return WizardWindow::Calibration;
+    }
+    return WizardWindow::Configure;
+}
+
+namespace {
+HelpOpener g_helpOpener;
+}
+
+HelpOpener SetHelpOpener(HelpOpener opener) {
+    std::swap(opener, g_helpOpener);
+    return opener;
+}
+
+MainWindowViews& MainViews() {
+    static MainWindowViews views;
+    return views;
+}
 
 frmMain::frmMain() {
     setObjectName(QStringLiteral("frmMain"));
     SetMainWindowOwner(this);
-    rtbDiagnostics = MakeControl<QTextEdit>(this, "rtbDiagnostics");
-    ShowBoxIn(rtbDiagnostics, DiagnosticsLog());
-    rtbDiagnostics->setReadOnly(true);
-    setCentralWidget(rtbDiagnostics);
+    QFont::insertSubstitution(QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans"));
+    QFont::insertSubstitution(QStringLiteral("System"), QStringLiteral("DejaVu Sans"));
 
-    cdlgSaveRecipeFile = MakeControl<CommonDialog>(this, "cdlgSaveRecipeFile");
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("frmMainClient"));
+    setCentralWidget(client);
+
+    cdlgSaveRecipeFile = new CommonDialog(this);
+    cdlgSaveRecipeFile->setObjectName(QStringLiteral("cdlgSaveRecipeFile"));
     cdlgSaveRecipeFile->DefaultExt = QStringLiteral("xml");
 
+    // The page container and its pages, under the header band.
+    SSTabMain = MakeControl<TabControl>(client, "SSTabMain", 0, 720, 12495, 8145);
+    SSTabMain->SetTabs(5);
+    SSTabMain->SetTabsShown(false);
+    SSTabMain->setMouseTracking(true);
+    SSTabMain->installEventFilter(this);
+    for (int i = 0; i < 5; ++i) {
+        SSTabMain->Page(i)->setMouseTracking(true);
+        SSTabMain->Page(i)->installEventFilter(this);
+    }
+    connect(SSTabMain, &TabControl::Click, this, &frmMain::SSTabMain_Click);
+    BuildHeader(client);
+    BuildPageWizards(SSTabMain->Page(PageWizards));
+    BuildPageExpert(SSTabMain->Page(PageExpert));
+    BuildPageDiagnostics(SSTabMain->Page(PageDiagnostics));
+    BuildPageContents(SSTabMain->Page(PageContents));
+    lblDeviceDrivers =
+        HeaderLabel(SSTabMain->Page(PageDrivers), "lblDeviceDrivers", 0, 60, 12015, 375, false);
+    BuildDriverPage(SSTabMain->Page(PageDrivers));
+    BuildMenus();
+
+    // Status bar: panel 1 stretches, panel 2 the communication status, panel 3 the clock.
     sbarMain = new StatusBar(3, this);
     sbarMain->setObjectName(QStringLiteral("sbarMain"));
+    sbarMain->setSizeGripEnabled(false);
+    QFont barFont(QStringLiteral("Tahoma"));
+    barFont.setPointSizeF(8.25);
+    sbarMain->setFont(barFont);
+    sbarMain->Panels(1).setMinimumWidth(Twips(6000));
+    sbarMain->Panels(2).setFixedWidth(Twips(4500));
+    sbarMain->Panels(3).setFixedWidth(Twips(1440));
+    sbarMain->Panels(1).SetText(QStringLiteral("Device Driver Loaded"));
+    sbarMain->Panels(2).SetText(QStringLiteral("Communication : Offline"));
     setStatusBar(sbarMain);
+    m_clock = new QTimer(this);
+    m_clock->setInterval(1000);
+    auto tick = [this] {
+        sbarMain->Panels(3).SetText(QLocale::system().toString(QTime::currentTime(), QLocale::ShortFormat));
+    };
+    connect(m_clock, &QTimer::timeout, this, tick);
+    tick();
+    m_clock->start();
 
-    mnuFile = menuBar()->addMenu(QStringLiteral("&File"));
-    mnuFile->setObjectName(QStringLiteral("mnuFile"));
-    mnuSave = mnuFile->addAction(QStringLiteral("&Save"));
-    mnuSave->setObjectName(QStringLiteral("mnuSave"));
-    mnuSaveAs = mnuFile->addAction(QStringLiteral("Save &As..."));
-    mnuSaveAs->setObjectName(QStringLiteral("mnuSaveAs"));
-    mnuRecipe = new QMenu(this);
-    mnuRecipe->setObjectName(QStringLiteral("mnuRecipe"));
-    mnuRecipeSave = mnuRecipe->addAction(QStringLiteral("&Save"));
-    mnuRecipeSave->setObjectName(QStringLiteral("mnuRecipeSave"));
-    connect(mnuSave, &QAction::triggered, this, &frmMain::mnuSave_Click);
-    connect(mnuRecipeSave, &QAction::triggered, this, &frmMain::mnuSave_Click);
-    connect(mnuSaveAs, &QAction::triggered, this, &frmMain::mnuSaveAs_Click);
+    tmrGlobal = new QTimer(this);
+    tmrGlobal->setObjectName(QStringLiteral("tmrGlobal"));
+    tmrGlobal->setInterval(5000);
+    connect(tmrGlobal, &QTimer::timeout, this, &frmMain::tmrGlobal_Timer);
 
-    PlaceDriverPageBesideLog();
+    // The engines' texts for the status panels show here while the window lives.
+    SetStatusPanelListener([this](int panel, const QString& text) {
+        if (IsCurrent() && panel >= 1 && panel <= sbarMain->PanelCount())
+            sbarMain->Panels(panel).SetText(text);
+    });
 
-    resize(Twips(12000), Twips(9000));
+    // F1, whatever the modifiers, reaches the window before the control with the focus.
+    qApp->installEventFilter(this);
+    resize(Twips(11880), Twips(8310));
+}
+
+namespace {
+// The log view of the main window that shows the log now. Only one view shows it at a time: a
+// released window that waits for its deletion lets go of it.
+QPointer<QTextEdit> g_logView;
+} // namespace
+
+void frmMain::DetachLog(QTextEdit* view) {
+    if (!view) return;
+    QObject::disconnect(DiagnosticsLog(), nullptr, view, nullptr);
+    if (view->document() == DiagnosticsLog()) view->setDocument(nullptr);
+    if (g_logView == view) g_logView = nullptr;
+}
+
+frmMain::~frmMain() {
+    qApp->removeEventFilter(this);
+    DetachLog(rtbDiagnostics);
+    if (!frmMain::IsLoaded()) SetStatusPanelListener({});
+}
+
+// True while this window is the default instance (a released one waits for its deletion).
+bool frmMain::IsCurrent() const {
+    return frmMain::IsLoaded() && frmMain::Instance() == this;
+}
+
+void frmMain::BuildHeader(QWidget* client) {
+    lblMainMenu = MakeControl<QLabel>(client, "lblMainMenu", 0, 0, 12255, 735);
+    lblMainMenu->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    shpMainExpertView = MakeControl<Shape>(client, "shpMainExpertView", 60, 120, 4815, 495);
+    shpMainExpertView->SetBorderColor(0xE0E0E0);
+    imgMainExpertView = MakeControl<ImageBox>(client, "imgMainExpertView", 60, 120, 480, 480);
+    imgMainExpertView->SetStretch(true);
+    imgMainExpertView->LoadPicture(AppFolder::Join(QLatin1String(Pages[PageContents].Picture)));
+    lblMainExpert = MakeControl<ClickLabel>(client, "lblMainExpert", 540, 120, 4335, 495);
+    QFont titleFont(QStringLiteral("Tahoma"));
+    titleFont.setPointSizeF(18);
+    titleFont.setBold(true);
+    lblMainExpert->setFont(titleFont);
+    lblMainExpert->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    connect(lblMainExpert, &ClickLabel::Click, this, &frmMain::lblMainExpert_Click);
+
+    tbarMenu = MakeControl<ButtonBar>(client, "tbarMenu", 6480, 120, 5340, 330);
+    QStyle* s = style();
+    tbarMenu->AddButton(ButtonBar::tbrDefault, s->standardIcon(QStyle::SP_ArrowBack));
+    tbarMenu->AddButton(ButtonBar::tbrSeparator);
+    tbarMenu->AddButton(ButtonBar::tbrDropdown, s->standardIcon(QStyle::SP_DialogSaveButton));
+    tbarMenu->AddButton(ButtonBar::tbrSeparator);
+    tbarMenu->AddButton(ButtonBar::tbrDefault, s->standardIcon(QStyle::SP_DialogHelpButton));
+    tbarMenu->Button(1)->setToolTip(QStringLiteral("Click To Go Back ->"));
+    for (const char* key : {"keyNew", "keySave", "keySaveAs"}) tbarMenu->AddButtonMenu(3, QLatin1String(key));
+    tbarMenu->AddButtonMenu(3, QString(), QStringLiteral("-"))->setSeparator(true);
+    tbarMenu->AddButtonMenu(3, QStringLiteral("keySendRecipe"));
+    tbarMenu->Button(1)->setEnabled(false);
+    connect(tbarMenu, &ButtonBar::ButtonClick, this, &frmMain::tbarMenu_ButtonClick);
+    connect(tbarMenu, &ButtonBar::ButtonMenuClick, this, &frmMain::tbarMenu_ButtonMenuClick);
+    tbarMenu->raise();
+}
+
+void frmMain::BuildPageWizards(QWidget* page) {
+    lblConfigWizards1 = HeaderLabel(page, "lblConfigWizards1", 0, 60, 8120, 375);
+    lblConfigWizards2 = HeaderLabel(page, "lblConfigWizards2", 8160, 60, 3855, 375);
+    SSTabConfiguration = MakeControl<TabControl>(page, "SSTabConfiguration", 0, 480, 8100, 6855);
+    SSTabConfiguration->SetTabs(3);
+    lstWizards = MakeControl<QListWidget>(page, "lstWizards", 8160, 480, 3855, 6780);
+    QFont listFont(QStringLiteral("Tahoma"));
+    listFont.setPointSizeF(9);
+    listFont.setBold(true);
+    lstWizards->setFont(listFont);
+    lstWizards->installEventFilter(this);
+    connect(lstWizards, &QListWidget::itemDoubleClicked, this, [this] { lstWizards_DblClick(); });
+
+    QWidget* summary = SSTabConfiguration->Page(0);
+    summary->resize(Twips(8100), Twips(6855) - Twips(SSTabConfiguration->TabHeight()));
+    Label4 = MakeControl<QLabel>(summary, "Label4", 240, 480, 7560, 495);
+    lblConfigurationWizard = MakeControl<QLabel>(summary, "lblConfigurationWizard", 240, 1080, 7560, 495);
+    for (QLabel* l : {Label4, lblConfigurationWizard}) {
+        QFont f(QStringLiteral("Tahoma"));
+        f.setPointSizeF(14.25);
+        f.setBold(true);
+        l->setFont(f);
+    }
+    cmdSaveSummary = MakeControl<QPushButton>(summary, "cmdSaveSummary", 240, 1920, 2400, 495);
+    cmdShowSummary = MakeControl<QPushButton>(summary, "cmdShowSummary", 2880, 1920, 2400, 495);
+    for (int tab : {1, 2}) {
+        QWidget* p = SSTabConfiguration->Page(tab);
+        p->resize(summary->size());
+        auto* grid = new CellGrid(p);
+        grid->setObjectName(QLatin1String(tab == 1 ? "flxConfiguration" : "FlxSetUp"));
+        grid->SetCols(4);
+        grid->SetBackColor(0xE0E0E0);
+        FillPage(p, grid, {});
+        (tab == 1 ? flxConfiguration : FlxSetUp) = grid;
+    }
+}
+
+void frmMain::BuildPageExpert(QWidget* page) {
+    lblExpertOne = HeaderLabel(page, "lblExpertOne", 0, 60, 3255, 375);
+    lblExpertTwo = HeaderLabel(page, "lblExpertTwo", 3300, 60, 8640, 375);
+    trvExpert = MakeControl<QTreeWidget>(page, "trvExpert", 0, 480, 3255, 6735);
+    trvExpert->setHeaderHidden(true);
+    SSTabExpertView = MakeControl<TabControl>(page, "SSTabExpertView", 3300, 480, 8640, 6735);
+    SSTabExpertView->SetTabs(2);
+
+    // Tab 0: the parameter grid, the single send and its lamp.
+    QWidget* params = SSTabExpertView->Page(0);
+    params->resize(Twips(8640), Twips(6735) - Twips(SSTabExpertView->TabHeight()));
+    MSFlexExpertData = new CellGrid(params);
+    MSFlexExpertData->setObjectName(QStringLiteral("MSFlexExpertData"));
+    MSFlexExpertData->SetCols(10);
+    MSFlexExpertData->hide();
+    cmdSend = MakeControl<QPushButton>(params, "cmdSend", 0, 0, 1455, 375);
+    cmdSend->setEnabled(false);
+    FillPage(params, MSFlexExpertData, {cmdSend});
+    shpSendOnline = new Shape(params);
+    shpSendOnline->setObjectName(QStringLiteral("shpSendOnline"));
+    shpSendOnline->SetShapeKind(Shape::Circle);
+    shpSendOnline->SetFill(true, 0x0000FF);
+    shpSendOnline->setGeometry(cmdSend->x() - Twips(480), cmdSend->y() + Twips(60), Twips(255), Twips(255));
+
+    // The in-place editors lie on the page, over the grid's cells.
+    txtValue = new QLineEdit(page);
+    txtValue->setObjectName(QStringLiteral("txtValue"));
+    txtValue->setMaxLength(8);
+    cboValue = new QComboBox(page);
+    cboValue->setObjectName(QStringLiteral("cboValue"));
+    cboValue->setEditable(false);
+    chkValue = new QCheckBox(page);
+    chkValue->setObjectName(QStringLiteral("chkValue"));
+    for (QWidget* w : std::initializer_list<QWidget*>{txtValue, cboValue, chkValue}) w->hide();
+
+    // Tab 1: the watch grid and its commands.
+    QWidget* watch = SSTabExpertView->Page(1);
+    watch->resize(params->size());
+    flxDeviceStatus = new CellGrid(watch);
+    flxDeviceStatus->setObjectName(QStringLiteral("flxDeviceStatus"));
+    flxDeviceStatus->SetCols(5);
+    cmdUpdate = MakeControl<QPushButton>(watch, "cmdUpdate", 0, 0, 1455, 375);
+    cmdAutoUpdate = MakeControl<QPushButton>(watch, "cmdAutoUpdate", 0, 0, 1455, 375);
+    cmdRemove = MakeControl<QPushButton>(watch, "cmdRemove", 0, 0, 1455, 375);
+    FillPage(watch, flxDeviceStatus, {cmdUpdate, cmdAutoUpdate, cmdRemove});
+    const int rowTop = PixelsToTwips(cmdUpdate->y());
+    lblCurrentStatus = MakeControl<QLabel>(watch, "lblCurrentStatus", 120, rowTop, 2400, 375);
+    cboTimePeriod = MakeControl<QComboBox>(watch, "cboTimePeriod", 2640, rowTop, 1335, 375);
+    cboTimePeriod->hide();
+    tmrUpdate = new QTimer(this);
+    tmrUpdate->setObjectName(QStringLiteral("tmrUpdate"));
+}
+
+void frmMain::BuildPageDiagnostics(QWidget* page) {
+    lblDiagnostics1 = HeaderLabel(page, "lblDiagnostics1", 0, 60, 2475, 375);
+    lblDiagnostics2 = HeaderLabel(page, "lblDiagnostics2", 2520, 60, 9495, 375);
+    pctDiagnosticsLeft = MakeControl<QLabel>(page, "pctDiagnosticsLeft", 0, 480, 2475, 6735);
+    pctDiagnosticsLeft->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    pctDiagnosticsLeft->setAutoFillBackground(true);
+    cmdSearch = MakeControl<QPushButton>(page, "cmdSearch", 600, 1860, 1335, 375);
+    cmdTestDiagnostics = MakeControl<QPushButton>(page, "cmdTestDiagnostics", 600, 2400, 1335, 375);
+    cmdSaveLog = MakeControl<QPushButton>(page, "cmdSaveLog", 600, 2940, 1335, 375);
+    cmdPrint = MakeControl<QPushButton>(page, "cmdPrint", 600, 3480, 1335, 375);
+    connect(cmdSearch, &QPushButton::clicked, this, &frmMain::cmdSearch_Click);
+    connect(cmdTestDiagnostics, &QPushButton::clicked, this, &frmMain::cmdTestDiagnostics_Click);
+    connect(cmdSaveLog, &QPushButton::clicked, this, &frmMain::cmdSaveLog_Click);
+    connect(cmdPrint, &QPushButton::clicked, this, &frmMain::cmdPrint_Click);
+    rtbDiagnostics = MakeControl<QTextEdit>(page, "rtbDiagnostics", 2510, 480, 9495, 6500);
+    DetachLog(g_logView);
+    ShowBoxIn(rtbDiagnostics, DiagnosticsLog());
+    g_logView = rtbDiagnostics;
+    rtbDiagnostics->setReadOnly(true);
+}
+
+void frmMain::BuildPageContents(QWidget* page) {
+    lblContentsBack = MakeControl<ClickLabel>(page, "lblContentsBack", 15, 0, 11985, 7275);
+    lblContentsBack->setFrameStyle(QFrame::Box | QFrame::Plain);
+    lblContentsBack->setAutoFillBackground(true);
+    QPalette white = lblContentsBack->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    lblContentsBack->setPalette(white);
+    connect(lblContentsBack, &ClickLabel::MouseMove, this, &frmMain::lblContentsBack_MouseMove);
+
+    picMainContents = MakeControl<ImageBox>(page, "picMainContents", 8040, 480, 2775, 2775);
+    picMainContents->SetStretch(true);
+
+    struct LinkPlace {
+        const char* Image;
+        const char* Label;
+        const char* Line;
+        const char* Picture;
+        int Top;
+        int Height;
+    };
+    const LinkPlace links[4] = {
+        {"imgConfigWizard", "lblContentsOne", "Line1", "/images/wizhat.gif", 3120, 435},
+        {"imgExpertView", "lblContentsTwo", "Line2", "/images/wizowl.ico", 3840, 615},
+        {"imgDiagnostics", "lblContentsThree", "Line3", "/images/wizball.ico", 4560, 615},
+        {"imgManageDeviceDrivers", "lblContentsFour", "Line4", "/images/devices.ico", 5280, 435},
+    };
+    ImageBox** images[4] = {&imgConfigWizard, &imgExpertView, &imgDiagnostics, &imgManageDeviceDrivers};
+    ClickLabel** labels[4] = {&lblContentsOne, &lblContentsTwo, &lblContentsThree, &lblContentsFour};
+    Line** lines[4] = {&Line1, &Line2, &Line3, &Line4};
+    using Handler = void (frmMain::*)();
+    const Handler clicks[4] = {&frmMain::lblContentsOne_Click, &frmMain::lblContentsTwo_Click,
+                               &frmMain::lblContentsThree_Click, &frmMain::lblContentsFour_Click};
+    QFont linkFont(QStringLiteral("Tahoma"));
+    linkFont.setPointSizeF(18);
+    linkFont.setBold(true);
+    for (int i = 0; i < 4; ++i) {
+        const LinkPlace& l = links[i];
+        auto* image = MakeControl<ImageBox>(page, l.Image, 720, l.Top, 480, 480);
+        image->SetStretch(true);
+        image->LoadPicture(AppFolder::Join(QLatin1String(l.Picture)));
+        image->setCursor(Qt::PointingHandCursor);
+        auto* label = MakeControl<ClickLabel>(page, l.Label, 1440, l.Top, 6000, l.Height);
+        label->setFont(linkFont);
+        label->setCursor(Qt::PointingHandCursor);
+        auto* line = new Line(page);
+        line->setObjectName(QLatin1String(l.Line));
+        line->SetPoints(1440, l.Top + 480, 5400, l.Top + 480);
+        line->SetBorderColor(0x0000FF);
+        line->SetBorderWidth(3);
+        line->hide();
+        connect(label, &ClickLabel::Click, this, clicks[i]);
+        connect(image, &ImageBox::Click, this, clicks[i]);
+        connect(label, &ClickLabel::MouseMove, this, [this, i] { lblContentsLink_MouseMove(i + 1); });
+        *images[i] = image;
+        *labels[i] = label;
+        *lines[i] = line;
+    }
+
+    lblContentsPopUp = MakeControl<QLabel>(page, "lblContentsPopUp", 240, 6240, 11535, 375);
+    lblContentsPopUp->setAutoFillBackground(true);
+    QPalette yellow = lblContentsPopUp->palette();
+    yellow.setColor(QPalette::Window, QColor(255, 255, 192));
+    lblContentsPopUp->setPalette(yellow);
+    lblContentsPopUp->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QFont popFont(QStringLiteral("System"));
+    popFont.setPointSizeF(9.75);
+    popFont.setBold(true);
+    lblContentsPopUp->setFont(popFont);
+    lblContentsPopUp->setText(QStringLiteral(" "));
+}
+
+void frmMain::BuildMenus() {
+    QMenuBar* bar = menuBar();
+    mnuFile = TopMenu(bar, "mnuFile", QStringLiteral("&File"));
+    mnuNew = Item(mnuFile, "mnuNew");
+    mnuSave = Item(mnuFile, "mnuSave");
+    mnuSaveAs = Item(mnuFile, "mnuSaveAs");
+    Separator(mnuFile, "mnuSeparator");
+    mnuPrintPreview = Item(mnuFile, "mnuPrintPreview");
+    mnuPrintPreview->setEnabled(false);
+    mnuPageSetUp = Item(mnuFile, "mnuPageSetUp");
+    mnuPageSetUp->setVisible(false);
+    mnuPageSetUp->setEnabled(false);
+    Separator(mnuFile, "mnuSepTwo");
+    mnuExit = Item(mnuFile, "mnuExit");
+
+    mnuEdit = TopMenu(bar, "mnuEdit", QStringLiteral("&Edit"));
+    mnuFind = Item(mnuEdit, "mnuFind");
+    mnuFind->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    // The shortcut works while the window or any of its controls has the focus.
+    addAction(mnuFind);
+
+    mnuView = TopMenu(bar, "mnuView", QStringLiteral("&View"));
+    mnuCompleteContents = Item(mnuView, "mnuCompleteContents");
+    mnuConWizard = Item(mnuView, "mnuConWizard");
+    mnuExpertView = Item(mnuView, "mnuExpertView");
+    mnuDiagnostics = Item(mnuView, "mnuDiagnostics");
+    mnuDeviceDrivers = Item(mnuView, "mnuDeviceDrivers");
+
+    mnuSettings = TopMenu(bar, "mnuSettings", QStringLiteral("&Settings"));
+    mnuWorkOnline = Item(mnuSettings, "mnuWorkOnline");
+    mnuWorkOnline->setCheckable(true);
+    mnuWorkOnline->setChecked(true);
+    mnuShowAll = Item(mnuSettings, "mnuShowAll");
+    mnuShowAll->setCheckable(true);
+    mnuShowAll->setChecked(true);
+    mnuCommsProperties = Item(mnuSettings, "mnuCommsProperties");
+    Separator(mnuSettings, "mnuSepSix");
+    mnuOptions = Item(mnuSettings, "mnuOptions");
+    mnuOptions->setShortcut(QKeySequence(Qt::Key_F12));
+    addAction(mnuOptions);
+
+    mnuHelp = TopMenu(bar, "mnuHelp", QStringLiteral("&Help"));
+    mnuContents = Item(mnuHelp, "mnuContents");
+    Separator(mnuHelp, "mnuSepFour");
+    mnuGoToWeb = Item(mnuHelp, "mnuGoToWeb");
+    Separator(mnuHelp, "mnuSepFive");
+    mnuAbout = Item(mnuHelp, "mnuAbout");
+
+    mnuRecipe = TopMenu(bar, "mnuRecipe", QStringLiteral("Recipe"));
+    mnuRecipe->menuAction()->setVisible(false);
+    mnuRecipeNew = Item(mnuRecipe, "mnuRecipeNew", QStringLiteral("&New"));
+    mnuRecipeSave = Item(mnuRecipe, "mnuRecipeSave", QStringLiteral("&Save"));
+    mnuRecipeSaveAs = Item(mnuRecipe, "mnuRecipeSaveAs", QStringLiteral("Save &As"));
+    Separator(mnuRecipe, "mnuSep88");
+    mnuRecipeSend = Item(mnuRecipe, "mnuRecipeSend", QStringLiteral("Send Recipe"));
+
+    mnuStatus = TopMenu(bar, "mnuStatus", QStringLiteral("Parameter Status"));
+    mnuStatus->menuAction()->setVisible(false);
+    mnuRemove = Item(mnuStatus, "mnuRemove", QStringLiteral("Remove Parameter"));
+    Separator(mnuStatus, "mnuSep10");
+    mnuClear = Item(mnuStatus, "mnuClear", QStringLiteral("Clear Grid"));
+
+    const std::pair<QAction*, void (frmMain::*)()> commands[] = {
+        {mnuNew, &frmMain::mnuNew_Click},
+        {mnuSave, &frmMain::mnuSave_Click},
+        {mnuSaveAs, &frmMain::mnuSaveAs_Click},
+        {mnuPrintPreview, &frmMain::mnuPrintPreview_Click},
+        {mnuExit, &frmMain::mnuExit_Click},
+        {mnuFind, &frmMain::mnuFind_Click},
+        {mnuCompleteContents, &frmMain::mnuCompleteContents_Click},
+        {mnuConWizard, &frmMain::mnuConWizard_Click},
+        {mnuExpertView, &frmMain::mnuExpertView_Click},
+        {mnuDiagnostics, &frmMain::mnuDiagnostics_Click},
+        {mnuDeviceDrivers, &frmMain::mnuDeviceDrivers_Click},
+        {mnuCommsProperties, &frmMain::mnuCommsProperties_Click},
+        {mnuOptions, &frmMain::mnuOptions_Click},
+        {mnuContents, &frmMain::mnuContents_Click},
+        {mnuGoToWeb, &frmMain::mnuGoToWeb_Click},
+        {mnuAbout, &frmMain::mnuAbout_Click},
+        {mnuRecipeNew, &frmMain::mnuRecipeNew_Click},
+        {mnuRecipeSave, &frmMain::mnuRecipeSave_Click},
+        {mnuRecipeSaveAs, &frmMain::mnuRecipeSaveAs_Click},
+        {mnuRecipeSend, &frmMain::mnuRecipeSend_Click},
+    };
+    for (const auto& [action, handler] : commands) connect(action, &QAction::triggered, this, handler);
+}
+
+void frmMain::SetCaptions() {
+    const std::pair<QMenu*, const char*> menus[] = {
+        {mnuFile, "ME1"}, {mnuEdit, "ME36"}, {mnuView, "ME11"}, {mnuSettings, "ME21"}, {mnuHelp, "ME26"}};
+    for (const auto& [menu, key] : menus) menu->setTitle(Caption(key));
+    const std::pair<QAction*, const char*> items[] = {
+        {mnuNew, "ME2"},          {mnuSave, "ME4"},
+        {mnuSaveAs, "ME5"},       {mnuPrintPreview, "ME6"},
+        {mnuPageSetUp, "ME7"},    {mnuExit, "COMM7"},
+        {mnuFind, "SE2"},         {mnuCompleteContents, "ME12"},
+        {mnuConWizard, "ME13"},   {mnuExpertView, "ME14"},
+        {mnuDiagnostics, "ME15"}, {mnuDeviceDrivers, "ME16"},
+        {mnuWorkOnline, "ME22"},  {mnuCommsProperties, "ME23"},
+        {mnuShowAll, "ME24"},     {mnuOptions, "ME25"},
+        {mnuContents, "ME27"},    {mnuGoToWeb, "ME28"},
+        {mnuAbout, "ME31"},
+    };
+    for (const auto& [item, key] : items) item->setText(Caption(key));
+    tbarMenu->Button(1)->setText(Caption("COMM4"));
+    tbarMenu->Button(3)->setText(Caption("MA1"));
+    tbarMenu->Button(5)->setText(Caption("COMM5"));
+    const std::pair<const char*, const char*> entries[] = {
+        {"keyNew", "ME2"}, {"keySave", "ME4"}, {"keySaveAs", "ME5"}, {"keySendRecipe", "MA2"}};
+    for (const auto& [entry, key] : entries)
+        tbarMenu->ButtonMenu(3, QLatin1String(entry))->setText(Caption(key));
+
+    const std::pair<QLabel*, const char*> labels[] = {
+        {Label4, "ME37"},           {lblExpertOne, "DV1"},    {lblExpertTwo, "DV3"},
+        {lblDiagnostics1, "ML4"},   {lblDiagnostics2, "DV2"}, {lblConfigWizards1, "WZ1"},
+        {lblConfigWizards2, "WZ4"}, {lblMainExpert, "ME12"},  {lblCurrentStatus, "DS9"},
+        {lblContentsOne, "ML2"},    {lblContentsTwo, "ML3"},  {lblContentsThree, "ML4"},
+        {lblContentsFour, "ML5"},
+    };
+    for (const auto& [label, key] : labels) label->setText(Caption(key));
+    for (QLabel* link : {static_cast<QLabel*>(lblContentsOne), static_cast<QLabel*>(lblContentsTwo),
+                         static_cast<QLabel*>(lblContentsThree), static_cast<QLabel*>(lblContentsFour)}) {
+        link->setToolTip(link->text());
+        link->adjustSize();
+    }
+    const std::pair<QPushButton*, const char*> buttons[] = {
+        {cmdSaveSummary, "ME33"},    {cmdShowSummary, "ME34"}, {cmdPrint, "ME8"},  {cmdSearch, "DG22"},
+        {cmdTestDiagnostics, "ML4"}, {cmdSaveLog, "ME4"},      {cmdUpdate, "DS3"}, {cmdAutoUpdate, "DS4"},
+        {cmdRemove, "DS11"},         {cmdSend, "COMM8"},
+    };
+    for (const auto& [button, key] : buttons) button->setText(Caption(key));
+    SSTabExpertView->SetTabCaption(0, Caption("EX1"));
+    SSTabExpertView->SetTabCaption(1, Caption("EX2"));
+    SSTabConfiguration->SetTabCaption(0, Caption("WZ2"));
+    SSTabConfiguration->SetTabCaption(1, Caption("MP37"));
+    SSTabConfiguration->SetTabCaption(2, Caption("WZ3"));
+    SetDriverPageCaptions();
 }
 
 void frmMain::Form_Load() {
-    setWindowTitle(AppTitle());
-    try {
-        SetDriverPageCaptions();
-    } catch (...) {
-    }
-    LoadViewDriverManagement();
+    ErrorTrap(QStringLiteral("ErrMainFormLoadHandler"), [&] {
+        // 1. The Edit menu starts off.
+        mnuEdit->menuAction()->setEnabled(false);
+        mnuEdit->menuAction()->setVisible(false);
+        mnuFind->setVisible(false);
+        // 2. Placement on the screen.
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        const double W = PixelsToTwips(screen.width());
+        const double H = PixelsToTwips(screen.height());
+        double left = W / 24, top = H / 16, width = W - W / 12, height = H - H / 8;
+        if (G.ScreenSizeClass == 1) {
+            left = 0;
+            width = 11920;
+            height = 9000;
+        }
+        move(Twips(int(left)), Twips(int(top)));
+        resize(Twips(int(width)), Twips(int(height)));
+        // 3. Work Online starts off.
+        mnuWorkOnline->setChecked(false);
+        // 4. The Contents page's picture; one that does not load leaves the control empty.
+        picMainContents->LoadPicture(AppFolder::Join(G.SplashImagePath));
+        // 5. Captions.
+        SetCaptions();
+        // 6. Back starts disabled.
+        SetBack(false);
+        // 7. Save without a dialog only in the Recipe File start mode.
+        const bool recipeMode = frmSelect::IsLoaded() && frmSelect::Instance()->optRecipe->isChecked();
+        if (!recipeMode) {
+            mnuRecipeSave->setEnabled(false);
+            tbarMenu->ButtonMenu(3, QStringLiteral("keySave"))->setEnabled(false);
+        }
+        // 8. The watch grid's periods.
+        cboTimePeriod->clear();
+        cboTimePeriod->addItem(QStringLiteral("1 min"));
+        cboTimePeriod->addItem(Caption("DS12"));
+        // 9. The views.
+        LoadViewWizards();
+        LoadViewExpert();
+        SSTabExpertView->SetTab(1);
+        SSTabExpertView->SetTab(0);
+        LoadViewDriverManagement();
+        // 10. Contents, the base of the history.
+        SSTabMain->SetTab(PageContents);
+        GlobalScreenHistory[0] = PageContents;
+        // 11. - 13.
+        sbarMain->Panels(1).SetText(Caption("SBAR9"));
+        setWindowTitle(Caption("HEAD11"));
+    });
+    tmrGlobal->start();
 }
+
+// ---- Page commands -------------------------------------------------------------------------
+
+void frmMain::SetPage(int page) {
+    SSTabMain->SetTab(page);
+}
+
+// Records the page shown. With the history full, the oldest entry after Contents goes.
+void frmMain::PushHistory() {
+    const int16_t page = int16_t(SSTabMain->Tab());
+    const int last = int(GlobalScreenHistory.size()) - 1;
+    if (PresentGlobalScreenCounter >= last) {
+        std::move(GlobalScreenHistory.begin() + 2, GlobalScreenHistory.end(),
+                  GlobalScreenHistory.begin() + 1);
+        PresentGlobalScreenCounter = int16_t(last);
+    } else {
+        ++PresentGlobalScreenCounter;
+    }
+    GlobalScreenHistory[size_t(PresentGlobalScreenCounter)] = page;
+}
+
+void frmMain::HeaderBorder(bool on) {
+    lblMainExpert->setFrameStyle(on ? QFrame::Box | QFrame::Plain : QFrame::NoFrame);
+}
+
+void frmMain::HeaderPicture(int page) {
+    imgMainExpertView->LoadPicture(AppFolder::Join(QLatin1String(Pages[page].Picture)));
+}
+
+void frmMain::HeaderCaption(int page) {
+    lblMainExpert->setText(Caption(Pages[page].Caption));
+}
+
+void frmMain::StatusText(const QString& text) {
+    QFont f = sbarMain->font();
+    f.setBold(false);
+    sbarMain->setFont(f);
+    sbarMain->Panels(1).SetText(text);
+}
+
+void frmMain::StatusText(int page) {
+    StatusText(Caption(Pages[page].Status));
+}
+
+void frmMain::SetBack(bool enabled) {
+    tbarMenu->Button(1)->setEnabled(enabled);
+}
+
+void frmMain::EditMenu(bool on) {
+    mnuEdit->menuAction()->setEnabled(on);
+    mnuEdit->menuAction()->setVisible(on);
+    mnuFind->setVisible(on);
+}
+
+void frmMain::RefillWizardList() {
+    lstWizards->clear();
+    LoadViewWizards();
+}
+
+// The device-family rule of links one and two, trapped on its own: without an "RSPInput" node
+// the caption is skipped and the link's other steps run.
+void frmMain::DeviceFamilyStep() {
+    ErrorTrap(QStringLiteral("ErrMainDeviceFamilyRule"), [] { ApplyDeviceFamilyRule(); });
+}
+
+void frmMain::LoadGlobalScreen() {
+    auto step = [](const std::function<void()>& body) {
+        ErrorTrap(QStringLiteral("ErrMainLoadGlobalScreenHandler"), body);
+    };
+    step([&] {
+        if (PresentGlobalScreenCounter >= 1) {
+            const int index =
+                std::min<int>(PresentGlobalScreenCounter - 1, int(GlobalScreenHistory.size()) - 1);
+            SetPage(GlobalScreenHistory[size_t(index)]);
+            --PresentGlobalScreenCounter;
+        }
+    });
+    step([&] {
+        if (SSTabMain->Tab() == PageContents) {
+            SetBack(false);
+            PresentGlobalScreenCounter = 0;
+        }
+    });
+    const int page = SSTabMain->Tab();
+    step([&] { HeaderPicture(page); });
+    step([&] { HeaderCaption(page); });
+    step([&] { StatusText(page); });
+}
+
+void frmMain::SSTabMain_Click(int) {
+    mnuPrintPreview->setEnabled(false);
+    mnuPageSetUp->setEnabled(false);
+    if (SSTabMain->Tab() == PageDiagnostics) {
+        mnuPrintPreview->setEnabled(true);
+        mnuPageSetUp->setEnabled(true);
+    }
+}
+
+void frmMain::tmrGlobal_Timer() {
+    if (!IsCurrent()) return;
+    HeaderBorder(false);
+    SetStatusPanel(2, QString());
+}
+
+void frmMain::mnuCompleteContents_Click() {
+    ErrorTrap(QStringLiteral("ErrMainmnuCompleteContentsClickHandler"), [&] {
+        HeaderBorder(false);
+        SetPage(PageContents);
+        SetBack(false);
+        PushHistory();
+        StatusText(PageContents);
+        HeaderPicture(PageContents);
+        HeaderCaption(PageContents);
+        EditMenu(false);
+    });
+}
+
+void frmMain::mnuConWizard_Click() {
+    ErrorTrap(QStringLiteral("ErrMainmnuConWizardClickHandler"), [&] {
+        HeaderBorder(false);
+        SetPage(PageWizards);
+        PushHistory();
+        StatusText(PageWizards);
+        HeaderPicture(PageWizards);
+        HeaderCaption(PageWizards);
+        SetBack(true);
+        RefillWizardList();
+        EditMenu(false);
+    });
+}
+
+void frmMain::mnuExpertView_Click() {
+    ErrorTrap(QStringLiteral("ErrMainmnuExpertViewClickHandler"), [&] {
+        HeaderBorder(false);
+        SetPage(PageExpert);
+        LoadViewExpert();
+        PushHistory();
+        HeaderPicture(PageExpert);
+        HeaderCaption(PageExpert);
+        StatusText(PageExpert);
+        SetBack(true);
+        trvExpert_Click();
+        EditMenu(false);
+    });
+}
+
+void frmMain::mnuDiagnostics_Click() {
+    ErrorTrap(QStringLiteral("ErrMainmnuDiagnosticsClickHandler"), [&] {
+        SetPage(PageDiagnostics);
+        HeaderBorder(false);
+        PushHistory();
+        HeaderPicture(PageDiagnostics);
+        HeaderCaption(PageDiagnostics);
+        StatusText(PageDiagnostics);
+        SetBack(true);
+        EditMenu(true);
+    });
+}
+
+void frmMain::mnuDeviceDrivers_Click() {
+    ErrorTrap(QStringLiteral("ErrMainmnuDeviceDriversClickHandler"), [&] {
+        HeaderBorder(false);
+        SetPage(PageDrivers);
+        PushHistory();
+        HeaderPicture(PageDrivers);
+        HeaderCaption(PageDrivers);
+        StatusText(PageDrivers);
+        SetBack(true);
+        EditMenu(false);
+    });
+}
+
+// ---- Contents page -------------------------------------------------------------------------
+
+void frmMain::lblContentsOne_Click() {
+    ErrorTrap(QStringLiteral("ErrMainlblContentsOneClickHandler"), [&] {
+        SetPage(PageWizards);
+        HeaderPicture(PageWizards);
+        HeaderCaption(PageWizards);
+        SetBack(true);
+        RefillWizardList();
+        StatusText(PageWizards);
+        PushHistory();
+        EditMenu(false);
+        DeviceFamilyStep();
+    });
+}
+
+void frmMain::lblContentsTwo_Click() {
+    ErrorTrap(QStringLiteral("ErrMainlblContentsTwoClickHandler"), [&] {
+        HeaderCaption(PageExpert);
+        SetPage(PageExpert);
+        LoadViewExpert();
+        DeviceFamilyStep();
+        HeaderPicture(PageExpert);
+        SetBack(true);
+        StatusText(PageExpert);
+        PushHistory();
+        trvExpert_Click();
+        EditMenu(false);
+    });
+}
+
+void frmMain::lblContentsThree_Click() {
+    ErrorTrap(QStringLiteral("ErrMainlblContentsThreeClickHandler"), [&] {
+        HeaderCaption(PageDiagnostics);
+        SetPage(PageDiagnostics);
+        HeaderPicture(PageDiagnostics);
+        SetBack(true);
+        StatusText(PageDiagnostics);
+        PushHistory();
+        EditMenu(true);
+    });
+}
+
+void frmMain::lblContentsFour_Click() {
+    ErrorTrap(QStringLiteral("ErrMainlblContentsFourClickHandler"), [&] {
+        HeaderCaption(PageDrivers);
+        SetPage(PageDrivers);
+        HeaderPicture(PageDrivers);
+        SetBack(true);
+        StatusText(PageDrivers);
+        PushHistory();
+        EditMenu(false);
+    });
+}
+
+void frmMain::lblContentsLink_MouseMove(int link) {
+    ErrorTrap(QStringLiteral("ErrMainlblContentsMouseMoveHandler"), [&] {
+        Line* lines[4] = {Line1, Line2, Line3, Line4};
+        for (int i = 0; i < 4; ++i) lines[i]->setVisible(i + 1 == link);
+        static const char* keys[4] = {"SBAR5", "SBAR6", "SBAR7", "SBAR8"};
+        lblContentsPopUp->setText(Caption(keys[link - 1]));
+    });
+}
+
+void frmMain::lblContentsBack_MouseMove() {
+    ErrorTrap(QStringLiteral("ErrMainlblContentsBackMouseMoveHandler"), [&] {
+        for (Line* line : {Line1, Line2, Line3, Line4}) line->hide();
+        lblContentsPopUp->setText(Caption("SBAR25"));
+    });
+}
+
+// The header opens the View menu below itself.
+void frmMain::lblMainExpert_Click() {
+    ErrorTrap(QStringLiteral("ErrMainlblMainExpertClickHandler"), [&] {
+        HeaderBorder(true);
+        const QPoint corner(shpMainExpertView->x(), lblMainExpert->y() + lblMainExpert->height());
+        mnuView->popup(centralWidget()->mapToGlobal(corner));
+    });
+}
+
+// ---- Menus and toolbar ---------------------------------------------------------------------
+
+void frmMain::mnuNew_Click() {
+    bool proceed = false;
+    ErrorTrap(QStringLiteral("ErrMainmnuNewClickHandler"), [&] {
+        G.ReturnToSelect = true;
+        UnloadCancelled = false;
+        close();
+        if (UnloadCancelled) {
+            UnloadCancelled = false;
+            G.ReturnToSelect = false;
+            return;
+        }
+        proceed = true;
+    });
+    if (!proceed) return;
+    // The window is released: what follows uses none of its members.
+    ErrorTrap(QStringLiteral("ErrMainmnuNewClickHandler"), [] {
+        frmSelect::Instance()->show();
+        NewDriverCollections();
+        G.RecipeXmlDocument = QDomDocument();
+        G.CategoriesEdited = false;
+    });
+}
+
+void frmMain::mnuSave_Click() {
+    ErrorTrap(QStringLiteral("ErrMainmnuSaveClickHandler"), [&] {
+        QFont f = sbarMain->font();
+        f.setBold(false);
+        sbarMain->setFont(f);
+        SaveRecipeToFileSimple();
+    });
+}
+
+void frmMain::mnuSaveAs_Click() {
+    ErrorTrap(QStringLiteral("ErrMainmnuSaveAsClickHandler"), [&] {
+        StatusText(Caption("SBAR26"));
+        SaveRecipeToFile();
+        SetBusyPointer(false);
+    });
+}
+
+void frmMain::mnuPrintPreview_Click() {
+    ErrorTrap(QStringLiteral("ErrMainmnuPrintPreviewClickHandler"), [&] { cmdPrint_Click(); });
+}
+
+void frmMain::mnuExit_Click() {
+    close();
+}
+
+void frmMain::mnuFind_Click() {
+    cmdSearch_Click();
+}
+
+void frmMain::mnuCommsProperties_Click() {
+    // The communication properties dialog opens here, modal.
+}
+
+void frmMain::mnuOptions_Click() {
+    ErrorTrap(QStringLiteral("ErrMainmnuOptionsClickHandler"), [&] {
+        StatusText(Caption("SBAR15"));
+        // The options dialog opens here, modal.
+    });
+}
+
+void frmMain::mnuContents_Click() {
+    ShowHelp(QStringLiteral("index.htm"));
+}
+
+// Opens the web address in the browser; only an http or https address is opened.
+void frmMain::mnuGoToWeb_Click() {
+    ErrorTrap(QStringLiteral("ErrMainmnuGoToWebClickHandler"), [&] {
+        const QUrl url(G.WebSiteAddress.trimmed(), QUrl::StrictMode);
+        const QString scheme = url.scheme().toLower();
+        if (!url.isValid() || url.host().isEmpty() ||
+            (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+            return;
+        QDesktopServices::openUrl(url);
+    });
+}
+
+void frmMain::mnuAbout_Click() {
+    // The about box opens here, modal.
+}
+
+void frmMain::mnuRecipeNew_Click() {
+    ErrorTrap(QStringLiteral("ErrMainmnuRecipeNewClickHandler"), [&] {
+        const int answer = MsgBox(Caption("MA5"), vbYesNoCancel, Caption("MA6"));
+        if (answer == vbCancel) return;
+        if (answer == vbYes) {
+            NewDriverCollections();
+            G.RecipeXmlDocument = QDomDocument();
+        }
+        frmSelect::Instance()->show();
+    });
+}
+
+void frmMain::mnuRecipeSave_Click() {
+    ErrorTrap(QStringLiteral("ErrMainmnuRecipeSaveClickHandler"), [&] {
+        StatusText(Caption("SBAR16"));
+        SaveRecipeToFileSimple();
+    });
+}
+
+void frmMain::mnuRecipeSaveAs_Click() {
+    SaveRecipeToFile();
+}
+
+void frmMain::mnuRecipeSend_Click() {
+    SendRecipe(false);
+}
+
+// The send wizard; the toolbar's Send Recipe closes a loaded one first so that it starts afresh.
+void frmMain::SendRecipe(bool closeFirst) {
+    Q_UNUSED(closeFirst);
+    // The send-recipe wizard opens here, modal.
+}
+
+void frmMain::tbarMenu_ButtonClick(int index) {
+    ErrorTrap(QStringLiteral("ErrMaintbarMenuButtonClickHandler"), [&] {
+        switch (index) {
+        case 1:
+            LoadGlobalScreen();
+            break;
+        case 3:
+            SendRecipe(true);
+            break;
+        case 5:
+            ShowHelp(QStringLiteral("index.htm"));
+            break;
+        default:
+            break;
+        }
+    });
+}
+
+void frmMain::tbarMenu_ButtonMenuClick(const QString& key) {
+    ErrorTrap(QStringLiteral("ErrMaintbarMenuButtonMenuClickHandler"), [&] {
+        if (key == QLatin1String("keyNew"))
+            mnuNew_Click();
+        else if (key == QLatin1String("keySave"))
+            SaveRecipeToFileSimple();
+        else if (key == QLatin1String("keySaveAs"))
+            SaveRecipeToFile();
+        else if (key == QLatin1String("keySendRecipe"))
+            SendRecipe(true);
+    });
+}
+
+void frmMain::lstWizards_DblClick() {
+    ErrorTrap(QStringLiteral("ErrMainlstWizardsDblClickHandler"), [&] {
+        const int index = lstWizards->currentRow();
+        if (index < 0) return;
+        const QString text = lstWizards->item(index)->text();
+        QFont f = sbarMain->font();
+        f.setBold(false);
+        sbarMain->setFont(f);
+        if (index + 1 == lstWizards->count()) {
+            // The operator-display wizard opens here, modal.
+            return;
+        }
+        sbarMain->Panels(1).SetText(Caption("SBAR5"));
+        switch (WizardWindowFor(index, lstWizards->count(), text, *G.WIZ_MenuRows)) {
+        case WizardWindow::Calibration:
+            // The calibration wizard opens here, modal.
+            break;
+        default:
+            // The configuration wizard opens here, modal, with the entry's text as its wizard.
+            break;
+        }
+    });
+}
+
+// ---- Diagnostics page ----------------------------------------------------------------------
+
+void frmMain::cmdSearch_Click() {
+    ErrorTrap(QStringLiteral("ErrMaincmdSearchClickHandler"), [&] {
+        sbarMain->Panels(1).SetText(Caption("SBAR7"));
+        // The find window opens here, not modal.
+    });
+}
+
+void frmMain::cmdTestDiagnostics_Click() {
+    ErrorTrap(QStringLiteral("ErrMaincmdTestDiagnosticsClickHandler"), [&] {
+        StatusText(Caption("SBAR7"));
+        // The test-connection dialog opens here, modal.
+    });
+}
+
+// Saves the log as text or RTF. A name typed without an ending gets ".txt".
+void frmMain::cmdSaveLog_Click() {
+    ErrorTrap(QStringLiteral("ErrMaincmdSaveLogClickHandler"), [&] {
+        sbarMain->Panels(1).SetText(Caption("SBAR7"));
+        const QString recipeExt = cdlgSaveRecipeFile->DefaultExt;
+        cdlgSaveRecipeFile->DefaultExt = QStringLiteral("txt");
+        SaveFileAs(DiagnosticsLog(), *cdlgSaveRecipeFile);
+        cdlgSaveRecipeFile->DefaultExt = recipeExt;
+    });
+}
+
+void frmMain::cmdPrint_Click() {
+    ErrorTrap(QStringLiteral("ErrMaincmdPrintClickHandler"), [&] {
+        StatusText(Caption("SBAR12"));
+        // The print preview of the log opens here, modal.
+    });
+}
+
+// ---- Views -----------------------------------------------------------------------------------
+
+void frmMain::LoadViewWizards() {
+    if (MainViews().LoadViewWizards) MainViews().LoadViewWizards();
+}
+
+void frmMain::LoadViewExpert() {
+    if (MainViews().LoadViewExpert) MainViews().LoadViewExpert();
+}
+
+void frmMain::trvExpert_Click() {
+    if (MainViews().trvExpert_Click) MainViews().trvExpert_Click();
+}
+
+// ---- Help, place, events ---------------------------------------------------------------------
+
+void frmMain::ShowHelp(const QString& topic) {
+    ErrorTrap(QStringLiteral("ErrShowHtmlHelp"), [&] {
+        if (g_helpOpener) g_helpOpener(G.HelpFilePath, topic);
+    });
+}
+
+int frmMain::Left() const {
+    return PixelsToTwips(frameGeometry().x());
+}
+
+int frmMain::Top() const {
+    return PixelsToTwips(frameGeometry().y());
+}
+
+int frmMain::WindowState() const {
+    if (isMinimized()) return 1;
+    if (isMaximized()) return 2;
+    return 0;
+}
+
+bool frmMain::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        auto* key = static_cast<QKeyEvent*>(event);
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (key->key() != Qt::Key_F1 || !widget || widget->window() != this) break;
+        ErrorTrap(QStringLiteral("ErrMainFormKeyDownHandler"), [&] {
+            ShowHelp(G.ParameterSelected ? QStringLiteral("VantorParameters.htm#") + G.SelectedHelpIndex
+                                         : QLatin1String(Pages[SSTabMain->Tab()].Topic));
+        });
+        return true;
+    }
+    case QEvent::MouseMove:
+        if (watched == SSTabMain || watched->parent() == SSTabMain) HeaderBorder(false);
+        break;
+    case QEvent::FocusOut:
+        if (watched == lstWizards) HeaderBorder(false);
+        break;
+    default:
+        break;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// ---- Closing ---------------------------------------------------------------------------------
+
+// The close box and File > Exit. The close hides and releases the window itself (or keeps it),
+// so Qt's own closing, which would end the event loop with the last window, does not run.
+void frmMain::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    int cancel = 0;
+    Form_Unload(cancel);
+}
+
+void frmMain::Form_Unload(int& cancel) {
+    if (m_closing) { // a close while the close's questions are open
+        cancel = 1;
+        return;
+    }
+    m_closing = true;
+    bool modified = G.RecipeModified;
+    // Up to the question a failure keeps a modified recipe's window; after it the close goes on.
+    const bool asked = ErrorTrap(QStringLiteral("ErrMainFormUnloadHandler"), [&] {
+        if (G.CategoriesEdited) {
+            MsgBox(Caption("MA3") + QStringLiteral("\r\n") + Caption("MA4"), vbOKOnly);
+            if (MainViews().TreeViewSave && MainViews().TreeViewSave()) G.CategoriesEdited = false;
+        }
+        if (G.RecipeModified) {
+            const int answer = MsgBox(Caption("MA5"), vbYesNoCancel);
+            if (answer == vbCancel || (answer == vbYes && !SaveRecipeToFile())) {
+                cancel = 1;
+                UnloadCancelled = true;
+            }
+        } else if (!G.ReturnToSelect) {
+            if (MsgBox(Caption("EXIT1"), vbYesNo) == vbNo)
+                cancel = 1;
+            else
+                frmSelect::Unload();
+        }
+    });
+    if (!asked && modified) {
+        cancel = 1;
+        UnloadCancelled = true;
+    }
+    if (cancel != 0) {
+        m_closing = false;
+        return;
+    }
+
+    // From here on the close always ends in the prepared selection dialog or the end.
+    tmrGlobal->stop();
+    SetStatusPanelListener({});
+    DetachLog(rtbDiagnostics);
+    for (const char* name : ReleasedWithTheMainWindow)
+        ErrorTrap(QStringLiteral("ErrMainFormUnloadHandler"), [&] { ReleaseWindow(QLatin1String(name)); });
+    frmMain::Release();
+    if (G.ReturnToSelect) {
+        G.ReturnToSelect = false;
+        ErrorTrap(QStringLiteral("ErrMainFormUnloadHandler"), [] {
+            frmSelect* select = frmSelect::Instance();
+            for (const char* name : {"shpBar", "shpBase"})
+                if (auto* w = select->findChild<QWidget*>(QLatin1String(name))) w->hide();
+            if (auto* load = select->findChild<QLabel*>(QStringLiteral("lblLoad")))
+                load->setText(Caption("SEL1"));
+            if (select->isVisible()) select->cmbDrivers->setFocus();
+        });
+        return;
+    }
+    frmSelect::Release();
+    EndProgram();
+}
+
+// ---- Recipe files ----------------------------------------------------------------------------
 
 // Everything in a save after the target is known: on a failure before the file was written,
 // panel 1 and the caption are put back and the user is told, whatever ShowErrorBoxes holds.
-void frmMain::SaveSteps(const QString& target, const QString& trapLabel, const std::function<void()>& before,
+bool frmMain::SaveSteps(const QString& target, const QString& trapLabel, const std::function<void()>& before,
                         const std::function<void()>& after) {
     StatusBarPanel& panel = sbarMain->Panels(1);
     const QString panelBefore = panel.Text();
@@ -88,15 +1279,16 @@ void frmMain::SaveSteps(const QString& target, const QString& trapLabel, const s
             after();
         },
         &error);
-    if (done || written) return;
+    if (done || written) return written;
     panel.SetText(panelBefore);
     panel.SetBevel(bevelBefore);
     setWindowTitle(captionBefore);
     MsgBox(QStringLiteral("The recipe could not be saved to %1: %2").arg(target, error.Description),
            vbExclamation);
+    return false;
 }
 
-void frmMain::SaveRecipeToFile() {
+bool frmMain::SaveRecipeToFile() {
     QString target;
     QString fileTitle;
     if (!ErrorTrap(SaveAsTrap, [&] {
@@ -113,14 +1305,14 @@ void frmMain::SaveRecipeToFile() {
                 if (MsgBox(question, vbYesNo) != vbNo) break;
             }
         }))
-        return;
-    if (target.isEmpty()) return;
+        return false;
+    if (target.isEmpty()) return false;
 
     struct DefaultPointer {
         ~DefaultPointer() { SetBusyPointer(false); }
     } pointer;
     StatusBarPanel& panel = sbarMain->Panels(1);
-    SaveSteps(
+    return SaveSteps(
         target, SaveAsTrap,
         [&] {
             struct UnloadComments {
@@ -156,24 +1348,8 @@ void frmMain::SaveRecipeToFileSimple() {
         });
 }
 
-void frmMain::mnuSave_Click() {
-    QFont f = sbarMain->font();
-    f.setBold(false);
-    sbarMain->setFont(f);
-    SaveRecipeToFileSimple();
-}
-
-void frmMain::mnuSaveAs_Click() {
-    ErrorTrap(QStringLiteral("ErrMainmnuSaveAsClickHandler"), [&] {
-        QFont f = sbarMain->font();
-        f.setBold(false);
-        sbarMain->setFont(f);
-        sbarMain->Panels(1).SetText(Caption("SBAR26"));
-        SaveRecipeToFile();
-        SetBusyPointer(false);
-    });
-}
-
 void InstallMainWindow() {
     RegisterWindow<frmMain>(QStringLiteral("frmMain"));
+    // The cable warning is one of the windows the close releases.
+    RegisterWindow<frmWarning>(QStringLiteral("frmWarning"));
 }

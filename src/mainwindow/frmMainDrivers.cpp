@@ -9,15 +9,13 @@
 #include "platform/MsgBox.h"
 #include "state/Globals.h"
 #include "widgets/CellGrid.h"
+#include "widgets/WindowKit.h"
 
 #include <QEvent>
 #include <QFileInfo>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
-#include <QTabWidget>
-#include <QVBoxLayout>
 #include <cmath>
 
 namespace {
@@ -42,13 +40,7 @@ private:
 } // namespace
 
 void frmMain::BuildDriverPage(QWidget* page) {
-    lblDeviceDrivers = new QLabel(page);
-    lblDeviceDrivers->setObjectName(QStringLiteral("lblDeviceDrivers"));
-    QFont bold = lblDeviceDrivers->font();
-    bold.setBold(true);
-    lblDeviceDrivers->setFont(bold);
-    flxDrivers = new CellGrid(page);
-    flxDrivers->setObjectName(QStringLiteral("flxDrivers"));
+    flxDrivers = MakeControl<CellGrid>(page, "flxDrivers", 0, 480, 12015, 4935);
     flxDrivers->SetCols(4);
     flxDrivers->SetSelectionMode(CellGrid::flexSelectionByRow);
     QPalette pal = flxDrivers->palette();
@@ -58,21 +50,10 @@ void frmMain::BuildDriverPage(QWidget* page) {
     pal.setColor(QPalette::Inactive, QPalette::HighlightedText, pal.color(QPalette::WindowText));
     flxDrivers->setPalette(pal);
     flxDrivers->installEventFilter(new GridResizeWatch(this));
-    cmdAdd = new QPushButton(page);
-    cmdAdd->setObjectName(QStringLiteral("cmdAdd"));
-    cmdDelete = new QPushButton(page);
-    cmdDelete->setObjectName(QStringLiteral("cmdDelete"));
+    cmdAdd = MakeControl<QPushButton>(page, "cmdAdd", 9120, 5700, 1455, 375);
+    cmdDelete = MakeControl<QPushButton>(page, "cmdDelete", 10560, 5700, 1455, 375);
     dirDrivers = new DirListBox(this);
     dirDrivers->setObjectName(QStringLiteral("dirDrivers"));
-
-    auto* layout = new QVBoxLayout(page);
-    layout->addWidget(lblDeviceDrivers);
-    layout->addWidget(flxDrivers, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(cmdAdd);
-    buttons->addWidget(cmdDelete);
-    layout->addLayout(buttons);
 
     connect(flxDrivers, &CellGrid::MouseDown, this, [this] { flxDrivers_MouseDown(); });
     connect(flxDrivers, &CellGrid::MouseUp, this, [this] { flxDrivers_MouseUp(); });
@@ -168,16 +149,4 @@ void frmMain::flxDrivers_MouseUp() {
         flxDrivers->SetRow(m_driverPressRow);
     if (flxDrivers->RowSel() != flxDrivers->Row()) flxDrivers->SetRowSel(flxDrivers->Row());
     flxDrivers->SetRedraw(true);
-}
-
-void frmMain::PlaceDriverPageBesideLog() {
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("pageDrivers"));
-    BuildDriverPage(page);
-    QWidget* log = takeCentralWidget();
-    auto* tabs = new QTabWidget(this);
-    tabs->setObjectName(QStringLiteral("tabLogAndDrivers"));
-    if (log) tabs->addTab(log, QStringLiteral("Diagnostics"));
-    tabs->addTab(page, QStringLiteral("Device Drivers"));
-    setCentralWidget(tabs);
 }

@@ -5,15 +5,25 @@
 
 namespace {
 std::function<void()> g_handler;
-}
+int g_lastCode = 0;
+} // namespace
 
 void EndProgram() {
+    EndProgram(0);
+}
+
+void EndProgram(int exitCode) {
     if (g_handler) {
+        g_lastCode = exitCode;
         g_handler();
         return;
     }
     std::fflush(nullptr);
-    std::_Exit(0);
+    std::_Exit(exitCode);
+}
+
+int EndProgramCode() {
+    return g_lastCode;
 }
 
 std::function<void()> SetEndProgramHandler(std::function<void()> handler) {

@@ -8,6 +8,13 @@
 // installed (tests), runs the handler instead and returns.
 void EndProgram();
 
+// Ends the process with that exit code (a start that fails ends with a code other than 0). With a
+// handler installed, records the code (EndProgramCode) and runs the handler instead.
+void EndProgram(int exitCode);
+
+// The exit code of the last EndProgram while a handler was installed (0 for the plain form).
+int EndProgramCode();
+
 // Installs what EndProgram does instead of ending the process; an empty handler restores the
 // real ending. Returns the handler that was installed before.
 std::function<void()> SetEndProgramHandler(std::function<void()> handler);

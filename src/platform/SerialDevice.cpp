@@ -392,6 +392,11 @@ std::optional<LineSettings> AppliedLineSettings(const QString& devicePath) {
     return *it;
 }
 
+void ForgetLineSettings() {
+    std::lock_guard lock(g_recordMutex);
+    g_applied.clear();
+}
+
 void RecordLineSettings(const QString& devicePath, const LineSettings& line) {
     std::lock_guard lock(g_recordMutex);
     g_applied.insert(devicePath, line);

@@ -142,5 +142,7 @@ bool ApplyLineSettings(int fd, const QString& devicePath, const LineSettings& li
 // The last line settings applied to the device node at devicePath (canonical path) by this
 // program, whatever the device kept: pseudo-terminals always run 8 data bits without parity.
 std::optional<LineSettings> AppliedLineSettings(const QString& devicePath);
+// Forgets every line setting noted so far (tests).
+void ForgetLineSettings();
 // Notes settings applied to a device by code that does not go through SerialDevice.
 void RecordLineSettings(const QString& devicePath, const LineSettings& line);

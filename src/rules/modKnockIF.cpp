@@ -13,6 +13,19 @@
 
 namespace {
 
+// The recipe fields a knock-on action may set, through the column table; the others keep what the
+// driver gave them.
+const QStringList kSettableFields{
+    QStringLiteral("ParameterAddress"), QStringLiteral("Word"),
+    QStringLiteral("ReadOnly"),         QStringLiteral("Value"),
+    QStringLiteral("ScreenText"),       QStringLiteral("ParameterUnits"),
+    QStringLiteral("Volatile"),         QStringLiteral("ASCIIIdent"),
+    QStringLiteral("ExpertCategory"),   QStringLiteral("MasterCategory"),
+    QStringLiteral("MaxValue"),         QStringLiteral("MinValue"),
+    QStringLiteral("HelpIndex"),        QStringLiteral("ScreenHint"),
+    QStringLiteral("DisplayType"),
+};
+
 const QString NullTable = QStringLiteral("NULL");
 const QString DatBaseParameter = QStringLiteral("DAT_BaseParameter");
 const QString ParBaseParameter = QStringLiteral("PAR_BaseParameter");
@@ -216,37 +229,24 @@ void AffectedParameterChange(const QString& TableName, const QString& FieldName,
         }
         clsRecipe* item = Rules::FirstRecipeItem(BaseParameterID);
         if (!item) return;
-        auto whole = [&] { return Numbers::WholeNumber32(Rules::LocaleNumber(text)); };
-        auto flag = [&] { return Numbers::ToFlag(Rules::LocaleNumber(text)); };
-        if (FieldName == QLatin1String("ParameterAddress"))
-            item->ParameterAddress = whole();
-        else if (FieldName == QLatin1String("Word"))
-            item->Word = flag();
-        else if (FieldName == QLatin1String("ReadOnly"))
-            item->ReadOnly = flag();
-        else if (FieldName == QLatin1String("Value"))
-            item->Value = Rules::LocaleNumber(text);
-        else if (FieldName == QLatin1String("ScreenText"))
-            item->ScreenText = text;
-        else if (FieldName == QLatin1String("ParameterUnits"))
-            item->ParameterUnits = text;
-        else if (FieldName == QLatin1String("Volatile"))
-            item->Volatile = flag();
-        else if (FieldName == QLatin1String("ASCIIIdent"))
-            item->ASCIIIdent = text;
-        else if (FieldName == QLatin1String("ExpertCategory"))
-            item->ExpertCategory = text;
-        else if (FieldName == QLatin1String("MasterCategory"))
-            item->MasterCategory = text;
-        else if (FieldName == QLatin1String("MaxValue"))
-            item->MaxValue = whole();
-        else if (FieldName == QLatin1String("MinValue"))
-            item->MinValue = whole();
-        else if (FieldName == QLatin1String("HelpIndex"))
-            item->HelpIndex = text;
-        else if (FieldName == QLatin1String("ScreenHint"))
-            item->ScreenHint = text;
-        else if (FieldName == QLatin1String("DisplayType"))
-            item->DisplayType = text;
+        const int column = clsRecipe::ColumnIndex(FieldName);
+        if (column < 0 || !kSettableFields.contains(FieldName)) return;
+        QVariant value;
+        switch (clsRecipe::Columns[size_t(column)].Type) {
+        case ColumnType::Text:
+            value = text;
+            break;
+        case ColumnType::Double:
+            value = Rules::LocaleNumber(text);
+            break;
+        case ColumnType::Flag:
+            value = Numbers::ToFlag(Rules::LocaleNumber(text));
+            break;
+        case ColumnType::Int16:
+        case ColumnType::Int32:
+            value = Numbers::WholeNumber32(Rules::LocaleNumber(text));
+            break;
+        }
+        item->SetColumnValue(column, value);
     });
 }

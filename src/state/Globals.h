@@ -74,6 +74,11 @@ struct Globals {
     int16_t ParamFound = 0;
     int16_t LinearParamIndex = 0;
 
+    // The expert grid's selection: F1 opens the parameter's help topic (SelectedHelpIndex is its
+    // anchor) while ParameterSelected is set.
+    bool ParameterSelected = false;
+    QString SelectedHelpIndex;
+
     // Flags passed between windows and engines.
     bool RecipeModified = false;
     QString RecipeFileName;
@@ -149,6 +154,27 @@ struct Globals {
     //    reply of the length its function implies has come, instead of when the line falls
     //    silent; the read's time-outs bound it either way. On unless a benchmark turns it off.
     bool ModbusReadEndsAtFrame = true;
+
+    // Page setup and printing.
+    //  The margins (whole millimetres) that every printout uses: 0 until the page setup's margin
+    //  rule stores them. HeaderTemplate and FooterTemplate: the page setup's header and footer
+    //  lines with their date and time codes; PrintHeaderLine, PrintFooterLine and
+    //  PrintDocumentText: what the log preview makes of them. PageOrientation (1 portrait,
+    //  2 landscape) and PaperSizeCode (decimal text): the printer's, as the page setup read them.
+    QString HeaderTemplate;
+    QString FooterTemplate;
+    QString PrintDocumentText;
+    QString PrintHeaderLine;
+    QString PrintFooterLine;
+    QString PaperSizeCode;
+    int32_t PageOrientation = 0;
+    int16_t LeftMarginMM = 0;
+    int16_t RightMarginMM = 0;
+    int16_t TopMarginMM = 0;
+    int16_t BottomMarginMM = 0;
+
+    // Find in the diagnostics log: the position just after the last match, where Find Next starts.
+    int32_t LogSearchPosition = 0;
 };
 
 extern Globals G;

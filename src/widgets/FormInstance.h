@@ -38,6 +38,18 @@ public:
         return true;
     }
 
+    // Releases the default instance without its unload handler: the window hides now and is
+    // deleted when control returns to the event loop (so a handler of the window itself can
+    // release it); the next use creates a new instance.
+    static void Release() {
+        T* w = s_instance.data();
+        s_instance = nullptr;
+        if (w) {
+            w->hide();
+            w->deleteLater();
+        }
+    }
+
 private:
     static inline QPointer<T> s_instance;
 };

@@ -12,8 +12,12 @@
 
 void ShowBoxIn(QTextEdit* view, QTextDocument* box) {
     view->setDocument(box);
-    QObject::connect(box, &QTextDocument::contentsChanged, view, [view] {
+    // An emptied box (clear() reports its change while it still walks the box's cursors) has
+    // every cursor at 0 already: replacing the view's cursor then would free one of them.
+    QObject::connect(box, &QTextDocument::contentsChanged, view, [view, box] {
+        if (box->isEmpty()) return;
         QTextCursor c = view->textCursor();
+        if (c.position() == 0 && !c.hasSelection()) return;
         c.setPosition(0);
         view->setTextCursor(c);
     });

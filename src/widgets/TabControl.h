@@ -16,6 +16,7 @@ class TabControl : public QWidget {
     Q_OBJECT
 public:
     explicit TabControl(int tabs = 1, QWidget* parent = nullptr);
+    explicit TabControl(QWidget* parent) : TabControl(1, parent) {}
 
     int Tabs() const { return int(m_pages.size()); }
     void SetTabs(int tabs);

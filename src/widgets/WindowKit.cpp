@@ -14,6 +14,10 @@ QHash<QString, RegisteredWindow>& Registered() {
 } // namespace
 
 QWidget* MainWindowOwner() {
+    // A released main window waits hidden for its deletion: it owns nothing any more.
+    if (g_mainWindow && Registered().contains(QStringLiteral("frmMain")) &&
+        !IsWindowLoaded(QStringLiteral("frmMain")))
+        return nullptr;
     return g_mainWindow.data();
 }
 
@@ -38,6 +42,11 @@ bool IsWindowLoaded(const QString& name) {
 bool UnloadWindow(const QString& name) {
     const auto it = Registered().constFind(name);
     return it == Registered().constEnd() || it->Unload();
+}
+
+void ReleaseWindow(const QString& name) {
+    const auto it = Registered().constFind(name);
+    if (it != Registered().constEnd() && it->IsLoaded() && it->Release) it->Release();
 }
 
 QWidget* MainWindow() {

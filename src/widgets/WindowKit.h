@@ -76,19 +76,23 @@ void SetMainWindowOwner(QWidget* mainWindow);
 struct RegisteredWindow {
     std::function<QWidget*()> Instance; // the default instance, loaded when it is not
     std::function<bool()> IsLoaded;
-    std::function<bool()> Unload; // false when its unload handler cancelled
+    std::function<bool()> Unload;  // false when its unload handler cancelled
+    std::function<void()> Release; // without its unload handler, deleted later
 };
 void RegisterWindow(const QString& name, RegisteredWindow window);
 // Registers a default-instance window class.
 template <class T> void RegisterWindow(const QString& name) {
     RegisterWindow(name, {[]() -> QWidget* { return T::Instance(); }, [] { return T::IsLoaded(); },
-                          [] { return T::Unload(); }});
+                          [] { return T::Unload(); }, [] { T::Release(); }});
 }
 // The registered window's default instance (loaded when it is not); nullptr when none is registered.
 QWidget* WindowNamed(const QString& name);
 bool IsWindowLoaded(const QString& name);
 // True when it was not loaded or unloaded; false when its unload handler cancelled.
 bool UnloadWindow(const QString& name);
+// Releases the registered window's default instance when it is loaded, without its unload
+// handler (the main window's close releases the windows used beside it so).
+void ReleaseWindow(const QString& name);
 // WindowNamed("frmMain").
 QWidget* MainWindow();
 

@@ -75,7 +75,7 @@ protected:
     }
     void TearDown() override {
         frmWarning::Unload();
-        frmMain::Unload();
+        frmMain::Release();
         frmSelect::Unload();
     }
 
@@ -228,7 +228,7 @@ TEST_F(LoadRecipeFromFile, AMissingParameterWarnsWithTheVersionAndKeepsItsDriver
         EXPECT_EQ(Snapshot()[2], third);
         EXPECT_EQ(Param("Input_Range").Value, 0);
         EXPECT_TRUE(frmMain::Instance()->isVisible());
-        frmMain::Unload();
+        frmMain::Release();
     }
 }
 
@@ -321,7 +321,7 @@ TEST_F(LoadRecipeFromFile, EngineeringUnitsThatDoNotReadAreEmptiedAndTheRestLoad
         FileOfRecipe("units.xml", [](QDomDocument& doc) { SetChild(doc, "Engineering_units", 5, "degC"); });
     EXPECT_TRUE(Open(good).isEmpty());
     EXPECT_EQ(G.EngineeringUnits, "degC");
-    frmMain::Unload();
+    frmMain::Release();
 
     const QString bad = FileOfRecipe("bad units.xml", [](QDomDocument& doc) {
         ElementOf(doc, "Engineering_units").setTagName("ENGINEERING_UNITS");
@@ -374,7 +374,7 @@ TEST_F(LoadRecipeFromFile, AuxiliaryOptionRuleOfTheDeviceFamilies) {
             EXPECT_TRUE(Open(path).isEmpty());
             EXPECT_EQ(Param("Aux_Temp").Value, applies ? 1 : 7);
             EXPECT_EQ(Param("Tree_Temp").Value, applies ? 1 : 8);
-            frmMain::Unload();
+            frmMain::Release();
         }
     }
 }

@@ -49,7 +49,7 @@ TEST_F(AutoOptionPrompt, StandsByTheMainWindowOffsetByTheSendWizardsSize) {
     // 8970 - 2000 and 5295 - 200 twips to the right of and below the main window's corner.
     EXPECT_EQ(frmAutoOption::Instance()->pos(), main->pos() + QPoint(465, 340));
     frmAutoOption::Unload();
-    frmMain::Unload();
+    frmMain::Release();
 }
 
 TEST_F(AutoOptionPrompt, AMissingTextEndsTheLoadingAndLeavesTheRestAsDesigned) {

@@ -83,7 +83,7 @@ protected:
     }
     void TearDown() override {
         delete commentTimer;
-        frmMain::Unload();
+        frmMain::Release();
         frmSelect::Unload();
         EXPECT_TRUE(comments.empty()) << "a comment dialog that did not show";
     }

@@ -264,6 +264,19 @@ TEST(MdbImport, UnreadableFilesFailNamingTheFileAndLeaveNothing) {
     // A program that runs too long or prints too much is stopped.
     REQUIRE_ACCESS_FIXTURE("nwind.mdb");
     CopiedFixture f("nwind.mdb");
+    {
+        // A copy cut short (mdb-schema crashes on it).
+        const QString cut = f.dir.path() + QStringLiteral("/Cut_Driver.mdb");
+        QFile whole(f.mdb);
+        ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+        QFile part(cut);
+        ASSERT_TRUE(part.open(QIODevice::WriteOnly));
+        part.write(whole.read(300000));
+        part.close();
+        EXPECT_THROW(Db::Connection c(cut), AppError);
+        EXPECT_FALSE(QFile::exists(f.dir.path() + QStringLiteral("/Cut_Driver.sqlite")));
+        QFile::remove(cut);
+    }
     const QString slow = f.dir.path() + QStringLiteral("/slow-tool");
     QFile script(slow);
     ASSERT_TRUE(script.open(QIODevice::WriteOnly));
@@ -363,9 +376,9 @@ TEST(MdbImport, AChildThatFailsInAnyWayFailsTheImport) {
     REQUIRE_ACCESS_FIXTURE("nwind.mdb");
     CopiedFixture f("nwind.mdb");
     const QString target = f.dir.path() + QStringLiteral("/nwind.sqlite");
-    // Wants 256 MiB (and then does its job); under a limit of 64 MiB it cannot.
+    // Wants 128 MiB (and then does its job); under a limit of 64 MiB it cannot.
     const QString greedy =
-        f.Script("greedy", "head -c 268435456 /dev/zero | tail -n 1 >/dev/null && exec mdb-schema \"$@\"\n");
+        f.Script("greedy", "head -c 134217728 /dev/zero | tail -n 1 >/dev/null && exec mdb-schema \"$@\"\n");
     const QString crashing = f.Script("crashing", "kill -SEGV $$\n");
     const QString failing = f.Script("failing", "exit 3\n");
     const QString quiet = f.Script("quiet", "exit 0\n"); // no rows, no error: fine

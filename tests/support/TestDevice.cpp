@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
@@ -355,6 +356,23 @@ void TestDevice::HandleFrame(const QByteArray& frame) {
     m_changed.notify_all();
 }
 
+void TestDevice::ScriptCalibration(uint16_t unlockRegister, uint16_t statusRegister,
+                                   std::vector<uint16_t> sequence) {
+    std::lock_guard lock(m_mutex);
+    m_calibrationUnlock = unlockRegister;
+    m_calibrationStatus = statusRegister;
+    m_calibrationSequence = std::move(sequence);
+    m_calibrationStarted = false;
+    m_calibrationReads = 0;
+    if (!m_registers.count(unlockRegister)) m_registers[unlockRegister] = 0;
+    if (!m_registers.count(statusRegister)) m_registers[statusRegister] = 0;
+}
+
+size_t TestDevice::CalibrationStatusReads() const {
+    std::lock_guard lock(m_mutex);
+    return m_calibrationReads;
+}
+
 std::optional<QByteArray> TestDevice::ModbusReply(const QByteArray& frame, bool& switchToAscii,
                                                   std::optional<uint8_t>& newAddress, Fault& fault) {
     if (frame.size() != 8) return std::nullopt;
@@ -397,6 +415,12 @@ std::optional<QByteArray> TestDevice::ModbusReply(const QByteArray& frame, bool&
                 fail(3);
                 break;
             }
+            // A scripted calibration under way: the status register reads its next value.
+            if (m_calibrationStarted && address == m_calibrationStatus && !m_calibrationSequence.empty()) {
+                m_registers[address] =
+                    m_calibrationSequence[std::min(m_calibrationReads, m_calibrationSequence.size() - 1)];
+                ++m_calibrationReads;
+            }
             QByteArray data;
             for (int i = 0; i < value && reply.isEmpty(); ++i) {
                 const auto it = m_registers.find(uint16_t(address + i));
@@ -424,6 +448,10 @@ std::optional<QByteArray> TestDevice::ModbusReply(const QByteArray& frame, bool&
             else {
                 m_registers[address] = value;
                 reply = frame.left(6);
+                if (m_calibrationUnlock && address == *m_calibrationUnlock) {
+                    m_calibrationStarted = true;
+                    m_calibrationReads = 0;
+                }
                 if (address == kProtocolRegister && value == kAsciiValue) switchToAscii = true;
                 if (address == kAddressRegister && value >= 1 && value <= 247) newAddress = uint8_t(value);
             }

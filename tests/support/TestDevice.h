@@ -147,6 +147,13 @@ public:
     // for a reply ends after its silence interval instead of its time-out. Empty for none.
     void SetNoiseForUnanswered(const QByteArray& bytes);
 
+    // A scripted calibration: once register unlockRegister is written (function 6), each read
+    // of statusRegister answers the next value of the sequence (the last one repeats); before
+    // that the status register reads what it holds. Both registers join the map.
+    void ScriptCalibration(uint16_t unlockRegister, uint16_t statusRegister, std::vector<uint16_t> sequence);
+    // Reads of the status register answered since the unlock write.
+    size_t CalibrationStatusReads() const;
+
     // Puts bytes on the line now, from the calling thread.
     void Send(const QByteArray& bytes);
 
@@ -195,6 +202,11 @@ private:
     std::vector<std::chrono::steady_clock::time_point> m_frameTimes;
     std::vector<LineSettings> m_frameLines;
     QByteArray m_noise;
+    std::optional<uint16_t> m_calibrationUnlock;
+    uint16_t m_calibrationStatus = 0;
+    std::vector<uint16_t> m_calibrationSequence;
+    bool m_calibrationStarted = false;
+    size_t m_calibrationReads = 0;
     size_t m_handled = 0;
     int m_replies = 0;
 

@@ -1,10 +1,13 @@
 // Test main: a clean program state before every test (globals, number locale, an empty
-// diagnostics log). The engines' tests run under a QGuiApplication (their documents and colours
-// are Qt Gui's; no widget is linked); the window tests
-// (PARVANE_WINDOW_TESTS) under a QApplication on the offscreen platform, with the hooks the
+// diagnostics log, the port layer and its record of line settings). The engines' tests run under
+// a QGuiApplication (their documents and colours are Qt Gui's; no widget is linked); the window
+// tests (PARVANE_WINDOW_TESTS) under a QApplication on the offscreen platform, with the hooks the
 // program installs at start.
 #include "comms/modFile.h"
+#include "comms/modTportio.h"
 #include "core/modNumbers.h"
+#include "platform/EndProgram.h"
+#include "platform/SerialDevice.h"
 #include "state/Globals.h"
 
 #ifdef PARVANE_WINDOW_TESTS
@@ -28,6 +31,8 @@ class ResetState : public ::testing::EmptyTestEventListener {
         Globals::Reset();
         Numbers::ResetLocale();
         DiagnosticsLog()->clear();
+        ResetPortLayer();
+        ForgetLineSettings();
     }
 };
 } // namespace
@@ -45,5 +50,8 @@ int main(int argc, char** argv) {
 #endif
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new ResetState);
+    // A window that would end the program fails the test instead of ending the run; tests of
+    // the ending install their own handler.
+    SetEndProgramHandler([] { ADD_FAILURE() << "the program would end here"; });
     return RUN_ALL_TESTS();
 }

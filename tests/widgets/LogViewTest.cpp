@@ -10,6 +10,7 @@
 #include "support/TempAppFolder.h"
 #include "widgets/CommonDialog.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTextBlock>
@@ -42,7 +43,8 @@ TEST(AddTextToBox, TheLogOutlivesTheMainWindowThatShowsItWithTheCaretAtTheStart)
     EXPECT_EQ(view->textCursor().position(), 0);
     EXPECT_FALSE(view->textCursor().hasSelection());
 
-    ASSERT_TRUE(frmMain::Unload());
+    frmMain::Release();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     AddTextToBox(DiagnosticsLog(), QStringLiteral("after"), LogColour::Red);
     EXPECT_EQ(RichTextBoxText(*DiagnosticsLog()),
               QStringLiteral("\r\nwritten before the window exists\r\nnext\r\nafter"));

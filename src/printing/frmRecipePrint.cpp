@@ -1,0 +1,151 @@
+#include "printing/frmRecipePrint.h"
+
+#include "core/modErrorHandling.h"
+#include "platform/Display.h"
+#include "platform/MsgBox.h"
+#include "printing/FormUnload.h"
+#include "printing/frmPageSetup.h"
+#include "printing/modPrint.h"
+#include "state/Globals.h"
+#include "widgets/CommonDialog.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <cmath>
+
+namespace {
+
+constexpr int kDesignWidth = 10065;
+constexpr int kDesignHeight = 6705;
+constexpr int kMinWidth = 10000;
+constexpr int kMinHeight = 7000;
+constexpr int kSnapHeight = 7500;
+
+QString Text(const char* key) {
+    return G.LanguageTexts.Item(QString::fromLatin1(key));
+}
+
+} // namespace
+
+frmRecipePrint::frmRecipePrint()
+    : QDialog(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                           Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint) {
+    setObjectName(QStringLiteral("frmRecipePrint"));
+    setWindowTitle(QStringLiteral("Summary of The Current Recipe"));
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPointSizeF(8.25);
+    setFont(font);
+
+    rtbRecipe = new QTextEdit(this);
+    rtbRecipe->setObjectName(QStringLiteral("rtbRecipe"));
+    rtbRecipe->setGeometry(TwipsRect(0, 120, 10095, 6135));
+    rtbRecipe->setLineWrapMode(QTextEdit::NoWrap);
+    cmdPrint = new QPushButton(QStringLiteral("Print"), this);
+    cmdPrint->setObjectName(QStringLiteral("cmdPrint"));
+    cmdPrint->setGeometry(TwipsRect(1800, 6300, 1575, 375));
+    cmdClose = new QPushButton(QStringLiteral("Close"), this);
+    cmdClose->setObjectName(QStringLiteral("cmdClose"));
+    cmdClose->setGeometry(TwipsRect(6240, 6300, 1455, 375));
+    for (QPushButton* b : {cmdPrint, cmdClose}) b->setAutoDefault(false);
+    cdlgRecipePrint = new CommonDialog(this);
+    cdlgRecipePrint->setObjectName(QStringLiteral("cdlgRecipePrint"));
+
+    for (QWidget* w :
+         {static_cast<QWidget*>(rtbRecipe), static_cast<QWidget*>(cmdPrint), static_cast<QWidget*>(cmdClose)})
+        m_design.push_back({w, w->geometry()});
+
+    connect(cmdPrint, &QPushButton::clicked, this, &frmRecipePrint::cmdPrint_Click);
+    connect(cmdClose, &QPushButton::clicked, this, &frmRecipePrint::cmdClose_Click);
+
+    resize(Twips(kDesignWidth), Twips(kDesignHeight));
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+void frmRecipePrint::Form_Load() {
+    AppError error(0, {}, {});
+    if (!ErrorTrap(
+            QString(),
+            [&] {
+                rtbRecipe->clear();
+                setWindowTitle(Text("RP1"));
+                cmdClose->setText(Text("COMM6"));
+                cmdPrint->setText(Text("RP2"));
+            },
+            &error)) {
+        MsgBox(QStringLiteral(" Error In Loading Temporary Files.."), vbOKOnly);
+        ShowErrorInBox(QStringLiteral("ErrfrmRecipePrintFormLoadHandler"));
+    }
+}
+
+void frmRecipePrint::cmdPrint_Click() {
+    // The margins first: on the first print of the run this loads the page setup, hidden.
+    if (!ErrorTrap(QStringLiteral("ErrfrmRecipePrintcmdPrintClickHandler"), [&] {
+            frmPageSetup* setup = frmPageSetup::Instance();
+            for (QLineEdit* box :
+                 {setup->txtBottomMargin, setup->txtLeftMargin, setup->txtRightMargin, setup->txtTopMargin})
+                box->setText(QStringLiteral("25"));
+            cdlgRecipePrint->DialogTitle = QStringLiteral("Print");
+            cdlgRecipePrint->Flags = 264;
+            if (rtbRecipe->textCursor().hasSelection()) cdlgRecipePrint->Flags += 1;
+        }))
+        return;
+    bool chosen = false;
+    if (!ErrorTrap(QStringLiteral("ErrfrmRecipePrintcmdPrintClickHandler"),
+                   [&] { chosen = ShowPrintDialog(*cdlgRecipePrint); }) ||
+        !chosen) {
+        MsgBox(Text("PRN5"), vbOKOnly);
+        return;
+    }
+    PrintRTF(*rtbRecipe->document(), MarginTwips(G.LeftMarginMM), MarginTwips(G.TopMarginMM),
+             MarginTwips(G.RightMarginMM), MarginTwips(G.BottomMarginMM));
+}
+
+void frmRecipePrint::cmdClose_Click() {
+    UnloadFromHandler(this);
+}
+
+void frmRecipePrint::reject() {
+    UnloadFromHandler(this);
+}
+
+void frmRecipePrint::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    Form_Resize();
+}
+
+void frmRecipePrint::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange) Form_Resize();
+}
+
+void frmRecipePrint::Form_Resize() {
+    ErrorTrap(QStringLiteral("ErrfrmRecipePrintFormResizeHandler"), [&] {
+        if (isMinimized()) return;
+        const int outerWidth = width() * TwipsPerPixel + FrameWidthTwips;
+        const int outerHeight = height() * TwipsPerPixel + FrameHeightTwips;
+        if (outerHeight >= kMinHeight && outerWidth >= kMinWidth) {
+            ResizeControls();
+        } else {
+            // Snaps back; the resize this raises then lays the controls out.
+            resize(Twips(kMinWidth - FrameWidthTwips), Twips(kSnapHeight - FrameHeightTwips));
+        }
+    });
+}
+
+void frmRecipePrint::ResizeControls() {
+    if (m_resizing) return;
+    m_resizing = true;
+    const double sx = double(width()) / Twips(kDesignWidth);
+    const double sy = double(height()) / Twips(kDesignHeight);
+    for (const Placed& p : m_design)
+        p.Control->setGeometry(int(std::lround(p.Design.x() * sx)), int(std::lround(p.Design.y() * sy)),
+                               int(std::lround(p.Design.width() * sx)),
+                               int(std::lround(p.Design.height() * sy)));
+    m_resizing = false;
+}

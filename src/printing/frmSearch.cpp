@@ -1,0 +1,146 @@
+#include "printing/frmSearch.h"
+
+#include "comms/modFile.h"
+#include "core/modErrorHandling.h"
+#include "mainwindow/frmMain.h"
+#include "platform/Display.h"
+#include "platform/MsgBox.h"
+#include "printing/FormUnload.h"
+#include "state/Globals.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+
+namespace {
+
+QString Text(const char* key) {
+    return G.LanguageTexts.Item(QString::fromLatin1(key));
+}
+
+template <class W>
+W* Make(QWidget* parent, const char* name, const char* text, int left, int top, int width, int height) {
+    auto* w = new W(parent);
+    w->setObjectName(QString::fromLatin1(name));
+    w->setText(QString::fromLatin1(text));
+    w->setGeometry(TwipsRect(left, top, width, height));
+    return w;
+}
+
+QTextEdit* LogView() {
+    return frmMain::IsLoaded() ? frmMain::Instance()->rtbDiagnostics : nullptr;
+}
+
+} // namespace
+
+frmSearch::frmSearch()
+    : QDialog(frmMain::IsLoaded() ? frmMain::Instance() : nullptr,
+              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                  Qt::MSWindowsFixedSizeDialogHint) {
+    setObjectName(QStringLiteral("frmSearch"));
+    setWindowTitle(QStringLiteral("Search In The Log File"));
+    setFixedSize(Twips(4380), Twips(1725));
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPointSizeF(8.25);
+    setFont(font);
+
+    lblHeading = Make<QLabel>(this, "lblHeading", "Enter Your Search Text Here", 120, 120, 3015, 375);
+    txtSearch = Make<QLineEdit>(this, "txtSearch", "", 360, 480, 3735, 375);
+    cmdHighlight = Make<QPushButton>(this, "cmdHighlight", "Find &Next", 360, 1080, 1335, 495);
+    cmdOK = Make<QPushButton>(this, "cmdOK", "&Find", 1920, 1080, 1095, 495);
+    cmdCancel = Make<QPushButton>(this, "cmdCancel", "&Cancel", 3240, 1080, 975, 495);
+    cmdHighlight->setEnabled(false);
+    for (QPushButton* b : {cmdHighlight, cmdOK, cmdCancel}) b->setAutoDefault(false);
+
+    connect(cmdOK, &QPushButton::clicked, this, &frmSearch::cmdOK_Click);
+    connect(cmdHighlight, &QPushButton::clicked, this, &frmSearch::cmdHighlight_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &frmSearch::cmdCancel_Click);
+
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+void frmSearch::Form_Load() {
+    ErrorTrap(QStringLiteral("ErrfrmSearchFormLoadHandler"), [&] {
+        cmdHighlight->setText(Text("SE3"));
+        cmdOK->setText(Text("SE2"));
+        cmdCancel->setText(Text("COMM2"));
+        lblHeading->setText(Text("SE1"));
+        setWindowTitle(Text("HEAD4"));
+    });
+}
+
+int32_t frmSearch::FindInLog(const QString& text, int32_t position) {
+    QTextDocument* log = DiagnosticsLog();
+    if (text.isEmpty() || position < 0 || position > log->characterCount() - 1) return -1;
+    const QTextCursor found = log->find(text, position);
+    return found.isNull() ? -1 : int32_t(found.selectionStart());
+}
+
+void frmSearch::FocusLog() {
+    if (QTextEdit* view = LogView()) view->setFocus();
+}
+
+void frmSearch::SelectInLog(int32_t start, int32_t length) {
+    QTextEdit* view = LogView();
+    if (!view) return;
+    QTextCursor c(view->document());
+    c.setPosition(start);
+    c.setPosition(start + length, QTextCursor::KeepAnchor);
+    view->setTextCursor(c);
+    view->ensureCursorVisible();
+    view->viewport()->update();
+}
+
+void frmSearch::cmdOK_Click() {
+    ErrorTrap(QStringLiteral("ErrfrmSearchcmdOKClickHandler"), [&] {
+        FocusLog();
+        const QString text = txtSearch->text().trimmed();
+        const int32_t p = FindInLog(text, 0);
+        if (p < 0) {
+            MsgBox(Text("SE5"), vbExclamation);
+            return;
+        }
+        G.LogSearchPosition = p + int32_t(text.size());
+        SelectInLog(p, int32_t(text.size()));
+        cmdHighlight->setEnabled(true);
+        raise();
+        activateWindow();
+    });
+}
+
+void frmSearch::cmdHighlight_Click() {
+    ErrorTrap(QStringLiteral("ErrfrmSearchcmdHighlightClickHandler"), [&] {
+        FocusLog();
+        const QString text = txtSearch->text().trimmed();
+        if (text.isEmpty()) {
+            // Nothing to look for: the position is kept.
+            MsgBox(Text("SE5"), vbExclamation);
+            raise();
+            return;
+        }
+        const int32_t p = FindInLog(text, G.LogSearchPosition);
+        if (p < 0) {
+            G.LogSearchPosition = 0;
+            MsgBox(Text("SE5"), vbExclamation);
+        } else {
+            G.LogSearchPosition = p + int32_t(text.size());
+            SelectInLog(p, int32_t(text.size()));
+        }
+        raise();
+        activateWindow();
+    });
+}
+
+void frmSearch::cmdCancel_Click() {
+    UnloadFromHandler(this);
+}
+
+void frmSearch::reject() {
+    UnloadFromHandler(this);
+}

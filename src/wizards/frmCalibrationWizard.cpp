@@ -1,0 +1,492 @@
+#include "wizards/frmCalibrationWizard.h"
+
+#include "comms/Delay.h"
+#include "comms/modFile.h"
+#include "comms/modLoopBack.h"
+#include "comms/modsendModBusStringn.h"
+#include "core/modErrorHandling.h"
+#include "core/modNumbers.h"
+#include "platform/Display.h"
+#include "platform/MsgBox.h"
+#include "state/Globals.h"
+#include "wizards/WizardTables.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <utility>
+
+namespace {
+
+const QString kWizardID = QStringLiteral("WIZCalibration");
+const QString kHelpTopic = QStringLiteral("WizardPage.html");
+constexpr int kPollIntervalMs = 2000;
+constexpr int kMaxPolls = 60; // a count above this times the run out: 61 polls in all
+
+frmCalibrationWizard::HelpOpener& Helper() {
+    static frmCalibrationWizard::HelpOpener opener;
+    return opener;
+}
+
+QString Text(const char* key) {
+    return G.LanguageTexts.Item(QLatin1String(key));
+}
+
+void Log(const QString& text, uint32_t colour) {
+    AddTextToBox(DiagnosticsLog(), text, colour);
+}
+
+const QString kBreak = QStringLiteral("\r\n");
+
+template <class W> W* Named(W* w, const char* name, QRect twips) {
+    w->setObjectName(QLatin1String(name));
+    w->setGeometry(twips);
+    return w;
+}
+
+bool IsWizardRow(const cls_WIZ_Screens& row) {
+    return row.WizardID.trimmed() == kWizardID;
+}
+
+// The register value of a good reply to a read of one register, unsigned.
+std::optional<uint16_t> RegisterRead() {
+    bool okHigh = false;
+    bool okLow = false;
+    const uint hi = G.ReceivedFrameHex[3].toUInt(&okHigh, 16);
+    const uint lo = G.ReceivedFrameHex[4].toUInt(&okLow, 16);
+    if (!okHigh || !okLow || hi > 0xFF || lo > 0xFF) return std::nullopt;
+    return uint16_t(hi << 8 | lo);
+}
+
+// The unlock code: up to eight hexadecimal digits.
+std::optional<int32_t> PasswordValue(const QString& text) {
+    if (text.isEmpty() || text.size() > 8) return std::nullopt;
+    for (const QChar ch : text)
+        if (!ch.isDigit() && !QStringView(u"abcdefABCDEF").contains(ch)) return std::nullopt;
+    return int32_t(text.toUInt(nullptr, 16));
+}
+
+} // namespace
+
+frmCalibrationWizard::HelpOpener frmCalibrationWizard::SetHelpOpener(HelpOpener opener) {
+    return std::exchange(Helper(), std::move(opener));
+}
+
+frmCalibrationWizard::frmCalibrationWizard() {
+    setObjectName(QStringLiteral("frmCalibrationWizard"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setModal(true);
+    setFixedSize(Twips(9930), Twips(5310));
+    setWindowTitle(QStringLiteral("Calibrate The Device"));
+
+    tmrCalibration = new QTimer(this);
+    tmrCalibration->setObjectName(QStringLiteral("tmrCalibration"));
+    tmrCalibration->setInterval(kPollIntervalMs);
+
+    Image1 = Named(new QLabel(this), "Image1", TwipsRect(0, 0, 9930, 1095));
+    Image1->setAutoFillBackground(true);
+    {
+        QPalette p = Image1->palette();
+        p.setColor(QPalette::Window, BgrColor(0x804000));
+        Image1->setPalette(p);
+    }
+    auto* line1 = Named(new QFrame(this), "Line1", TwipsRect(0, 1080, 9930, 15));
+    line1->setFrameShape(QFrame::HLine);
+    auto* line2 = Named(new QFrame(this), "Line2", TwipsRect(0, 4560, 9930, 15));
+    line2->setFrameShape(QFrame::HLine);
+    lstCalibration = Named(new QListWidget(this), "lstCalibration", TwipsRect(120, 1680, 2535, 2205));
+    lblHeading = Named(new QLabel(this), "lblHeading", TwipsRect(240, 240, 6735, 375));
+    lblDescText = Named(new QLabel(this), "lblDescText", TwipsRect(240, 600, 6735, 375));
+    {
+        QFont f = lblHeading->font();
+        f.setBold(true);
+        f.setPointSizeF(9);
+        lblHeading->setFont(f);
+        for (QLabel* l : {lblHeading, lblDescText}) {
+            QPalette p = l->palette();
+            p.setColor(QPalette::WindowText, BgrColor(0xE0E0E0));
+            l->setPalette(p);
+        }
+    }
+    lblDescription = Named(new QLabel(this), "lblDescription", TwipsRect(2880, 1920, 6855, 1455));
+    lblDescription->setWordWrap(true);
+    lblDescription->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lblCalibrationStatus = Named(new QLabel(this), "lblCalibrationStatus", TwipsRect(2760, 3960, 3855, 255));
+    {
+        QFont f = lblCalibrationStatus->font();
+        f.setItalic(true);
+        lblCalibrationStatus->setFont(f);
+        QPalette p = lblCalibrationStatus->palette();
+        p.setColor(QPalette::WindowText, BgrColor(0x800000));
+        lblCalibrationStatus->setPalette(p);
+    }
+    lblCalibrationStatus->hide();
+    cmdCalibrate = Named(new QPushButton(this), "cmdCalibrate", TwipsRect(6720, 3960, 2655, 375));
+    cmdPrevious = Named(new QPushButton(this), "cmdPrevious", TwipsRect(3600, 4800, 1335, 375));
+    cmdNext = Named(new QPushButton(this), "cmdNext", TwipsRect(4920, 4800, 1335, 375));
+    cmdCancel = Named(new QPushButton(this), "cmdCancel", TwipsRect(6360, 4800, 1455, 375));
+    cmdHelp = Named(new QPushButton(this), "cmdHelp", TwipsRect(7920, 4800, 1455, 375));
+    for (QPushButton* b : {cmdCalibrate, cmdPrevious, cmdNext, cmdCancel, cmdHelp}) b->setAutoDefault(false);
+
+    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    connect(tmrCalibration, &QTimer::timeout, this, [this] { tmrCalibration_Timer(); });
+    connect(cmdCalibrate, &QPushButton::clicked, this, [this] { cmdCalibrate_Click(); });
+    connect(cmdNext, &QPushButton::clicked, this, [this] { cmdNext_Click(); });
+    connect(cmdPrevious, &QPushButton::clicked, this, [this] { cmdPrevious_Click(); });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+    connect(cmdHelp, &QPushButton::clicked, this, [this] { cmdHelp_Click(); });
+    connect(lstCalibration, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (m_selecting == 0 && row >= 0) lstCalibration_Click();
+    });
+}
+
+frmCalibrationWizard::~frmCalibrationWizard() {
+    m_closed = true;
+    for (QWidget* w : findChildren<QWidget*>()) w->removeEventFilter(this);
+}
+
+void frmCalibrationWizard::OpenWizard() {
+    frmCalibrationWizard* w = Instance();
+    if (w->screen()) w->move(w->screen()->availableGeometry().center() - w->rect().center());
+    w->exec();
+    // A handler that waits runs inside the modal loop, so the window is released only after
+    // every handler has returned.
+    Unload();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Loading and screens
+
+void frmCalibrationWizard::Form_Load() {
+    ErrorTrap(QStringLiteral("ErrFormLoadHandler"), [this] {
+        cmdPrevious->setText(Text("COMM9"));
+        cmdNext->setText(Text("COMM10"));
+        cmdCancel->setText(Text("COMM2"));
+        cmdHelp->setText(Text("COMM5"));
+        cmdCalibrate->setText(Text("CW3"));
+        StatusPollCount = 0;
+        tmrCalibration->stop();
+        PresentScreen = 1;
+        ScreenCount = 0;
+        LoadCalibrationListValues();
+        LoadCalibrationTable();
+        // A driver without screens of this wizard: the set-up ends here.
+        if (lstCalibration->count() == 0) return;
+        lstCalibration->setCurrentRow(0); // runs the list's click handler
+        CalibrationScreenChange();
+        setWindowTitle(Text("HEAD13"));
+    });
+}
+
+void frmCalibrationWizard::Form_Unload(int&) {
+    m_closed = true;
+    tmrCalibration->stop();
+    G.CALB_ParametersRows.reset();
+}
+
+void frmCalibrationWizard::LoadCalibrationListValues() {
+    ErrorTrap(QStringLiteral("ErrLoadCalibrationListValues"), [this] {
+        for (const cls_WIZ_Screens& row : *G.WIZ_ScreensRows)
+            if (IsWizardRow(row)) {
+                lstCalibration->addItem(row.ItemOneText);
+                ++ScreenCount;
+            }
+    });
+}
+
+void frmCalibrationWizard::LoadCalibrationTable() {
+    G.CALB_ParametersRows = std::make_shared<coll_WIZ_Calibration>();
+    const QString table = G.DeviceName + QStringLiteral("_CALB_Parameters");
+    AppError error(0, {}, {});
+    if (!ErrorTrap(
+            QStringLiteral("ErrLoadCalibrationTable"),
+            [] { WizardTables::LoadCalibrationRows(*G.CALB_ParametersRows); }, &error))
+        Log(LogTime() +
+                QStringLiteral(": The calibration table %1 did not load: %2").arg(table, error.Description),
+            LogColour::Red);
+}
+
+void frmCalibrationWizard::CalibrationScreenChange() {
+    if (m_closed) return;
+    ErrorTrap(QStringLiteral("ErrCalibrationScreenChange"), [this] {
+        lblCalibrationStatus->hide();
+        m_lastPageShown = false;
+        if (PresentScreen < 1 || PresentScreen > lstCalibration->count()) return;
+        ++m_selecting;
+        lstCalibration->setCurrentRow(PresentScreen - 1);
+        --m_selecting;
+        for (const cls_WIZ_Screens& row : *G.WIZ_ScreensRows) {
+            if (!IsWizardRow(row)) continue;
+            const std::optional<double> n = Numbers::TryLocaleNumber(row.ScreenID);
+            if (!n) continue;
+            const auto show = [&] {
+                lblHeading->setText(row.HeadingText);
+                lblDescription->setText(row.DescriptionText);
+                lblDescText->setText(row.ItemOneText);
+            };
+            if (*n == 1 && PresentScreen == 1) {
+                show();
+                cmdPrevious->setEnabled(false);
+                cmdCalibrate->hide();
+                return;
+            }
+            if (*n != ScreenCount && *n == PresentScreen) {
+                cmdNext->setEnabled(true);
+                cmdPrevious->setEnabled(true);
+                cmdCalibrate->show();
+                show();
+                PresentCalibrationID = row.ItemOneParameterID;
+                return;
+            }
+            if (*n == ScreenCount) {
+                cmdNext->setText(Text("COMM13"));
+                m_lastPageShown = true;
+                show();
+                cmdCalibrate->hide();
+                return;
+            }
+        }
+    });
+}
+
+void frmCalibrationWizard::cmdNext_Click() {
+    ErrorTrap(QStringLiteral("ErrcmdNextClickHandler"), [this] {
+        lblCalibrationStatus->clear();
+        ++PresentScreen;
+        ScreenChanging = true;
+        if (m_lastPageShown) {
+            CloseWindow();
+            return;
+        }
+        CalibrationScreenChange();
+        ScreenChanging = false;
+    });
+}
+
+void frmCalibrationWizard::cmdPrevious_Click() {
+    ErrorTrap(QStringLiteral("ErrcmdPreviousClickHandler"), [this] {
+        if (m_lastPageShown) cmdNext->setText(Text("COMM10"));
+        --PresentScreen;
+        CalibrationScreenChange();
+    });
+}
+
+void frmCalibrationWizard::lstCalibration_Click() {
+    if (ScreenChanging || m_closed) return;
+    ErrorTrap(QStringLiteral("ErrlstCalibrationClickHandler"), [this] {
+        PresentScreen = int16_t(lstCalibration->currentRow() + 1);
+        if (PresentScreen < ScreenCount) cmdNext->setText(Text("COMM10"));
+        CalibrationScreenChange();
+    });
+}
+
+void frmCalibrationWizard::cmdHelp_Click() {
+    ErrorTrap(QStringLiteral("ErrcmdHelpClickHandler"), [] {
+        if (Helper()) Helper()(kHelpTopic);
+    });
+}
+
+// ---------------------------------------------------------------------------------------------
+// A calibration run
+
+void frmCalibrationWizard::SetStatus(const QString& text) {
+    if (!m_closed) lblCalibrationStatus->setText(text);
+}
+
+void frmCalibrationWizard::EndRun() {
+    m_running = false;
+    if (!m_closed) cmdCalibrate->setEnabled(true);
+}
+
+void frmCalibrationWizard::cmdCalibrate_Click() {
+    if (m_running || m_closed) return;
+    m_running = true;
+    cmdCalibrate->setEnabled(false);
+    bool polling = false;
+    ErrorTrap(QStringLiteral("ErrcmdCalibrateClickHandler"), [&] {
+        const QString id = PresentCalibrationID;
+        m_runCalibrationID = id;
+        if (!LoopBack()) {
+            Log(LogTime() + QStringLiteral(": Device Not Responding... : SEND LOOPBACK FAILED"),
+                LogColour::Red);
+            if (m_closed) return;
+            if (MsgBox(Text("CW11"), vbYesNo) == vbNo) CloseWindow();
+            return;
+        }
+        Log(QStringLiteral("Calibration of ") + id + QStringLiteral(" STARTED ") + LogTime(),
+            LogColour::Blue);
+
+        const cls_WIZ_Calibration* row = nullptr;
+        int16_t position = 0;
+        for (int32_t i = 1; G.CALB_ParametersRows && i <= G.CALB_ParametersRows->Count(); ++i)
+            if (G.CALB_ParametersRows->Item(i).CalibrationID == id) {
+                row = &G.CALB_ParametersRows->Item(i);
+                position = int16_t(i);
+                break;
+            }
+        // The row is copied: the table goes with the window, which may close during a wait.
+        std::optional<cls_WIZ_Calibration> calibration;
+        if (row) calibration = *row;
+        if (calibration) {
+            Log(kBreak + QStringLiteral("Selecting the Range for Calibration ") + LogTime(), LogColour::Blue);
+            SetStatus(Text("CW9"));
+            SendModBusString(6, G.DeviceAddress, WizardTables::RegisterOf(calibration->RangeAddress),
+                             calibration->RangeValue, id);
+            if (!m_closed) lblCalibrationStatus->show();
+            if (CancelFlag) {
+                CancelFlag = false;
+                return;
+            }
+            Log(kBreak + QStringLiteral("Waiting for Settling Time..... ") + LogTime(), LogColour::Blue);
+            for (int j = 1; j <= calibration->SettlingTime; ++j) {
+                Delay(1000);
+                SetStatus(Text("CW10") + QStringLiteral(" : ") +
+                          QString::number(calibration->SettlingTime - j));
+            }
+            CalibrationRowIndex = position;
+        }
+        if (CancelFlag) {
+            CancelFlag = false;
+            return;
+        }
+        Log(kBreak + QStringLiteral("Initiating Calibration ") + LogTime(), LogColour::Blue);
+        if (!calibration) return;
+        const std::optional<int32_t> code = PasswordValue(calibration->Password);
+        if (!code) {
+            Log(LogTime() + QStringLiteral(": The unlock code of calibration %1 is not hexadecimal; the "
+                                           "calibration is not started.")
+                                .arg(id),
+                LogColour::Red);
+            return;
+        }
+        SendModBusString(6, G.DeviceAddress, WizardTables::RegisterOf(calibration->PasswordAddress), *code,
+                         QStringLiteral("dummy"), FrameDisplay::Secret);
+        if (CancelFlag || m_closed) return;
+        StatusPollCount = 0;
+        tmrCalibration->start();
+        CancelFlag = false;
+        polling = true;
+    });
+    if (!polling) EndRun();
+}
+
+void frmCalibrationWizard::tmrCalibration_Timer() {
+    // A tick that falls due while the previous poll still waits is skipped.
+    if (m_polling || m_closed) return;
+    m_polling = true;
+    ErrorTrap(QStringLiteral("ErrtmrCalibrationTimer"), [this] {
+        if (!G.CALB_ParametersRows || CalibrationRowIndex < 1 ||
+            CalibrationRowIndex > G.CALB_ParametersRows->Count()) {
+            tmrCalibration->stop();
+            EndRun();
+            return;
+        }
+        const cls_WIZ_Calibration row = G.CALB_ParametersRows->Item(CalibrationRowIndex);
+        if (StatusPollCount > kMaxPolls) {
+            tmrCalibration->stop();
+            SetStatus(Text("CW6"));
+            Log(kBreak + QStringLiteral("Calibration of ") + m_runCalibrationID + QStringLiteral(" ENDED ") +
+                    LogTime(),
+                LogColour::Blue);
+            lblCalibrationStatus->hide();
+            EndRun();
+            return;
+        }
+        lblCalibrationStatus->show();
+        SetStatus(Text("CW7") + QStringLiteral("(") + QString::number(StatusPollCount) + QStringLiteral(")"));
+        for (int i = 0; i < 8; ++i) G.ReceivedFrameHex[size_t(i)] = QStringLiteral("XX");
+        Log(kBreak + QStringLiteral("Reading Status of Calibration....."), LogColour::Blue);
+
+        // The read stores into the recipe parameter at the status address when that one is
+        // transferred with the device; otherwise it stores nothing.
+        const int32_t address = WizardTables::RegisterOf(row.CalibrationStatusAddress);
+        QString id = QStringLiteral("dummy");
+        for (const clsRecipe& item : *G.CurrentRecipe)
+            if (item.ParameterAddress == address) {
+                if (item.CommsCategory != 0) id = item.BaseParameterID;
+                break;
+            }
+        const ModbusStatus status = SendModBusString(3, G.DeviceAddress, address, 1, id);
+        if (m_closed) return;
+        // Only a good reply to this read gives a result.
+        const std::optional<uint16_t> value = status == ModbusStatus::Good ? RegisterRead() : std::nullopt;
+        if (value) {
+            const QString hex = QString::number(*value, 16).toUpper();
+            if (hex == row.InProgressValue) SetStatus(Text("CW4"));
+            if (hex == row.FailValue) {
+                SetStatus(QStringLiteral("Calibration Failed"));
+                Log(kBreak + Text("CW5"), LogColour::Red);
+                tmrCalibration->stop();
+                EndRun();
+                return;
+            }
+            if (hex == row.PassValue) {
+                SetStatus(Text("CW8"));
+                Log(kBreak + QStringLiteral("Calibration Complete"), LogColour::Green);
+                tmrCalibration->stop();
+                EndRun();
+                return;
+            }
+        }
+        for (int i = 0; i < 8; ++i) G.ReceivedFrameHex[size_t(i)] = QStringLiteral("0");
+        ++StatusPollCount;
+    });
+    m_polling = false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Closing
+
+void frmCalibrationWizard::cmdCancel_Click() {
+    ErrorTrap(QStringLiteral("ErrcmdCancelClickHandler"), [this] {
+        Delay(200);
+        if (m_closed) return;
+        if (MsgBox(Text("CW12"), vbYesNo, Text("CW13")) == vbYes) {
+            CancelFlag = true;
+            Delay(200);
+            CloseWindow();
+        } else {
+            CancelFlag = false;
+        }
+    });
+}
+
+void frmCalibrationWizard::CloseWindow() {
+    if (m_closed) return;
+    // Closing ends a run: the polling stops with the window, and a run still in its start
+    // sequence ends at its next checkpoint.
+    m_closed = true;
+    CancelFlag = true;
+    tmrCalibration->stop();
+    QDialog::reject();
+}
+
+void frmCalibrationWizard::reject() {
+    CloseWindow();
+}
+
+void frmCalibrationWizard::closeEvent(QCloseEvent* event) {
+    CloseWindow();
+    event->accept();
+}
+
+bool frmCalibrationWizard::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Escape) {
+            CloseWindow();
+            return true;
+        }
+        if (key == Qt::Key_F1) {
+            cmdHelp_Click();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}

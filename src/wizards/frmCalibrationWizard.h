@@ -1,0 +1,93 @@
+#pragma once
+// The calibration wizard: a modal window that walks through the screens of the driver's wizard
+// "WIZCalibration" (a first page, calibration screens, a last page). On a calibration screen
+// Calibrate runs the calibration whose CalibrationID is the screen's ItemOneParameterID:
+// loop-back test, range write, settling countdown, unlock write (kept out of every log and
+// frame table), then a status poll on tmrCalibration until the device reports pass or fail or
+// 61 polls go by. Every step is logged in the diagnostics log.
+//
+// One exchange at a time: Calibrate stays disabled until a run ends, and a tick that falls due
+// while a poll still waits is skipped. A window closed while one of its handlers waits (Cancel
+// Yes, Esc, the close box, Next on the last page) is hidden at once and released only after
+// that handler returns; nothing is shown on it afterwards.
+//
+// Opening: OpenWizard() loads the window (which loads the calibration rows into
+// CALB_ParametersRows), runs it modally and releases it and the rows when it closes.
+
+#include "widgets/FormInstance.h"
+
+#include <QDialog>
+#include <cstdint>
+#include <functional>
+
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QTimer;
+
+class frmCalibrationWizard : public QDialog, public DefaultInstance<frmCalibrationWizard> {
+    Q_OBJECT
+public:
+    frmCalibrationWizard();
+    ~frmCalibrationWizard() override;
+
+    static void OpenWizard();
+
+    // Opens a help topic; the help layer is called through it (tests replace it).
+    using HelpOpener = std::function<void(const QString& topic)>;
+    static HelpOpener SetHelpOpener(HelpOpener opener);
+
+    void Form_Load();
+    void Form_Unload(int& cancel);
+    void LoadCalibrationListValues();
+    void LoadCalibrationTable();
+    void CalibrationScreenChange();
+
+    // Window state.
+    int16_t PresentScreen = 0;
+    int16_t ScreenCount = 0;
+    QString PresentCalibrationID;
+    int16_t CalibrationRowIndex = 0;
+    int16_t StatusPollCount = 0;
+    bool ScreenChanging = false;
+    bool CancelFlag = false;
+    bool RunInProgress() const { return m_running; }
+
+    // Controls.
+    QTimer* tmrCalibration = nullptr;
+    QLabel* Image1 = nullptr;
+    QListWidget* lstCalibration = nullptr;
+    QLabel* lblHeading = nullptr;
+    QLabel* lblDescText = nullptr;
+    QLabel* lblDescription = nullptr;
+    QLabel* lblCalibrationStatus = nullptr;
+    QPushButton* cmdCalibrate = nullptr;
+    QPushButton* cmdPrevious = nullptr;
+    QPushButton* cmdNext = nullptr;
+    QPushButton* cmdCancel = nullptr;
+    QPushButton* cmdHelp = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+
+private:
+    void cmdCalibrate_Click();
+    void tmrCalibration_Timer();
+    void cmdNext_Click();
+    void cmdPrevious_Click();
+    void lstCalibration_Click();
+    void cmdCancel_Click();
+    void cmdHelp_Click();
+    void CloseWindow();
+    void EndRun();
+    void SetStatus(const QString& text);
+
+    bool m_closed = false;
+    bool m_running = false; // a run between Calibrate and the end of its polling
+    bool m_polling = false; // a status poll waits for its reply
+    bool m_lastPageShown = false;
+    int m_selecting = 0;        // selections the window makes itself
+    QString m_runCalibrationID; // the calibration the current run polls
+};

@@ -1,0 +1,335 @@
+#include "wizards/frmOperatorDisplay.h"
+
+#include "comms/modFile.h"
+#include "comms/modLoopBack.h"
+#include "comms/modStatusPanel.h"
+#include "comms/modsendModBusStringn.h"
+#include "core/modErrorHandling.h"
+#include "platform/Display.h"
+#include "platform/MsgBox.h"
+#include "state/Globals.h"
+#include "wizards/WizardTables.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
+#include <utility>
+#include <vector>
+
+namespace {
+
+const QString kHelpTopic = QStringLiteral("OperatorDisplay.html");
+const QString kBreak = QStringLiteral("\r\n");
+
+frmOperatorDisplay::HelpOpener& Helper() {
+    static frmOperatorDisplay::HelpOpener opener;
+    return opener;
+}
+frmOperatorDisplay::PropertiesOpener& Properties() {
+    static frmOperatorDisplay::PropertiesOpener opener;
+    return opener;
+}
+
+QString Text(const char* key) {
+    return G.LanguageTexts.Item(QLatin1String(key));
+}
+
+void Log(const QString& text, uint32_t colour) {
+    AddTextToBox(DiagnosticsLog(), text, colour);
+}
+
+template <class W> W* Named(W* w, const char* name, QRect twips) {
+    w->setObjectName(QLatin1String(name));
+    w->setGeometry(twips);
+    return w;
+}
+
+} // namespace
+
+frmOperatorDisplay::HelpOpener frmOperatorDisplay::SetHelpOpener(HelpOpener opener) {
+    return std::exchange(Helper(), std::move(opener));
+}
+
+frmOperatorDisplay::PropertiesOpener frmOperatorDisplay::SetPropertiesOpener(PropertiesOpener opener) {
+    return std::exchange(Properties(), std::move(opener));
+}
+
+frmOperatorDisplay::frmOperatorDisplay() {
+    setObjectName(QStringLiteral("frmOperatorDisplay"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setModal(true);
+    setFixedSize(Twips(9885), Twips(6750));
+    setWindowTitle(QStringLiteral("Operator Display Screen"));
+
+    Image1 = Named(new QLabel(this), "Image1", TwipsRect(0, 0, 9885, 855));
+    Image1->setAutoFillBackground(true);
+    {
+        QPalette p = Image1->palette();
+        p.setColor(QPalette::Window, BgrColor(0x804000));
+        Image1->setPalette(p);
+    }
+    lblOperatorDisp = Named(new QLabel(this), "lblOperatorDisp", TwipsRect(120, 240, 5295, 375));
+    {
+        QFont f = lblOperatorDisp->font();
+        f.setBold(true);
+        f.setPointSizeF(9.75);
+        lblOperatorDisp->setFont(f);
+        QPalette p = lblOperatorDisp->palette();
+        p.setColor(QPalette::WindowText, Qt::white);
+        lblOperatorDisp->setPalette(p);
+    }
+    LstLeft = Named(new QListWidget(this), "LstLeft", TwipsRect(1080, 1080, 2775, 4350));
+    LstLeft->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    CmdMove = Named(new QPushButton(this), "CmdMove", TwipsRect(4080, 2040, 1575, 375));
+    cmdBack = Named(new QPushButton(this), "cmdBack", TwipsRect(4080, 2880, 1575, 375));
+    lstRight = Named(new QListWidget(this), "lstRight", TwipsRect(5760, 1080, 2895, 4350));
+    lstRight->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    cmdCommSettings = Named(new QPushButton(this), "cmdCommSettings", TwipsRect(120, 5760, 2055, 375));
+    cmdSend = Named(new QPushButton(this), "cmdSend", TwipsRect(5400, 5760, 1455, 375));
+    cmdOK = Named(new QPushButton(this), "cmdOK", TwipsRect(6960, 5760, 1455, 375));
+    cmdHelp = Named(new QPushButton(this), "cmdHelp", TwipsRect(8520, 5760, 1335, 375));
+    lblMessage = Named(new QLabel(this), "lblMessage", TwipsRect(120, 6240, 8055, 375));
+    {
+        QFont f = lblMessage->font();
+        f.setPointSizeF(9);
+        lblMessage->setFont(f);
+        QPalette p = lblMessage->palette();
+        p.setColor(QPalette::WindowText, BgrColor(0x0000C0));
+        lblMessage->setPalette(p);
+    }
+    for (QPushButton* b : {CmdMove, cmdBack, cmdCommSettings, cmdSend, cmdOK, cmdHelp})
+        b->setAutoDefault(false);
+
+    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    connect(CmdMove, &QPushButton::clicked, this, [this] { CmdMove_Click(); });
+    connect(cmdBack, &QPushButton::clicked, this, [this] { cmdBack_Click(); });
+    connect(cmdSend, &QPushButton::clicked, this, [this] { cmdSend_Click(); });
+    connect(cmdOK, &QPushButton::clicked, this, [this] { CloseWindow(); });
+    connect(cmdHelp, &QPushButton::clicked, this, [this] { cmdHelp_Click(); });
+    connect(cmdCommSettings, &QPushButton::clicked, this, [this] { cmdCommSettings_Click(); });
+}
+
+frmOperatorDisplay::~frmOperatorDisplay() {
+    m_closed = true;
+    for (QWidget* w : findChildren<QWidget*>()) w->removeEventFilter(this);
+}
+
+void frmOperatorDisplay::OpenWizard() {
+    frmOperatorDisplay* w = Instance();
+    if (w->screen()) w->move(w->screen()->availableGeometry().center() - w->rect().center());
+    w->exec();
+    // A send runs inside the modal loop: the window is released after it has returned.
+    Unload();
+}
+
+int frmOperatorDisplay::SlotCount() const {
+    return G.OPD_BaseParameterRows ? G.OPD_BaseParameterRows->Count() : 0;
+}
+
+void frmOperatorDisplay::Form_Load() {
+    AppError error(0, {}, {});
+    const bool loaded = ErrorTrap(
+        QStringLiteral("ErrFormLoadHandler"),
+        [this] {
+            lblOperatorDisp->setText(Text("OPD1"));
+            cmdOK->setText(Text("COMM1"));
+            cmdSend->setText(Text("COMM8"));
+            cmdCommSettings->setText(Text("COMM14"));
+            CmdMove->setText(Text("COMM23"));
+            cmdBack->setText(Text("COMM24"));
+            cmdHelp->setText(Text("COMM5"));
+            lblMessage->hide();
+
+            G.OPD_BaseParameterRows = std::make_shared<coll_OPD_BaseParameter>();
+            WizardTables::LoadOperatorDisplayRows(*G.OPD_BaseParameterRows);
+
+            for (const clsRecipe& item : *G.CurrentRecipe)
+                if (item.MasterCategory.contains(QStringLiteral("Operator"))) {
+                    LstLeft->addItem(item.ParameterName);
+                    LeftBaseParameter << item.BaseParameterID;
+                }
+
+            // The device's current choice: each "Operator_mode_parameter" value is the address
+            // of the parameter its slot shows.
+            for (const clsRecipe& mode : *G.CurrentRecipe) {
+                if (!mode.BaseParameterID.toUpper().contains(QStringLiteral("OPERATOR_MODE_PARAMETER")) ||
+                    mode.Value <= 0)
+                    continue;
+                const int entries = int(LeftBaseParameter.size());
+                for (int j = 0; j < entries; ++j) {
+                    if (j >= LeftBaseParameter.size()) continue;
+                    for (const clsRecipe& candidate : *G.CurrentRecipe)
+                        if (candidate.BaseParameterID == LeftBaseParameter[j]) {
+                            if (candidate.ParameterAddress == mode.Value) {
+                                LstLeft->item(j)->setSelected(true);
+                                CmdMove_Click();
+                            }
+                            break;
+                        }
+                }
+            }
+            setWindowTitle(Text("HEAD9"));
+        },
+        &error);
+    if (!loaded) {
+        // Whatever ShowErrorBoxes says; the trap showed its own box after it when that is 1.
+        MsgBox(QStringLiteral("Error In Op"), vbOKOnly);
+        Log(LogTime() + QStringLiteral(": The operator display table %1 did not load: %2")
+                            .arg(G.DeviceName + QStringLiteral("_OPD_BaseParameter"), error.Description),
+            LogColour::Red);
+    }
+}
+
+void frmOperatorDisplay::CmdMove_Click() {
+    ErrorTrap(QStringLiteral("ErrCmdMoveClickHandler"), [this] {
+        while (true) {
+            if (LstLeft->count() == 0) return;
+            if (lstRight->count() >= SlotCount()) {
+                lblMessage->setText(Text("OPD4"));
+                lblMessage->show();
+                return;
+            }
+            int first = -1;
+            for (int i = 0; i < LstLeft->count() && first < 0; ++i)
+                if (LstLeft->item(i)->isSelected()) first = i;
+            if (first < 0) return;
+            lstRight->addItem(LstLeft->item(first)->text());
+            RightBaseParameter << LeftBaseParameter[first];
+            delete LstLeft->takeItem(first);
+            LeftBaseParameter.removeAt(first);
+        }
+    });
+}
+
+void frmOperatorDisplay::cmdBack_Click() {
+    ErrorTrap(QStringLiteral("ErrcmdBackClickHandler"), [this] {
+        while (true) {
+            if (lstRight->count() == 0) return;
+            if (lstRight->count() < SlotCount()) lblMessage->clear();
+            int first = -1;
+            for (int i = 0; i < lstRight->count() && first < 0; ++i)
+                if (lstRight->item(i)->isSelected()) first = i;
+            if (first < 0) return;
+            LstLeft->addItem(lstRight->item(first)->text());
+            LeftBaseParameter << RightBaseParameter[first];
+            delete lstRight->takeItem(first);
+            RightBaseParameter.removeAt(first);
+        }
+    });
+}
+
+void frmOperatorDisplay::cmdSend_Click() {
+    if (m_sending || m_closed) return;
+    m_sending = true;
+    cmdSend->setEnabled(false);
+    // The send's own copies: the choice as it stands now and the slots' registers.
+    const QStringList chosen = RightBaseParameter;
+    std::vector<int32_t> registers;
+    if (G.OPD_BaseParameterRows)
+        for (const cls_OPD_BaseParameter& slot : *G.OPD_BaseParameterRows)
+            registers.push_back(WizardTables::RegisterOf(slot.Address));
+    struct Done {
+        frmOperatorDisplay* w;
+        ~Done() {
+            w->m_sending = false;
+            if (!w->m_closed) w->cmdSend->setEnabled(true);
+        }
+    } done{this};
+
+    G.CommErrorFlag = false;
+    if (!LoopBack()) {
+        Log(LogTime() + Text("RR17"), LogColour::Red);
+        if (!m_closed) MsgBox(Text("RR17"), vbExclamation | vbOKOnly);
+        return;
+    }
+    Log(QStringLiteral(" Operator Display Parameter send Operation STARTED  ") + LogDateTime(),
+        LogColour::Blue);
+    int unconfirmed = 0;
+    // One slot write; false when the exchange failed and the send must stop.
+    const auto write = [&](size_t slot, int32_t value) {
+        const ModbusStatus status =
+            SendModBusString(6, G.DeviceAddress, registers[slot], value, QStringLiteral("dummy"));
+        if (status == ModbusStatus::Failed) return false;
+        if (status != ModbusStatus::Good) {
+            ++unconfirmed;
+            Log(LogTime() + QStringLiteral(": Display slot %1 (register %2) was not confirmed by the device")
+                                .arg(slot + 1)
+                                .arg(registers[slot]),
+                LogColour::Red);
+        }
+        return true;
+    };
+    for (size_t s = 0; s < registers.size(); ++s) {
+        const QString id = qsizetype(s) < chosen.size() ? chosen[qsizetype(s)].trimmed() : QString();
+        bool sent = false;
+        const std::vector<clsRecipe> matches = [&] {
+            std::vector<clsRecipe> m;
+            for (const clsRecipe& item : *G.CurrentRecipe)
+                if (item.BaseParameterID.toUpper() == id.toUpper()) m.push_back(item);
+            return m;
+        }();
+        for (const clsRecipe& item : matches) {
+            Log(kBreak + QStringLiteral("Sending Parameter ") + item.BaseParameterID, LogColour::Black);
+            sent = true;
+            if (!write(s, item.ParameterAddress)) return;
+        }
+        if (!sent) {
+            Log(kBreak + QStringLiteral("Supressing this Display Parameter "), LogColour::Black);
+            if (!write(s, 0)) return;
+        }
+    }
+    Log(QStringLiteral(" Operator Display Parameter send Operation ENDED  ") + LogDateTime(),
+        LogColour::Blue);
+    SetStatusPanel(2, Text("SBAR1") + QStringLiteral(": ") + Text("SBAR21"));
+    if (m_closed) return;
+    if (unconfirmed > 0)
+        MsgBox(Text("PVOPD1").arg(unconfirmed), vbExclamation | vbOKOnly);
+    else
+        MsgBox(Text("OPD3"), vbOKOnly);
+}
+
+void frmOperatorDisplay::cmdHelp_Click() {
+    ErrorTrap(QStringLiteral("ErrcmdHelpClickHandler"), [] {
+        if (Helper()) Helper()(kHelpTopic);
+    });
+}
+
+void frmOperatorDisplay::cmdCommSettings_Click() {
+    ErrorTrap(QStringLiteral("ErrcmdCommSettingsClickHandler"), [] {
+        if (Properties()) Properties()();
+    });
+}
+
+void frmOperatorDisplay::CloseWindow() {
+    if (m_closed) return;
+    m_closed = true;
+    QDialog::reject();
+}
+
+void frmOperatorDisplay::reject() {
+    CloseWindow();
+}
+
+void frmOperatorDisplay::closeEvent(QCloseEvent* event) {
+    CloseWindow();
+    event->accept();
+}
+
+bool frmOperatorDisplay::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Escape) {
+            CloseWindow();
+            return true;
+        }
+        if (key == Qt::Key_F1) {
+            cmdHelp_Click();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}

@@ -1,0 +1,76 @@
+#pragma once
+// The operator-display wizard: the user chooses which "Operator" parameters the device's
+// operator display shows, one per display slot (the rows of the driver table
+// "_OPD_BaseParameter"), and Send writes each slot's register with the chosen parameter's
+// Modbus address, or 0 for an empty slot. The window opens with the device's current choice
+// (the recipe's "Operator_mode_parameter" values) already made.
+//
+// Send works from a copy of the choice taken when it starts and is disabled while it runs (Add
+// and Remove meanwhile change the next send); a send whose window closed finishes from its copy
+// without the final box. It stops on a failure of its own exchanges, and a slot write without a
+// good reply gets a red log line and counts toward the failure text shown at the end.
+
+#include "widgets/FormInstance.h"
+
+#include <QDialog>
+#include <QStringList>
+#include <functional>
+
+class QLabel;
+class QListWidget;
+class QPushButton;
+
+class frmOperatorDisplay : public QDialog, public DefaultInstance<frmOperatorDisplay> {
+    Q_OBJECT
+public:
+    frmOperatorDisplay();
+    ~frmOperatorDisplay() override;
+
+    // Opens the window modally and releases it when it has closed.
+    static void OpenWizard();
+
+    // Opens a help topic; the help layer is called through it (tests replace it).
+    using HelpOpener = std::function<void(const QString& topic)>;
+    static HelpOpener SetHelpOpener(HelpOpener opener);
+    // Opens the communication properties dialog modally (the properties button).
+    using PropertiesOpener = std::function<void()>;
+    static PropertiesOpener SetPropertiesOpener(PropertiesOpener opener);
+
+    void Form_Load();
+
+    // Add and Remove, as the buttons run them.
+    void CmdMove_Click();
+    void cmdBack_Click();
+
+    bool Sending() const { return m_sending; }
+
+    // Controls. The identifiers of the entries of LstLeft and lstRight, position by position.
+    QLabel* Image1 = nullptr;
+    QLabel* lblOperatorDisp = nullptr;
+    QListWidget* LstLeft = nullptr;
+    QPushButton* CmdMove = nullptr;
+    QPushButton* cmdBack = nullptr;
+    QListWidget* lstRight = nullptr;
+    QStringList LeftBaseParameter;
+    QStringList RightBaseParameter;
+    QPushButton* cmdCommSettings = nullptr;
+    QPushButton* cmdSend = nullptr;
+    QPushButton* cmdOK = nullptr;
+    QPushButton* cmdHelp = nullptr;
+    QLabel* lblMessage = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+
+private:
+    void cmdSend_Click();
+    void cmdHelp_Click();
+    void cmdCommSettings_Click();
+    void CloseWindow();
+    int SlotCount() const;
+
+    bool m_closed = false;
+    bool m_sending = false;
+};

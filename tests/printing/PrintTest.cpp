@@ -1,0 +1,185 @@
+// Printing a rich-text box inside margins, the date and time codes of header and footer lines,
+// and the names of paper-size codes; printouts are real PDF files read back with poppler.
+#include "comms/modFile.h"
+#include "printing/PdfFiles.h"
+#include "printing/RichTextPages.h"
+#include "printing/modPrint.h"
+#include "state/Globals.h"
+
+#include <QDate>
+#include <QLocale>
+#include <QPrinter>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTime>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A log of n numbered lines, written as the engines write it.
+void FillLog(int n) {
+    for (int i = 1; i <= n; ++i)
+        AddTextToBox(DiagnosticsLog(),
+                     QStringLiteral("Line%1 Reading parameter value").arg(i, 4, 10, QLatin1Char('0')),
+                     i % 2 ? LogColour::Blue : LogColour::Red);
+}
+
+const PdfWord* FindWord(const std::vector<PdfWord>& words, const QString& text) {
+    for (const auto& w : words)
+        if (w.Text == text) return &w;
+    return nullptr;
+}
+
+} // namespace
+
+TEST(PaperNames, NamedCodesUnnamedRangesAndCodesOutsideTheTable) {
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {"1", "Letter, 8 1/2 x 11 in."},
+        {"9", "A4, 210 x 297 mm"},
+        {"8", "A3, 297 x 420 mm"},
+        {"41", "German Legal Fanfold, 8 1/2 x 13 in."},
+        {"42", "Unknown format"},
+        {"49", "Unknown format"},
+        {"50", "Letter Extra"},
+        {"52", "52"},
+        {"53", "A4 Extra"},
+        {"54", "Unknown format"},
+        {"64", "A5 Extra"},
+        {"65", "B5 Extra"},
+        {"100", "Unknown format"},
+        {"255", "Unknown format"},
+        {"256", "User-defined"},
+        {"258", "Foolscap, 203 x  330 mm"},
+        {"264", "Unknown format"},
+        {"267", "Large"},
+        {"268", "268"},
+        {"300", "300"},
+        {"0", "0"},
+    };
+    for (const auto& [code, name] : cases)
+        EXPECT_EQ(getPrintSize(QString::fromLatin1(code)), QString::fromLatin1(name)) << code;
+}
+
+TEST(HeaderFooterLines, DateAndTimeCodesInBothCasesOtherCodesStay) {
+    const QString date = QLocale::system().toString(QDate::currentDate(), QStringLiteral("dd MMMM yyyy"));
+    const QString line = SetPrintLine(QStringLiteral("^D ^d ^T ^t ^N ^P ^x"));
+    const QStringList parts = line.split(QLatin1Char(' '));
+    ASSERT_GE(parts.size(), 7);
+    EXPECT_TRUE(line.startsWith(date + QLatin1Char(' ') + date + QLatin1Char(' '))) << line.toStdString();
+    const QString time = line.mid(2 * date.size() + 2, 5);
+    EXPECT_TRUE(QTime::fromString(time, QStringLiteral("HH:mm")).isValid()) << time.toStdString();
+    EXPECT_TRUE(line.endsWith(QStringLiteral(" ") + time + QStringLiteral(" ^N ^P ^x")))
+        << line.toStdString();
+    EXPECT_EQ(SetPrintLine(QString()), QString());
+    EXPECT_EQ(SetPrintLine(QStringLiteral("^^DD")), QStringLiteral("^") + date + QStringLiteral("D"));
+}
+
+TEST(PrintedBox, EveryLineOnTheCountedPagesAndTheFirstWordAtTheMargins) {
+    PdfPrinter pdf(QPageSize(QPageSize::A4));
+    FillLog(150);
+    G.LeftMarginMM = 25;
+    G.TopMarginMM = 25;
+    G.RightMarginMM = 25;
+    G.BottomMarginMM = 25;
+    printText();
+    ASSERT_TRUE(pdf.Printed());
+
+    const RichTextPages pages(*DiagnosticsLog(),
+                              TextRectangle(*Printer(), 25 * 57, 25 * 57, 25 * 57, 25 * 57));
+    EXPECT_GT(pages.PageCount(), 1);
+    EXPECT_EQ(PdfPages(pdf.File()), pages.PageCount());
+    const QString text = PdfText(pdf.File());
+    // Every line once: a line that moves on to the next page is not printed at this one's foot.
+    for (int i = 1; i <= 150; ++i)
+        EXPECT_EQ(
+            text.count(QStringLiteral("Line%1 Reading parameter value").arg(i, 4, 10, QLatin1Char('0'))), 1)
+            << i;
+
+    // The log begins with an empty line: the first word stands on the second line, at the left
+    // margin; the last word of every page stays above the bottom margin.
+    const auto words = PdfWords(pdf.File());
+    const PdfWord* first = FindWord(words, QStringLiteral("Line0001"));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->Page, 1);
+    EXPECT_NEAR(first->XMin, MmToPoints(25), 1.5);
+    EXPECT_GT(first->YMin, MmToPoints(25));
+    EXPECT_LT(first->YMin, MmToPoints(25) + 40);
+    for (const auto& w : words) {
+        EXPECT_GE(w.XMin, MmToPoints(25) - 1.5);
+        EXPECT_LE(w.YMax, MmToPoints(297 - 25) + 1.5) << w.Text.toStdString();
+        EXPECT_GE(w.YMin, MmToPoints(25) - 1.5) << w.Text.toStdString();
+    }
+}
+
+TEST(PrintedBox, MarginsAreMeasuredFromThePaperEdgesPastThePhysicalOffsets) {
+    // Offsets of 10 mm left and 15 mm top: the text still starts 30 mm from the paper edges.
+    PdfPrinter pdf(QPageSize(QPageSize::A4), QMarginsF(10, 15, 5, 5));
+    QTextDocument box;
+    box.setPlainText(QStringLiteral("Summary first line\nsecond line"));
+    PrintRTF(box, 30 * 57, 30 * 57, 30 * 57, 30 * 57);
+    const auto words = PdfWords(pdf.File());
+    const PdfWord* first = FindWord(words, QStringLiteral("Summary"));
+    ASSERT_NE(first, nullptr);
+    EXPECT_NEAR(first->XMin, MmToPoints(30), 1.5);
+    EXPECT_NEAR(first->YMin, MmToPoints(30), 4.0);
+    EXPECT_EQ(PdfPages(pdf.File()), 1);
+}
+
+TEST(PrintedBox, WithZeroMarginsTheTextStaysInsideThePrintableArea) {
+    PdfPrinter pdf(QPageSize(QPageSize::A4), QMarginsF(12, 12, 12, 12));
+    QTextDocument box;
+    QString text;
+    for (int i = 1; i <= 120; ++i)
+        text += QStringLiteral("Row%1 of a long summary that fills the width\n").arg(i);
+    box.setPlainText(text);
+    PrintRTF(box, 0, 0, 0, 0);
+    const auto words = PdfWords(pdf.File());
+    ASSERT_FALSE(words.empty());
+    for (const auto& w : words) {
+        EXPECT_GE(w.XMin, MmToPoints(12) - 1.0) << w.Text.toStdString();
+        EXPECT_GE(w.YMin, MmToPoints(12) - 1.0) << w.Text.toStdString();
+        EXPECT_LE(w.XMax, MmToPoints(210 - 12) + 1.0) << w.Text.toStdString();
+        EXPECT_LE(w.YMax, MmToPoints(297 - 12) + 1.0) << w.Text.toStdString();
+    }
+    EXPECT_EQ(FindWord(words, QStringLiteral("Row1"))->XMin, FindWord(words, QStringLiteral("Row120"))->XMin);
+    const QString printed = PdfText(pdf.File());
+    EXPECT_TRUE(printed.contains(QStringLiteral("Row120 of a long summary")));
+}
+
+TEST(PrintedBox, EmptyBoxAndRectangleWithoutRoomPrintOneEmptyPage) {
+    {
+        PdfPrinter pdf;
+        QTextDocument empty;
+        PrintRTF(empty, 0, 0, 0, 0);
+        EXPECT_EQ(PdfPages(pdf.File()), 1);
+    }
+    {
+        // Margins that meet in the middle of the page leave no room for a line.
+        PdfPrinter pdf;
+        QTextDocument box;
+        box.setPlainText(QStringLiteral("one\ntwo\nthree"));
+        PrintRTF(box, 6000, 8000, 6000, 8000);
+        EXPECT_EQ(PdfPages(pdf.File()), 1);
+        EXPECT_FALSE(PdfText(pdf.File()).contains(QStringLiteral("one")));
+        const RichTextPages pages(box, TextRectangle(*Printer(), 6000, 8000, 6000, 8000));
+        EXPECT_TRUE(pages.NoRoom());
+        EXPECT_EQ(pages.PageCount(), 1);
+    }
+    {
+        // A rectangle lower than one line.
+        QTextDocument box;
+        box.setPlainText(QStringLiteral("one\ntwo"));
+        const RichTextPages pages(box, QRect(0, 0, 5000, 60));
+        EXPECT_TRUE(pages.NoRoom());
+        EXPECT_EQ(pages.PageCount(), 1);
+    }
+}
+
+TEST(PrintedBox, NoPrinterJobPrintsNothingAndRaisesNothing) {
+    PdfPrinter pdf;
+    Printer()->setOutputFileName(QStringLiteral("/nonexistent-folder/x/printout.pdf"));
+    QTextDocument box;
+    box.setPlainText(QStringLiteral("text"));
+    PrintRTF(box, 0, 0, 0, 0); // trapped
+    EXPECT_FALSE(pdf.Printed());
+}

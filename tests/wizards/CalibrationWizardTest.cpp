@@ -1,0 +1,383 @@
+// The calibration wizard against the test device: a run's frames and log, its end by pass, fail
+// or time-out, Cancel and closing at its checkpoints, and the screen rules.
+#include "app/frmSelect.h"
+#include "comms/modFile.h"
+#include "model/DriverCollections.h"
+#include "state/Globals.h"
+#include "state/modDriverLoader.h"
+#include "support/CommsLine.h"
+#include "support/FixtureDriver.h"
+#include "support/KeyTexts.h"
+#include "wizards/frmCalibrationWizard.h"
+
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTextDocument>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Wizard = frmCalibrationWizard;
+
+class CalibrationWizard : public CommsLine {
+protected:
+    CalibrationWizard() {
+        AddKeyTexts({"COMM2", "COMM5", "COMM9", "COMM10", "COMM13", "CW3", "CW4", "CW5", "CW6", "CW7", "CW8",
+                     "CW9", "CW10", "CW11", "CW12", "CW13", "HEAD13"});
+        FixtureDriver::Build(app.Path(), {QStringLiteral("variant_calibration")});
+        G.LanguageName = QStringLiteral("English");
+        G.DeviceName = FixtureDriver::DeviceName;
+        NewDriverCollections();
+        DriverLoader::Load(FixtureDriver::DriverName);
+        SelectDriver(QStringLiteral(" Dev100_r01 "));
+        for (uint16_t r : {300, 301, 302}) device.SetRegister(r, 0);
+        m_help = Wizard::SetHelpOpener([this](const QString& topic) { helpTopics << topic; });
+    }
+    ~CalibrationWizard() override {
+        Wizard::SetHelpOpener(m_help);
+        Wizard::Unload();
+        frmSelect::Unload();
+    }
+
+    static void SelectDriver(const QString& entry) {
+        frmSelect* select = frmSelect::Instance();
+        select->cmbDrivers->clear();
+        select->cmbDrivers->addItem(entry);
+    }
+
+    // Opens the wizard; `user` acts while it is open; a wizard still open afterwards gets Esc.
+    void Run(const std::function<void(Wizard&)>& user) {
+        bool ran = false;
+        QTimer::singleShot(0, [&] {
+            Wizard* w = Wizard::Instance();
+            w->tmrCalibration->setInterval(20);
+            user(*w);
+            ran = true;
+            if (w->isVisible()) QTest::keyClick(w, Qt::Key_Escape);
+        });
+        Wizard::OpenWizard();
+        EXPECT_TRUE(ran);
+        EXPECT_FALSE(Wizard::IsLoaded());
+    }
+    static void GoTo(Wizard& w, int screen) {
+        w.lstCalibration->setCurrentRow(screen - 1);
+        ASSERT_EQ(w.PresentScreen, screen);
+    }
+    static bool WaitUntil(const std::function<bool()>& done, int ms = 20000) {
+        QElapsedTimer t;
+        t.start();
+        while (!done()) {
+            if (t.elapsed() > ms) return false;
+            QTest::qWait(10);
+        }
+        return true;
+    }
+    // Presses Calibrate and waits for the run to end (its button enabled again).
+    static void Calibrate(Wizard& w) {
+        QTest::mouseClick(w.cmdCalibrate, Qt::LeftButton);
+        ASSERT_TRUE(WaitUntil([&] { return !w.RunInProgress(); }, 60000));
+    }
+    static QString Log() { return DiagnosticsLog()->toPlainText(); }
+    static QByteArray Write(uint16_t reg, uint16_t value) { return Request(1, 6, reg, value); }
+    static QByteArray StatusRead() { return Request(1, 3, 302, 1); }
+    static QByteArray Echo() { return Request(1, 8, 0, 0); }
+    std::vector<QByteArray> Frames() const { return device.Frames(); }
+    static std::vector<QByteArray> Reads(int n) { return std::vector<QByteArray>(size_t(n), StatusRead()); }
+    static std::vector<QByteArray> Join(std::initializer_list<std::vector<QByteArray>> parts) {
+        std::vector<QByteArray> all;
+        for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+        return all;
+    }
+
+    QStringList helpTopics;
+
+private:
+    Wizard::HelpOpener m_help;
+};
+
+TEST_F(CalibrationWizard, AFullRunWritesTheRangeCountsDownUnlocksAndPollsToAPass) {
+    device.ScriptCalibration(301, 302, {3, 1});
+    QStringList statusTexts;
+    Run([&](Wizard& w) {
+        GoTo(w, 2); // CAL_ZERO: range 1, settling 2 s
+        QTimer sampler;
+        QObject::connect(&sampler, &QTimer::timeout, [&] {
+            const QString t = w.lblCalibrationStatus->text();
+            if (statusTexts.isEmpty() || statusTexts.last() != t) statusTexts << t;
+        });
+        sampler.start(5);
+        Calibrate(w);
+        EXPECT_EQ(w.lblCalibrationStatus->text(), "[CW8]");
+        EXPECT_TRUE(w.cmdCalibrate->isEnabled());
+    });
+    EXPECT_EQ(Frames(), Join({{Echo(), Write(300, 1), Write(301, 0xA5A5)}, Reads(2)}));
+    EXPECT_TRUE(statusTexts.contains("[CW9]"));
+    const qsizetype one = statusTexts.indexOf("[CW10] : 1");
+    const qsizetype zero = statusTexts.indexOf("[CW10] : 0");
+    EXPECT_GE(one, 0);
+    EXPECT_GT(zero, one);
+    EXPECT_GT(statusTexts.indexOf("[CW7](0)"), zero);
+    const QString log = Log();
+    EXPECT_TRUE(log.contains("Calibration of CAL_ZERO STARTED "));
+    EXPECT_TRUE(log.contains("Selecting the Range for Calibration "));
+    EXPECT_TRUE(log.contains("Waiting for Settling Time..... "));
+    EXPECT_TRUE(log.contains("Initiating Calibration "));
+    EXPECT_EQ(log.count("Reading Status of Calibration....."), 2);
+    EXPECT_TRUE(log.trimmed().endsWith("Calibration Complete"));
+    const std::vector<LogLine> lines = LogLines();
+    EXPECT_EQ(lines.back().Colour, LogColour::Green);
+    // The unlock code stays off the log and the frame tables.
+    EXPECT_FALSE(log.contains("A5,A5"));
+    EXPECT_FALSE(log.contains("A5A5"));
+    for (const QString& piece : G.SentFrameHex) EXPECT_NE(piece, "A5");
+}
+
+TEST_F(CalibrationWizard, TheDevicesStatusEndsTheRun) {
+    struct Case {
+        const char* what;
+        int screen;
+        std::vector<uint16_t> status;
+        int reads;
+        const char* label;
+        const char* lastLine;
+        uint32_t colour;
+    };
+    const Case cases[] = {
+        {"fail", 3, {2}, 1, "Calibration Failed", "[CW5]", LogColour::Red},
+        {"in progress, then pass", 3, {3, 3, 1}, 3, "[CW8]", "Calibration Complete", LogColour::Green},
+        {"8000 hex counts on, FFFF hex fails",
+         4,
+         {0x8000, 0xFFFF},
+         2,
+         "Calibration Failed",
+         "[CW5]",
+         LogColour::Red},
+        {"A5 hex passes where 'A' is the pass text only as A",
+         4,
+         {0xA5, 0xA},
+         2,
+         "[CW8]",
+         "Calibration Complete",
+         LogColour::Green},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        device.ScriptCalibration(301, 302, c.status);
+        device.ClearFrames();
+        DiagnosticsLog()->clear();
+        Run([&](Wizard& w) {
+            GoTo(w, c.screen);
+            Calibrate(w);
+            EXPECT_EQ(w.lblCalibrationStatus->text(), c.label);
+        });
+        EXPECT_EQ(device.CalibrationStatusReads(), size_t(c.reads));
+        const std::vector<LogLine> lines = LogLines();
+        EXPECT_EQ(lines.back().Text, c.lastLine);
+        EXPECT_EQ(lines.back().Colour, c.colour);
+    }
+}
+
+TEST_F(CalibrationWizard, PollsWithoutAGoodReplyTimeTheRunOut) {
+    // The status register answers with an exception every time, while the recipe's status
+    // parameter already holds the pass value: no poll has a result.
+    device.ScriptCalibration(301, 302, {1});
+    device.SetFault(3, 302, TestDevice::Fault::Exception(2));
+    for (clsRecipe& item : *G.CurrentRecipe)
+        if (item.BaseParameterID == "Cal_Status") item.Value = 1;
+    Run([&](Wizard& w) {
+        GoTo(w, 3);
+        Calibrate(w);
+        EXPECT_FALSE(w.lblCalibrationStatus->isVisible());
+        EXPECT_EQ(w.lblCalibrationStatus->text(), "[CW6]");
+    });
+    EXPECT_EQ(Frames().size(), 3u + 61u);
+    EXPECT_TRUE(Log().contains("Calibration of CAL_SPAN ENDED "));
+    EXPECT_FALSE(Log().contains("Calibration Complete"));
+}
+
+TEST_F(CalibrationWizard, ASilentPollHasNoResultAndTheNextOneCounts) {
+    device.ScriptCalibration(301, 302, {1});
+    TestDevice::Fault silence = TestDevice::Fault::Of(TestDevice::FaultKind::Silence);
+    silence.Times = 2; // both attempts of the first poll
+    device.SetFault(3, 302, silence);
+    for (clsRecipe& item : *G.CurrentRecipe)
+        if (item.BaseParameterID == "Cal_Status") item.Value = 2; // the fail value, stale
+    Run([&](Wizard& w) {
+        GoTo(w, 3);
+        Calibrate(w);
+        EXPECT_EQ(w.lblCalibrationStatus->text(), "[CW8]");
+        EXPECT_EQ(w.StatusPollCount, 1);
+    });
+}
+
+TEST_F(CalibrationWizard, TwoRunsEachPollFromTheStart) {
+    device.ScriptCalibration(301, 302, {3, 1});
+    Run([&](Wizard& w) {
+        GoTo(w, 3);
+        Calibrate(w);
+        EXPECT_EQ(w.lblCalibrationStatus->text(), "[CW8]");
+        Calibrate(w); // the device's script starts again at the unlock write
+        EXPECT_EQ(w.lblCalibrationStatus->text(), "[CW8]");
+        EXPECT_EQ(w.StatusPollCount, 1);
+    });
+    const std::vector<QByteArray> run = Join({{Echo(), Write(300, 2), Write(301, 0xA5A5)}, Reads(2)});
+    EXPECT_EQ(Frames(), Join({run, run}));
+}
+
+TEST_F(CalibrationWizard, CancelEndsTheRunAtItsNextCheckpoint) {
+    struct Case {
+        const char* what;
+        int screen;
+        uint16_t lateRegister; // the write that is still waiting when Cancel is pressed
+        std::vector<QByteArray> frames;
+    };
+    const Case cases[] = {
+        {"during the range write", 3, 300, {Echo(), Write(300, 2)}},
+        {"during the settling time", 2, 0, {Echo(), Write(300, 1)}},
+        {"during the unlock write", 3, 301, {Echo(), Write(300, 2), Write(301, 0xA5A5)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        device.ScriptCalibration(301, 302, {1});
+        device.ClearFaults();
+        device.ClearFrames();
+        DiagnosticsLog()->clear();
+        if (c.lateRegister) device.SetFault(6, c.lateRegister, TestDevice::Fault::Late(600));
+        responder.AnswerMsgBox(vbYes);
+        Run([&](Wizard& w) {
+            GoTo(w, c.screen);
+            QTimer::singleShot(150, &w, [&] { QTest::mouseClick(w.cmdCancel, Qt::LeftButton); });
+            QTest::mouseClick(w.cmdCalibrate, Qt::LeftButton);
+            EXPECT_FALSE(w.isVisible());
+        });
+        QTest::qWait(700); // the late reply, if any
+        EXPECT_EQ(Frames(), c.frames);
+        EXPECT_EQ(responder.MsgBoxPrompts().last(), "[CW12]");
+        EXPECT_EQ(responder.Records().back().Title, "[CW13]");
+    }
+}
+
+TEST_F(CalibrationWizard, CancelDuringThePollingStopsItAndCancelNoGoesOn) {
+    device.ScriptCalibration(301, 302, {3, 3, 3, 3, 3, 1});
+    responder.AnswerMsgBox(vbNo);
+    Run([&](Wizard& w) {
+        GoTo(w, 3);
+        QTest::mouseClick(w.cmdCalibrate, Qt::LeftButton);
+        ASSERT_TRUE(WaitUntil([&] { return device.CalibrationStatusReads() >= 1; }));
+        QTest::mouseClick(w.cmdCancel, Qt::LeftButton); // No
+        EXPECT_TRUE(w.isVisible());
+        ASSERT_TRUE(WaitUntil([&] { return !w.RunInProgress(); }));
+        EXPECT_EQ(w.lblCalibrationStatus->text(), "[CW8]");
+    });
+    EXPECT_EQ(device.CalibrationStatusReads(), 6u);
+
+    device.ScriptCalibration(301, 302, {3});
+    responder.AnswerMsgBox(vbYes);
+    size_t readsAtClose = 0;
+    Run([&](Wizard& w) {
+        GoTo(w, 3);
+        QTest::mouseClick(w.cmdCalibrate, Qt::LeftButton);
+        ASSERT_TRUE(WaitUntil([&] { return device.CalibrationStatusReads() >= 2; }));
+        QTest::mouseClick(w.cmdCancel, Qt::LeftButton); // Yes
+        EXPECT_FALSE(w.isVisible());
+        readsAtClose = device.CalibrationStatusReads();
+    });
+    QTest::qWait(200);
+    EXPECT_LE(device.CalibrationStatusReads(), readsAtClose + 1);
+}
+
+TEST_F(CalibrationWizard, EscDuringTheSettlingTimeWritesNoUnlockCode) {
+    device.ScriptCalibration(301, 302, {1});
+    Run([&](Wizard& w) {
+        GoTo(w, 2); // settling 2 s
+        QTimer::singleShot(300, &w, [&] { QTest::keyClick(w.lstCalibration, Qt::Key_Escape); });
+        QTest::mouseClick(w.cmdCalibrate, Qt::LeftButton);
+        EXPECT_FALSE(w.isVisible());
+    });
+    EXPECT_EQ(Frames(), std::vector<QByteArray>({Echo(), Write(300, 1)}));
+    EXPECT_FALSE(Log().contains("Initiating Calibration"));
+}
+
+TEST_F(CalibrationWizard, ALoopBackFailureAsksWhetherToStay) {
+    device.SetFault(8, 0, TestDevice::Fault::Exception(1));
+    responder.AnswerMsgBox(vbYes);
+    responder.AnswerMsgBox(vbNo);
+    Run([&](Wizard& w) {
+        GoTo(w, 3);
+        Calibrate(w);
+        EXPECT_TRUE(w.isVisible()); // Yes
+        EXPECT_EQ(w.PresentScreen, 3);
+        QTest::mouseClick(w.cmdCalibrate, Qt::LeftButton); // No closes the wizard
+        EXPECT_FALSE(w.isVisible());
+    });
+    EXPECT_EQ(responder.MsgBoxPrompts(), QStringList({"[CW11]", "[CW11]"}));
+    EXPECT_EQ(RedLines().size(), 2u);
+    EXPECT_TRUE(RedLines().front().Text.endsWith(": Device Not Responding... : SEND LOOPBACK FAILED"));
+    EXPECT_EQ(Frames().size(), 2u); // the two echo requests
+}
+
+TEST_F(CalibrationWizard, RowsThatCannotRunWriteNothing) {
+    Run([&](Wizard& w) {
+        GoTo(w, 6); // CAL_NONE: no row
+        Calibrate(w);
+        GoTo(w, 5); // CAL_BAD: the unlock code is no hexadecimal number
+        Calibrate(w);
+    });
+    EXPECT_EQ(Frames(), std::vector<QByteArray>({Echo(), Echo(), Write(300, 4)}));
+    const QString log = Log();
+    EXPECT_TRUE(log.contains("Calibration of CAL_NONE STARTED "));
+    EXPECT_EQ(log.count("Initiating Calibration "), 2);
+    ASSERT_EQ(RedLines().size(), 1u);
+    EXPECT_TRUE(RedLines().front().Text.contains("CAL_BAD"));
+}
+
+TEST_F(CalibrationWizard, ATableThatDoesNotLoadIsNamedInTheLog) {
+    SelectDriver(QStringLiteral("../Dev100_r01"));
+    Run([&](Wizard&) { EXPECT_EQ(G.CALB_ParametersRows->Count(), 0); });
+    ASSERT_EQ(RedLines().size(), 1u);
+    EXPECT_TRUE(RedLines().front().Text.contains("Dev100_CALB_Parameters"));
+    EXPECT_EQ(G.CALB_ParametersRows, nullptr); // released with the window
+}
+
+TEST_F(CalibrationWizard, TheScreenRules) {
+    Run([&](Wizard& w) {
+        EXPECT_EQ(w.windowTitle(), "[HEAD13]");
+        EXPECT_EQ(w.ScreenCount, 7); // the row " WIZCalibration " counts too
+        EXPECT_EQ(w.lstCalibration->item(2)->text(), "Span");
+        EXPECT_EQ(w.lblHeading->text(), "Calibrate the device");
+        EXPECT_FALSE(w.cmdPrevious->isEnabled());
+        EXPECT_FALSE(w.cmdCalibrate->isVisible());
+        EXPECT_EQ(w.cmdCalibrate->text(), "[CW3]");
+        GoTo(w, 7); // straight to the last page
+        EXPECT_EQ(w.cmdNext->text(), "[COMM13]");
+        EXPECT_FALSE(w.cmdPrevious->isEnabled());
+        EXPECT_FALSE(w.cmdCalibrate->isVisible());
+        QTest::mouseClick(w.cmdPrevious, Qt::LeftButton); // disabled: nothing happens
+        GoTo(w, 3);
+        EXPECT_EQ(w.PresentCalibrationID, "CAL_SPAN");
+        EXPECT_TRUE(w.cmdCalibrate->isVisible());
+        EXPECT_TRUE(w.cmdPrevious->isEnabled());
+        EXPECT_EQ(w.lblDescription->text(), "Apply span to the input.");
+        EXPECT_EQ(w.lblDescText->text(), "Span");
+        QTest::mouseClick(w.cmdNext, Qt::LeftButton);
+        EXPECT_EQ(w.PresentScreen, 4);
+        QTest::keyClick(w.cmdNext, Qt::Key_F1);
+        GoTo(w, 7);
+        QTest::mouseClick(w.cmdPrevious, Qt::LeftButton);
+        EXPECT_EQ(w.cmdNext->text(), "[COMM10]");
+        EXPECT_EQ(w.PresentScreen, 6);
+        GoTo(w, 7);
+        QTest::mouseClick(w.cmdNext, Qt::LeftButton); // finish
+        EXPECT_FALSE(w.isVisible());
+    });
+    EXPECT_EQ(helpTopics, QStringList({"WizardPage.html"}));
+    EXPECT_TRUE(Frames().empty());
+}
+
+} // namespace

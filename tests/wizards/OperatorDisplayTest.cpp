@@ -1,0 +1,222 @@
+// The operator-display wizard against the test device: the preselection, Add and Remove within
+// the slot limit, and Send's frames, log and end.
+#include "app/frmSelect.h"
+#include "comms/modFile.h"
+#include "comms/modStatusPanel.h"
+#include "model/DriverCollections.h"
+#include "state/Globals.h"
+#include "state/modDriverLoader.h"
+#include "support/CommsLine.h"
+#include "support/FixtureDriver.h"
+#include "support/KeyTexts.h"
+#include "wizards/frmOperatorDisplay.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTextDocument>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Wizard = frmOperatorDisplay;
+
+class OperatorDisplay : public CommsLine {
+protected:
+    OperatorDisplay() {
+        AddKeyTexts({"OPD1", "OPD3", "OPD4", "COMM1", "COMM5", "COMM8", "COMM14", "COMM23", "COMM24", "HEAD9",
+                     "SBAR21"});
+        if (!G.LanguageTexts.Contains(QStringLiteral("PVOPD1")))
+            G.LanguageTexts.Add(QStringLiteral("%1 not confirmed"), QStringLiteral("PVOPD1"));
+        for (uint16_t r : {500, 501, 502}) device.SetRegister(r, 0);
+        m_help = Wizard::SetHelpOpener([this](const QString& topic) { helpTopics << topic; });
+    }
+    ~OperatorDisplay() override {
+        Wizard::SetHelpOpener(m_help);
+        Wizard::Unload();
+        frmSelect::Unload();
+    }
+
+    void Load(const QString& extraSql = {}) {
+        FixtureDriver::Build(app.Path(), {QStringLiteral("variant_calibration")}, extraSql);
+        G.LanguageName = QStringLiteral("English");
+        G.DeviceName = FixtureDriver::DeviceName;
+        NewDriverCollections();
+        DriverLoader::Load(FixtureDriver::DriverName);
+        frmSelect* select = frmSelect::Instance();
+        select->cmbDrivers->clear();
+        select->cmbDrivers->addItem(FixtureDriver::DriverName);
+    }
+    static void SetValue(const QString& id, double value) {
+        for (clsRecipe& item : *G.CurrentRecipe)
+            if (item.BaseParameterID == id) item.Value = value;
+    }
+
+    void Run(const std::function<void(Wizard&)>& user) {
+        bool ran = false;
+        QTimer::singleShot(0, [&] {
+            Wizard* w = Wizard::Instance();
+            user(*w);
+            ran = true;
+            if (w->isVisible()) QTest::mouseClick(w->cmdOK, Qt::LeftButton);
+        });
+        Wizard::OpenWizard();
+        EXPECT_TRUE(ran);
+        EXPECT_FALSE(Wizard::IsLoaded());
+    }
+    static QStringList Entries(const QListWidget* list) {
+        QStringList e;
+        for (int i = 0; i < list->count(); ++i) e << list->item(i)->text();
+        return e;
+    }
+    static QStringList Selected(const QListWidget* list) {
+        QStringList e;
+        for (int i = 0; i < list->count(); ++i)
+            if (list->item(i)->isSelected()) e << list->item(i)->text();
+        return e;
+    }
+    static void Select(QListWidget* list, const QStringList& names) {
+        list->clearSelection();
+        for (int i = 0; i < list->count(); ++i)
+            if (names.contains(list->item(i)->text())) list->item(i)->setSelected(true);
+    }
+    static QByteArray Write(uint16_t reg, uint16_t value) { return Request(1, 6, reg, value); }
+    static QByteArray Echo() { return Request(1, 8, 0, 0); }
+    static QString Log() { return DiagnosticsLog()->toPlainText(); }
+
+    QStringList helpTopics;
+
+private:
+    Wizard::HelpOpener m_help;
+};
+
+TEST_F(OperatorDisplay, OpensWithTheDevicesChoiceGapsClosed) {
+    Load();
+    Run([&](Wizard& w) {
+        EXPECT_EQ(w.windowTitle(), "[HEAD9]");
+        EXPECT_EQ(Entries(w.lstRight), QStringList({"Operator A", "Operator C"}));
+        EXPECT_EQ(w.RightBaseParameter, QStringList({"Op_A", "Op_C"}));
+        EXPECT_EQ(Entries(w.LstLeft), QStringList({"Setpoint 1", "Operator B"}));
+        EXPECT_EQ(w.LeftBaseParameter, QStringList({"Setpoint_1", "Op_B"}));
+        EXPECT_FALSE(w.lblMessage->isVisible());
+        QTest::keyClick(w.LstLeft, Qt::Key_F1);
+        QTest::mouseClick(w.cmdHelp, Qt::LeftButton);
+    });
+    EXPECT_EQ(helpTopics, QStringList({"OperatorDisplay.html", "OperatorDisplay.html"}));
+}
+
+TEST_F(OperatorDisplay, AChoiceLargerThanTheSlotsLeavesTheRestSelected) {
+    Load("DELETE FROM \"Dev100_OPD_BaseParameter\" WHERE \"Address\" = 502;");
+    SetValue("Operator_mode_parameter_2", 2); // Setpoint_1
+    Run([&](Wizard& w) {
+        EXPECT_EQ(Entries(w.lstRight), QStringList({"Operator A", "Setpoint 1"}));
+        EXPECT_EQ(Selected(w.LstLeft), QStringList({"Operator C"}));
+        EXPECT_TRUE(w.lblMessage->isVisible());
+        EXPECT_EQ(w.lblMessage->text(), "[OPD4]");
+    });
+}
+
+TEST_F(OperatorDisplay, AddAndRemoveKeepToTheSlots) {
+    Load();
+    Run([&](Wizard& w) {
+        Select(w.LstLeft, {"Setpoint 1", "Operator B"});
+        QTest::mouseClick(w.CmdMove, Qt::LeftButton);
+        EXPECT_EQ(Entries(w.lstRight), QStringList({"Operator A", "Operator C", "Setpoint 1"}));
+        EXPECT_EQ(w.RightBaseParameter, QStringList({"Op_A", "Op_C", "Setpoint_1"}));
+        EXPECT_EQ(Entries(w.LstLeft), QStringList({"Operator B"}));
+        EXPECT_EQ(w.lblMessage->text(), "[OPD4]");
+        EXPECT_TRUE(w.lblMessage->isVisible());
+
+        Select(w.lstRight, {"Operator A"});
+        QTest::mouseClick(w.cmdBack, Qt::LeftButton);
+        EXPECT_EQ(w.lblMessage->text(), "");                                      // three slots, two chosen
+        EXPECT_EQ(Entries(w.LstLeft), QStringList({"Operator B", "Operator A"})); // back at the end
+        EXPECT_EQ(w.LeftBaseParameter, QStringList({"Op_B", "Op_A"}));
+        EXPECT_EQ(w.RightBaseParameter, QStringList({"Op_C", "Setpoint_1"}));
+    });
+}
+
+TEST_F(OperatorDisplay, SendWritesEachSlotItsParameterOrZero) {
+    Load();
+    Run([&](Wizard& w) { QTest::mouseClick(w.cmdSend, Qt::LeftButton); });
+    EXPECT_EQ(device.Frames(),
+              std::vector<QByteArray>({Echo(), Write(500, 600), Write(501, 602), Write(502, 0)}));
+    const QString log = Log();
+    EXPECT_TRUE(log.contains(" Operator Display Parameter send Operation STARTED  "));
+    EXPECT_TRUE(log.contains("Sending Parameter Op_A"));
+    EXPECT_TRUE(log.contains("Sending Parameter Op_C"));
+    EXPECT_EQ(log.count("Supressing this Display Parameter"), 1);
+    EXPECT_TRUE(log.contains(" Operator Display Parameter send Operation ENDED  "));
+    EXPECT_EQ(StatusPanel(2), "Comms: [SBAR21]");
+    EXPECT_EQ(responder.MsgBoxPrompts(), QStringList({"[OPD3]"}));
+    EXPECT_TRUE(RedLines().empty());
+}
+
+TEST_F(OperatorDisplay, AnOldCommunicationErrorDoesNotStopASend) {
+    Load();
+    G.CommErrorFlag = true;
+    Run([&](Wizard& w) { QTest::mouseClick(w.cmdSend, Qt::LeftButton); });
+    EXPECT_EQ(device.Frames().size(), 4u);
+    EXPECT_FALSE(G.CommErrorFlag);
+    EXPECT_EQ(responder.MsgBoxPrompts(), QStringList({"[OPD3]"}));
+}
+
+TEST_F(OperatorDisplay, ASilentSlotIsNamedAndCounted) {
+    Load();
+    device.SetFault(6, 501, TestDevice::Fault::Of(TestDevice::FaultKind::Silence));
+    Run([&](Wizard& w) { QTest::mouseClick(w.cmdSend, Qt::LeftButton); });
+    EXPECT_EQ(device.Frames(), std::vector<QByteArray>({Echo(), Write(500, 600), Write(501, 602),
+                                                        Write(501, 602), Write(502, 0)}));
+    ASSERT_EQ(RedLines().size(), 1u);
+    EXPECT_TRUE(RedLines().front().Text.contains("slot 2 (register 501)"));
+    EXPECT_EQ(responder.MsgBoxPrompts(), QStringList({"1 not confirmed"}));
+}
+
+TEST_F(OperatorDisplay, ClosingDuringASendFinishesFromItsCopyWithoutTheBox) {
+    Load();
+    device.SetFault(6, 500, TestDevice::Fault::Late(400));
+    Run([&](Wizard& w) {
+        QTimer::singleShot(150, &w, [&] {
+            // The choice changes and the window closes while the first slot waits.
+            Select(w.lstRight, {"Operator C"});
+            QTest::mouseClick(w.cmdBack, Qt::LeftButton);
+            EXPECT_FALSE(w.cmdSend->isEnabled());
+            QTest::mouseClick(w.cmdOK, Qt::LeftButton);
+        });
+        QTest::mouseClick(w.cmdSend, Qt::LeftButton);
+        EXPECT_FALSE(w.isVisible());
+    });
+    EXPECT_EQ(device.Frames(),
+              std::vector<QByteArray>({Echo(), Write(500, 600), Write(501, 602), Write(502, 0)}));
+    EXPECT_TRUE(Log().contains(" Operator Display Parameter send Operation ENDED  "));
+    EXPECT_TRUE(responder.MsgBoxPrompts().isEmpty());
+}
+
+TEST_F(OperatorDisplay, WithoutSlotRowsAddRefusesAndSendWritesNothing) {
+    Load("DELETE FROM \"Dev100_OPD_BaseParameter\";");
+    Run([&](Wizard& w) {
+        EXPECT_TRUE(Entries(w.lstRight).isEmpty());
+        EXPECT_EQ(w.lblMessage->text(), "[OPD4]");
+        QTest::mouseClick(w.cmdSend, Qt::LeftButton);
+    });
+    EXPECT_EQ(device.Frames(), std::vector<QByteArray>({Echo()}));
+    EXPECT_EQ(responder.MsgBoxPrompts(), QStringList({"[OPD3]"}));
+}
+
+TEST_F(OperatorDisplay, ATableThatDoesNotLoadShowsErrorInOp) {
+    Load("DROP TABLE \"Dev100_OPD_BaseParameter\";");
+    Run([&](Wizard& w) {
+        EXPECT_EQ(w.windowTitle(), "Operator Display Screen");
+        EXPECT_EQ(w.cmdSend->text(), "[COMM8]");
+        EXPECT_EQ(w.LstLeft->count(), 0);
+    });
+    EXPECT_EQ(responder.MsgBoxPrompts(), QStringList({"Error In Op"}));
+    ASSERT_EQ(RedLines().size(), 1u);
+    EXPECT_TRUE(RedLines().front().Text.contains("Dev100_OPD_BaseParameter"));
+}
+
+} // namespace
