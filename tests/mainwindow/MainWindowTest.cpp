@@ -557,6 +557,7 @@ TEST_F(MainWindow, AModifiedRecipeIsOfferedForSavingInsteadOfTheExitQuestion) {
     G.RecipeModified = true;
     G.CategoriesEdited = true;
     int categorySaves = 0;
+    const MainWindowViews installed = MainViews();
     MainViews().TreeViewSave = [&] {
         ++categorySaves;
         return false;
@@ -593,7 +594,7 @@ TEST_F(MainWindow, AModifiedRecipeIsOfferedForSavingInsteadOfTheExitQuestion) {
     EXPECT_EQ(ended, 1);
     EXPECT_FALSE(G.CategoriesEdited);
     EXPECT_TRUE(G.RecipeModified);
-    MainViews() = {};
+    MainViews() = installed;
 }
 
 TEST_F(MainWindow, FileNewReturnsToThePreparedSelectionWithNewCollections) {
