@@ -292,7 +292,7 @@ void frmProperties::cmdOK_Click() {
         m_flowIndex = 0;
         control->SetHandshaking(int16_t(m_flowIndex));
 
-        G.CommStopBits = int16_t(stopBits);
+        G.CommStopBits = float(stopBits);
         G.CommBaudRate = baud;
         G.CommParity = parity;
         G.CommDataBits = int16_t(dataBits);
@@ -321,7 +321,7 @@ void frmProperties::optEcho_Click(int index) {
 
 void frmProperties::optFlow_Click(int index) {
     m_flowIndex = index;
-    G.CommFlowControl = QString::number(index);
+    G.CommFlowControl = int16_t(index);
 }
 
 int frmProperties::exec() {

@@ -54,7 +54,8 @@ const std::initializer_list<const char*> MainKeys = {
     "ML3",   "ML4",   "ML5",   "DV2",   "WZ1",    "WZ2",    "WZ3",    "WZ4",    "MP37",   "DS9",    "ME33",
     "ME34",  "ME8",   "DG22",  "DS3",   "DS4",    "DS11",   "DS12",   "COMM8",  "EX1",    "EX2",    "SBAR5",
     "SBAR6", "SBAR7", "SBAR8", "SBAR9", "SBAR12", "SBAR15", "SBAR16", "SBAR25", "SBAR26", "HEAD11", "MA3",
-    "MA4",   "MA5",   "MA6",   "EXIT1", "SEL1",   "ME35",   "MA8",    "SBAR18", "SBAR19", "MAIN5"};
+    "MA4",   "MA5",   "MA6",   "EXIT1", "SEL1",   "ME35",   "MA8",    "SBAR18", "SBAR19", "MAIN5",  "DD1",
+    "MP48",  "MP49",  "EXG9",  "EXG10", "EXG11",  "EXG12"};
 
 // Records the web addresses the program hands to the desktop.
 class UrlRecorder : public QObject {
@@ -601,10 +602,10 @@ TEST_F(MainWindow, FileNewReturnsToThePreparedSelectionWithNewCollections) {
     RulesFixture d;
     d.Parameter("Setpoint", 3);
     auto* select = frmSelect::Instance();
-    auto* bar = new QFrame(select);
-    bar->setObjectName("shpBar");
-    auto* load = new QLabel(select);
-    load->setObjectName("lblLoad");
+    QFrame* bar = select->shpBar;
+    bar->show(); // as a Go before it left it
+    QLabel* load = select->lblLoad;
+    load->clear();
     const auto calibration = G.CALB_ParametersRows;
     main->mnuNew_Click();
     EXPECT_TRUE(boxes.MsgBoxPrompts().isEmpty()); // nothing modified: no question

@@ -21,5 +21,6 @@ inline void AddMainWindowKeyTexts() {
                  "SBAR5",  "SBAR6",  "SBAR7",  "SBAR8", "SBAR9", "SBAR12", "SBAR15", "SBAR16", "SBAR25",
                  "SBAR26", "HEAD11", "MA3",    "MA4",   "MA5",   "MA6",    "EXIT1",  "SEL1",   "ME35",
                  "MA8",    "SBAR18", "SBAR19", "MAIN5", "EXG1",  "EXG2",   "EXG4",   "EXG5",   "EXG6",
-                 "EXG7",   "PV200",  "PV201"});
+                 "EXG7",   "PV200",  "PV201",  "DD1",   "MP48",  "MP49",   "EXG9",   "EXG10",  "EXG11",
+                 "EXG12"});
 }
