@@ -1,5 +1,7 @@
 #include "mainwindow/frmMain.h"
 
+#include "app/frmAbout.h"
+#include "app/frmOptionScreen.h"
 #include "app/frmSelect.h"
 #include "app/frmWarning.h"
 #include "app/modHelp.h"
@@ -989,7 +991,7 @@ void frmMain::mnuCommsProperties_Click() {
 void frmMain::mnuOptions_Click() {
     ErrorTrap(QStringLiteral("ErrMainmnuOptionsClickHandler"), [&] {
         StatusText(Caption("SBAR15"));
-        // The options dialog opens here, modal.
+        frmOptionScreen::Instance()->exec();
     });
 }
 
@@ -1010,7 +1012,7 @@ void frmMain::mnuGoToWeb_Click() {
 }
 
 void frmMain::mnuAbout_Click() {
-    // The about box opens here, modal.
+    ErrorTrap(QStringLiteral("ErrMainmnuAboutClickHandler"), [] { frmAbout::Instance()->exec(); });
 }
 
 void frmMain::mnuRecipeNew_Click() {
@@ -1361,6 +1363,8 @@ void frmMain::SaveRecipeToFileSimple() {
 
 void InstallMainWindow() {
     RegisterWindow<frmMain>(QStringLiteral("frmMain"));
-    // The cable warning is one of the windows the close releases.
+    // Windows of the floor below that the close releases.
     RegisterWindow<frmWarning>(QStringLiteral("frmWarning"));
+    RegisterWindow<frmAbout>(QStringLiteral("frmAbout"));
+    RegisterWindow<frmOptionScreen>(QStringLiteral("frmOptionScreen"));
 }

@@ -493,11 +493,14 @@ TEST_F(MainWindow, DiagnosticsCommandsWriteTheirStatusTextsAndOpenTheirWindows) 
     EXPECT_FALSE(IsWindowLoaded("frmPreview"));
     main->mnuOptions_Click();
     EXPECT_EQ(Panel(1), "[SBAR15]");
+    main->mnuAbout->trigger();
     main->mnuRecipeSave_Click();
     EXPECT_EQ(Panel(1), "[SBAR16]");
     main->mnuPrintPreview->trigger();
     EXPECT_EQ(Panel(1), "[SBAR12]");
     EXPECT_EQ(modals.Seen.count("frmPreview"), 2);
+    EXPECT_TRUE(modals.Seen.contains("frmOptionScreen")) << modals.Seen.join(",").toStdString();
+    EXPECT_TRUE(modals.Seen.contains("frmAbout")) << modals.Seen.join(",").toStdString();
 }
 
 TEST_F(MainWindow, SaveLogWritesTextOrRtfAndCancelWritesNothing) {
