@@ -564,6 +564,7 @@ TEST_F(MainWindow, AModifiedRecipeIsOfferedForSavingInsteadOfTheExitQuestion) {
     G.RecipeModified = true;
     G.CategoriesEdited = true;
     int categorySaves = 0;
+    const MainWindowViews installed = MainViews();
     MainViews().TreeViewSave = [&] {
         ++categorySaves;
         return false;
@@ -600,6 +601,7 @@ TEST_F(MainWindow, AModifiedRecipeIsOfferedForSavingInsteadOfTheExitQuestion) {
     EXPECT_EQ(ended, 1);
     EXPECT_FALSE(G.CategoriesEdited);
     EXPECT_TRUE(G.RecipeModified);
+    MainViews() = installed;
 }
 
 TEST_F(MainWindow, FileNewReturnsToThePreparedSelectionWithNewCollections) {
