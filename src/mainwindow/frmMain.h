@@ -335,6 +335,18 @@ public:
     // Work Online and the single send of the clicked parameter-grid row (src/views/SingleSend.cpp).
     void mnuWorkOnline_Click();
     void cmdSend_Click();
+    // The watch grid on the expert view's second tab (src/views/WatchGrid.cpp).
+    void trvExpert_DblClick();
+    void cmdUpdate_Click();
+    void GetDeviceStatusData();
+    void tmrUpdate_Timer();
+    void cmdAutoUpdate_Click();
+    void cmdRemove_Click();
+    void mnuRemove_Click();
+    void mnuClear_Click();
+    // Auto Update's state; the button's caption follows it.
+    enum class AutoUpdate { Off, Choosing, Running };
+    AutoUpdate AutoUpdateState = AutoUpdate::Off;
     // Set while an operation waits on the device. A close asked meanwhile (Exit, the close box,
     // File New) waits for DeviceWorkEnded, which runs it.
     bool DeviceBusy = false;

@@ -2,10 +2,12 @@
 
 #include "views/ExpertView.h"
 #include "views/SingleSend.h"
+#include "views/WatchGrid.h"
 #include "views/WizardPage.h"
 
 void InstallViews() {
     InstallExpertView();
     InstallWizardPage();
     InstallSingleSend();
+    InstallWatchGrid();
 }

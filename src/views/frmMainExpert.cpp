@@ -28,6 +28,7 @@
 #include <QSet>
 #include <QStyle>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <cmath>
@@ -474,7 +475,6 @@ void frmMain::mnuShowAll_Click() {
 }
 
 void frmMain::SSTabExpertView_Click(int PreviousTab) {
-    Q_UNUSED(PreviousTab);
     ErrorTrap(QStringLiteral("ErrMainSSTabExpertViewClickHandler"), [&] {
         PresentSendRow = 0;
         StatusSelected(*this);
@@ -487,7 +487,14 @@ void frmMain::SSTabExpertView_Click(int PreviousTab) {
             trvExpert->clear();
         }
         LoadViewExpert();
-        // The watch grid's steps of the tab change follow here.
+        // Leaving the watch grid while it updates stops the timer; any other change stops Auto
+        // Update and empties the grid.
+        if (tmrUpdate->isActive() && PreviousTab == 1) {
+            tmrUpdate->stop();
+        } else {
+            if (AutoUpdateState == AutoUpdate::Running) cmdAutoUpdate_Click();
+            mnuClear_Click();
+        }
     });
 }
 

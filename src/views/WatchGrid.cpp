@@ -1,0 +1,214 @@
+#include "views/WatchGrid.h"
+
+#include "comms/modFile.h"
+#include "comms/modLoopBack.h"
+#include "comms/modsendModBusStringn.h"
+#include "core/modErrorHandling.h"
+#include "core/modNumbers.h"
+#include "mainwindow/frmMain.h"
+#include "model/clsRecipe.h"
+#include "platform/MsgBox.h"
+#include "rules/modRecalculatedValues.h"
+#include "state/Globals.h"
+#include "views/ExpertView.h"
+#include "widgets/CellGrid.h"
+#include "widgets/TabControl.h"
+#include "widgets/WindowKit.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+
+namespace {
+
+void Attach(frmMain& main) {
+    QObject::connect(main.trvExpert, &QTreeWidget::itemDoubleClicked, &main,
+                     [&main] { main.trvExpert_DblClick(); });
+    QObject::connect(main.cmdUpdate, &QPushButton::clicked, &main, &frmMain::cmdUpdate_Click);
+    QObject::connect(main.cmdAutoUpdate, &QPushButton::clicked, &main, &frmMain::cmdAutoUpdate_Click);
+    QObject::connect(main.cmdRemove, &QPushButton::clicked, &main, &frmMain::cmdRemove_Click);
+    QObject::connect(main.mnuRemove, &QAction::triggered, &main, &frmMain::mnuRemove_Click);
+    QObject::connect(main.mnuClear, &QAction::triggered, &main, &frmMain::mnuClear_Click);
+    QObject::connect(main.tmrUpdate, &QTimer::timeout, &main, &frmMain::tmrUpdate_Timer);
+    QObject::connect(main.flxDeviceStatus, &CellGrid::MouseDown, &main,
+                     [&main](Qt::MouseButton button, Qt::KeyboardModifiers, const QPoint& pos) {
+                         if (button != Qt::RightButton) return;
+                         main.mnuRemove->setEnabled(main.flxDeviceStatus->Rows() >= 2);
+                         main.mnuStatus->popup(main.flxDeviceStatus->viewport()->mapToGlobal(pos));
+                     });
+}
+
+int32_t CellAddress(const QString& text) {
+    const int32_t value = Numbers::TextToInt32(text);
+    if (value < 0 || value > 65535) ThrowRuntimeError(6, QStringLiteral("GetDeviceStatusData"));
+    return value;
+}
+
+bool ReadsAsTrue(const QString& text) {
+    const QString t = text.trimmed();
+    if (t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0) return true;
+    const auto number = Numbers::TryLocaleNumber(t);
+    return number && *number != 0;
+}
+
+} // namespace
+
+QString WatchShownText(const clsRecipe& item) {
+    if (item.ParameterUnits == QLatin1String("NA") ||
+        item.BaseParameterID == QLatin1String("Universal_Input_Range"))
+        return item.ScreenText;
+    return item.ScreenText + item.ParameterUnits;
+}
+
+void frmMain::trvExpert_DblClick() {
+    ErrorTrap(QStringLiteral("ErrMaintrvExpertDblClickHandler"), [&] {
+        if (SSTabExpertView->Tab() != 1) return;
+        QTreeWidgetItem* node = trvExpert->currentItem();
+        if (!node || !IsParameterLeaf(node)) return;
+        const QString key = ExpertNodeKey(node);
+        const collRecipe& recipe = *G.CurrentRecipe;
+        for (int i = 1; i <= recipe.Count(); ++i) {
+            const clsRecipe& item = recipe.Item(i);
+            if (QString::number(i) + item.BaseParameterID != key) continue;
+            CellGrid* grid = flxDeviceStatus;
+            const int row = grid->Rows();
+            grid->SetRows(row + 1);
+            grid->SetTextMatrix(row, 0, QString::number(item.ParameterAddress));
+            grid->SetTextMatrix(row, 1, node->text(0));
+            grid->SetTextMatrix(row, 2, WatchShownText(item));
+            grid->SetTextMatrix(row, 3, item.BaseParameterID);
+            grid->SetTextMatrix(row, 4, item.Word != 0 ? QStringLiteral("True") : QStringLiteral("False"));
+            return;
+        }
+    });
+}
+
+void frmMain::cmdUpdate_Click() {
+    if (DeviceBusy) return; // a press while the device is busy is ignored
+    ErrorTrap(QStringLiteral("ErrMaincmdUpdateClickHandler"), [&] {
+        if (flxDeviceStatus->Rows() < 3) {
+            MsgBox(Caption("DS13"), vbOKOnly);
+            return;
+        }
+        GetDeviceStatusData();
+    });
+}
+
+// Reads every watched row. The row count is read again at each row, and a row is written only
+// while it still holds the parameter read, since Remove and Clear work during the waits.
+void frmMain::GetDeviceStatusData() {
+    if (DeviceBusy || Closing()) return;
+    DeviceBusy = true;
+    QPointer<frmMain> self(this);
+    auto step = [](const std::function<void()>& body) {
+        ErrorTrap(QStringLiteral("ErrMainGetDeviceStatusData"), body);
+    };
+    QTextDocument* log = DiagnosticsLog();
+    bool loopBack = true;
+    step([&] { loopBack = LoopBack(); });
+    if (!self) return;
+    if (!loopBack) {
+        step([&] { lblCurrentStatus->setText(Caption("MAIN1")); });
+        step([&] { AddTextToBox(log, Caption("RR17"), LogColour::Red); });
+        DeviceWorkEnded();
+        return;
+    }
+    step([&] { lblCurrentStatus->setText(Caption("MAIN2") + LogTime()); });
+    step([&] { AddTextToBox(log, Caption("MAIN3") + LogDateTime(), LogColour::Blue); });
+    for (int i = 2; i < flxDeviceStatus->Rows(); ++i) {
+        QString id;
+        step([&] {
+            const int16_t function = ReadsAsTrue(flxDeviceStatus->TextMatrix(i, 4)) ? 3 : 2;
+            id = flxDeviceStatus->TextMatrix(i, 3).trimmed();
+            AddTextToBox(log, QStringLiteral("\r\n") + Caption("MAIN4") + id, LogColour::Black);
+            SendModBusString(function, G.DeviceAddress, CellAddress(flxDeviceStatus->TextMatrix(i, 0)), 1,
+                             id);
+        });
+        if (!self) return;
+        step([&] { ReCalculationValues(); });
+        step([&] {
+            if (i >= flxDeviceStatus->Rows() || flxDeviceStatus->TextMatrix(i, 3).trimmed() != id) return;
+            for (const clsRecipe& item : *G.CurrentRecipe) {
+                if (item.BaseParameterID != id) continue;
+                flxDeviceStatus->SetTextMatrix(i, 2, WatchShownText(item));
+                break;
+            }
+        });
+    }
+    step([&] {
+        AddTextToBox(log, QStringLiteral(" Device Status View Update  ENDED  ") + LogDateTime(),
+                     LogColour::Blue);
+    });
+    DeviceWorkEnded();
+}
+
+void frmMain::tmrUpdate_Timer() {
+    GetDeviceStatusData();
+}
+
+// Off, choosing the period, running: the state is kept apart from the caption's text.
+void frmMain::cmdAutoUpdate_Click() {
+    try {
+        if (flxDeviceStatus->Rows() < 3) {
+            MsgBox(Caption("DS13"), vbOKOnly);
+            return;
+        }
+        cboTimePeriod->show();
+        switch (AutoUpdateState) {
+        case AutoUpdate::Running:
+            cmdAutoUpdate->setText(Caption("DS4"));
+            lblCurrentStatus->clear();
+            cboTimePeriod->hide();
+            tmrUpdate->stop();
+            AutoUpdateState = AutoUpdate::Off;
+            break;
+        case AutoUpdate::Choosing:
+            lblCurrentStatus->clear();
+            tmrUpdate->setInterval(cboTimePeriod->currentText().startsWith(QLatin1Char('1')) ? 45000 : 100);
+            tmrUpdate->start();
+            cmdAutoUpdate->setText(Caption("DS10"));
+            AutoUpdateState = AutoUpdate::Running;
+            break;
+        case AutoUpdate::Off:
+            cmdAutoUpdate->setText(Caption("DS6"));
+            cboTimePeriod->setCurrentIndex(0);
+            lblCurrentStatus->setText(Caption("DS8"));
+            AutoUpdateState = AutoUpdate::Choosing;
+            break;
+        }
+    } catch (...) {
+        MsgBox(QStringLiteral("Time Value Exceeded Limits !!!!"), vbOKOnly);
+        ShowErrorInBox(QStringLiteral("ErrMaincmdAutoUpdateClickHandler"));
+    }
+}
+
+void frmMain::cmdRemove_Click() {
+    ErrorTrap(QStringLiteral("ErrMaincmdRemoveClickHandler"), [&] {
+        const int row = flxDeviceStatus->Row();
+        if (row <= 1 || row >= flxDeviceStatus->Rows()) return;
+        flxDeviceStatus->RemoveItem(row);
+    });
+}
+
+void frmMain::mnuRemove_Click() {
+    cmdRemove_Click();
+}
+
+void frmMain::mnuClear_Click() {
+    ErrorTrap(QStringLiteral("ErrMainmnuClearClickHandler"), [&] {
+        flxDeviceStatus->Clear();
+        flxDeviceStatus->SetRows(2);
+        flxDeviceStatus->SetTextMatrix(0, 0, Caption("EXG1"));
+        flxDeviceStatus->SetTextMatrix(0, 1, Caption("EXG5"));
+        flxDeviceStatus->SetTextMatrix(0, 2, Caption("EXG2"));
+    });
+}
+
+void InstallWatchGrid() {
+    MainViews().Attach.push_back(&Attach);
+}
