@@ -1,26 +1,42 @@
 #include "app/frmSelect.h"
 
+#include "comms/Delay.h"
 #include "comms/DriverLoad.h"
+#include "comms/PortOwner.h"
 #include "comms/modFile.h"
+#include "comms/modStatusPanel.h"
 
+#include "app/AppPictures.h"
+#include "app/HelpTopic.h"
 #include "app/frmWarning.h"
-#include "app/modHelp.h"
+#include "app/modDriverFolders.h"
 #include "core/AppVersion.h"
 #include "core/modErrorHandling.h"
+#include "core/modNumbers.h"
+#include "model/modDriverItems.h"
 #include "model/modMain.h"
 #include "model/modRecipeFile.h"
+#include "platform/CommControl.h"
+#include "platform/Display.h"
+#include "platform/EndProgram.h"
 #include "platform/MsgBox.h"
+#include "rules/modBaseparam.h"
 #include "rules/modDeviceFamilyRule.h"
 #include "state/Globals.h"
 #include "state/modDriverLoader.h"
 #include "widgets/CommonDialog.h"
+#include "widgets/StatusBar.h"
 #include "widgets/WindowKit.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShortcut>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -29,24 +45,289 @@ void LogProblem(const QString& line) {
     AddTextToBox(DiagnosticsLog(), LogTime() + QStringLiteral(": ") + line, LogColour::Red);
 }
 
+QString Text(const char* key) {
+    return G.LanguageTexts(QLatin1String(key));
+}
+
+template <class W> W* Control(QWidget* parent, const char* name, int left, int top, int width, int height) {
+    auto* w = new W(parent);
+    w->setObjectName(QLatin1String(name));
+    w->setGeometry(TwipsRect(left, top, width, height));
+    return w;
+}
+
+// Runs one step of the load; a failing step is skipped.
+void Step(const std::function<void()>& body) {
+    try {
+        body();
+    } catch (...) {
+    }
+}
+
+const QColor BarColour(61, 89, 171);
+
+// The main window's menu command of that name, when the main window is loaded.
+void SetMainCommandEnabled(const char* name, bool enabled) {
+    if (QWidget* main = MainWindow())
+        if (auto* action = main->findChild<QAction*>(QLatin1String(name))) action->setEnabled(enabled);
+}
+
+void ShowMainWindow() {
+    if (QWidget* main = MainWindow()) main->show();
+}
+
+// The read wizard, shown modally.
+void RunReadWizard() {
+    if (auto* wizard = qobject_cast<QDialog*>(WindowNamed(QStringLiteral("frmReadRecipe")))) wizard->exec();
+}
+
 } // namespace
 
 frmSelect::frmSelect() {
     setObjectName(QStringLiteral("frmSelect"));
-    cmbDrivers = MakeControl<QComboBox>(this, "cmbDrivers");
+    // A fixed dialog without title-bar buttons, centred, not in the task bar.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setFixedSize(Twips(7335), Twips(4245));
+    QFont f(QStringLiteral("Tahoma"));
+    f.setPointSizeF(8.25);
+    setFont(f);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, pal.color(QPalette::Base));
+    setPalette(pal);
+
+    imgHead = Control<QLabel>(this, "imgHead", 0, 0, 7335, 1095);
+    imgHead->setScaledContents(true);
+    Label1 = Control<QLabel>(this, "Label1", 120, 1245, 3015, 375);
+    Label1->setWordWrap(true);
+    cmbDrivers = Control<QComboBox>(this, "cmbDrivers", 3480, 1200, 2655, 315);
     cmbDrivers->setEditable(false);
-    optRecipe = MakeControl<QRadioButton>(this, "optRecipe");
-    cboLoadRecipe = MakeControl<CommonDialog>(this, "cboLoadRecipe");
-    cmdGo = MakeControl<QPushButton>(this, "cmdGo");
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(cmbDrivers);
-    layout->addWidget(optRecipe);
-    layout->addWidget(cmdGo);
-    // F1, whatever control has the focus: the help topic of the start.
-    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    help->setContext(Qt::WindowShortcut);
-    connect(help, &QShortcut::activated, this,
-            [] { ShowHtmlHelp(G.HelpFilePath, QStringLiteral("Startup.html")); });
+    Line1 = Control<QFrame>(this, "Line1", 0, 1680, 7320, 15);
+    Line1->setFrameShape(QFrame::HLine);
+    Line1->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
+    Shape1 = Control<QFrame>(this, "Shape1", 3480, 1800, 3735, 1215);
+    Shape1->setFrameShape(QFrame::Box);
+    optConnectedDevice = Control<QRadioButton>(this, "optConnectedDevice", 4320, 1920, 2535, 255);
+    optRecipe = Control<QRadioButton>(this, "optRecipe", 4320, 2280, 2535, 255);
+    optTemplate = Control<QRadioButton>(this, "optTemplate", 4320, 2640, 2535, 255);
+    optTemplate->setChecked(true);
+    cmdExit = Control<QPushButton>(this, "cmdExit", 5160, 3120, 975, 375);
+    cmdGo = Control<QPushButton>(this, "cmdGo", 6240, 3120, 975, 375);
+    cmdGo->setAutoDefault(false);
+    cmdExit->setAutoDefault(false);
+    lblLoad = Control<QLabel>(this, "lblLoad", 120, 3480, 4935, 495);
+    lblLoad->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lblLoad->setWordWrap(true);
+    shpBase = Control<QFrame>(this, "shpBase", 120, 3840, 7095, 135);
+    shpBase->setFrameShape(QFrame::Box);
+    shpBase->hide();
+    shpBar = Control<QFrame>(this, "shpBar", 120, 3840, 0, 135);
+    shpBar->setAutoFillBackground(true);
+    shpBar->hide();
+    Command1 = Control<QPushButton>(this, "Command1", 600, 2280, 975, 255);
+    Command1->hide();
+
+    dirDrivers = new DirListBox(this);
+    dirDrivers->setObjectName(QStringLiteral("dirDrivers"));
+    cboLoadRecipe = new CommonDialog(this);
+    cboLoadRecipe->setObjectName(QStringLiteral("cboLoadRecipe"));
+
+    connect(cmdGo, &QPushButton::clicked, this, &frmSelect::cmdGo_Click);
+    connect(cmdExit, &QPushButton::clicked, this, &frmSelect::cmdExit_Click);
+    connect(Command1, &QPushButton::clicked, this, &frmSelect::Command1_Click);
+}
+
+void frmSelect::Form_Load() {
+    // The other windows are made afresh on their next use: each releases its own instance when
+    // it unloads, so there is nothing to release here.
+    Step([&] { imgHead->setPixmap(SettingPicture(G.HeaderImagePath)); });
+    Step([&] {
+        NewDriverCollections();
+        G.RecipeXmlDocument = QDomDocument();
+    });
+    Step([&] { RefreshDriverList(); });
+    Step([&] { Label1->setText(Text("SEL2")); });
+    Step([&] { lblLoad->setText(Text("SEL1")); });
+    Step([&] { cmdGo->setText(Text("COMM3")); });
+    Step([&] { optConnectedDevice->setText(Text("SEL5")); });
+    Step([&] { optRecipe->setText(Text("SEL6")); });
+    Step([&] { optTemplate->setText(Text("SEL7")); });
+    Step([&] { cmdExit->setText(Text("COMM7")); });
+    Step([&] { setWindowTitle(AppTitle()); });
+    Step([&] {
+        if (QWidget* main = MainWindow()) main->setWindowTitle(Text("ME35"));
+    });
+    G.RecipeComment.clear();
+    SetChoicesEnabled(true);
+}
+
+void frmSelect::RefreshDriverList() {
+    const QString before = cmbDrivers->currentText();
+    cmbDrivers->clear();
+    dirDrivers->SetPath(DriverFolders::LanguageFolderPath(G.LanguageName));
+    for (int i = 0; i < dirDrivers->ListCount(); ++i) {
+        const QString path = dirDrivers->List(i);
+        const auto name = DriverFolders::DriverNameOf(path.section(QLatin1Char('/'), -1));
+        if (name)
+            cmbDrivers->addItem(*name);
+        else
+            LogProblem(QStringLiteral("Not a driver folder, left out of the driver list: ") + path);
+    }
+    const int keep = cmbDrivers->findText(before);
+    if (keep >= 0)
+        cmbDrivers->setCurrentIndex(keep);
+    else if (cmbDrivers->count() > 0)
+        cmbDrivers->setCurrentIndex(0);
+    cmdGo->setEnabled(cmbDrivers->isEnabled() && cmbDrivers->count() > 0);
+}
+
+void frmSelect::SetChoicesEnabled(bool enabled) {
+    optConnectedDevice->setEnabled(enabled);
+    optRecipe->setEnabled(enabled);
+    optTemplate->setEnabled(enabled);
+    cmbDrivers->setEnabled(enabled);
+    cmdGo->setEnabled(enabled && cmbDrivers->count() > 0);
+}
+
+void frmSelect::cmdGo_Click() {
+    SetChoicesEnabled(false);
+    try {
+        G.EngineeringUnits.clear();
+        NewDriverCollections();
+        const QString driver = TrimSpaces(cmbDrivers->currentText());
+        if (cmbDrivers->currentIndex() < 0 || driver.size() < 4)
+            ThrowRuntimeError(Err::InvalidProcedureCall, QStringLiteral("frmSelect"),
+                              QStringLiteral("No driver with a usable name is selected"));
+        G.DeviceName = driver.left(driver.size() - 4);
+
+        // The progress display runs in full before the driver is loaded.
+        shpBar->setGeometry(shpBase->x(), shpBase->y(), 0, shpBase->height());
+        m_barWidth = 0;
+        QPalette pal = shpBar->palette();
+        pal.setColor(QPalette::Window, BarColour);
+        shpBar->setPalette(pal);
+        shpBase->show();
+        shpBar->show();
+        shpBar->raise();
+        const int steps = Numbers::WholeNumber16(PixelsToTwips(shpBase->width()) / 400.0);
+        for (int i = 1; i <= steps; ++i) {
+            lblLoad->setText(Text("SEL3"));
+            Delay(ProgressStepDelay);
+            QApplication::processEvents();
+            m_barWidth += 400;
+            shpBar->resize(std::min(Twips(m_barWidth), shpBase->width()), shpBase->height());
+        }
+
+        FillCollections();
+        lblLoad->clear();
+        if (!DriverLoaded) {
+            SetChoicesEnabled(true);
+            return;
+        }
+
+        // The line settings of the driver's first protocol row.
+        const cls_PRO_Protocols& protocol = G.PRO_ProtocolsRows->Item(1);
+        switch (ProtocolKindOf(protocol.ProtocolName)) {
+        case ProtocolKind::Modbus:
+            G.ProtocolName = Text("COMM11");
+            break;
+        case ProtocolKind::Ascii:
+            G.ProtocolName = Text("COMM12");
+            break;
+        case ProtocolKind::Unchanged:
+            break;
+        }
+        G.CommBaudRate = protocol.BaudRate;
+        G.CommParity = protocol.Parity;
+        G.CommDataBits = protocol.DataBits;
+        G.CommStopBits = float(protocol.StopBits);
+        G.CommFlowControl = Numbers::TextToInt16(protocol.FlowControl);
+        PortOwner::Instance()->VantorComm->SetSettings(
+            QString::number(G.CommBaudRate) + QLatin1Char(',') + G.CommParity.left(1) + QLatin1Char(',') +
+            QString::number(G.CommDataBits) + QLatin1Char(',') + Numbers::NumberText(G.CommStopBits));
+
+        // The start mode.
+        if (optConnectedDevice->isChecked()) {
+            SetMainCommandEnabled("mnuRecipeSave", false);
+            hide();
+            if (G.ShowStartupWarning) {
+                G.StartWithDeviceRead = true;
+                frmWarning::Instance()->show();
+            } else {
+                RunReadWizard();
+            }
+        } else if (optRecipe->isChecked()) {
+            LoadRecipeFromFile();
+            SetMainCommandEnabled("mnuRecipeSave", true);
+            SetMainCommandEnabled("mnuSave", true);
+        }
+        ApplyRangeRules();
+        if (optTemplate->isChecked()) {
+            SetMainCommandEnabled("mnuRecipeSave", false);
+            SetMainCommandEnabled("mnuSave", false);
+            hide();
+            if (G.ShowStartupWarning) {
+                G.StartWithDeviceRead = false;
+                frmWarning::Instance()->show();
+            } else {
+                ShowMainWindow();
+            }
+        }
+        SetChoicesEnabled(true);
+    } catch (...) {
+        const AppError e = CurrentError();
+        LogProblem(QStringLiteral("The selected driver was not started: ") + e.Description);
+        Step([&] { MsgBox(Text("COMM17"), vbOKOnly); });
+        Step([&] { SetStatusPanel(1, Text("SBAR20")); });
+        ShowErrorInBox(QStringLiteral("ErrSelectcmdGoClickHandler"));
+        SetChoicesEnabled(true);
+        return;
+    }
+
+    // A port that does not open leaves the start as it is and says so.
+    CommControl* comm = PortOwner::Instance()->VantorComm;
+    if (comm->PortOpen()) return;
+    try {
+        comm->SetPortOpen(true);
+    } catch (...) {
+        const AppError e = CurrentError();
+        const QString port = QStringLiteral("COM") + QString::number(comm->CommPort());
+        LogProblem(QStringLiteral("The port %1 did not open: %2").arg(port, e.Description));
+        Step([&] {
+            MsgBox(Text("PV170") + QStringLiteral("\r\n") + port + QStringLiteral(": ") + e.Description,
+                   vbExclamation);
+        });
+    }
+}
+
+void frmSelect::cmdExit_Click() {
+    EndProgram();
+}
+
+void frmSelect::Command1_Click() {
+    ErrorTrap(QStringLiteral("ErrSelectCommand1ClickHandler"), [] { SendTestCommand(); });
+}
+
+void frmSelect::ApplyRangeRules() {
+    ::ApplyRangeRules();
+}
+
+void frmSelect::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F1) {
+        event->accept();
+        Step([] { OpenHelpTopic(QStringLiteral("Startup.html")); });
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void frmSelect::closeEvent(QCloseEvent* event) {
+    // No close box: the dialog closes only through Exit or the program's end.
+    event->ignore();
+}
+
+void frmSelect::reject() {
+    // Esc does nothing here.
 }
 
 void frmSelect::FillCollections() {

@@ -1,13 +1,19 @@
 #pragma once
-// The device-selection dialog: the user picks an installed driver and a start mode and presses
-// Go, which loads the driver (FillCollections) and opens the chosen start.
+// The device-selection dialog: the user picks an installed driver of the current language and
+// a start mode (Connected Device, Recipe File or Template) and presses Go, which loads the
+// driver (FillCollections), takes the line settings from the driver's first protocol row and
+// opens the chosen start: the read wizard, a recipe file or the driver's defaults, through the
+// cable warning window when ShowStartupWarning is on, and then the main window.
 
 #include "widgets/FormInstance.h"
 
 #include <QDialog>
 
 class CommonDialog;
+class DirListBox;
 class QComboBox;
+class QFrame;
+class QLabel;
 class QPushButton;
 class QRadioButton;
 
@@ -16,24 +22,22 @@ class frmSelect : public QDialog, public DefaultInstance<frmSelect> {
 public:
     frmSelect();
 
-    // The installed drivers of the current language (a drop-down list: the user can only pick an
-    // entry). Its text less surrounding spaces is the driver name, which names the driver's
-    // folder "__<driver>_Database".
-    QComboBox* cmbDrivers = nullptr;
+    // Lists the drivers of the current language in cmbDrivers (first one selected), sets the
+    // captions and the main window's title (which loads the main window, hidden), makes the
+    // driver collections, the recipe and the recipe document new and empties RecipeComment.
+    // A failing step is skipped; the others run.
+    void Form_Load();
 
-    // The Recipe File start mode: selected means Go opens a recipe file (LoadRecipeFromFile), and
-    // the main window's Save writes back to it.
-    QRadioButton* optRecipe = nullptr;
-
-    // The open-file dialog of the recipe-file start mode.
-    CommonDialog* cboLoadRecipe = nullptr;
-
-    // Go.
-    QPushButton* cmdGo = nullptr;
-
-    // True after a complete driver load, false after a failed one (and when the dialog is made).
-    // Only FillCollections writes it; Go reads it right after the call.
-    bool DriverLoaded = false;
+    // Go: see the class comment. The choices and Go are disabled while it runs and enabled
+    // again when it ends (Go only while there is a driver to choose). A failure of its own
+    // steps shows "COMM17", logs the reason as a red line, sets panel 1 of the main window to
+    // "SBAR20" and enables the choices again. A port that does not open at the last step is
+    // no failure: a box names the port and the reason, and the opened start stays.
+    void cmdGo_Click();
+    // Exit: ends the program at once.
+    void cmdExit_Click();
+    // The hidden test button: the character-protocol probe (SendTestCommand).
+    void Command1_Click();
 
     // Loads the driver chosen in cmbDrivers for the device DeviceName into the driver collections,
     // the recipe and the option-detect slots (FillCollections of comms/DriverLoad.h, which a
@@ -58,4 +62,59 @@ public:
     // on) or the main window opens, modeless. Failures outside the file's reading (a missing
     // language text) reach the caller.
     void LoadRecipeFromFile();
+
+    // The number-format state from the recipe's input range (modBaseparam.h). No trap of its
+    // own: a failure reaches Go's.
+    void ApplyRangeRules();
+
+    // Controls (geometry in twips as documented).
+    QLabel* imgHead = nullptr;
+    QLabel* Label1 = nullptr;
+    // The installed drivers of the current language (a drop-down list: the user can only pick an
+    // entry). Its text less surrounding spaces is the driver name, which names the driver's
+    // folder "__<driver>_Database".
+    QComboBox* cmbDrivers = nullptr;
+    QFrame* Line1 = nullptr;
+    QFrame* Shape1 = nullptr;
+    QRadioButton* optConnectedDevice = nullptr;
+    // The Recipe File start mode: selected means Go opens a recipe file (LoadRecipeFromFile), and
+    // the main window's Save writes back to it.
+    QRadioButton* optRecipe = nullptr;
+    QRadioButton* optTemplate = nullptr;
+    QPushButton* cmdExit = nullptr;
+    // Go.
+    QPushButton* cmdGo = nullptr;
+    QLabel* lblLoad = nullptr;
+    // The progress display: the frame and the bar that grows inside it during Go.
+    QFrame* shpBase = nullptr;
+    QFrame* shpBar = nullptr;
+    // The driver folders of the current language (never shown).
+    DirListBox* dirDrivers = nullptr;
+    // The open-file dialog of the recipe-file start mode.
+    CommonDialog* cboLoadRecipe = nullptr;
+    QPushButton* Command1 = nullptr;
+
+    // True after a complete driver load, false after a failed one (and when the dialog is made).
+    // Only FillCollections writes it; Go reads it right after the call.
+    bool DriverLoaded = false;
+
+    // The pause of each of Go's progress steps, in milliseconds (tests shorten it).
+    static inline float ProgressStepDelay = 100;
+
+    // Lists the driver folders of the current language in cmbDrivers again (folders that are no
+    // driver folder are left out with a log line), keeping the chosen driver when it is still
+    // there, else choosing the first.
+    void RefreshDriverList();
+
+    // Enables or disables the three choices, the driver list and Go (Go only with a driver).
+    void SetChoicesEnabled(bool enabled);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+
+private:
+    // Width of the growing bar in twips (kept exactly, as the window's pixels round).
+    int m_barWidth = 0;
 };

@@ -1,6 +1,131 @@
 #include "app/frmWarning.h"
 
+#include "app/AppPictures.h"
+#include "app/frmSelect.h"
+#include "model/modDriverItems.h"
+#include "platform/Display.h"
+#include "platform/MsgBox.h"
+#include "state/Globals.h"
+#include "widgets/WindowKit.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <functional>
+
+namespace {
+
+QString Text(const char* key) {
+    return G.LanguageTexts(QLatin1String(key));
+}
+
+template <class W> W* Control(QWidget* parent, const char* name, int left, int top, int width, int height) {
+    auto* w = new W(parent);
+    w->setObjectName(QLatin1String(name));
+    w->setGeometry(TwipsRect(left, top, width, height));
+    return w;
+}
+
+} // namespace
+
+QString frmWarning::DefaultWarningText() {
+    return QStringLiteral(
+        "If you are connectiong to a single-loop DIN controller via a Parvane cable, note that the cable "
+        "does NOT "
+        "provide isolation form the controller's inputs or the processor. Do not use this cable if the "
+        "controller is connected to a live process");
+}
+
 frmWarning::frmWarning() {
     setObjectName(QStringLiteral("frmWarning"));
     setModal(false);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setFixedSize(Twips(7320), Twips(4230));
+    QFont f(QStringLiteral("Tahoma"));
+    f.setPointSizeF(8.25);
+    setFont(f);
+
+    imgHead = Control<QLabel>(this, "imgHead", 0, 0, 7335, 1095);
+    imgHead->setScaledContents(true);
+    lblWarningYellow = Control<QLabel>(this, "lblWarningYellow", 0, 1080, 7335, 375);
+    QFont big(QStringLiteral("Tahoma"), 12, QFont::Bold);
+    lblWarningYellow->setFont(big);
+    lblWarningYellow->setAutoFillBackground(true);
+    QPalette pal = lblWarningYellow->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    pal.setColor(QPalette::WindowText, Qt::red);
+    lblWarningYellow->setPalette(pal);
+    lblWarning = Control<QLabel>(this, "lblWarning", 480, 1920, 6495, 855);
+    lblWarning->setWordWrap(true);
+    lblWarning->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lblWarning->setText(DefaultWarningText());
+    Label2 = Control<QLabel>(this, "Label2", 240, 3600, 3492, 252);
+    cmdOK = Control<QPushButton>(this, "cmdOK", 6120, 3600, 975, 375);
+    QFont nine(QStringLiteral("Tahoma"), 9);
+    cmdOK->setFont(nine);
+    connect(cmdOK, &QPushButton::clicked, this, &frmWarning::cmdOK_Click);
+}
+
+void frmWarning::Form_Load() {
+    // A failing step ends the load; the window shows what was set so far.
+    try {
+        setWindowTitle(AppTitle());
+        lblWarningYellow->setText(QStringLiteral("  ") + Text("WA1"));
+        imgHead->setPixmap(SettingPicture(G.HeaderImagePath));
+        Label2->setText(Text("WA2"));
+        cmdOK->setText(Text("COMM1"));
+        if (G.GEN_GeneralRows)
+            if (const auto text = GeneralWarningText(*G.GEN_GeneralRows)) lblWarning->setText(*text);
+    } catch (...) {
+    }
+}
+
+void frmWarning::UnloadLater() {
+    m_closing = true;
+    hide();
+    QTimer::singleShot(0, this, [this] {
+        if (IsLoaded() && Instance() == this) Unload();
+    });
+}
+
+void frmWarning::cmdOK_Click() {
+    if (m_closing) return;
+    try {
+        UnloadLater();
+        if (frmSelect::IsLoaded()) frmSelect::Instance()->hide();
+        if (G.StartWithDeviceRead) {
+            if (auto* wizard = qobject_cast<QDialog*>(WindowNamed(QStringLiteral("frmReadRecipe"))))
+                wizard->exec();
+            G.StartWithDeviceRead = false;
+        } else {
+            if (QWidget* main = MainWindow()) main->show();
+        }
+    } catch (...) {
+    }
+}
+
+void frmWarning::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        reject();
+        return;
+    }
+    event->accept();
+}
+
+void frmWarning::reject() {
+    // Esc: back to the selection dialog, usable.
+    if (m_closing) return;
+    UnloadLater();
+    G.StartWithDeviceRead = false;
+    frmSelect* select = frmSelect::Instance();
+    select->SetChoicesEnabled(true);
+    select->show();
+}
+
+void frmWarning::closeEvent(QCloseEvent* event) {
+    // No close box.
+    event->ignore();
 }

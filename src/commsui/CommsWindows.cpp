@@ -4,6 +4,7 @@
 #include "comms/modsendModBusStringn.h"
 #include "commsui/frmAutoOption.h"
 #include "commsui/frmMT.h"
+#include "commsui/frmReadRecipe.h"
 #include "commsui/frmTarkel.h"
 #include "widgets/WindowKit.h"
 
@@ -13,6 +14,7 @@ void InstallCommsWindows() {
     RegisterWindow<frmAutoOption>(QStringLiteral("frmAutoOption"));
     RegisterWindow<frmMT>(QStringLiteral("frmMT"));
     RegisterWindow<frmTarkel>(QStringLiteral("frmTarkel"));
+    RegisterWindow<frmReadRecipe>(QStringLiteral("frmReadRecipe"));
     SetOptionPrompt([] { frmAutoOption::Ask(); });
     SetExchangeListener([](const QString& portName, const QString& settings) {
         frmMT* tool = frmMT::Instance();

@@ -199,6 +199,9 @@ frmMain::frmMain() {
     BuildPageExpert(SSTabMain->Page(PageExpert));
     BuildPageDiagnostics(SSTabMain->Page(PageDiagnostics));
     BuildPageContents(SSTabMain->Page(PageContents));
+    lblDeviceDrivers =
+        HeaderLabel(SSTabMain->Page(PageDrivers), "lblDeviceDrivers", 0, 60, 12015, 375, false);
+    BuildDriverPage(SSTabMain->Page(PageDrivers));
     BuildMenus();
 
     // Status bar: panel 1 stretches, panel 2 the communication status, panel 3 the clock.
@@ -614,6 +617,7 @@ void frmMain::SetCaptions() {
     SSTabConfiguration->SetTabCaption(0, Caption("WZ2"));
     SSTabConfiguration->SetTabCaption(1, Caption("MP37"));
     SSTabConfiguration->SetTabCaption(2, Caption("WZ3"));
+    SetDriverPageCaptions();
 }
 
 void frmMain::Form_Load() {
@@ -657,6 +661,7 @@ void frmMain::Form_Load() {
         LoadViewExpert();
         SSTabExpertView->SetTab(1);
         SSTabExpertView->SetTab(0);
+        LoadViewDriverManagement();
         // 10. Contents, the base of the history.
         SSTabMain->SetTab(PageContents);
         GlobalScreenHistory[0] = PageContents;

@@ -8,6 +8,7 @@
 #include "widgets/FormInstance.h"
 
 #include <QMainWindow>
+#include <QStringList>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -15,6 +16,7 @@
 class ButtonBar;
 class CellGrid;
 class ClickLabel;
+class DirListBox;
 class CommonDialog;
 class ImageBox;
 class Line;
@@ -134,6 +136,30 @@ public:
     QPushButton* cmdSaveLog = nullptr;
     QPushButton* cmdPrint = nullptr;
     QTextEdit* rtbDiagnostics = nullptr;
+
+    // Page 3: Manage Device Drivers (frmMainDrivers.cpp): the driver grid with every driver
+    // folder of every language (row 0 the header, one row per driver, one empty row last), its
+    // heading, the Add and Delete buttons and the hidden folder list.
+    QLabel* lblDeviceDrivers = nullptr;
+    CellGrid* flxDrivers = nullptr;
+    QPushButton* cmdAdd = nullptr;
+    QPushButton* cmdDelete = nullptr;
+    DirListBox* dirDrivers = nullptr;
+    // The driver folder of each grid row (by row number; empty for the header and the last row).
+    QStringList DriverRowFolders;
+    // Captions "DD1", "MP48", "MP49".
+    void SetDriverPageCaptions();
+    // Rebuilds the grid: the current language's drivers first, then English, French, Italian,
+    // Spanish and German (each language once, letter case ignored), each in folder-name order.
+    // A missing language folder or a folder that is no driver folder is left out with a line in
+    // the diagnostics log. Columns: the driver name before its last "_", after it, the language,
+    // the folder's time in the locale's short date and time format.
+    void LoadViewDriverManagement();
+    // Column widths: a quarter of the grid's width each, the last 35 twips less.
+    void SetDriverColumnWidths();
+    // A press stops redrawing; the release reduces the selection to the row pressed.
+    void flxDrivers_MouseDown();
+    void flxDrivers_MouseUp();
 
     // Page 4: Contents.
     ClickLabel* lblContentsBack = nullptr;
@@ -287,6 +313,8 @@ private:
     void BuildPageExpert(QWidget* page);
     void BuildPageDiagnostics(QWidget* page);
     void BuildPageContents(QWidget* page);
+    // The driver page's grid, buttons and folder list on page.
+    void BuildDriverPage(QWidget* page);
     void SetCaptions();
 
     // Steps of the page commands.
@@ -311,6 +339,8 @@ private:
     static void DetachLog(QTextEdit* view);
 
     QTimer* m_clock = nullptr;
+    // The driver grid's row where the mouse was pressed.
+    int m_driverPressRow = 0;
     bool m_closing = false;
 };
 

@@ -50,8 +50,8 @@ struct Globals {
     int32_t CommBaudRate = 0;
     QString CommParity;
     int16_t CommDataBits = 0;
-    int16_t CommStopBits = 0;
-    QString CommFlowControl;
+    float CommStopBits = 0;
+    int16_t CommFlowControl = 0;
     QString ProtocolName;
 
     // Number-format state shared by the rules engine, the editors and the communication engine.

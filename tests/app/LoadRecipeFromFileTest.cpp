@@ -160,7 +160,7 @@ TEST_F(LoadRecipeFromFile, CancelledOpenDialogEnablesGoAndChangesNothing) {
     EXPECT_EQ(G.RecipeFileName, "");
     EXPECT_EQ(Snapshot(), before);
     EXPECT_EQ(G.RecipeComment, "held");
-    EXPECT_FALSE(frmMain::IsLoaded());
+    EXPECT_FALSE(frmMain::Instance()->isVisible()); // loaded hidden by the dialog's load
 }
 
 TEST_F(LoadRecipeFromFile, TheNameMustEndInXmlInAnyLetterCase) {
@@ -288,7 +288,7 @@ TEST_F(LoadRecipeFromFile, FilesThatDoNotReadLeaveEverythingAsItWas) {
         EXPECT_EQ(G.EngineeringUnits, "eu");
         EXPECT_TRUE(G.RecipeXmlDocument.isNull());
         EXPECT_TRUE(form->isVisible());
-        EXPECT_FALSE(frmMain::IsLoaded());
+        EXPECT_FALSE(frmMain::Instance()->isVisible()); // loaded hidden by the dialog's load
     }
     G.ShowErrorBoxes = 0;
     const QStringList prompts = Open(folder + "no such file.xml");
@@ -356,6 +356,7 @@ TEST_F(LoadRecipeFromFile, AuxiliaryOptionRuleOfTheDeviceFamilies) {
     for (const auto& [device, applies] : cases) {
         for (bool capitals : {false, true}) {
             SCOPED_TRACE(std::string(device) + (capitals ? " capitals" : ""));
+            frmSelect::Instance(); // its load makes the collections new
             G.DeviceName = device;
             RulesFixture d;
             d.Parameter("Aux_Option_Type", 3);

@@ -49,6 +49,7 @@ protected:
     void SetUp() override {
         AddKeyTexts({"MAIN5", "SBAR18", "SBAR19", "SBAR26", "SBAR27", "SBAR28", "SBAR29", "ME35", "MA8"});
         G.LanguageName = "English";
+        frmSelect::Instance(); // its load makes the collections new and sets the main window's title
         G.DeviceName = "Dev100";
         G.RecipeXmlRootName = " Recipe ";
         d.Parameter("Input_Range", 3);

@@ -29,6 +29,7 @@ QByteArray ReadAll(const QString& path) {
 } // namespace
 
 TEST(AddTextToBox, TheLogOutlivesTheMainWindowThatShowsItWithTheCaretAtTheStart) {
+    TempAppFolder app; // the main window's driver list finds its folders and logs nothing
     AddTextToBox(DiagnosticsLog(), QStringLiteral("written before the window exists"), LogColour::Blue);
     QTextEdit* view = frmMain::Instance()->rtbDiagnostics;
     ASSERT_EQ(view->document(), DiagnosticsLog());

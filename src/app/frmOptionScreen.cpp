@@ -1,0 +1,253 @@
+#include "app/frmOptionScreen.h"
+
+#include "app/HelpTopic.h"
+#include "core/AppVersion.h"
+#include "core/modErrorHandling.h"
+#include "core/modNumbers.h"
+#include "platform/AppFolder.h"
+#include "platform/Database.h"
+#include "platform/Display.h"
+#include "platform/MsgBox.h"
+#include "state/Globals.h"
+#include "widgets/WindowKit.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <functional>
+
+namespace {
+
+QString Text(const char* key) {
+    return G.LanguageTexts(QLatin1String(key));
+}
+
+template <class W> W* Control(QWidget* parent, const char* name, int left, int top, int width, int height) {
+    auto* w = new W(parent);
+    w->setObjectName(QLatin1String(name));
+    w->setGeometry(TwipsRect(left, top, width, height));
+    return w;
+}
+
+QString TruthText(bool value) {
+    return value ? QStringLiteral("True") : QStringLiteral("False");
+}
+
+// The header strip: a band drawn for this program.
+QPixmap HeaderStrip(const QSize& size) {
+    QPixmap pixmap(size);
+    QPainter p(&pixmap);
+    QLinearGradient g(0, 0, size.width(), 0);
+    g.setColorAt(0, QColor(61, 89, 171));
+    g.setColorAt(1, QColor(160, 180, 230));
+    p.fillRect(pixmap.rect(), g);
+    return pixmap;
+}
+
+} // namespace
+
+void WriteConfigRows(const QStringList& values) {
+    Db::Connection connection(AppFolder::Join(QStringLiteral("Parvane-DB.mdb")));
+    Db::Recordset rows(connection, QStringLiteral("CONFIG_GEN"));
+    if (rows.RecordCount() < values.size())
+        ThrowRuntimeError(Err::DatabaseError, Db::ErrorSource,
+                          QStringLiteral("The settings table CONFIG_GEN has %1 rows; %2 are needed")
+                              .arg(rows.RecordCount())
+                              .arg(values.size()));
+    connection.BeginTrans();
+    try {
+        for (int i = 0; i < values.size(); ++i) {
+            rows.SetAbsolutePosition(i + 1);
+            rows.SetValue(2, values[i]);
+        }
+        connection.CommitTrans();
+    } catch (...) {
+        try {
+            connection.RollbackTrans();
+        } catch (...) {
+        }
+        throw;
+    }
+}
+
+QString frmOptionScreen::FixedRow10() {
+    return AppTitle();
+}
+
+QString frmOptionScreen::FixedRow11() {
+    return QStringLiteral("%1.%2.%3").arg(AppVersion::Major).arg(AppVersion::Minor).arg(AppVersion::Revision);
+}
+
+frmOptionScreen::frmOptionScreen() {
+    setObjectName(QStringLiteral("frmOptionScreen"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setFixedSize(Twips(6975), Twips(3030));
+
+    Image1 = Control<QLabel>(this, "Image1", 0, 0, 6975, 735);
+    Image1->setScaledContents(true);
+    Image1->setPixmap(HeaderStrip(Image1->size()));
+    lblOptionsScreen = Control<QLabel>(this, "lblOptionsScreen", 240, 180, 6500, 375);
+    QFont head = lblOptionsScreen->font();
+    head.setBold(true);
+    head.setPointSizeF(head.pointSizeF() * 1.3);
+    lblOptionsScreen->setFont(head);
+    lblOptionsScreen->setStyleSheet(QStringLiteral("color: white;"));
+    chkWarning = Control<QCheckBox>(this, "chkWarning", 360, 960, 6255, 375);
+    chkLoopBack = Control<QCheckBox>(this, "chkLoopBack", 360, 1440, 6255, 375);
+    cmdOK = Control<QPushButton>(this, "cmdOK", 4560, 2400, 1095, 375);
+    cmdCancel = Control<QPushButton>(this, "cmdCancel", 5760, 2400, 1095, 375);
+    cmdOK->setDefault(true);
+
+    // Never shown: the device address, and the tab control outside the visible area.
+    lblDeviceAddress = Control<QLabel>(this, "lblDeviceAddress", 360, 1920, 1800, 315);
+    lblDeviceAddress->hide();
+    cmbDeviceAddress = Control<QComboBox>(this, "cmbDeviceAddress", 2280, 1920, 1095, 315);
+    cmbDeviceAddress->setEditable(false);
+    cmbDeviceAddress->hide();
+    ssTabOptions = Control<QTabWidget>(this, "ssTabOptions", 8000, 0, 6000, 3000);
+    ssTabOptions->addTab(new QWidget, QString());
+    auto* web = new QWidget;
+    ssTabOptions->addTab(web, QString());
+    lblWebAddress = Control<QLabel>(web, "lblWebAddress", 120, 120, 1800, 315);
+    txtServerAddress = Control<QLineEdit>(web, "txtServerAddress", 2040, 120, 3600, 315);
+    Frame1 = Control<QGroupBox>(web, "Frame1", 120, 600, 5640, 1800);
+    chkProxy = Control<QCheckBox>(Frame1, "chkProxy", 120, 240, 3000, 315);
+    lblProxy = Control<QLabel>(Frame1, "lblProxy", 120, 720, 1800, 315);
+    txtProxy = Control<QLineEdit>(Frame1, "txtProxy", 2040, 720, 3360, 315);
+    lblPort = Control<QLabel>(Frame1, "lblPort", 120, 1200, 1800, 315);
+    txtProxyPort = Control<QLineEdit>(Frame1, "txtProxyPort", 2040, 1200, 1095, 315);
+    ssTabOptions->hide();
+
+    connect(chkProxy, &QCheckBox::clicked, this, &frmOptionScreen::chkProxy_Click);
+    connect(cmbDeviceAddress, &QComboBox::activated, this, &frmOptionScreen::cmbDeviceAddress_Click);
+    connect(cmdOK, &QPushButton::clicked, this, &frmOptionScreen::cmdOK_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &frmOptionScreen::cmdCancel_Click);
+}
+
+void frmOptionScreen::Form_Load() {
+    // A failing step ends the load; the controls not yet filled stay as they are.
+    try {
+        if (QWidget* main = MainWindowOwner()) {
+            const QRect m = main->frameGeometry();
+            move(m.left() + m.width() / 8, m.top() + m.height() / 8);
+        }
+        chkWarning->setChecked(G.ShowStartupWarning);
+        chkLoopBack->setChecked(G.LoopBackBeforeTransfer);
+        chkProxy->setChecked(G.UseProxy);
+        SetProxyFieldsEnabled(G.UseProxy);
+        for (int i = 1; i <= 255; ++i) cmbDeviceAddress->addItem(QString::number(i));
+        // An address outside 1..255 selects no entry; OK writes it back unchanged.
+        cmbDeviceAddress->setCurrentIndex(cmbDeviceAddress->findText(QString::number(G.DeviceAddress)));
+        txtServerAddress->setText(G.WebSiteAddress);
+        txtProxy->setText(G.ProxyServer);
+        txtProxyPort->setText(QString::number(G.ProxyPort));
+        lblOptionsScreen->setText(Text("OPT4"));
+        ssTabOptions->setTabText(1, Text("OPT2"));
+        ssTabOptions->setTabText(0, Text("OPT1"));
+        ssTabOptions->setCurrentIndex(0);
+        lblWebAddress->setText(Text("OPT5"));
+        Frame1->setTitle(Text("OPT3"));
+        chkProxy->setText(Text("OPT6"));
+        lblProxy->setText(Text("OPT7"));
+        lblPort->setText(Text("OPT8"));
+        cmdOK->setText(Text("COMM1"));
+        cmdCancel->setText(Text("COMM2"));
+        chkLoopBack->setText(Text("OPT11"));
+        chkWarning->setText(Text("OPT12"));
+        setWindowTitle(Text("HEAD8"));
+    } catch (...) {
+    }
+}
+
+void frmOptionScreen::SetProxyFieldsEnabled(bool enabled) {
+    for (QWidget* w : std::initializer_list<QWidget*>{lblProxy, lblPort, txtProxy, txtProxyPort})
+        w->setEnabled(enabled);
+}
+
+void frmOptionScreen::chkProxy_Click() {
+    SetProxyFieldsEnabled(chkProxy->isChecked());
+}
+
+void frmOptionScreen::cmbDeviceAddress_Click() {
+    bool ok = false;
+    const int address = cmbDeviceAddress->currentText().toInt(&ok);
+    if (ok) G.DeviceAddress = int16_t(address);
+}
+
+void frmOptionScreen::cmdOK_Click() {
+    if (m_closing) return;
+    QString proxyServer = G.ProxyServer;
+    int16_t proxyPort = G.ProxyPort;
+    QStringList rows;
+    AppError error(0, {}, {});
+    const bool stored = ErrorTrap(
+        QStringLiteral("ErrOptionScreencmdOKClickHandler"),
+        [&] {
+            if (chkProxy->isChecked()) {
+                proxyServer = txtProxy->text().trimmed();
+                proxyPort = Numbers::WholeNumber16(Numbers::LeadingNumber(txtProxyPort->text()));
+            }
+            rows = {G.LanguageName,
+                    TruthText(chkWarning->isChecked()),
+                    proxyServer,
+                    QString::number(proxyPort),
+                    txtServerAddress->text().trimmed(),
+                    G.SplashImagePath,
+                    G.HeaderImagePath,
+                    G.ConfigRow8,
+                    G.ConfigRow9,
+                    FixedRow10(),
+                    FixedRow11(),
+                    QString::number(G.DeviceAddress),
+                    TruthText(G.UseProxy),
+                    G.ConfigRow14,
+                    TruthText(chkLoopBack->isChecked())};
+            WriteConfigRows(rows);
+        },
+        &error);
+    if (!stored) {
+        MsgBox(Text("PV171") + QStringLiteral("\r\n") + error.Description, vbExclamation);
+        return;
+    }
+    G.ProxyServer = proxyServer;
+    G.ProxyPort = proxyPort;
+    G.ShowStartupWarning = chkWarning->isChecked();
+    G.LoopBackBeforeTransfer = chkLoopBack->isChecked();
+    G.WebSiteAddress = rows[4];
+    G.ConfigRow10 = rows[9];
+    G.ConfigRow11 = rows[10];
+    CloseLater();
+}
+
+void frmOptionScreen::cmdCancel_Click() {
+    if (m_closing) return;
+    CloseLater();
+}
+
+void frmOptionScreen::CloseLater() {
+    m_closing = true;
+    done(Rejected);
+    QTimer::singleShot(0, this, [this] {
+        if (IsLoaded() && Instance() == this) Unload();
+    });
+}
+
+void frmOptionScreen::reject() {
+    cmdCancel_Click();
+}
+
+void frmOptionScreen::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F1) {
+        event->accept();
+        OpenHelpTopic(QStringLiteral("options.html"));
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}

@@ -1,0 +1,152 @@
+// The main window's Manage Device Drivers page: the driver grid with every driver folder of every
+// language, and its mouse handling.
+#include "mainwindow/frmMain.h"
+
+#include "app/modDriverFolders.h"
+#include "comms/modFile.h"
+#include "core/modErrorHandling.h"
+#include "platform/Display.h"
+#include "platform/MsgBox.h"
+#include "state/Globals.h"
+#include "widgets/CellGrid.h"
+#include "widgets/WindowKit.h"
+
+#include <QEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <cmath>
+
+namespace {
+
+void LogSkipped(const QString& line) {
+    AddTextToBox(DiagnosticsLog(), LogTime() + QStringLiteral(": ") + line, LogColour::Red);
+}
+
+// Resizing the grid sets the column widths again.
+class GridResizeWatch : public QObject {
+public:
+    explicit GridResizeWatch(frmMain* owner) : QObject(owner), m_owner(owner) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Resize) m_owner->SetDriverColumnWidths();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    frmMain* m_owner;
+};
+
+} // namespace
+
+void frmMain::BuildDriverPage(QWidget* page) {
+    flxDrivers = MakeControl<CellGrid>(page, "flxDrivers", 0, 480, 12015, 4935);
+    flxDrivers->SetCols(4);
+    flxDrivers->SetSelectionMode(CellGrid::flexSelectionByRow);
+    QPalette pal = flxDrivers->palette();
+    pal.setColor(QPalette::Highlight, QColor(255, 255, 192));
+    pal.setColor(QPalette::HighlightedText, pal.color(QPalette::WindowText));
+    pal.setColor(QPalette::Inactive, QPalette::Highlight, QColor(255, 255, 192));
+    pal.setColor(QPalette::Inactive, QPalette::HighlightedText, pal.color(QPalette::WindowText));
+    flxDrivers->setPalette(pal);
+    flxDrivers->installEventFilter(new GridResizeWatch(this));
+    cmdAdd = MakeControl<QPushButton>(page, "cmdAdd", 9120, 5700, 1455, 375);
+    cmdDelete = MakeControl<QPushButton>(page, "cmdDelete", 10560, 5700, 1455, 375);
+    dirDrivers = new DirListBox(this);
+    dirDrivers->setObjectName(QStringLiteral("dirDrivers"));
+
+    connect(flxDrivers, &CellGrid::MouseDown, this, [this] { flxDrivers_MouseDown(); });
+    connect(flxDrivers, &CellGrid::MouseUp, this, [this] { flxDrivers_MouseUp(); });
+}
+
+void frmMain::SetDriverPageCaptions() {
+    lblDeviceDrivers->setText(G.LanguageTexts(QStringLiteral("DD1")));
+    cmdAdd->setText(G.LanguageTexts(QStringLiteral("MP48")));
+    cmdDelete->setText(G.LanguageTexts(QStringLiteral("MP49")));
+}
+
+void frmMain::SetDriverColumnWidths() {
+    const int quarter = int(std::lround(PixelsToTwips(flxDrivers->width()) / 4.0));
+    for (int c = 0; c < 3; ++c) flxDrivers->SetColWidth(c, quarter);
+    flxDrivers->SetColWidth(3, quarter - 35);
+}
+
+void frmMain::LoadViewDriverManagement() {
+    struct Found {
+        DriverFolders::DriverFolder folder;
+        QString language;
+    };
+    QList<Found> found;
+    try {
+        flxDrivers->SetRows(2);
+        flxDrivers->SetCols(4);
+        SetDriverColumnWidths();
+        for (int c = 0; c < 4; ++c) flxDrivers->SetColAlignment(c, CellGrid::flexAlignLeftTop);
+        const char* const headers[] = {"EXG9", "EXG10", "EXG11", "EXG12"};
+        for (int c = 0; c < 4; ++c) {
+            try {
+                flxDrivers->SetTextMatrix(0, c, G.LanguageTexts(QLatin1String(headers[c])));
+            } catch (...) {
+                flxDrivers->SetTextMatrix(0, c, QString());
+            }
+        }
+        for (int c = 0; c < 4; ++c) flxDrivers->SetTextMatrix(1, c, QString());
+        DriverRowFolders = {QString(), QString()};
+
+        // The current language first, then the others in a fixed order.
+        QStringList languages;
+        if (!G.LanguageName.isEmpty()) languages << G.LanguageName;
+        for (const char* l : {"English", "French", "Italian", "Spanish", "German"})
+            if (G.LanguageName.compare(QLatin1String(l), Qt::CaseInsensitive) != 0)
+                languages << QLatin1String(l);
+        for (const QString& language : languages) {
+            const QString folder = DriverFolders::LanguageFolderPath(language);
+            if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+                LogSkipped(QStringLiteral("The driver folder of the language %1 is missing: %2")
+                               .arg(language, folder.isEmpty() ? language : folder));
+                continue;
+            }
+            dirDrivers->SetPath(folder);
+            QStringList skipped;
+            for (const DriverFolders::DriverFolder& d : DriverFolders::DriversIn(folder, &skipped))
+                found.append({d, language});
+            for (const QString& s : skipped)
+                LogSkipped(QStringLiteral("Not a driver folder, left out of the driver list: ") + s);
+        }
+
+        flxDrivers->SetRows(int(found.size()) + 2);
+        DriverRowFolders.resize(found.size() + 2);
+        const QLocale locale;
+        for (int i = 0; i < found.size(); ++i) {
+            const int row = i + 1;
+            const auto [device, version] = DriverFolders::SplitDriverName(found[i].folder.DriverName);
+            flxDrivers->SetTextMatrix(row, 0, device);
+            flxDrivers->SetTextMatrix(row, 1, version);
+            flxDrivers->SetTextMatrix(row, 2, found[i].language);
+            flxDrivers->SetTextMatrix(row, 3,
+                                      locale.toString(found[i].folder.LastModified, QLocale::ShortFormat));
+            DriverRowFolders[row] = found[i].folder.Path;
+        }
+        for (int c = 0; c < 4; ++c) flxDrivers->SetTextMatrix(flxDrivers->Rows() - 1, c, QString());
+    } catch (...) {
+        const AppError e = CurrentError();
+        MsgBox(G.LanguageTexts.Contains(QStringLiteral("PV172"))
+                   ? G.LanguageTexts(QStringLiteral("PV172")) + QStringLiteral("\r\n") + e.Description
+                   : e.Description,
+               vbOKOnly);
+    }
+}
+
+void frmMain::flxDrivers_MouseDown() {
+    m_driverPressRow = flxDrivers->Row();
+    flxDrivers->SetRedraw(false);
+}
+
+void frmMain::flxDrivers_MouseUp() {
+    // A drag ends with only the row where it started selected.
+    if (m_driverPressRow > 0 && m_driverPressRow < flxDrivers->Rows() &&
+        (flxDrivers->Row() != m_driverPressRow || flxDrivers->RowSel() != m_driverPressRow))
+        flxDrivers->SetRow(m_driverPressRow);
+    if (flxDrivers->RowSel() != flxDrivers->Row()) flxDrivers->SetRowSel(flxDrivers->Row());
+    flxDrivers->SetRedraw(true);
+}
