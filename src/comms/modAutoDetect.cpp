@@ -79,7 +79,7 @@ void Detection::Found(int16_t address, const QString& protocolKey, bool ascii, c
         G.CommParity = QString(QLatin1Char(line->Parity));
         if (ascii) G.CommParity = G.CommParity.toUpper();
         G.CommDataBits = int16_t(line->DataBits);
-        G.CommStopBits = int16_t(line->StopBitsTimes10 / 10);
+        G.CommStopBits = float(line->StopBitsTimes10) / 10.0f;
     }
     G.ProtocolName = G.LanguageTexts.Item(protocolKey);
     G.AsciiDeviceDetected = ascii;

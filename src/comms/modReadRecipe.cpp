@@ -90,8 +90,10 @@ Reading ReadItems(collRecipe& recipe, WizardHandle& wizard) {
     }
     const int32_t failed = reading.due - reading.good;
     Step([&] {
-        Log(QStringLiteral("Parameters Read : %1   Failed : %2").arg(reading.good).arg(failed),
-            failed > 0 ? LogColour::Red : LogColour::Blue);
+        const QString line =
+            QStringLiteral("Parameters Read : %1   Failed : %2").arg(reading.good).arg(failed);
+        Log(line, failed > 0 ? LogColour::Red : LogColour::Blue);
+        if (wizard && failed > 0) wizard->SetStatusText(line);
     });
     Step([] { Log(QStringLiteral(" Read Recipe Operation ENDED  ") + LogDateTime(), LogColour::Blue); });
     return reading;

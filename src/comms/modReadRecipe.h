@@ -17,7 +17,8 @@ class TransferProgress;
 // input range's units; "Goto_Conf_flag" ends with value and limits 0.
 //
 // A request without a good reply does not stop the read: it gets a red log line naming the
-// parameter, and the end of the reading logs how many were read and how many failed.
+// parameter, and the end of the reading logs how many were read and how many failed (shown on
+// the wizard's status label too when some failed).
 // RecipeReadOK is false when no item brought a good reply (a recipe without any item marked
 // for communication, read without a Cancel, counts as read). An address outside 0..65535 is not
 // requested and counts as failed. A step that fails (a missing text key, a number out of range)

@@ -71,14 +71,7 @@ bool FollowedValuesValid(const collRecipe& recipe) {
     return true;
 }
 
-// The line settings and the address the communication properties dialog shows for the current
-// settings: the speed, the parity named by the first letter of CommParity ("Even" whenever the
-// character protocol is configured), the address.
-struct PropertiesSettings {
-    QString Speed;
-    QString Parity;
-    int16_t Address = 0;
-};
+} // namespace
 
 PropertiesSettings CurrentPropertiesSettings() {
     PropertiesSettings p;
@@ -95,6 +88,8 @@ PropertiesSettings CurrentPropertiesSettings() {
     p.Address = G.DeviceAddress;
     return p;
 }
+
+namespace {
 
 QString LineSettingsText(const QString& baud, const QString& parity) {
     return baud + QLatin1Char(',') + parity.left(1) + QStringLiteral(",8,1");

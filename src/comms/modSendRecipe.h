@@ -7,6 +7,7 @@
 //   2401  its parity
 //   2402  its baud rate
 
+#include <QString>
 #include <cstdint>
 
 class TransferProgress;
@@ -17,6 +18,17 @@ constexpr int32_t Address = 2400;
 constexpr int32_t Parity = 2401;
 constexpr int32_t Baud = 2402;
 } // namespace CommRegister
+
+// The line settings and the address the communication properties dialog shows for the current
+// settings, which a send restores at its end: the speed (CommBaudRate), the parity named by the
+// first letter of CommParity ("Even" whenever the character protocol is configured; empty for
+// another letter), the address (DeviceAddress).
+struct PropertiesSettings {
+    QString Speed;
+    QString Parity;
+    int16_t Address = 0;
+};
+PropertiesSettings CurrentPropertiesSettings();
 
 // Writes every recipe item that is transferred with the device and not read-only, one Modbus
 // request each, in recipe order: a register (Word set) with function 6 and its Value as a whole

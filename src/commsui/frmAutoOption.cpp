@@ -1,15 +1,18 @@
 #include "commsui/frmAutoOption.h"
 
+#include "commsui/frmSendRecipe.h"
 #include "core/modErrorHandling.h"
 #include "state/Globals.h"
 #include "widgets/WindowKit.h"
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 
 namespace {
 
-// The send wizard's fixed size, by which the prompt places itself over it.
+// The send wizard's size, by which the prompt places itself over it, when there is none.
 constexpr int kSendWizardWidth = 8970;
 constexpr int kSendWizardHeight = 5295;
 
@@ -60,7 +63,16 @@ void frmAutoOption::Form_Load() {
 void frmAutoOption::Place() {
     QPoint mainWindow;
     if (const QWidget* owner = MainWindowOwner()) mainWindow = owner->pos();
-    move(mainWindow + QPoint(Twips(kSendWizardWidth - 2000), Twips(kSendWizardHeight - 200)));
+    QSize sendWizard(Twips(kSendWizardWidth), Twips(kSendWizardHeight));
+    if (frmSendRecipe::IsLoaded()) sendWizard = frmSendRecipe::Instance()->frameGeometry().size();
+    QPoint place = mainWindow + QPoint(sendWizard.width() - Twips(2000), sendWizard.height() - Twips(200));
+    // Kept on the screen.
+    if (const QScreen* s = QGuiApplication::primaryScreen()) {
+        const QRect screen = s->availableGeometry();
+        place.setX(qBound(screen.left(), place.x(), qMax(screen.left(), screen.right() + 1 - width())));
+        place.setY(qBound(screen.top(), place.y(), qMax(screen.top(), screen.bottom() + 1 - height())));
+    }
+    move(place);
 }
 
 void frmAutoOption::cmdYes_Click() {

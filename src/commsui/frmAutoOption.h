@@ -26,7 +26,7 @@ public:
 
     // Left = the main window's left edge + the send wizard's width - 2000 twips; top = the main
     // window's top edge + the send wizard's height - 200 twips (the main window counts as standing
-    // at 0, 0 while it is not loaded).
+    // at 0, 0 while it is not loaded; the send wizard as 8970 x 5295 twips). Kept on the screen.
     void Place();
 
     void cmdYes_Click();

@@ -1,47 +1,37 @@
 #pragma once
-// The read-recipe wizard, as far as the device selection needs it: the settings label, Next
-// that reads the recipe from the device and then turns into Finish, and Cancel. Shown modally
-// by Go (Connected Device) and by the cable warning's OK. Finish after a good read closes the
-// wizard, hides the selection dialog and shows the main window; Cancel, Esc, the close box and
-// Finish after a read the loop-back test stopped stop the engine, empty lblCommsSettings, close
-// the wizard and show the selection dialog again.
+// The read-recipe wizard: the connected-device start reads the recipe from the device through it.
+// Screen 1 shows the line settings, screen 2 offers the settings dialog and automatic detection,
+// screen 3 runs ReadDeviceRecipe with a growing bar and a status line naming each parameter.
+// Made anew for each opening (Instance()->exec()) and released when it closes.
+//
+// Finish after a read with RecipeReadOK set hides the selection dialog and shows the main
+// window; Cancel (and Esc, the close box), and Finish after a read that failed, stop a running
+// engine and show the selection dialog again.
 
+#include "commsui/RecipeWizard.h"
 #include "widgets/FormInstance.h"
 
-#include <QDialog>
-
-class QFrame;
-class QLabel;
-class QPushButton;
-
-class frmReadRecipe : public QDialog, public DefaultInstance<frmReadRecipe> {
+class frmReadRecipe : public RecipeWizard, public DefaultInstance<frmReadRecipe> {
     Q_OBJECT
 public:
     frmReadRecipe();
+
+    // Captions ("RR9" heading, "HEAD5" caption), the five values, "RR10", screen 1.
     void Form_Load();
 
-    // Next: runs the read (ReadDeviceRecipe, with this window's status line and bar as its
-    // progress), then shows Finish; Finish ends the wizard (see above).
-    void cmdNext_Click();
-    void cmdCancel_Click();
+    // Waits 5 ms, stops a running read or detection (ReadRecipeIndex := the recipe count,
+    // AutoDetectAddress := 300), empties lblCommsSettings, closes the wizard and shows the
+    // selection dialog again.
+    void cmdCancel_Click() override;
 
-    // The line settings and the automatic detection's lines.
-    QLabel* lblCommsSettings = nullptr;
-    QLabel* lblReadStatus = nullptr;
+    QLabel* lblTopHeader = nullptr;
     QFrame* shpReadProgress = nullptr;
     QFrame* shpReadCurrentProgress = nullptr;
-    QPushButton* cmdNext = nullptr;
-    QPushButton* cmdCancel = nullptr;
 
 protected:
-    void reject() override;
-    void closeEvent(QCloseEvent* event) override;
-
-private:
-    // Closes the wizard, releases it once its handler has returned, and shows owner windows.
-    void Finish(bool toMainWindow);
-    void ReleaseLater();
-    bool m_finishing = false;
-    bool m_reading = false;
-    bool m_readDone = false;
+    void RunTransfer() override;
+    bool ShowBarAtStart() const override { return true; }
+    const char* TransferDescriptionKey() const override { return "RR12"; }
+    void Finish() override;
+    QLabel* TwinCommsSettings() const override;
 };

@@ -53,6 +53,8 @@ struct Globals {
     float CommStopBits = 0;
     int16_t CommFlowControl = 0;
     QString ProtocolName;
+    // The properties dialog's echo choice; nothing reads it.
+    bool CommEchoChoice = false;
 
     // Number-format state shared by the rules engine, the editors and the communication engine.
     bool RangeHasDecimal = false;

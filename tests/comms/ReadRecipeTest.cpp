@@ -191,9 +191,11 @@ TEST_F(ReadMemoryRecipe, SilentDeviceGivesNoGoodRead) {
                                     {QStringLiteral("Parameters Read : 0   Failed : 1"), LogColour::Red}}));
     for (const LogLine& l : LogLines())
         EXPECT_FALSE(l.Text.contains(QLatin1String("Loop Back"))) << l.Text.toStdString();
-    // Both items widen the bar, the one not transferred too; only the transferred one is named.
+    // Both items widen the bar, the one not transferred too; only the transferred one is named,
+    // and the counts end the status line.
     EXPECT_FLOAT_EQ(progress->width, 15 + 3000);
-    EXPECT_EQ(progress->statusTexts, QStringList{QStringLiteral("Reading  Setpoint1")});
+    EXPECT_EQ(progress->statusTexts, (QStringList{QStringLiteral("Reading  Setpoint1"),
+                                                  QStringLiteral("Parameters Read : 0   Failed : 1")}));
     EXPECT_TRUE(responder.Records().empty());
 }
 
@@ -370,5 +372,6 @@ TEST_F(ReadMemoryRecipe, FinishesTheRecipeWhateverTheDeviceReported) {
     EXPECT_EQ(RedLines(),
               (std::vector<LogLine>{{QStringLiteral("Parameter Not Read : Beyond_Registers"), LogColour::Red},
                                     {QStringLiteral("Parameters Read : 4   Failed : 1"), LogColour::Red}}));
-    EXPECT_EQ(progress->statusTexts.size(), 5); // the item not requested is named too
+    ASSERT_EQ(progress->statusTexts.size(), 6); // the item not requested is named too
+    EXPECT_EQ(progress->statusTexts.back(), QStringLiteral("Parameters Read : 4   Failed : 1"));
 }

@@ -1,13 +1,16 @@
 // The option-type prompt: its texts, size, place and the flag each way of closing it sets.
 #include "commsui/PromptClicks.h"
 #include "commsui/frmAutoOption.h"
+#include "commsui/frmSendRecipe.h"
 #include "mainwindow/frmMain.h"
 #include "state/Globals.h"
 #include "support/KeyTexts.h"
 #include "support/TempAppFolder.h"
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <gtest/gtest.h>
 
 namespace {
@@ -42,12 +45,28 @@ TEST_F(AutoOptionPrompt, ShowsTheParameterAndTheQuestionWithThreeButtonsInARow) 
     EXPECT_LE(prompt->cmdYesToAll->geometry().right(), prompt->width());
 }
 
-TEST_F(AutoOptionPrompt, StandsByTheMainWindowOffsetByTheSendWizardsSize) {
+TEST_F(AutoOptionPrompt, StandsByTheMainWindowOffsetByTheSendWizardsSizeKeptOnTheScreen) {
     TempAppFolder app;
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     frmMain* main = frmMain::Instance();
-    main->move(100, 40);
+    main->move(screen.topLeft() + QPoint(-300, 10));
     // 8970 - 2000 and 5295 - 200 twips to the right of and below the main window's corner.
     EXPECT_EQ(frmAutoOption::Instance()->pos(), main->pos() + QPoint(465, 340));
+    frmAutoOption::Unload();
+
+    // The send wizard's own size when it is there.
+    AddKeyTexts({"RR1", "RR2", "RR4", "RR5", "RR6", "RR7", "RR8", "RR13", "ME21", "COMM2", "COMM5", "COMM9",
+                 "COMM10", "MA2", "SR1", "HEAD3"});
+    frmSendRecipe* wizard = frmSendRecipe::Instance();
+    EXPECT_EQ(frmAutoOption::Instance()->pos(), main->pos() + QPoint(wizard->frameGeometry().width() - 133,
+                                                                     wizard->frameGeometry().height() - 13));
+    frmAutoOption::Unload();
+    frmSendRecipe::Unload();
+
+    // Never beyond the screen's right or bottom edge.
+    main->move(screen.bottomRight());
+    const QRect prompt = frmAutoOption::Instance()->geometry();
+    EXPECT_TRUE(screen.contains(prompt)) << prompt.x() << "," << prompt.y();
     frmAutoOption::Unload();
     frmMain::Release();
 }

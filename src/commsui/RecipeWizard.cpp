@@ -1,0 +1,363 @@
+#include "commsui/RecipeWizard.h"
+
+#include "comms/Delay.h"
+#include "comms/TransferProgress.h"
+#include "comms/modAutoDetect.h"
+#include "commsui/CommsHelp.h"
+#include "commsui/frmProperties.h"
+#include "core/modErrorHandling.h"
+#include "platform/Display.h"
+#include "state/Globals.h"
+#include "widgets/WindowKit.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFile>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPixmap>
+#include <QPointer>
+#include <QPushButton>
+
+namespace {
+
+QString Text(const char* key) {
+    return G.LanguageTexts.Item(QString::fromLatin1(key));
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* name, int left, int top, int width, int height) {
+    auto* l = MakeControl<QLabel>(parent, name, left, top, width, height);
+    l->setWordWrap(true);
+    return l;
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* name, int left, int top) {
+    auto* b = MakeControl<QPushButton>(parent, name, left, top, 1335, 375);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QFrame* MakeRectangle(QWidget* parent, const char* name, int left, int top, int width, int height) {
+    auto* f = MakeControl<QFrame>(parent, name, left, top, width, height);
+    f->setFrameShape(QFrame::Box);
+    f->setFrameShadow(QFrame::Plain);
+    return f;
+}
+
+} // namespace
+
+// What the engines write into the wizard. Nothing reaches the window once it has closed.
+class WizardProgress : public TransferProgress {
+public:
+    explicit WizardProgress(RecipeWizard* wizard) : TransferProgress(wizard), m_wizard(wizard) {}
+
+    void SetStatusText(const QString& text) override {
+        if (Open()) m_wizard->lblReadStatus->setText(text);
+    }
+    void ShowCurrentProgress() override {
+        if (Open()) m_wizard->findChild<QFrame*>(m_barName)->show();
+    }
+    float ProgressFrameWidth() const override { return m_wizard->ProgressFrameWidth(); }
+    float CurrentProgressWidth() const override { return m_wizard->CurrentProgressWidth(); }
+    void SetCurrentProgressWidth(float width) override {
+        if (Open()) m_wizard->SetCurrentProgressWidth(width);
+    }
+    void SetCommsSettingsText(const QString& text) override {
+        if (Open()) m_wizard->lblCommsSettings->setText(text);
+        if (m_twin) {
+            if (QLabel* twin = m_twin()) twin->setText(text);
+        }
+    }
+
+    QString m_barName;
+    std::function<QLabel*()> m_twin;
+
+private:
+    bool Open() const { return !m_wizard->IsClosed(); }
+    RecipeWizard* m_wizard;
+};
+
+RecipeWizard::RecipeWizard(const Layout& layout)
+    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      m_layout(layout) {
+    setObjectName(QString::fromLatin1(layout.name));
+    setFixedSize(Twips(layout.width), Twips(layout.height));
+    setModal(true);
+
+    Image1 = MakeControl<QLabel>(this, "Image1", 0, 0, layout.width, 855);
+    Image1->setAutoFillBackground(true);
+    Image1->setPalette(QPalette(Qt::white));
+    Image1->setScaledContents(true);
+    if (!G.HeaderImagePath.isEmpty() && QFile::exists(G.HeaderImagePath))
+        Image1->setPixmap(QPixmap(G.HeaderImagePath));
+    m_heading = MakeLabel(this, layout.headingName, 120, 240, 7000, 375);
+    QFont headingFont = m_heading->font();
+    headingFont.setPointSizeF(12);
+    headingFont.setBold(true);
+    m_heading->setFont(headingFont);
+    lblReadRecipeDescription = MakeLabel(this, "lblReadRecipeDescription", 240, 960, 8415, 375);
+
+    // Screen 1.
+    cheUsePrevious = MakeControl<QCheckBox>(this, "cheUsePrevious", 360, 1440, 8000, 315);
+    cheUsePrevious->setChecked(true);
+    Shape2 = MakeRectangle(this, "Shape2", 1920, 1800, 5055, 1935);
+    const char* captions[] = {"lblPort", "lblBaud", "lblParity", "lblAddress", "lblProtocol"};
+    const char* values[] = {"lblCommPortValue", "lblBaudRateValue", "lblParityValue", "lblAddressValue",
+                            "lblProtocolValue"};
+    QLabel** captionMembers[] = {&lblPort, &lblBaud, &lblParity, &lblAddress, &lblProtocol};
+    QLabel** valueMembers[] = {&lblCommPortValue, &lblBaudRateValue, &lblParityValue, &lblAddressValue,
+                               &lblProtocolValue};
+    for (int i = 0; i < 5; ++i) {
+        *captionMembers[i] = MakeLabel(this, captions[i], 2160, 1920 + 360 * i, 2295, 255);
+        *valueMembers[i] = MakeLabel(this, values[i], 4560, 1920 + 360 * i, 2295, 255);
+    }
+
+    // Screen 2.
+    Shape1 = MakeRectangle(this, "Shape1", 240, 1440, 8415, 2415);
+    lblProtocol1 = MakeLabel(this, "lblProtocol1", 480, 1560, 7935, 495);
+    cmdSettings = MakeControl<QPushButton>(this, "cmdSettings", 480, 2160, 1935, 375);
+    cmdSettings->setAutoDefault(false);
+    cmdAutoDetect = MakeControl<QPushButton>(this, "cmdAutoDetect", 2640, 2160, 1935, 375);
+    cmdAutoDetect->setAutoDefault(false);
+    cmdAutoDetect->setText(QStringLiteral("Auto Detect"));
+    lblCommsSettings = MakeLabel(this, "lblCommsSettings", 480, 2760, 7935, 975);
+    lblCommsSettings->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    // Screen 3.
+    lblReadStatus =
+        MakeLabel(this, "lblReadStatus", 2040, layout.progressTop - 480, layout.progressWidth, 375);
+    m_frame = MakeRectangle(this, layout.frameName, 2040, layout.progressTop, layout.progressWidth, 255);
+    m_bar = MakeControl<QFrame>(this, layout.barName, 2040, layout.progressTop, 15, 255);
+    m_bar->setAutoFillBackground(true);
+    m_bar->setPalette(QPalette(BgrColor(0xC00000)));
+    m_frameWidth = float(layout.progressWidth);
+
+    // Always shown.
+    const int buttonTop = layout.height - 1080;
+    cmdHelp = MakeButton(this, "cmdHelp", 240, buttonTop);
+    cmdPrevious = MakeButton(this, "cmdPrevious", layout.width - 4755, buttonTop);
+    cmdNext = MakeButton(this, "cmdNext", layout.width - 3315, buttonTop);
+    cmdCancel = MakeButton(this, "cmdCancel", layout.width - 1875, buttonTop);
+    cmdNext->setDefault(true);
+
+    auto* progress = new WizardProgress(this);
+    progress->m_barName = QString::fromLatin1(layout.barName);
+    progress->m_twin = [this] { return TwinCommsSettings(); };
+    m_progress = progress;
+
+    connect(cmdNext, &QPushButton::clicked, this, &RecipeWizard::cmdNext_Click);
+    connect(cmdPrevious, &QPushButton::clicked, this, &RecipeWizard::cmdPrevious_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+    connect(cmdAutoDetect, &QPushButton::clicked, this, &RecipeWizard::cmdAutoDetect_Click);
+    connect(cmdSettings, &QPushButton::clicked, this, &RecipeWizard::cmdSettings_Click);
+    connect(cmdHelp, &QPushButton::clicked, this, &RecipeWizard::cmdHelp_Click);
+}
+
+RecipeWizard::~RecipeWizard() = default;
+
+int RecipeWizard::exec() {
+    QPointer<RecipeWizard> self(this);
+    m_inExec = true;
+    const int result = QDialog::exec();
+    if (!self) return result;
+    m_inExec = false;
+    if (m_busy == 0) {
+        m_closed = true;
+        delete this; // the default instance's pointer clears itself
+    }
+    return result;
+}
+
+void RecipeWizard::LoadCommon(const char* descriptionKey) {
+    cheUsePrevious->setText(Text("RR1"));
+    lblPort->setText(Text("RR4"));
+    lblBaud->setText(Text("RR5"));
+    lblParity->setText(Text("RR6"));
+    lblAddress->setText(Text("RR7"));
+    lblProtocol->setText(Text("RR8"));
+    lblProtocol1->setText(Text("RR13"));
+    cmdSettings->setText(Text("ME21"));
+    cmdPrevious->setText(Text("COMM9"));
+    cmdNext->setText(Text("COMM10"));
+    cmdCancel->setText(Text("COMM2"));
+    cmdHelp->setText(Text("COMM5"));
+    FillSettingsValues();
+    lblReadRecipeDescription->setText(Text(descriptionKey));
+    m_screen = 1;
+    ScreenNavigation();
+    cmdPrevious->setEnabled(false);
+}
+
+void RecipeWizard::FillSettingsValues() {
+    lblCommPortValue->setText(QString::number(G.CommPortNumber));
+    lblBaudRateValue->setText(QString::number(G.CommBaudRate));
+    lblParityValue->setText(G.CommParity);
+    lblAddressValue->setText(QString::number(G.DeviceAddress));
+    lblProtocolValue->setText(G.ProtocolName);
+}
+
+void RecipeWizard::SetCurrentProgressWidth(float twips) {
+    m_barWidth = twips;
+    SetBarGeometry();
+}
+
+void RecipeWizard::SetBarGeometry() {
+    const QRect frame = m_frame->geometry();
+    m_bar->setGeometry(frame.left(), frame.top(), qMax(0, Twips(int(m_barWidth + 0.5f))), frame.height());
+}
+
+void RecipeWizard::DisableControls() {
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             cheUsePrevious, lblPort, lblBaud, lblParity, lblAddress, lblProtocol, lblCommPortValue,
+             lblBaudRateValue, lblParityValue, lblAddressValue, lblProtocolValue, lblReadStatus, Shape2,
+             lblProtocol1, cmdSettings, Shape1, m_frame})
+        w->hide();
+}
+
+void RecipeWizard::ScreenNavigation() {
+    DisableControls();
+    if (m_screen == 1 || m_screen == 2) {
+        m_transferEnded = false;
+        if (!ShowBarAtStart()) SetCurrentProgressWidth(0);
+        m_bar->hide();
+        cmdNext->setText(Text("COMM10"));
+    }
+    if (m_screen == 1) {
+        for (QWidget* w : std::initializer_list<QWidget*>{
+                 cheUsePrevious, lblPort, lblBaud, lblParity, lblAddress, lblProtocol, lblCommPortValue,
+                 lblBaudRateValue, lblParityValue, lblAddressValue, lblProtocolValue, Shape2})
+            w->show();
+        lblCommsSettings->hide();
+        cmdAutoDetect->hide();
+        cmdPrevious->setEnabled(false);
+        return;
+    }
+    if (m_screen == 2) {
+        lblReadRecipeDescription->setText(Text("RR11"));
+        lblProtocol1->setText(Text("RR13"));
+        for (QWidget* w : std::initializer_list<QWidget*>{lblProtocol1, cmdSettings, Shape1, cmdAutoDetect,
+                                                          lblCommsSettings})
+            w->show();
+        cmdPrevious->setEnabled(true);
+        cmdCancel->setEnabled(true);
+        cmdNext->setEnabled(true);
+        return;
+    }
+
+    // Screen 3: the transfer.
+    SetCurrentProgressWidth(15);
+    m_bar->setVisible(ShowBarAtStart());
+    lblCommsSettings->hide();
+    cmdAutoDetect->hide();
+    lblReadRecipeDescription->setText(Text(TransferDescriptionKey()));
+    m_frame->show();
+    m_bar->raise();
+    lblReadStatus->show();
+    cmdNext->setEnabled(false);
+    cmdPrevious->setEnabled(false);
+    cmdCancel->setEnabled(true);
+
+    ++m_busy;
+    AppError error(0, {}, {});
+    const bool ran = ErrorTrap(
+        QStringLiteral("ErrTransferHandler"), [&] { RunTransfer(); }, &error);
+    --m_busy;
+    if (m_closed) {
+        // Closed while the engine ran: released here when exec() has already returned.
+        if (!m_inExec && m_busy == 0) deleteLater();
+        return;
+    }
+    if (!ran) lblReadStatus->setText(error.Description);
+    m_transferEnded = true;
+    cmdNext->setText(Text("COMM13"));
+    cmdNext->setEnabled(true);
+    cmdCancel->setEnabled(false);
+    cmdAutoDetect->hide();
+    cmdPrevious->setEnabled(true);
+}
+
+void RecipeWizard::cmdNext_Click() {
+    if (m_closed || m_busy > 0) return;
+    ErrorTrap(QStringLiteral("ErrNextClickHandler"), [&] {
+        G.AutoDetectAddress = 1;
+        lblCommsSettings->clear();
+        if (m_transferEnded) {
+            Finish();
+            return;
+        }
+        m_screen += (cheUsePrevious->isChecked() && m_screen == 1) ? 2 : 1;
+        ScreenNavigation();
+    });
+}
+
+void RecipeWizard::cmdPrevious_Click() {
+    if (m_closed || m_busy > 0 || m_screen <= 1) return;
+    ErrorTrap(QStringLiteral("ErrPreviousClickHandler"), [&] {
+        m_screen -= 1;
+        ScreenNavigation();
+    });
+}
+
+void RecipeWizard::cmdAutoDetect_Click() {
+    if (m_closed) return;
+    cmdNext->setEnabled(false);
+    cmdPrevious->setEnabled(false);
+    ++m_busy;
+    AppError error(0, {}, {});
+    const bool ran = ErrorTrap(
+        QStringLiteral("ErrAutoDetectClickHandler"), [&] { CommsAutoDetect(m_progress); }, &error);
+    --m_busy;
+    if (m_closed) {
+        if (!m_inExec && m_busy == 0) deleteLater();
+        return;
+    }
+    if (ran)
+        FillSettingsValues();
+    else
+        lblCommsSettings->setText(error.Description);
+    cmdNext->setEnabled(true);
+    cmdPrevious->setEnabled(true);
+}
+
+void RecipeWizard::cmdSettings_Click() {
+    if (m_closed) return;
+    ErrorTrap(QStringLiteral("ErrSettingsClickHandler"), [] { frmProperties::Show(); });
+}
+
+void RecipeWizard::cmdHelp_Click() {
+    ErrorTrap(QStringLiteral("ErrHelpClickHandler"), [] { ShowCommsHelp(QStringLiteral("Sending.html")); });
+}
+
+void RecipeWizard::HideForClose() {
+    m_closed = true;
+    hide();
+}
+
+void RecipeWizard::CloseWizard(int result) {
+    m_closed = true;
+    lblCommsSettings->clear();
+    hide();
+    if (m_inExec)
+        done(result);
+    else if (m_busy == 0)
+        deleteLater();
+}
+
+void RecipeWizard::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F1) {
+        cmdHelp_Click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void RecipeWizard::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    if (!m_closed) cmdCancel_Click();
+}
+
+void RecipeWizard::reject() {
+    if (!m_closed) cmdCancel_Click();
+}

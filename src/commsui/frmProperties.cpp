@@ -1,0 +1,353 @@
+#include "commsui/frmProperties.h"
+
+#include "comms/PortOwner.h"
+#include "comms/modSendRecipe.h"
+#include "comms/modTportio.h"
+#include "commsui/CommsHelp.h"
+#include "commsui/frmReadRecipe.h"
+#include "commsui/frmSendRecipe.h"
+#include "core/modErrorHandling.h"
+#include "platform/CommControl.h"
+#include "platform/Display.h"
+#include "platform/MsgBox.h"
+#include "platform/SerialDevice.h"
+#include "state/Globals.h"
+#include "widgets/WindowKit.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+
+namespace {
+
+constexpr int kWidth = 5625;
+constexpr int kHeight = 4905;
+
+QString Text(const char* key) {
+    return G.LanguageTexts.Item(QString::fromLatin1(key));
+}
+
+QComboBox* MakeList(QWidget* parent, const char* name, int left, int top, int width) {
+    auto* c = MakeControl<QComboBox>(parent, name, left, top, width, 315);
+    c->setMaxVisibleItems(16);
+    return c;
+}
+
+// Selects the entry whose text is text; none when the list lacks it.
+void SelectText(QComboBox* list, const QString& text) {
+    list->setCurrentIndex(list->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
+}
+
+// The whole number in text; -1 when it is none (or negative).
+int WholeNumber(const QString& text) {
+    bool ok = false;
+    const int n = text.trimmed().toInt(&ok);
+    return ok && n >= 0 ? n : -1;
+}
+
+// The five value labels of a wizard that exists.
+void WriteWizardLabels(RecipeWizard* wizard) {
+    wizard->lblCommPortValue->setText(QString::number(G.CommPortNumber));
+    wizard->lblBaudRateValue->setText(QString::number(G.CommBaudRate));
+    wizard->lblParityValue->setText(G.CommParity);
+    wizard->lblAddressValue->setText(QString::number(G.DeviceAddress));
+    wizard->lblProtocolValue->setText(G.ProtocolName);
+}
+
+} // namespace
+
+frmProperties::frmProperties()
+    : QDialog(MainWindowOwner(), Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                     Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
+    setObjectName(QStringLiteral("frmProperties"));
+    setFixedSize(Twips(kWidth), Twips(kHeight));
+    setModal(true);
+
+    Image1 = MakeControl<QLabel>(this, "Image1", 0, 0, kWidth, 855);
+    Image1->setAutoFillBackground(true);
+    Image1->setPalette(QPalette(Qt::white));
+    lblAutoDetect = MakeControl<QLabel>(this, "lblAutoDetect", 120, 240, 5295, 375);
+    QFont headingFont = lblAutoDetect->font();
+    headingFont.setPointSizeF(12);
+    headingFont.setBold(true);
+    lblAutoDetect->setFont(headingFont);
+
+    Frame2 = MakeControl<QGroupBox>(this, "Frame2", 120, 960, 2775, 1335);
+    lblProtocol = MakeControl<QLabel>(this, "lblProtocol", 240, 1290, 855, 255);
+    cboProtocol = MakeList(this, "cboProtocol", 1080, 1260, 1695);
+    lblPort = MakeControl<QLabel>(this, "lblPort", 240, 1770, 855, 255);
+    cboPort = MakeList(this, "cboPort", 1080, 1740, 1695);
+
+    Frame1 = MakeControl<QGroupBox>(this, "Frame1", 3000, 960, 2505, 1335);
+    lblBaud = MakeControl<QLabel>(this, "lblBaud", 3120, 1290, 1000, 255);
+    cboSpeed = MakeList(this, "cboSpeed", 3120, 1740, 2265);
+
+    fraConnection = MakeControl<QGroupBox>(this, "fraConnection", 120, 2400, 2775, 1695);
+    Label3 = MakeControl<QLabel>(this, "Label3", 240, 2730, 1095, 255);
+    cboDataBits = MakeList(this, "cboDataBits", 1440, 2700, 1335);
+    Label4 = MakeControl<QLabel>(this, "Label4", 240, 3150, 1095, 255);
+    cboParity = MakeList(this, "cboParity", 1440, 3120, 1335);
+    Label5 = MakeControl<QLabel>(this, "Label5", 240, 3570, 1095, 255);
+    cboStopBits = MakeList(this, "cboStopBits", 1440, 3540, 1335);
+    cboDataBits->setEditable(true);
+    cboStopBits->setEditable(true);
+    cboDataBits->setEnabled(false);
+    cboStopBits->setEnabled(false);
+
+    frmDeviceAddress = MakeControl<QGroupBox>(this, "frmDeviceAddress", 3000, 2400, 2505, 1695);
+    lblDeviceAddress = MakeControl<QLabel>(this, "lblDeviceAddress", 3120, 2730, 2265, 255);
+    cboAddress = MakeList(this, "cboAddress", 3120, 3120, 2265);
+
+    cmdOK = MakeControl<QPushButton>(this, "cmdOK", 2880, 4260, 1215, 375);
+    cmdCancel = MakeControl<QPushButton>(this, "cmdCancel", 4200, 4260, 1215, 375);
+    cmdCancel->setAutoDefault(false);
+    cmdOK->setDefault(true);
+    cmdOK->setText(QStringLiteral("OK"));
+    cmdCancel->setText(QStringLiteral("Cancel"));
+
+    connect(cboProtocol, &QComboBox::activated, this, [this] { cboProtocol_Click(); });
+    connect(cmdOK, &QPushButton::clicked, this, &frmProperties::cmdOK_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &frmProperties::cmdCancel_Click);
+}
+
+void frmProperties::LoadPropertySettings() {
+    cboProtocol->clear();
+    cboProtocol->addItem(Text("COMM11"));
+    cboProtocol->addItem(Text("COMM12"));
+
+    cboPort->clear();
+    for (int16_t n = 1; n <= 16; ++n) {
+        if (!PortExists(n)) continue;
+        cboPort->addItem(QStringLiteral("Com%1").arg(n));
+        cboPort->setItemData(cboPort->count() - 1, ComPortPath(n), Qt::ToolTipRole);
+    }
+
+    cboSpeed->clear();
+    for (const cls_DAT_Protocols& row : *G.DAT_ProtocolsRows)
+        if (row.Variable == QLatin1String("Bit_Rate")) cboSpeed->addItem(row.Value);
+
+    cboDataBits->clear();
+    cboDataBits->addItems({QStringLiteral("7"), QStringLiteral("8")});
+    cboParity->clear();
+    cboParity->addItems({QStringLiteral("Even"), QStringLiteral("Odd"), QStringLiteral("None")});
+    cboStopBits->clear();
+    cboStopBits->addItem(QStringLiteral("1"));
+}
+
+void frmProperties::Form_Load() {
+    ErrorTrap(QStringLiteral("ErrPropertiesFormLoadHandler"), [&] {
+        LoadPropertySettings();
+        const PropertiesSettings current = CurrentPropertiesSettings();
+
+        // A speed the driver does not list is offered all the same.
+        if (cboSpeed->findText(current.Speed) < 0) cboSpeed->addItem(current.Speed);
+        SelectText(cboSpeed, current.Speed);
+        cboDataBits->setEditText(QString::number(G.CommDataBits));
+        cboStopBits->setEditText(QString::number(G.CommStopBits));
+
+        if (G.ProtocolName.size() < 3) G.ProtocolName = Text("COMM11");
+        SelectText(cboProtocol, G.ProtocolName);
+        m_openingProtocol = G.ProtocolName;
+        m_openingAddress = G.DeviceAddress;
+
+        SelectText(cboParity, current.Parity);
+        SelectText(cboPort, QStringLiteral("Com%1").arg(G.CommPortNumber));
+
+        if (const QScreen* s = QGuiApplication::primaryScreen()) {
+            const QRect screen = s->availableGeometry();
+            move(screen.left() + (screen.width() - width()) / 2 + Twips(400),
+                 screen.top() + (screen.height() - height()) / 2);
+        }
+
+        FillAddresses(255);
+        SelectText(cboAddress, QString::number(current.Address));
+
+        setWindowTitle(Text("PRO1"));
+        lblAutoDetect->setText(Text("PRO13"));
+        Frame2->setTitle(Text("PRO8"));
+        lblProtocol->setText(Text("PRO9"));
+        lblPort->setText(Text("PRO2"));
+        Frame1->setTitle(Text("PRO3"));
+        lblBaud->setText(Text("PRO10"));
+        fraConnection->setTitle(Text("PRO4"));
+        Label3->setText(Text("PRO5"));
+        Label4->setText(Text("PRO6"));
+        Label5->setText(Text("PRO7"));
+        frmDeviceAddress->setTitle(Text("PRO11"));
+        lblDeviceAddress->setText(Text("PRO12"));
+        cmdOK->setText(Text("COMM1"));
+        cmdCancel->setText(Text("COMM2"));
+
+        if (G.ProtocolName == Text("COMM11")) {
+            LockModbus(false);
+            SelectText(cboParity, current.Parity);
+            FillAddresses(255);
+            SelectText(cboAddress, QString::number(G.DeviceAddress));
+        } else if (G.ProtocolName == Text("COMM12")) {
+            LockCharacterProtocol();
+            FillAddresses(99);
+            SelectText(cboAddress, QString::number(G.DeviceAddress));
+        }
+    });
+}
+
+void frmProperties::FillAddresses(int last) {
+    cboAddress->clear();
+    for (int a = 1; a <= last; ++a) cboAddress->addItem(QString::number(a));
+}
+
+void frmProperties::LockModbus(bool parityNone) {
+    cboDataBits->setEditText(QStringLiteral("8"));
+    cboDataBits->setEnabled(false);
+    if (parityNone) SelectText(cboParity, QStringLiteral("None"));
+    cboParity->setEnabled(true);
+    cboStopBits->setEditText(QStringLiteral("1"));
+    cboStopBits->setEnabled(false);
+}
+
+void frmProperties::LockCharacterProtocol() {
+    cboDataBits->setEditText(QStringLiteral("7"));
+    SelectText(cboParity, QStringLiteral("Even"));
+    cboDataBits->setEnabled(false);
+    cboParity->setEnabled(false);
+    cboStopBits->setEditText(QStringLiteral("1"));
+    cboStopBits->setEnabled(false);
+}
+
+void frmProperties::cboProtocol_Click() {
+    ErrorTrap(QStringLiteral("ErrProtocolClickHandler"), [&] {
+        if (const int address = WholeNumber(cboAddress->currentText()); address >= 0)
+            G.DeviceAddress = int16_t(address);
+        if (cboProtocol->currentIndex() == 0) {
+            LockModbus(true);
+            G.ProtocolName = Text("COMM11");
+            FillAddresses(255);
+        } else if (cboProtocol->currentIndex() == 1) {
+            LockCharacterProtocol();
+            G.ProtocolName = Text("COMM12");
+            FillAddresses(99);
+        } else {
+            return;
+        }
+        SelectText(cboAddress, QString::number(G.DeviceAddress));
+    });
+}
+
+void frmProperties::cmdOK_Click() {
+    ErrorTrap(QStringLiteral("ErrPropertiesOKClickHandler"), [&] {
+        // Every choice first (-1 where one does not read).
+        const QString portText = cboPort->currentText();
+        const int port = cboPort->currentIndex() >= 0 && portText.startsWith(QLatin1String("Com"))
+                             ? WholeNumber(portText.mid(3))
+                             : -1;
+        const int stopBits = WholeNumber(cboStopBits->currentText());
+        const int baud = WholeNumber(cboSpeed->currentText());
+        const QString parity = cboParity->currentIndex() >= 0 ? cboParity->currentText() : QString();
+        const int dataBits = WholeNumber(cboDataBits->currentText());
+        const QString protocol = cboProtocol->currentIndex() >= 0 ? cboProtocol->currentText() : QString();
+        const int address = cboAddress->currentIndex() >= 0 ? WholeNumber(cboAddress->currentText()) : -1;
+        const bool chosen = port >= 1 && port <= 16 && stopBits >= 0 && baud > 0 && !parity.isEmpty() &&
+                            dataBits >= 0 && !protocol.isEmpty() && address >= 1 && address <= 255;
+        if (!chosen) {
+            MsgBox(Text("COMM15"), vbInformation);
+            return;
+        }
+
+        // Then the control, put back as it was when it refuses.
+        CommControl* control = PortOwner::Instance()->VantorComm;
+        const QString settings =
+            QStringLiteral("%1,%2,%3,%4").arg(baud).arg(parity.left(1)).arg(dataBits).arg(stopBits);
+        const QString oldSettings = control->Settings();
+        const int16_t oldPort = control->CommPort();
+        const bool wasOpen = control->PortOpen();
+        const bool portChanges = port != oldPort;
+        try {
+            control->SetSettings(settings);
+            if (portChanges) {
+                if (wasOpen) control->SetPortOpen(false);
+                control->SetCommPort(int16_t(port));
+                if (wasOpen) control->SetPortOpen(true);
+            }
+        } catch (const AppError&) {
+            try {
+                if (portChanges) {
+                    if (control->PortOpen()) control->SetPortOpen(false);
+                    control->SetCommPort(oldPort);
+                }
+                control->SetSettings(oldSettings);
+                if (wasOpen && !control->PortOpen()) control->SetPortOpen(true);
+            } catch (const AppError&) {
+                // The old port went away meanwhile: it stays closed.
+            }
+            MsgBox(Text("COMM15"), vbInformation);
+            return;
+        }
+        G.CommEchoChoice = m_echo;
+        m_flowIndex = 0;
+        control->SetHandshaking(int16_t(m_flowIndex));
+
+        G.CommStopBits = float(stopBits);
+        G.CommBaudRate = baud;
+        G.CommParity = parity;
+        G.CommDataBits = int16_t(dataBits);
+        G.ProtocolName = protocol;
+        G.DeviceAddress = int16_t(address);
+        G.CommPortNumber = int16_t(port);
+
+        if (frmReadRecipe::IsLoaded()) WriteWizardLabels(frmReadRecipe::Instance());
+        if (frmSendRecipe::IsLoaded()) WriteWizardLabels(frmSendRecipe::Instance());
+        m_closing = true;
+        accept();
+    });
+}
+
+void frmProperties::cmdCancel_Click() {
+    if (m_closing) return;
+    m_closing = true;
+    G.ProtocolName = m_openingProtocol;
+    G.DeviceAddress = m_openingAddress;
+    QDialog::reject();
+}
+
+void frmProperties::optEcho_Click(int index) {
+    m_echo = index == 1;
+}
+
+void frmProperties::optFlow_Click(int index) {
+    m_flowIndex = index;
+    G.CommFlowControl = int16_t(index);
+}
+
+int frmProperties::exec() {
+    QPointer<frmProperties> self(this);
+    const int result = QDialog::exec();
+    if (self) Unload();
+    return result;
+}
+
+void frmProperties::Show() {
+    Instance()->exec();
+}
+
+void frmProperties::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F1) {
+        ShowCommsHelp(QStringLiteral("index.htm"));
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void frmProperties::closeEvent(QCloseEvent* event) {
+    if (!m_closing) cmdCancel_Click();
+    event->accept();
+}
+
+void frmProperties::reject() {
+    cmdCancel_Click();
+}

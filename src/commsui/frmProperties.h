@@ -1,0 +1,95 @@
+#pragma once
+// The communication properties dialog: protocol, COM port, speed, parity and device address.
+// Data bits and stop bits are shown but locked: the protocol decides them (Modbus 8 and 1 with
+// a free parity and addresses 1..255; the character protocol 7, Even and 1 with addresses
+// 1..99). OK applies the choice to the port window's control (port, no handshaking, settings),
+// to the settings globals and to the value labels of the recipe wizards that exist. Nothing is
+// stored in the settings database.
+//
+// Made anew for each opening and released when it closes (exec() or Show()).
+
+#include "widgets/FormInstance.h"
+
+#include <QDialog>
+
+class QComboBox;
+class QGroupBox;
+class QKeyEvent;
+class QLabel;
+class QPushButton;
+
+class frmProperties : public QDialog, public DefaultInstance<frmProperties> {
+    Q_OBJECT
+public:
+    frmProperties();
+
+    // Fills the lists (LoadPropertySettings) and selects the current settings: the speed, the
+    // parity and the address through CurrentPropertiesSettings (a speed the driver does not list
+    // is added and selected), the data and stop bits, the protocol (an empty ProtocolName
+    // becomes Modbus for good), the port of CommPortNumber; a port or address that is not among
+    // the choices stays unselected. Places the dialog 400 twips right of the screen's centre,
+    // sets the captions and the protocol's locks.
+    void Form_Load();
+    // The five lists as the driver and the system offer them.
+    void LoadPropertySettings();
+
+    // The user's choice of protocol: the selected address becomes DeviceAddress, the protocol's
+    // locks apply, ProtocolName changes, the address list is refilled and DeviceAddress selected
+    // (left unselected when the list lacks it).
+    void cboProtocol_Click();
+
+    // Checks every choice first; any that does not read (nothing selected, not a number, a
+    // speed or settings the control refuses, a port that does not open) shows "COMM15" and
+    // changes nothing. Otherwise applies all of them and closes.
+    void cmdOK_Click();
+    // Cancel, Esc and the close box: ProtocolName and DeviceAddress go back to what they were
+    // when the dialog opened, and the dialog closes.
+    void cmdCancel_Click();
+
+    // Handlers no control raises.
+    void optEcho_Click(int index);
+    void optFlow_Click(int index);
+
+    // Runs the dialog modally and releases it.
+    int exec() override;
+    static void Show();
+
+    QLabel* Image1 = nullptr;
+    QLabel* lblAutoDetect = nullptr;
+    QGroupBox* Frame2 = nullptr;
+    QLabel* lblProtocol = nullptr;
+    QComboBox* cboProtocol = nullptr;
+    QLabel* lblPort = nullptr;
+    QComboBox* cboPort = nullptr;
+    QGroupBox* Frame1 = nullptr;
+    QLabel* lblBaud = nullptr;
+    QComboBox* cboSpeed = nullptr;
+    QGroupBox* fraConnection = nullptr;
+    QLabel* Label3 = nullptr;
+    QComboBox* cboDataBits = nullptr;
+    QLabel* Label4 = nullptr;
+    QComboBox* cboParity = nullptr;
+    QLabel* Label5 = nullptr;
+    QComboBox* cboStopBits = nullptr;
+    QGroupBox* frmDeviceAddress = nullptr;
+    QLabel* lblDeviceAddress = nullptr;
+    QComboBox* cboAddress = nullptr;
+    QPushButton* cmdOK = nullptr;
+    QPushButton* cmdCancel = nullptr;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+
+private:
+    void FillAddresses(int last);
+    void LockModbus(bool parityNone);
+    void LockCharacterProtocol();
+
+    bool m_echo = false;
+    int m_flowIndex = 0;
+    QString m_openingProtocol;
+    int16_t m_openingAddress = 0;
+    bool m_closing = false;
+};

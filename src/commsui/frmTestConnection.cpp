@@ -1,0 +1,260 @@
+#include "commsui/frmTestConnection.h"
+
+#include "comms/PortOwner.h"
+#include "comms/modCRC.h"
+#include "comms/modFile.h"
+#include "comms/modLoopBack.h"
+#include "comms/modsendModBusStringn.h"
+#include "commsui/CommsHelp.h"
+#include "core/modErrorHandling.h"
+#include "platform/Display.h"
+#include "state/Globals.h"
+#include "widgets/WindowKit.h"
+
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTextEdit>
+#include <optional>
+
+namespace {
+
+constexpr int kWidth = 8910;
+constexpr int kHeight = 5355;
+const QString kCrLf = QStringLiteral("\r\n");
+
+QString Text(const char* key) {
+    return G.LanguageTexts.Item(QString::fromLatin1(key));
+}
+
+// The headings above the six boxes, in box order, with their control names.
+struct Column {
+    const char* heading;
+    const char* labelName;
+    int left;
+};
+constexpr Column kColumns[] = {{"A", "Label1", 3600},  {"F", "Label2", 4080},  {"AH", "Label3", 4560},
+                               {"AL", "Label4", 5040}, {"DH", "Label6", 5520}, {"DL", "Label5", 6000}};
+const char* const kDesignTexts[] = {"01", "08", "00", "00", "00", "00"};
+
+// The text as a number of the given base: the whole text, digits only; nothing for an empty text.
+std::optional<int> NumberIn(const QString& text, int base) {
+    if (text.isEmpty()) return std::nullopt;
+    bool ok = false;
+    const int n = text.toInt(&ok, base);
+    if (!ok || n < 0) return std::nullopt;
+    return n;
+}
+
+} // namespace
+
+frmTestConnection::frmTestConnection()
+    : QDialog(MainWindowOwner(), Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                     Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
+    setObjectName(QStringLiteral("frmTestConnection"));
+    setFixedSize(Twips(kWidth), Twips(kHeight));
+    setModal(true);
+    QFont tahoma(QStringLiteral("Tahoma"));
+    tahoma.setPointSizeF(8.25);
+    setFont(tahoma);
+
+    Image1 = MakeControl<QLabel>(this, "Image1", 0, 0, 9015, 855);
+    Image1->setAutoFillBackground(true);
+    Image1->setPalette(QPalette(Qt::white));
+    lblDeviceDrivers = MakeControl<QLabel>(this, "lblDeviceDrivers", 120, 240, 8000, 375);
+    QFont heading(QStringLiteral("Tahoma"));
+    heading.setPointSizeF(12);
+    heading.setBold(true);
+    lblDeviceDrivers->setFont(heading);
+
+    chkConnection = MakeControl<QCheckBox>(this, "chkConnection", 360, 960, 3135, 315);
+    chkSendMessage = MakeControl<QCheckBox>(this, "chkSendMessage", 360, 1320, 3135, 315);
+    chkConnection->setChecked(true);
+
+    QFont bold = font();
+    bold.setBold(true);
+    for (int i = 0; i < 6; ++i) {
+        auto* heading = MakeControl<QLabel>(this, kColumns[i].labelName, kColumns[i].left, 1200, 375, 255);
+        heading->setText(QString::fromLatin1(kColumns[i].heading));
+        heading->setFont(bold);
+        heading->setAlignment(Qt::AlignCenter);
+        heading->hide();
+        Headings << heading;
+        const QByteArray name = "txtSendMessage_" + QByteArray::number(i);
+        auto* box = MakeControl<QLineEdit>(this, name.constData(), kColumns[i].left, 1440, 375, 285);
+        box->setMaxLength(2);
+        box->setText(QString::fromLatin1(kDesignTexts[i]));
+        box->setAlignment(Qt::AlignCenter);
+        box->hide();
+        txtSendMessage << box;
+    }
+
+    cmdOperate = MakeControl<QPushButton>(this, "cmdOperate", 6720, 1440, 1935, 375);
+    cmdOperate->setAutoDefault(false);
+    lblHelp = MakeControl<QLabel>(this, "lblHelp", 240, 1920, 8415, 735);
+    lblHelp->setWordWrap(true);
+    lblHelp->setAutoFillBackground(true);
+    lblHelp->setPalette(QPalette(BgrColor(0xE0E0E0)));
+    lblHelp->setMargin(4);
+    rtbTestLog = MakeControl<QTextEdit>(this, "rtbTestLog", 120, 3000, 8640, 2055);
+    rtbTestLog->setAcceptRichText(false);
+
+    connect(chkConnection, &QCheckBox::stateChanged, this, [this] { chkConnection_Click(); });
+    connect(chkSendMessage, &QCheckBox::stateChanged, this, [this] { chkSendMessage_Click(); });
+    connect(cmdOperate, &QPushButton::clicked, this, &frmTestConnection::cmdOperate_Click);
+}
+
+void frmTestConnection::Form_Load() {
+    ErrorTrap(QStringLiteral("ErrTestConnectionFormLoadHandler"), [&] {
+        setWindowTitle(Text("TC1"));
+        chkConnection->setText(Text("TC2"));
+        chkSendMessage->setText(Text("TC3"));
+        cmdOperate->setText(Text("TC6"));
+        lblDeviceDrivers->setText(Text("ME15"));
+        lblHelp->setText(Text("TC7"));
+    });
+}
+
+void frmTestConnection::chkConnection_Click() {
+    ErrorTrap(QStringLiteral("ErrChkConnectionClickHandler"), [&] {
+        if (chkConnection->isChecked()) {
+            chkSendMessage->setChecked(false);
+            lblHelp->setText(Text("TC7"));
+        } else {
+            chkSendMessage->setChecked(true);
+        }
+    });
+}
+
+void frmTestConnection::chkSendMessage_Click() {
+    ErrorTrap(QStringLiteral("ErrChkSendMessageClickHandler"), [&] {
+        const bool shown = chkSendMessage->isChecked();
+        if (shown) {
+            lblHelp->setText(Text("TC8"));
+            chkConnection->setChecked(false);
+        } else {
+            chkConnection->setChecked(true);
+        }
+        for (QLabel* heading : Headings) heading->setVisible(shown);
+        for (QLineEdit* box : txtSendMessage) box->setVisible(shown);
+        txtSendMessage[0]->setText(QString::number(uint16_t(G.DeviceAddress), 16).toUpper());
+    });
+}
+
+void frmTestConnection::SetLog(const QString& text) {
+    m_log = text;
+    QString shown = text;
+    shown.replace(kCrLf, QStringLiteral("\n"));
+    rtbTestLog->setPlainText(shown);
+}
+
+void frmTestConnection::cmdOperate_Click() {
+    if (m_running) return;
+    m_running = true;
+    cmdOperate->setEnabled(false);
+    QPointer<frmTestConnection> self(this);
+    ErrorTrap(QStringLiteral("ErrOperateClickHandler"), [&] {
+        CRC16Setup();
+        rtbTestLog->clear();
+        SetLog(QStringLiteral("Diagnostics Started") + kCrLf);
+        if (chkConnection->isChecked()) {
+            const bool echoed = LoopBack();
+            if (!self) return;
+            if (echoed) {
+                ClearReceived();
+                SetLog(m_log + QStringLiteral("ModBus LoopBack Passed.."));
+            } else {
+                SetLog(m_log + QStringLiteral("ModBus LoopBack Failed.."));
+            }
+        }
+        if (self && chkSendMessage->isChecked()) SendTestMessage();
+    });
+    if (!self) return;
+    m_running = false;
+    cmdOperate->setEnabled(true);
+    // Closed while the test ran: released now that it has ended.
+    if (m_releaseAfterRun) deleteLater();
+}
+
+void frmTestConnection::SendTestMessage() {
+    QStringList boxes;
+    for (QLineEdit* box : txtSendMessage) boxes << box->text().trimmed();
+
+    // Every box first: nothing goes out unless all of them read.
+    const auto refuse = [&](const char* heading, const char* kind) {
+        SetLog(m_log +
+               QStringLiteral("Box %1 does not hold a %2 number: \"%3\"")
+                   .arg(QLatin1String(heading), QLatin1String(kind), boxes[heading[0] == 'F' ? 1 : 0]) +
+               kCrLf);
+    };
+    const std::optional<int> address = NumberIn(txtSendMessage[0]->text(), 16);
+    if (!address) return refuse("A", "hexadecimal");
+    const std::optional<int> function = NumberIn(txtSendMessage[1]->text().trimmed(), 10);
+    if (!function) return refuse("F", "decimal");
+    const auto pair = [&](int high, int low) -> std::optional<int> {
+        const QString joined = boxes[high] + boxes[low];
+        if (joined.isEmpty()) return 0;
+        return NumberIn(joined, 16);
+    };
+    const std::optional<int> registerAddress = pair(2, 3);
+    if (!registerAddress) {
+        SetLog(m_log +
+               QStringLiteral("Box AH or AL does not hold a hexadecimal number: \"%1\", \"%2\"")
+                   .arg(boxes[2], boxes[3]) +
+               kCrLf);
+        return;
+    }
+    const std::optional<int> data = pair(4, 5);
+    if (!data) {
+        SetLog(m_log +
+               QStringLiteral("Box DH or DL does not hold a hexadecimal number: \"%1\", \"%2\"")
+                   .arg(boxes[4], boxes[5]) +
+               kCrLf);
+        return;
+    }
+
+    QPointer<frmTestConnection> self(this);
+    AddTextToBox(DiagnosticsLog(), QStringLiteral("Sending Test Message"), LogColour::Blue);
+    G.DeviceAddress = int16_t(*address);
+    SetLog(m_log + kCrLf + QStringLiteral("Sending Test String.."));
+    SetLog(m_log + kCrLf + boxes.join(QLatin1Char(',')) + kCrLf);
+    ErrorTrap(QStringLiteral("ErrSendTestMessage"), [&] {
+        SendModBusString(int16_t(*function), G.DeviceAddress, *registerAddress, *data,
+                         QStringLiteral("DummyParameter"));
+    });
+    if (self) {
+        bool replied = false;
+        for (size_t i = 0; i < 6; ++i) replied = replied || G.ReceivedFrameHex[i] != QLatin1String("XX");
+        if (replied) {
+            QStringList pieces{G.ReceivedFrameHex[0].left(2)};
+            for (size_t i = 1; i < 8; ++i) pieces << G.ReceivedFrameHex[i];
+            SetLog(m_log + kCrLf + QStringLiteral("Response Received ") + kCrLf +
+                   pieces.join(QLatin1Char(',')) + kCrLf);
+        } else {
+            SetLog(m_log + QStringLiteral("Device Not Responding") + kCrLf);
+        }
+    }
+    AddTextToBox(DiagnosticsLog(), QStringLiteral("Test message send operation completed"), LogColour::Blue);
+}
+
+int frmTestConnection::exec() {
+    QPointer<frmTestConnection> self(this);
+    const int result = QDialog::exec();
+    if (!self) return result;
+    if (m_running)
+        m_releaseAfterRun = true;
+    else
+        Unload();
+    return result;
+}
+
+void frmTestConnection::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F1) {
+        ShowCommsHelp(QStringLiteral("diagnostics.html"));
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}

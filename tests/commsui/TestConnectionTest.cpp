@@ -1,0 +1,189 @@
+// The test-connection dialog against the simulated device: the pair of mode boxes, the loop-back
+// and test-message runs with their log texts, the diagnostics-log lines, the address in
+// hexadecimal, and boxes that do not read.
+#include "comms/modFile.h"
+#include "commsui/frmTestConnection.h"
+#include "state/Globals.h"
+#include "support/CommsLine.h"
+#include "support/KeyTexts.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Fault = TestDevice::Fault;
+using FaultKind = TestDevice::FaultKind;
+
+class TestConnection : public CommsLine {
+protected:
+    TestConnection() {
+        AddKeyTexts({"TC1", "TC2", "TC3", "TC6", "TC7", "TC8", "ME15"});
+        dialog = frmTestConnection::Instance();
+        dialog->show();
+    }
+    ~TestConnection() override { frmTestConnection::Unload(); }
+
+    static void Tick(QCheckBox* box) {
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, box->height() / 2));
+    }
+    void Type(int box, const char* text) {
+        dialog->txtSendMessage[box]->clear();
+        QTest::keyClicks(dialog->txtSendMessage[box], QString::fromLatin1(text));
+    }
+    void SendMode() {
+        Tick(dialog->chkSendMessage);
+        ASSERT_TRUE(dialog->chkSendMessage->isChecked());
+    }
+    void Test() { QTest::mouseClick(dialog->cmdOperate, Qt::LeftButton); }
+
+    frmTestConnection* dialog = nullptr;
+};
+
+TEST_F(TestConnection, TheTwoModeBoxesActAsAPair) {
+    G.DeviceAddress = 10;
+    EXPECT_EQ(dialog->windowTitle(), "[TC1]");
+    EXPECT_EQ(dialog->lblDeviceDrivers->text(), "[ME15]");
+    EXPECT_TRUE(dialog->chkConnection->isChecked());
+    EXPECT_FALSE(dialog->chkSendMessage->isChecked());
+    EXPECT_EQ(dialog->lblHelp->text(), "[TC7]");
+    EXPECT_FALSE(dialog->txtSendMessage[0]->isVisible());
+
+    Tick(dialog->chkSendMessage);
+    EXPECT_FALSE(dialog->chkConnection->isChecked());
+    EXPECT_EQ(dialog->lblHelp->text(), "[TC8]");
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_TRUE(dialog->txtSendMessage[i]->isVisible());
+        EXPECT_TRUE(dialog->Headings[i]->isVisible());
+    }
+    EXPECT_EQ(dialog->txtSendMessage[0]->text(), "A"); // the address in hexadecimal
+    EXPECT_EQ(dialog->txtSendMessage[1]->text(), "08");
+
+    Tick(dialog->chkSendMessage); // cleared: the other box takes over
+    EXPECT_TRUE(dialog->chkConnection->isChecked());
+    EXPECT_EQ(dialog->lblHelp->text(), "[TC7]");
+    EXPECT_FALSE(dialog->txtSendMessage[0]->isVisible());
+
+    Tick(dialog->chkConnection);
+    EXPECT_TRUE(dialog->chkSendMessage->isChecked());
+    EXPECT_FALSE(dialog->chkConnection->isChecked());
+}
+
+TEST_F(TestConnection, TheLoopBackModeReportsPassedOrFailedAndLeavesTheDiagnosticsLogAlone) {
+    Test();
+    EXPECT_EQ(dialog->LogText(), "Diagnostics Started\r\nModBus LoopBack Passed..");
+    EXPECT_EQ(device.Frames(), std::vector<QByteArray>{Request(1, 8, 0, 0)});
+    EXPECT_EQ(dialog->rtbTestLog->toPlainText(), "Diagnostics Started\nModBus LoopBack Passed..");
+
+    device.SetFaultForAll(Fault::Of(FaultKind::Silence));
+    Test();
+    EXPECT_EQ(dialog->LogText(), "Diagnostics Started\r\nModBus LoopBack Failed..");
+    EXPECT_TRUE(DiagnosticsLog()->toPlainText().trimmed().isEmpty());
+}
+
+TEST_F(TestConnection, ATestMessageListsTheReplyAndWritesTwoDiagnosticsLines) {
+    SendMode();
+    Test();
+    EXPECT_EQ(dialog->LogText(),
+              "Diagnostics Started\r\n\r\nSending Test String..\r\n1,08,00,00,00,00\r\n\r\n"
+              "Response Received \r\n01,08,00,00,00,00,E0,0B\r\n");
+    EXPECT_EQ(device.Frames(), std::vector<QByteArray>{Request(1, 8, 0, 0)});
+    const std::vector<LogLine> lines = LogLines();
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[1], Blue("Sending Test Message"));
+    EXPECT_EQ(lines.back(), Blue("Test message send operation completed"));
+}
+
+TEST_F(TestConnection, ADeviceThatDoesNotAnswerIsReported) {
+    device.SetFaultForAll(Fault::Of(FaultKind::Silence));
+    SendMode();
+    Test();
+    EXPECT_EQ(
+        dialog->LogText(),
+        "Diagnostics Started\r\n\r\nSending Test String..\r\n1,08,00,00,00,00\r\nDevice Not Responding\r\n");
+}
+
+TEST_F(TestConnection, TheAddressBoxIsHexadecimalAndBecomesTheDeviceAddress) {
+    G.DeviceAddress = 10;
+    device.SetAddress(10);
+    SendMode();
+    Test();
+    EXPECT_EQ(G.DeviceAddress, 10);
+    EXPECT_EQ(device.Frames(), std::vector<QByteArray>{Request(10, 8, 0, 0)});
+
+    device.ClearFrames();
+    Type(0, "FF");
+    Type(1, "3");
+    Type(2, "1");
+    Type(3, "2");
+    Type(4, "");
+    Type(5, "");
+    Test();
+    EXPECT_EQ(G.DeviceAddress, 255);
+    // AH 1 and AL 2 make register 12 hex; empty data boxes send 0 (twice: nobody answers 255).
+    ASSERT_FALSE(device.Frames().empty());
+    EXPECT_EQ(device.Frames().front(), Request(255, 3, 0x12, 0));
+    EXPECT_TRUE(dialog->LogText().contains(QStringLiteral("\r\nFF,3,1,2,,\r\n")));
+}
+
+TEST_F(TestConnection, RegistersFrom8000HexGoOutAsTyped) {
+    SendMode();
+    Type(1, "3");
+    Type(2, "80");
+    Type(3, "01");
+    Type(4, "00");
+    Type(5, "01");
+    Test();
+    EXPECT_EQ(device.Frames(), std::vector<QByteArray>{Request(1, 3, 0x8001, 1)});
+}
+
+TEST_F(TestConnection, ABoxThatDoesNotReadStopsTheRunBeforeAnythingIsSent) {
+    const struct {
+        int box;
+        const char* text;
+        const char* named;
+    } cases[] = {{0, "G1", "Box A"},
+                 {0, "", "Box A"},
+                 {1, "1A", "Box F"},
+                 {2, "Z", "Box AH or AL"},
+                 {5, "x", "Box DH or DL"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        G.DeviceAddress = 7;
+        DiagnosticsLog()->clear();
+        frmTestConnection::Unload();
+        dialog = frmTestConnection::Instance();
+        SendMode();
+        Type(c.box, c.text);
+        Test();
+        EXPECT_TRUE(device.Frames().empty());
+        EXPECT_EQ(G.DeviceAddress, 7);
+        EXPECT_TRUE(dialog->LogText().startsWith(QStringLiteral("Diagnostics Started\r\n")));
+        EXPECT_TRUE(dialog->LogText().contains(QLatin1String(c.named))) << dialog->LogText().toStdString();
+        EXPECT_TRUE(DiagnosticsLog()->toPlainText().trimmed().isEmpty());
+    }
+}
+
+TEST_F(TestConnection, TestIsOffWhileARunIsUnderWay) {
+    bool offDuringRun = false;
+    SendMode();
+    auto* poll = new QTimer(dialog);
+    QObject::connect(poll, &QTimer::timeout, [&, poll] {
+        if (device.Frames().empty()) return;
+        poll->stop();
+        offDuringRun = !dialog->cmdOperate->isEnabled();
+    });
+    poll->start(1);
+    Test();
+    EXPECT_TRUE(offDuringRun);
+    EXPECT_TRUE(dialog->cmdOperate->isEnabled());
+}
+
+} // namespace
