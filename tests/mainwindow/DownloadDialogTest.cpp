@@ -237,3 +237,21 @@ TEST_F(DownloadDialog, ClosingAbortsTheDownloadAndLeavesNothing) {
     EXPECT_FALSE(frmHTTPTest::IsLoaded());
     EXPECT_TRUE(responder.MsgBoxPrompts().isEmpty());
 }
+
+TEST_F(DownloadDialog, TheMainWindowsCommandOpensItModally) {
+    G.WebSiteAddress = "http://127.0.0.1:9";
+    frmMain* main = frmMain::Instance();
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        ASSERT_TRUE(frmHTTPTest::IsLoaded());
+        frmHTTPTest* w = frmHTTPTest::Instance();
+        seen = w->isModal() && w->isVisible();
+        EXPECT_EQ(main->sbarMain->Panels(1).Text(), KeyText("SBAR11"));
+        EXPECT_EQ(w->txtURL->text(), "http://127.0.0.1:9");
+        QTest::keyClick(w, Qt::Key_Escape);
+    });
+    main->cmdInternet_Click();
+    QApplication::processEvents();
+    EXPECT_TRUE(seen);
+    EXPECT_FALSE(frmHTTPTest::IsLoaded());
+}
