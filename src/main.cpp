@@ -2,7 +2,10 @@
 #include "commsui/CommsWindows.h"
 #include "mainwindow/frmMain.h"
 #include "platform/AppFolder.h"
+#include "printing/PrintingWindows.h"
+#include "views/Views.h"
 #include "widgets/WidgetHooks.h"
+#include "wizards/WizardWindows.h"
 
 #include <QApplication>
 
@@ -15,7 +18,10 @@ int main(int argc, char* argv[]) {
     // What the engines show goes through seams; the windows stand behind them.
     InstallWidgetHooks();
     InstallMainWindow();
+    InstallViews();
     InstallCommsWindows();
+    InstallWizardWindows();
+    InstallPrintingWindows();
 
     if (const auto exitCode = StartUp::Run()) return *exitCode;
     return app.exec();

@@ -58,6 +58,11 @@ PortOwner::PortOwner() : QObject(QCoreApplication::instance()) {
     Receive->setObjectName(QStringLiteral("Receive"));
     Receive->setUndoRedoEnabled(false);
     connect(VantorComm, &CommControl::OnComm, this, &PortOwner::VantorComm_OnComm);
+    // Anything but the receive event that changes the text (emptying it above all) resets the
+    // bytes to what the text now says.
+    connect(Receive, &QTextDocument::contentsChanged, this, [this] {
+        if (!m_appending) m_bytes = Receive->toPlainText().toLatin1();
+    });
 }
 
 void PortOwner::ScanPorts(int16_t first, int16_t last) {
@@ -79,9 +84,12 @@ void PortOwner::VantorComm_OnComm() {
         const int16_t code = VantorComm->CommEvent();
         if (code == ComEvent::Receive) {
             const QString text = VantorComm->Input();
+            m_bytes += text.toLatin1();
+            m_appending = true;
             QTextCursor cursor(Receive);
             cursor.movePosition(QTextCursor::End);
             cursor.insertText(text);
+            m_appending = false;
         } else {
             for (const ReportedEvent& e : kReportedEvents)
                 if (e.code == code) (e.error ? ErrorText : EventText) = QString::fromLatin1(e.text);
@@ -106,14 +114,23 @@ void SendTestCommand() {
     PortOwner* owner = PortOwner::Instance();
     if (owner->VantorComm->PortOpen()) owner->VantorComm->Output(QStringLiteral("L01??*"));
     Delay(200);
-    MsgBox(owner->Receive->toPlainText(), vbOKOnly);
-    owner->Receive->clear();
+    MsgBox(ReceivedText(), vbOKOnly);
+    ClearReceived();
 }
 
 QString ReceivedText() {
-    return PortOwner::Instance()->Receive->toPlainText();
+    return QString::fromLatin1(PortOwner::Instance()->ReceivedBytes());
+}
+
+QByteArray ReceivedBytes() {
+    return PortOwner::Instance()->ReceivedBytes();
+}
+
+void PortOwner::EmptyReceive() {
+    Receive->clear();
+    m_bytes.clear();
 }
 
 void ClearReceived() {
-    PortOwner::Instance()->Receive->clear();
+    PortOwner::Instance()->EmptyReceive();
 }

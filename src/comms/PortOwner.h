@@ -5,6 +5,7 @@
 // COM1..COM4 that opens) and kept for the whole run. The engines use it without a window; the
 // hidden port window frmTarkel (commsui) shows it and keeps its documented controls and events.
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <cstdint>
@@ -29,8 +30,15 @@ public:
     void VantorComm_OnComm();
 
     CommControl* VantorComm = nullptr;
-    // Plain text; a view shows it without owning it.
+    // Plain text; a view shows it without owning it. The text widget turns CR LF into one line
+    // break and A0 into a blank, so readers of what came take ReceivedBytes() instead.
     QTextDocument* Receive = nullptr;
+
+    // The bytes received since Receive was last emptied, exactly as they came. Text put into
+    // Receive otherwise (typed, or set by a caller) replaces them with that text's characters.
+    QByteArray ReceivedBytes() const { return m_bytes; }
+    // Empties Receive and the bytes.
+    void EmptyReceive();
 
     // The last line-event text and the last line-error text; nothing empties them.
     QString EventText;
@@ -42,6 +50,9 @@ signals:
 
 private:
     PortOwner();
+
+    QByteArray m_bytes;
+    bool m_appending = false;
 };
 
 // Closes the control's port when it is open, then opens the first of COM1..COM16 that opens
@@ -49,10 +60,12 @@ private:
 void FindCommPort();
 
 // Writes the character-protocol probe "L01??*" through the control, waits 200 ms while events
-// run, shows everything Receive holds in a message box and empties Receive. With the control's
-// port closed nothing is written; the box still shows what Receive holds.
+// run, shows everything Receive holds (byte for byte) in a message box and empties Receive. With the
+// control's port closed nothing is written; the box still shows what Receive holds.
 void SendTestCommand();
 
-// The text of Receive, and emptying it: what every reader of received characters uses.
+// What Receive holds, one character per byte received (PortOwner::ReceivedBytes), and emptying
+// it: what every reader of received characters uses.
 QString ReceivedText();
+QByteArray ReceivedBytes();
 void ClearReceived();

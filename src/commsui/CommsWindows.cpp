@@ -17,10 +17,15 @@ void InstallCommsWindows() {
     RegisterWindow<frmAutoOption>(QStringLiteral("frmAutoOption"));
     RegisterWindow<frmMT>(QStringLiteral("frmMT"));
     RegisterWindow<frmTarkel>(QStringLiteral("frmTarkel"));
-    RegisterWindow<frmReadRecipe>(QStringLiteral("frmReadRecipe"));
-    RegisterWindow<frmSendRecipe>(QStringLiteral("frmSendRecipe"));
-    RegisterWindow<frmProperties>(QStringLiteral("frmProperties"));
-    RegisterWindow<frmTestConnection>(QStringLiteral("frmTestConnection"));
+    // The dialogs the main window opens are shown modally; each releases itself when it closes.
+    RegisterWindow<frmReadRecipe>(QStringLiteral("frmReadRecipe"),
+                                  [](const QString&) { frmReadRecipe::Instance()->exec(); });
+    RegisterWindow<frmSendRecipe>(QStringLiteral("frmSendRecipe"),
+                                  [](const QString&) { frmSendRecipe::Instance()->exec(); });
+    RegisterWindow<frmProperties>(QStringLiteral("frmProperties"),
+                                  [](const QString&) { frmProperties::Instance()->exec(); });
+    RegisterWindow<frmTestConnection>(QStringLiteral("frmTestConnection"),
+                                      [](const QString&) { frmTestConnection::Instance()->exec(); });
     SetOptionPrompt([] { frmAutoOption::Ask(); });
     SetExchangeListener([](const QString& portName, const QString& settings) {
         frmMT* tool = frmMT::Instance();

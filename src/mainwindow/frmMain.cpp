@@ -2,6 +2,7 @@
 
 #include "app/frmSelect.h"
 #include "app/frmWarning.h"
+#include "app/modHelp.h"
 #include "comms/modFile.h"
 #include "comms/modStatusPanel.h"
 #include "core/modErrorHandling.h"
@@ -240,6 +241,9 @@ frmMain::frmMain() {
     // F1, whatever the modifiers, reaches the window before the control with the focus.
     qApp->installEventFilter(this);
     resize(Twips(11880), Twips(8310));
+
+    // The views connect their controls.
+    for (const auto& attach : MainViews().Attach) attach(*this);
 }
 
 namespace {
@@ -978,7 +982,8 @@ void frmMain::mnuFind_Click() {
 }
 
 void frmMain::mnuCommsProperties_Click() {
-    // The communication properties dialog opens here, modal.
+    ErrorTrap(QStringLiteral("ErrMainmnuCommsPropertiesClickHandler"),
+              [] { ShowWindowNamed(QStringLiteral("frmProperties")); });
 }
 
 void frmMain::mnuOptions_Click() {
@@ -1037,8 +1042,8 @@ void frmMain::mnuRecipeSend_Click() {
 
 // The send wizard; the toolbar's Send Recipe closes a loaded one first so that it starts afresh.
 void frmMain::SendRecipe(bool closeFirst) {
-    Q_UNUSED(closeFirst);
-    // The send-recipe wizard opens here, modal.
+    if (closeFirst && !UnloadWindow(QStringLiteral("frmSendRecipe"))) return;
+    ShowWindowNamed(QStringLiteral("frmSendRecipe"));
 }
 
 void frmMain::tbarMenu_ButtonClick(int index) {
@@ -1081,16 +1086,16 @@ void frmMain::lstWizards_DblClick() {
         f.setBold(false);
         sbarMain->setFont(f);
         if (index + 1 == lstWizards->count()) {
-            // The operator-display wizard opens here, modal.
+            ShowWindowNamed(QStringLiteral("frmOperatorDisplay"));
             return;
         }
         sbarMain->Panels(1).SetText(Caption("SBAR5"));
         switch (WizardWindowFor(index, lstWizards->count(), text, *G.WIZ_MenuRows)) {
         case WizardWindow::Calibration:
-            // The calibration wizard opens here, modal.
+            ShowWindowNamed(QStringLiteral("frmCalibrationWizard"));
             break;
         default:
-            // The configuration wizard opens here, modal, with the entry's text as its wizard.
+            ShowWindowNamed(QStringLiteral("frmConfigureWizard"), text);
             break;
         }
     });
@@ -1101,14 +1106,14 @@ void frmMain::lstWizards_DblClick() {
 void frmMain::cmdSearch_Click() {
     ErrorTrap(QStringLiteral("ErrMaincmdSearchClickHandler"), [&] {
         sbarMain->Panels(1).SetText(Caption("SBAR7"));
-        // The find window opens here, not modal.
+        ShowWindowNamed(QStringLiteral("frmSearch"));
     });
 }
 
 void frmMain::cmdTestDiagnostics_Click() {
     ErrorTrap(QStringLiteral("ErrMaincmdTestDiagnosticsClickHandler"), [&] {
         StatusText(Caption("SBAR7"));
-        // The test-connection dialog opens here, modal.
+        ShowWindowNamed(QStringLiteral("frmTestConnection"));
     });
 }
 
@@ -1126,7 +1131,7 @@ void frmMain::cmdSaveLog_Click() {
 void frmMain::cmdPrint_Click() {
     ErrorTrap(QStringLiteral("ErrMaincmdPrintClickHandler"), [&] {
         StatusText(Caption("SBAR12"));
-        // The print preview of the log opens here, modal.
+        ShowWindowNamed(QStringLiteral("frmPreview"));
     });
 }
 
@@ -1148,7 +1153,10 @@ void frmMain::trvExpert_Click() {
 
 void frmMain::ShowHelp(const QString& topic) {
     ErrorTrap(QStringLiteral("ErrShowHtmlHelp"), [&] {
-        if (g_helpOpener) g_helpOpener(G.HelpFilePath, topic);
+        if (g_helpOpener)
+            g_helpOpener(G.HelpFilePath, topic);
+        else
+            ShowHtmlHelp(G.HelpFilePath, topic);
     });
 }
 
@@ -1283,8 +1291,11 @@ bool frmMain::SaveSteps(const QString& target, const QString& trapLabel, const s
     panel.SetText(panelBefore);
     panel.SetBevel(bevelBefore);
     setWindowTitle(captionBefore);
-    MsgBox(QStringLiteral("The recipe could not be saved to %1: %2").arg(target, error.Description),
-           vbExclamation);
+    // The box's text is looked up outside the trap: a missing text must not hide the failure.
+    const QString lead = G.LanguageTexts.Contains(QStringLiteral("PV190"))
+                             ? G.LanguageTexts(QStringLiteral("PV190"))
+                             : QStringLiteral("The recipe could not be saved to");
+    MsgBox(lead + QLatin1Char(' ') + target + QStringLiteral(": ") + error.Description, vbExclamation);
     return false;
 }
 

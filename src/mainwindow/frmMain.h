@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 class ButtonBar;
 class CellGrid;
@@ -35,6 +36,7 @@ class Shape;
 class StatusBar;
 class TabControl;
 struct coll_WIZ_Menu;
+class frmMain;
 
 // Which window a double-click on the wizard list opens: the last entry opens the operator
 // display; an entry whose text equals the WizardName of a wizard row whose WizardID is exactly
@@ -52,11 +54,14 @@ struct MainWindowViews {
     std::function<void()> trvExpert_Click;
     // Writes the expert-category names into the driver; true when they were written.
     std::function<bool()> TreeViewSave;
+    // Run at the end of every main window's construction, in order: the views connect their
+    // controls' events here.
+    std::vector<std::function<void(frmMain&)>> Attach;
 };
 MainWindowViews& MainViews();
 
-// Opens a topic of a help file; the main window's help goes through it. Returns the opener it
-// replaces.
+// Opens a topic of a help file; the main window's help goes through it (tests replace it; with
+// none installed the help window shows the topic). Returns the opener it replaces.
 using HelpOpener = std::function<void(const QString& helpFile, const QString& topic)>;
 HelpOpener SetHelpOpener(HelpOpener opener);
 
@@ -300,6 +305,27 @@ public:
     void LoadViewExpert();
     void trvExpert_Click();
 
+    // Expert view: tree, parameter grid and its in-place editors (src/views/frmMainExpert.cpp).
+    // PresentParameterID: BaseParameterID of the grid row clicked last. PresentValueChanged: the
+    // open editor reported a change since the grid click opened it.
+    QString PresentParameterID;
+    bool PresentValueChanged = false;
+    void LoadExpertTree1(int16_t level);
+    void LoadExpertTree2();
+    void trvExpert_NodeClick();
+    void mnuShowAll_Click();
+    void SSTabExpertView_Click(int PreviousTab);
+    void trvExpert_AfterLabelEdit(int16_t& Cancel, QString& NewString);
+    void MSFlexExpertData_Click();
+    void LoadCombo(const QString& BaseParameterID);
+    void txtValue_Change();
+    void txtValue_KeyPress(int16_t& KeyAscii);
+    void txtValue_LostFocus();
+    void cboValue_Click();
+    void cboValue_LostFocus();
+    void chkValue_Click();
+    void chkValue_LostFocus();
+
     // Save As: asks for the file (the save dialog in the driver's recipe folder, "XML
     // Files(*.xml)|*.xml"), asks before replacing a file (No asks for the file again), asks for
     // the comment (frmSaveComments), writes the recipe whole and confirms with "MA8" and the
@@ -359,10 +385,6 @@ private:
     int m_driverPressRow = 0;
     bool m_closing = false;
 };
-
-// Registers the main window with the window kit (MainWindow(), WindowNamed("frmMain")) for the
-// windows below its floor.
-void InstallMainWindow();
 
 // Registers the main window with the window kit (MainWindow(), WindowNamed("frmMain")) for the
 // windows below its floor.

@@ -126,6 +126,29 @@ void CommControl::SetDTREnable(bool on) {
     if (PortOpen()) m_port->setDataTerminalReady(on);
 }
 
+bool CommControl::LineHolding(int signal) const {
+    if (!PortOpen())
+        Raise(CommErr::PortNotOpen, QStringLiteral("Operation valid only when the port is open"));
+    m_port->clearError();
+    const QSerialPort::PinoutSignals lines = m_port->pinoutSignals();
+    if (m_port->error() != QSerialPort::NoError)
+        Raise(CommErr::LineStateUnavailable,
+              QStringLiteral("The port cannot report its modem lines: %1").arg(m_port->errorString()));
+    return lines.testFlag(QSerialPort::PinoutSignal(signal));
+}
+
+bool CommControl::CTSHolding() const {
+    return LineHolding(QSerialPort::ClearToSendSignal);
+}
+
+bool CommControl::DSRHolding() const {
+    return LineHolding(QSerialPort::DataSetReadySignal);
+}
+
+bool CommControl::CDHolding() const {
+    return LineHolding(QSerialPort::DataCarrierDetectSignal);
+}
+
 int32_t CommControl::InBufferCount() const {
     return m_port->isOpen() ? int32_t(m_port->bytesAvailable()) : 0;
 }

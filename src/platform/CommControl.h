@@ -21,12 +21,13 @@ class QSerialPort;
 class QTimer;
 
 namespace CommErr {
-constexpr int32_t InvalidPropertyValue = 380; // a settings text that is no settings
-constexpr int32_t InvalidPortNumber = 8002;   // no port under that number, or a number outside 1..255
-constexpr int32_t PortAlreadyOpen = 8005;     // the control's port is open, or another opener holds it
-constexpr int32_t DeviceNotAvailable = 8010;  // the port exists but does not open
-constexpr int32_t CannotSetState = 8015;      // the line settings were refused
-constexpr int32_t PortNotOpen = 8018;         // input or output while the port is closed
+constexpr int32_t InvalidPropertyValue = 380;  // a settings text that is no settings
+constexpr int32_t InvalidPortNumber = 8002;    // no port under that number, or a number outside 1..255
+constexpr int32_t PortAlreadyOpen = 8005;      // the control's port is open, or another opener holds it
+constexpr int32_t DeviceNotAvailable = 8010;   // the port exists but does not open
+constexpr int32_t CannotSetState = 8015;       // the line settings were refused
+constexpr int32_t PortNotOpen = 8018;          // input or output while the port is closed
+constexpr int32_t LineStateUnavailable = 8020; // the port cannot report its modem lines
 } // namespace CommErr
 
 // The event codes CommEvent() gives in OnComm.
@@ -77,6 +78,13 @@ public:
     bool DTREnable() const { return m_dtrEnable; }
     void SetDTREnable(bool on);
 
+    // The handshake lines as the port reports them (CTS, DSR, carrier detect). A closed port
+    // raises PortNotOpen; a port that cannot report its modem lines (a pseudo-terminal, an
+    // adapter without them) raises LineStateUnavailable.
+    bool CTSHolding() const;
+    bool DSRHolding() const;
+    bool CDHolding() const;
+
     // Characters waiting before the receive event fires (0: no receive event); 1 at creation.
     int16_t RThreshold() const { return m_rThreshold; }
     void SetRThreshold(int16_t n) { m_rThreshold = n; }
@@ -115,6 +123,7 @@ private:
     void BytesWritten();
     void PollLine();
     void ApplyHandshaking();
+    bool LineHolding(int signal) const;
 
     QSerialPort* m_port = nullptr;
     QTimer* m_lineMonitor = nullptr;

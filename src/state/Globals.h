@@ -44,8 +44,10 @@ struct Globals {
     // Screen class found at start-up: 2 for at least 1024 x 768, 1 for 800 x 600, else 0.
     int16_t ScreenSizeClass = 0;
 
-    // The selected driver and the line settings.
+    // The selected driver and the line settings. DriverDatabasePath: the documented path of the
+    // database the driver loader read last (the expert-category names are saved into it).
     QString DeviceName;
+    QString DriverDatabasePath;
     int16_t CommPortNumber = 0;
     int32_t CommBaudRate = 0;
     QString CommParity;
@@ -80,6 +82,8 @@ struct Globals {
     // anchor) while ParameterSelected is set.
     bool ParameterSelected = false;
     QString SelectedHelpIndex;
+    // The expert grid's row clicked last (the single send reads that row's cells).
+    int16_t SelectedRow = 0;
 
     // Flags passed between windows and engines.
     bool RecipeModified = false;

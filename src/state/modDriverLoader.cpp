@@ -266,7 +266,8 @@ void Load(const QString& driverEntry) {
         });
         ~Notices() { Db::SetNoticeSink(std::move(previous)); }
     } notices;
-    Db::Connection connection(DatabasePath(driverName, G.DeviceName), tables);
+    G.DriverDatabasePath = DatabasePath(driverName, G.DeviceName);
+    Db::Connection connection(G.DriverDatabasePath, tables);
     Db::Recordset rs;
     LoadTable(connection, rs, "_PAR_ExpertCategory", categories, *G.PAR_ExpertCategoryRows);
     LoadTable(connection, rs, "_DAT_BaseParameter", options, *G.DAT_BaseParameterRows);

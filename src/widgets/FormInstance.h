@@ -50,6 +50,11 @@ public:
         }
     }
 
+    // Lets the default instance go without deleting it: the next use creates a new instance,
+    // and the window deletes itself (a window that closes while a handler of its own still
+    // runs deletes itself once that handler has returned).
+    static void Forget() { s_instance = nullptr; }
+
 private:
     static inline QPointer<T> s_instance;
 };

@@ -29,9 +29,22 @@ void RegisterWindow(const QString& name, RegisteredWindow window) {
     Registered().insert(name, std::move(window));
 }
 
+void UnregisterWindow(const QString& name) {
+    Registered().remove(name);
+}
+
 QWidget* WindowNamed(const QString& name) {
     const auto it = Registered().constFind(name);
     return it == Registered().constEnd() ? nullptr : it->Instance();
+}
+
+bool ShowWindowNamed(const QString& name, const QString& argument) {
+    const auto it = Registered().constFind(name);
+    if (it == Registered().constEnd() || !it->Show) return false;
+    // A copy: the opening may register or unregister windows while it runs.
+    const auto show = it->Show;
+    show(argument);
+    return true;
 }
 
 bool IsWindowLoaded(const QString& name) {

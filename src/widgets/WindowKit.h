@@ -78,13 +78,29 @@ struct RegisteredWindow {
     std::function<bool()> IsLoaded;
     std::function<bool()> Unload;  // false when its unload handler cancelled
     std::function<void()> Release; // without its unload handler, deleted later
+    // Opens it the way its floor documents (modal or not); the argument is what that opening
+    // takes (the configuration wizard's wizard name), else empty. None: ShowWindowNamed does nothing.
+    std::function<void(const QString& argument)> Show;
 };
 void RegisterWindow(const QString& name, RegisteredWindow window);
+// Forgets the window registered by the name.
+void UnregisterWindow(const QString& name);
 // Registers a default-instance window class.
 template <class T> void RegisterWindow(const QString& name) {
-    RegisterWindow(name, {[]() -> QWidget* { return T::Instance(); }, [] { return T::IsLoaded(); },
-                          [] { return T::Unload(); }, [] { T::Release(); }});
+    RegisterWindow(name, {[]() -> QWidget* { return T::Instance(); },
+                          [] { return T::IsLoaded(); },
+                          [] { return T::Unload(); },
+                          [] { T::Release(); },
+                          {}});
 }
+// Registers a default-instance window class with the way it is opened.
+template <class T> void RegisterWindow(const QString& name, std::function<void(const QString&)> show) {
+    RegisterWindow(name, {[]() -> QWidget* { return T::Instance(); }, [] { return T::IsLoaded(); },
+                          [] { return T::Unload(); }, [] { T::Release(); }, std::move(show)});
+}
+// Opens the registered window the way it was registered with; false when no window is
+// registered by the name or it has no opening.
+bool ShowWindowNamed(const QString& name, const QString& argument = QString());
 // The registered window's default instance (loaded when it is not); nullptr when none is registered.
 QWidget* WindowNamed(const QString& name);
 bool IsWindowLoaded(const QString& name);

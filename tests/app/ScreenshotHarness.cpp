@@ -96,6 +96,6 @@ TEST(ScreenshotHarness, DISABLED_ShowWindows) {
     frmAbout::Instance()->show();
     Hold();
     frmAbout::Unload();
-    frmMain::Unload();
+    frmMain::Release();
     frmSelect::Unload();
 }

@@ -68,7 +68,7 @@ public:
     void TearDown() override {
         m_poll.stop();
         frmSelect::Unload();
-        if (frmMain::IsLoaded()) frmMain::Unload();
+        if (frmMain::IsLoaded()) frmMain::Release();
         SelectLanguage::Unload();
         frmSplash::Unload();
         StartUp::ReleaseInstanceLock();

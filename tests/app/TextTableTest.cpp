@@ -48,11 +48,11 @@ std::map<QString, QString> ReadTable(const char* table) {
 
 // Every text key named in the program's sources: a quoted literal made of one of the key
 // families and a number of one or two digits ("MA12", "SBAR20", "AuO3"), and the program's own
-// "PV" keys. (Driver names such as "AB100" are no keys.)
+// "PV" keys (up to three digits). (Driver names such as "AB100" are no keys.)
 QSet<QString> KeysInSources() {
     static const QRegularExpression literal(QStringLiteral(
         "\"((?:AB|AuO|COMM|CW|DD|DG|DS|DV|EX|EXG|EXIT|HEAD|HTTP|MA|MAIN|ME|ML|MP|OPD|OPT|PG|PP|PRN|PRO|"
-        "RP|RR|SBAR|SE|SEL|SPL|SR|SUM|TC|WA|WZ|PV)[0-9]{1,2})\""));
+        "RP|RR|SBAR|SE|SEL|SPL|SR|SUM|TC|WA|WZ|PV)[0-9]{1,2}|PV[0-9]{3})\""));
     QSet<QString> keys;
     QDirIterator it(QStringLiteral(PARVANE_SOURCE_DIR "/src"),
                     {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,

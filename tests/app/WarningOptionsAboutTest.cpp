@@ -46,7 +46,7 @@ protected:
     }
     ~CableWarning() override {
         frmWarning::Unload();
-        frmMain::Unload();
+        frmMain::Release();
         frmSelect::Unload();
         ProcessEvents();
     }
@@ -133,7 +133,7 @@ protected:
     }
     ~OptionsDialog() override {
         frmOptionScreen::Unload();
-        frmMain::Unload();
+        frmMain::Release();
         ProcessEvents();
     }
     void StoredRow(const QString& value) {
@@ -258,7 +258,7 @@ protected:
     }
     ~AboutBox() override {
         frmAbout::Unload();
-        frmMain::Unload();
+        frmMain::Release();
         ProcessEvents();
     }
     TempAppFolder app;

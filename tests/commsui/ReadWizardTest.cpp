@@ -180,7 +180,7 @@ TEST_F(ReadWizard, BoxClearedShowsScreenTwoWhereTheBoxNoLongerCounts) {
     EXPECT_EQ(result, QDialog::Rejected);
     EXPECT_FALSE(frmReadRecipe::IsLoaded());
     EXPECT_TRUE(frmSelect::Instance()->isVisible());
-    EXPECT_FALSE(frmMain::IsLoaded());
+    EXPECT_FALSE(frmMain::IsLoaded() && frmMain::Instance()->isVisible());
 }
 
 TEST_F(ReadWizard, ALoopBackFailureShowsRR17AndFinishReturnsToTheSelectionDialog) {
@@ -196,7 +196,7 @@ TEST_F(ReadWizard, ALoopBackFailureShowsRR17AndFinishReturnsToTheSelectionDialog
     EXPECT_EQ(result, QDialog::Rejected);
     EXPECT_FALSE(frmReadRecipe::IsLoaded());
     EXPECT_TRUE(frmSelect::Instance()->isVisible());
-    EXPECT_FALSE(frmMain::IsLoaded());
+    EXPECT_FALSE(frmMain::IsLoaded() && frmMain::Instance()->isVisible());
 }
 
 TEST_F(ReadWizard, AReadWithFailuresShowsTheCountsAndStillOpensTheMainWindow) {
@@ -240,7 +240,7 @@ TEST_F(ReadWizard, ClosingDuringTheReadStopsItAndReturnsToTheSelectionDialog) {
         EXPECT_EQ(device.Frames().size(), 1u);
         EXPECT_TRUE(DiagnosticsLog()->toPlainText().contains(QStringLiteral("Read Recipe Operation ENDED")));
         EXPECT_TRUE(frmSelect::Instance()->isVisible());
-        EXPECT_FALSE(frmMain::IsLoaded());
+        EXPECT_FALSE(frmMain::IsLoaded() && frmMain::Instance()->isVisible());
         frmSelect::Instance()->hide();
     }
 }

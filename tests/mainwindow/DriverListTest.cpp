@@ -29,7 +29,7 @@ protected:
         DiagnosticsLog()->clear();
     }
     ~DriverList() override {
-        frmMain::Unload();
+        frmMain::Release();
         QApplication::processEvents();
     }
     void Folder(const char* relative) {
@@ -55,6 +55,9 @@ TEST_F(DriverList, ListsTheCurrentLanguageFirstThenTheOthersAndEndsWithAnEmptyRo
     Folder("German/__GE100_X_1_Database");
     QDir(app.File("Device_Database/Spanish")).removeRecursively(); // a missing language folder
     frmMain* w = frmMain::Instance();
+    // The load of a window with only these texts stops before the page's captions and list.
+    w->SetDriverPageCaptions();
+    w->LoadViewDriverManagement();
     CellGrid* g = w->flxDrivers;
 
     EXPECT_EQ(g->Cols(), 4);
@@ -94,6 +97,9 @@ TEST_F(DriverList, ColumnWidthsFollowTheGridAndADragSelectsOneRow) {
                           "French/__CC100_V10_Database", "French/__DD100_V10_Database"})
         Folder(d);
     frmMain* w = frmMain::Instance();
+    // The load of a window with only these texts stops before the page's captions and list.
+    w->SetDriverPageCaptions();
+    w->LoadViewDriverManagement();
     w->show();
     CellGrid* g = w->flxDrivers;
     const auto check = [&] {

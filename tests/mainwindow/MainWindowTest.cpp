@@ -6,12 +6,14 @@
 #include "app/frmWarning.h"
 #include "comms/modFile.h"
 #include "comms/modStatusPanel.h"
+#include "commsui/CommsWindows.h"
 #include "mainwindow/frmMain.h"
 #include "platform/EndProgram.h"
 #include "platform/MsgBox.h"
 #include "rules/modDeviceFamilyRule.h"
 #include "state/Globals.h"
 #include "support/KeyTexts.h"
+#include "support/ModalWatcher.h"
 #include "support/RulesFixture.h"
 #include "support/TempAppFolder.h"
 #include "widgets/ButtonBar.h"
@@ -22,6 +24,8 @@
 #include "widgets/Shapes.h"
 #include "widgets/StatusBar.h"
 #include "widgets/TabControl.h"
+#include "widgets/WindowKit.h"
+#include "wizards/WizardWindows.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -50,7 +54,8 @@ const std::initializer_list<const char*> MainKeys = {
     "ML3",   "ML4",   "ML5",   "DV2",   "WZ1",    "WZ2",    "WZ3",    "WZ4",    "MP37",   "DS9",    "ME33",
     "ME34",  "ME8",   "DG22",  "DS3",   "DS4",    "DS11",   "DS12",   "COMM8",  "EX1",    "EX2",    "SBAR5",
     "SBAR6", "SBAR7", "SBAR8", "SBAR9", "SBAR12", "SBAR15", "SBAR16", "SBAR25", "SBAR26", "HEAD11", "MA3",
-    "MA4",   "MA5",   "MA6",   "EXIT1", "SEL1",   "ME35",   "MA8",    "SBAR18", "SBAR19", "MAIN5"};
+    "MA4",   "MA5",   "MA6",   "EXIT1", "SEL1",   "ME35",   "MA8",    "SBAR18", "SBAR19", "MAIN5",  "DD1",
+    "MP48",  "MP49",  "EXG9",  "EXG10", "EXG11",  "EXG12"};
 
 // Records the web addresses the program hands to the desktop.
 class UrlRecorder : public QObject {
@@ -380,6 +385,48 @@ TEST(WizardList, TheWindowChosen) {
     EXPECT_EQ(WizardWindowFor(0, 1, "Setup", rows), WizardWindow::OperatorDisplay);
 }
 
+TEST_F(MainWindow, CommandsOpenTheWindowsOfHigherFloorsByName) {
+    // Stand-ins registered under the windows' names record each opening and its argument.
+    QStringList opened;
+    bool sendLoaded = true;
+    const QStringList names = {"frmConfigureWizard", "frmCalibrationWizard", "frmOperatorDisplay",
+                               "frmProperties",      "frmSendRecipe",        "frmTestConnection"};
+    for (const QString& name : names)
+        RegisterWindow(name,
+                       {[]() -> QWidget* { return nullptr; },
+                        [name, &sendLoaded] { return name == "frmSendRecipe" && sendLoaded; },
+                        [name, &opened, &sendLoaded] {
+                            if (name == "frmSendRecipe" && sendLoaded) opened << "unload " + name;
+                            if (name == "frmSendRecipe") sendLoaded = false;
+                            return true;
+                        },
+                        {},
+                        [name, &opened](const QString& argument) { opened << name + "(" + argument + ")"; }});
+
+    G.WIZ_MenuRows->Add("1", "WIZSetup", "Setup", 1, -1);
+    G.WIZ_MenuRows->Add("2", "WIZCalibration", "Calibrate", 1, -1);
+    main->lstWizards->clear();
+    main->lstWizards->addItems({"Setup", "Calibrate", "Operator"});
+    for (int row : {0, 1, 2}) {
+        main->lstWizards->setCurrentRow(row);
+        main->lstWizards_DblClick();
+    }
+    main->mnuCommsProperties->trigger();
+    main->cmdTestDiagnostics->click();
+    main->mnuRecipeSend_Click();   // a loaded send wizard is not closed first
+    main->tbarMenu_ButtonClick(3); // the toolbar's Send Recipe starts it afresh
+    main->tbarMenu_ButtonMenuClick("keySendRecipe");
+    EXPECT_EQ(opened,
+              QStringList({"frmConfigureWizard(Setup)", "frmCalibrationWizard()", "frmOperatorDisplay()",
+                           "frmProperties()", "frmTestConnection()", "frmSendRecipe()",
+                           "unload frmSendRecipe", "frmSendRecipe()", "frmSendRecipe()"}));
+
+    // The real windows again.
+    for (const QString& name : names) UnregisterWindow(name);
+    InstallCommsWindows();
+    InstallWizardWindows();
+}
+
 TEST_F(MainWindow, DropDownEntriesRunTheirCommandsByKey) {
     auto* select = frmSelect::Instance();
     select->optRecipe->setChecked(true);
@@ -416,21 +463,41 @@ TEST_F(MainWindow, GoToWebOpensOnlyAWebAddress) {
     EXPECT_EQ(recorder.Opened[1], QUrl("http://example.org"));
 }
 
-TEST_F(MainWindow, DiagnosticsCommandsWriteTheirStatusTexts) {
+TEST_F(MainWindow, DiagnosticsCommandsWriteTheirStatusTextsAndOpenTheirWindows) {
+    AddKeyTexts({"HEAD6", "ME8", "PP1", "PP2", "PP3", "PP4", "PP5", "COMM6", "PRN1", "PRN2", "PRN3", "PRN4",
+                 "SE1", "SE2", "SE3", "SE4", "SE5", "COMM2"});
+    ModalWatcher modals;
     main->cmdSearch->click();
     EXPECT_EQ(Panel(1), "[SBAR7]");
+    ASSERT_TRUE(IsWindowLoaded("frmSearch"));
+    QWidget* search = WindowNamed("frmSearch");
+    EXPECT_TRUE(search->isVisible());
+    EXPECT_FALSE(search->isModal());
+    main->mnuDiagnostics_Click();
+    main->sbarMain->Panels(1).SetText("x");
+    main->mnuFind->trigger(); // the same window again, not a second one
+    EXPECT_EQ(Panel(1), "[SBAR7]");
+    EXPECT_EQ(WindowNamed("frmSearch"), search);
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    EXPECT_EQ(std::count_if(windows.begin(), windows.end(),
+                            [](QWidget* w) { return w->objectName() == "frmSearch" && w->isVisible(); }),
+              1);
+    UnloadWindow("frmSearch");
+
     main->sbarMain->Panels(1).SetText("x");
     main->cmdTestDiagnostics->click();
     EXPECT_EQ(Panel(1), "[SBAR7]");
     main->cmdPrint->click();
     EXPECT_EQ(Panel(1), "[SBAR12]");
+    EXPECT_TRUE(modals.Seen.contains("frmPreview")) << modals.Seen.join(",").toStdString();
+    EXPECT_FALSE(IsWindowLoaded("frmPreview"));
     main->mnuOptions_Click();
     EXPECT_EQ(Panel(1), "[SBAR15]");
     main->mnuRecipeSave_Click();
     EXPECT_EQ(Panel(1), "[SBAR16]");
-    main->mnuDiagnostics_Click();
     main->mnuPrintPreview->trigger();
     EXPECT_EQ(Panel(1), "[SBAR12]");
+    EXPECT_EQ(modals.Seen.count("frmPreview"), 2);
 }
 
 TEST_F(MainWindow, SaveLogWritesTextOrRtfAndCancelWritesNothing) {
@@ -534,10 +601,10 @@ TEST_F(MainWindow, FileNewReturnsToThePreparedSelectionWithNewCollections) {
     RulesFixture d;
     d.Parameter("Setpoint", 3);
     auto* select = frmSelect::Instance();
-    auto* bar = new QFrame(select);
-    bar->setObjectName("shpBar");
-    auto* load = new QLabel(select);
-    load->setObjectName("lblLoad");
+    QFrame* bar = select->shpBar;
+    bar->show(); // as a Go before it left it
+    QLabel* load = select->lblLoad;
+    load->clear();
     const auto calibration = G.CALB_ParametersRows;
     main->mnuNew_Click();
     EXPECT_TRUE(boxes.MsgBoxPrompts().isEmpty()); // nothing modified: no question

@@ -47,7 +47,8 @@ QString CommentOf(const QString& path) {
 class SaveRecipe : public ::testing::Test {
 protected:
     void SetUp() override {
-        AddKeyTexts({"MAIN5", "SBAR18", "SBAR19", "SBAR26", "SBAR27", "SBAR28", "SBAR29", "ME35", "MA8"});
+        AddKeyTexts(
+            {"MAIN5", "SBAR18", "SBAR19", "SBAR26", "SBAR27", "SBAR28", "SBAR29", "ME35", "MA8", "PV190"});
         G.LanguageName = "English";
         frmSelect::Instance(); // its load makes the collections new and sets the main window's title
         G.DeviceName = "Dev100";
@@ -205,8 +206,7 @@ TEST_F(SaveRecipe, AFailedSaveAsKeepsTheOldFileCaptionAndStatus) {
         const QStringList prompts = boxes.MsgBoxPrompts();
         ASSERT_EQ(prompts.size(), 3);
         EXPECT_EQ(prompts[1], "Error In ErrReadRecipeSaveRecipeToFileHandler ");
-        EXPECT_TRUE(prompts[2].startsWith("The recipe could not be saved to " + path))
-            << prompts[2].toStdString();
+        EXPECT_TRUE(prompts[2].startsWith(KeyText("PV190") + " " + path)) << prompts[2].toStdString();
         EXPECT_EQ(boxes.Records().back().Buttons, vbExclamation);
         EXPECT_EQ(main->windowTitle(), "caption");
         EXPECT_EQ(Panel().Text(), "before");
@@ -223,7 +223,7 @@ TEST_F(SaveRecipe, AFailedSaveAsKeepsTheOldFileCaptionAndStatus) {
     main->SaveRecipeToFile();
     EXPECT_FALSE(QFile::exists(folder + "c.xml"));
     ASSERT_EQ(boxes.MsgBoxPrompts().size(), 1);
-    EXPECT_TRUE(boxes.MsgBoxPrompts()[0].startsWith("The recipe could not be saved"));
+    EXPECT_TRUE(boxes.MsgBoxPrompts()[0].startsWith(KeyText("PV190")));
 }
 
 TEST_F(SaveRecipe, SaveWritesOnlyInTheRecipeFileModeAndToTheFileLastSaved) {
@@ -266,8 +266,7 @@ TEST_F(SaveRecipe, SaveWritesOnlyInTheRecipeFileModeAndToTheFileLastSaved) {
     EXPECT_EQ(CommentOf(folder + "saved.xml"), "later");
     EXPECT_EQ(Panel().Text(), "before");
     ASSERT_EQ(boxes.MsgBoxPrompts().size(), 1);
-    EXPECT_TRUE(
-        boxes.MsgBoxPrompts()[0].startsWith("The recipe could not be saved to " + folder + "saved.xml"));
+    EXPECT_TRUE(boxes.MsgBoxPrompts()[0].startsWith(KeyText("PV190") + " " + folder + "saved.xml"));
 }
 
 TEST_F(SaveRecipe, MenuCommands) {

@@ -13,7 +13,10 @@
 #ifdef PARVANE_WINDOW_TESTS
 #include "commsui/CommsWindows.h"
 #include "mainwindow/frmMain.h"
+#include "printing/PrintingWindows.h"
+#include "views/Views.h"
 #include "widgets/WidgetHooks.h"
+#include "wizards/WizardWindows.h"
 
 #include <QApplication>
 using Application = QApplication;
@@ -44,7 +47,10 @@ int main(int argc, char** argv) {
 #ifdef PARVANE_WINDOW_TESTS
     InstallWidgetHooks();
     InstallMainWindow();
+    InstallViews();
     InstallCommsWindows();
+    InstallWizardWindows();
+    InstallPrintingWindows();
 #else
     InstallErrorBoxes();
 #endif

@@ -33,9 +33,9 @@ protected:
         FixtureDriver::Build(app.Path(), {QStringLiteral("variant_calibration")});
         G.LanguageName = QStringLiteral("English");
         G.DeviceName = FixtureDriver::DeviceName;
+        SelectDriver(QStringLiteral(" Dev100_r01 ")); // the dialog's load makes the collections new
         NewDriverCollections();
         DriverLoader::Load(FixtureDriver::DriverName);
-        SelectDriver(QStringLiteral(" Dev100_r01 "));
         for (uint16_t r : {300, 301, 302}) device.SetRegister(r, 0);
         m_help = Wizard::SetHelpOpener([this](const QString& topic) { helpTopics << topic; });
     }

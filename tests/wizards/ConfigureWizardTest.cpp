@@ -7,6 +7,7 @@
 #include "support/FixtureDriver.h"
 #include "support/KeyTexts.h"
 #include "support/TempAppFolder.h"
+#include "widgets/WindowKit.h"
 #include "wizards/frmConfigureWizard.h"
 
 #include <QApplication>
@@ -155,6 +156,21 @@ TEST_F(ConfigureWizard, PagesThroughTheScreensAndFinishesOnTheLastPage) {
     });
     EXPECT_EQ(refreshes, 1);
     EXPECT_FALSE(G.RecipeModified);
+}
+
+TEST_F(ConfigureWizard, TheMainWindowOpensItByNameWithTheChosenWizard) {
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+        Wizard* w = Wizard::Instance();
+        EXPECT_TRUE(w->isModal() || QApplication::activeModalWidget() == w);
+        EXPECT_EQ(w->PresentWizard, "Process");
+        EXPECT_EQ(w->windowTitle(), "Process Wizard Last");
+        ran = true;
+        QTest::keyClick(w, Qt::Key_Escape);
+    });
+    EXPECT_TRUE(ShowWindowNamed(QStringLiteral("frmConfigureWizard"), QStringLiteral("Process")));
+    EXPECT_TRUE(ran);
+    EXPECT_FALSE(Wizard::IsLoaded());
 }
 
 TEST_F(ConfigureWizard, TheLastPageReachedFromScreenOneKeepsPreviousDisabled) {

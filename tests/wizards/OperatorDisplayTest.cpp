@@ -45,9 +45,9 @@ protected:
         FixtureDriver::Build(app.Path(), {QStringLiteral("variant_calibration")}, extraSql);
         G.LanguageName = QStringLiteral("English");
         G.DeviceName = FixtureDriver::DeviceName;
+        frmSelect* select = frmSelect::Instance(); // its load makes the collections new
         NewDriverCollections();
         DriverLoader::Load(FixtureDriver::DriverName);
-        frmSelect* select = frmSelect::Instance();
         select->cmbDrivers->clear();
         select->cmbDrivers->addItem(FixtureDriver::DriverName);
     }

@@ -1,0 +1,22 @@
+#include "printing/PrintingWindows.h"
+
+#include "printing/frmPreview.h"
+#include "printing/frmRecipePrint.h"
+#include "printing/frmSearch.h"
+#include "printing/modPreview.h"
+#include "widgets/WindowKit.h"
+
+void InstallPrintingWindows() {
+    RegisterWindow<frmSearch>(QStringLiteral("frmSearch"), [](const QString&) {
+        frmSearch* w = frmSearch::Instance();
+        w->show();
+        w->raise();
+        w->activateWindow();
+    });
+    RegisterWindow<frmPreview>(QStringLiteral("frmPreview"), [](const QString&) { pPreview(); });
+    RegisterWindow<frmRecipePrint>(QStringLiteral("frmRecipePrint"), [](const QString&) {
+        frmRecipePrint* w = frmRecipePrint::Instance();
+        w->show();
+        w->raise();
+    });
+}

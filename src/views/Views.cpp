@@ -1,0 +1,7 @@
+#include "views/Views.h"
+
+#include "views/ExpertView.h"
+
+void InstallViews() {
+    InstallExpertView();
+}

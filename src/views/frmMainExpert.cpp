@@ -1,0 +1,662 @@
+// The expert view of the main window: the category tree, the parameter grid and its in-place
+// editors (frmMain members), and what connects them to their controls.
+#include "comms/modFile.h"
+#include "core/modErrorHandling.h"
+#include "core/modNumbers.h"
+#include "mainwindow/frmMain.h"
+#include "platform/MsgBox.h"
+#include "rules/RulesCommon.h"
+#include "rules/modDeviceFamilyRule.h"
+#include "rules/modKnockOn.h"
+#include "rules/modWarning.h"
+#include "state/Globals.h"
+#include "views/ExpertView.h"
+#include "views/modTarkel.h"
+#include "widgets/CellGrid.h"
+#include "widgets/StatusBar.h"
+#include "widgets/TabControl.h"
+#include "widgets/WindowKit.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QHash>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QSet>
+#include <QStyle>
+#include <QStyledItemDelegate>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <cmath>
+
+// ---- Rules of the view -----------------------------------------------------------------------
+
+namespace {
+constexpr int KeyRole = Qt::UserRole;
+constexpr int LeafRole = Qt::UserRole + 1;
+} // namespace
+
+QString ExpertNodeKey(const QTreeWidgetItem* node) {
+    return node ? node->data(0, KeyRole).toString() : QString();
+}
+
+bool IsParameterLeaf(const QTreeWidgetItem* node) {
+    return node && node->data(0, LeafRole).toBool();
+}
+
+QString ParameterLeafKey(int position, const QString& BaseParameterID) {
+    return QString::number(position) + BaseParameterID;
+}
+
+std::array<int, 8> ExpertColumnWidths(double W, bool showAll) {
+    auto twips = [](double v) { return int(std::nearbyint(v)); };
+    if (showAll)
+        return {twips(W / 4 - 1000), twips(W / 4 + 1000), twips(W / 4 + 600), twips(W / 4 - 600), 2, 2, 2, 2};
+    return {twips(W / 3 - 800), twips(W / 3 + 500), twips(W / 3 + 300), 2, 2, 2, 2, 2};
+}
+
+QString ExpertShownText(const clsRecipe& item) {
+    if (Rules::IsWordIgnoringCase(item.DisplayType, QLatin1String("TEXT")) &&
+        item.ParameterUnits.trimmed() != QLatin1String("NA"))
+        return item.ScreenText + QLatin1Char(' ') + item.ParameterUnits;
+    return item.ScreenText;
+}
+
+ExpertKey ExpertKeyFilter(int k, const QString& text, bool rangeHasDecimal, bool fixedDecimalEdit,
+                          bool isTemperatureRange) {
+    if (k == 13) return ExpertKey::Refill;
+    if (k == 46 && !rangeHasDecimal && !fixedDecimalEdit && isTemperatureRange) return ExpertKey::Discard;
+    if (k == 46 && text.contains(QLatin1Char('.'))) return ExpertKey::Discard;
+    if (k == 45 && text.contains(QLatin1Char('-'))) return ExpertKey::Discard;
+    if (k != 8 && (k < 44 || k > 57)) return ExpertKey::Discard;
+    return ExpertKey::Accept;
+}
+
+std::optional<QString> ExpertCommitNumber(const QString& typed) {
+    const QLocale locale = Numbers::CurrentLocale();
+    QString text = typed.trimmed();
+    text.replace(QLatin1Char('.'), locale.decimalPoint());
+    if (text.isEmpty() || text.contains(locale.groupSeparator())) return std::nullopt;
+    if (!Numbers::TryLocaleNumber(text)) return std::nullopt;
+    return text;
+}
+
+// ---- Helpers over the window's controls ------------------------------------------------------
+
+namespace {
+
+// Pictures of the tree: 1 a parameter, 2 and 3 a category (closed and open).
+QIcon TreeIcon(int normal, int selected) {
+    auto pixmap = [](int image) {
+        const QStyle::StandardPixmap kind = image == 1   ? QStyle::SP_FileIcon
+                                            : image == 2 ? QStyle::SP_DirClosedIcon
+                                                         : QStyle::SP_DirOpenIcon;
+        return QApplication::style()->standardIcon(kind).pixmap(16, 16);
+    };
+    QIcon icon;
+    icon.addPixmap(pixmap(normal), QIcon::Normal);
+    icon.addPixmap(pixmap(selected), QIcon::Selected);
+    return icon;
+}
+
+// The node selected in the tree, or none.
+QTreeWidgetItem* SelectedNode(const frmMain& w) {
+    QTreeWidgetItem* node = w.trvExpert->currentItem();
+    return node && node->isSelected() ? node : nullptr;
+}
+
+void HideEditors(frmMain& w) {
+    w.cboValue->hide();
+    w.txtValue->hide();
+    w.chkValue->hide();
+}
+
+void SetParameterWidths(frmMain& w) {
+    const auto widths =
+        ExpertColumnWidths(PixelsToTwips(w.MSFlexExpertData->width()), w.mnuShowAll->isChecked());
+    for (int col = 0; col < int(widths.size()); ++col)
+        w.MSFlexExpertData->SetColWidth(col, widths[size_t(col)]);
+}
+
+void SetWatchHeader(frmMain& w) {
+    CellGrid* grid = w.flxDeviceStatus;
+    const double V = PixelsToTwips(grid->width());
+    grid->SetColWidth(0, int(std::nearbyint(V / 4)));
+    grid->SetColWidth(1, int(std::nearbyint(V / 2)));
+    grid->SetColWidth(2, int(std::nearbyint(V / 4)));
+    grid->SetTextMatrix(0, 0, Caption("EXG1"));
+    grid->SetTextMatrix(0, 1, Caption("EXG5"));
+    grid->SetTextMatrix(0, 2, Caption("EXG2"));
+}
+
+void StatusSelected(frmMain& w) {
+    QFont font = w.sbarMain->font();
+    font.setBold(false);
+    w.sbarMain->setFont(font);
+    w.sbarMain->Panels(1).SetText(Caption("SBAR6"));
+}
+
+void SetEditorBackground(QWidget* editor) {
+    QPalette palette = editor->palette();
+    palette.setColor(QPalette::Base, BgrColor(0xDCDCDC));
+    palette.setColor(QPalette::Window, BgrColor(0xDCDCDC));
+    palette.setColor(QPalette::Button, BgrColor(0xDCDCDC));
+    editor->setPalette(palette);
+    editor->setAutoFillBackground(true);
+}
+
+// Runs the fill of the parameter grid for the selected node; the watch grid's header is
+// written again on tab 1 when watchHeader is set.
+void FillParameterGrid(frmMain& w, bool watchHeader) {
+    ErrorTrap(QStringLiteral("ErrMaintrvExpertClickHandler"), [&] {
+        CellGrid* grid = w.MSFlexExpertData;
+        const bool parametersTab = w.SSTabExpertView->Tab() == 0;
+        if (parametersTab) SetParameterWidths(w);
+        QTreeWidgetItem* node = SelectedNode(w);
+        if (parametersTab) {
+            grid->SetRows(1);
+            if (node) {
+                const QString key = ExpertNodeKey(node).toUpper();
+                QLocale locale = Numbers::CurrentLocale();
+                locale.setNumberOptions(QLocale::OmitGroupSeparator);
+                collRecipe& recipe = *G.CurrentRecipe;
+                std::vector<clsRecipe*> listed;
+                for (int i = 1; i <= recipe.Count(); ++i) {
+                    clsRecipe& item = recipe.Item(i);
+                    if (item.ExpertCategory.toUpper() != key) continue;
+                    const bool applies = LinkedRelations(item.BaseParameterID);
+                    item.Relavence = applies ? -1 : 0;
+                    if (applies) listed.push_back(&item);
+                }
+                grid->SetRows(int(listed.size()) + 1);
+                int row = 1;
+                for (const clsRecipe* item : listed) {
+                    grid->SetTextMatrix(row, 0, QString::number(item->ParameterAddress));
+                    grid->SetTextMatrix(row, 1, item->ParameterName);
+                    grid->SetTextMatrix(row, 2, ExpertShownText(*item));
+                    grid->SetTextMatrix(row, 3, locale.toString(item->Value, 'g', 15));
+                    grid->SetTextMatrix(row, 4, item->BaseParameterID);
+                    grid->SetTextMatrix(row, 5, item->DisplayType);
+                    grid->SetTextMatrix(
+                        row, 6, item->ScreenNoEdit ? QStringLiteral("True") : QStringLiteral("False"));
+                    grid->SetTextMatrix(row, 7, item->HelpIndex);
+                    ++row;
+                }
+            }
+        }
+        if (!parametersTab && watchHeader) SetWatchHeader(w);
+        HideEditors(w);
+        // Without a selected node nothing is listed and the grid stays as visible as it was.
+        if (!node) return;
+        grid->show();
+        grid->SetCol(0);
+        grid->Sort(0, CellGrid::flexSortGenericAscending);
+    });
+}
+
+QTreeWidgetItem* FindNode(QTreeWidget* tree, const QString& key) {
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        if (ExpertNodeKey(*it) == key) return *it;
+    return nullptr;
+}
+
+// Connects the view's controls in one main window and holds the state of its events.
+class ExpertViewEvents : public QObject {
+public:
+    explicit ExpertViewEvents(frmMain& w) : QObject(&w), m_w(w) {
+        setObjectName(QStringLiteral("ExpertViewEvents"));
+        QTreeWidget* tree = w.trvExpert;
+        tree->setItemDelegate(new LabelDelegate(w, tree));
+        tree->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+        tree->setSelectionMode(QAbstractItemView::SingleSelection);
+        tree->viewport()->installEventFilter(this);
+        connect(tree, &QTreeWidget::itemSelectionChanged, this, [this] {
+            if (!Building) m_w.trvExpert_Click();
+        });
+        connect(tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
+            // A click that selected the node has filled already.
+            if (item == m_selectedBeforePress && !Building) m_w.trvExpert_Click();
+        });
+        connect(w.SSTabExpertView, &TabControl::Click, &w, &frmMain::SSTabExpertView_Click);
+        connect(w.MSFlexExpertData, &CellGrid::Click, &w, &frmMain::MSFlexExpertData_Click);
+        // The menu item's own toggle is undone: the command inverts the state itself.
+        connect(w.mnuShowAll, &QAction::triggered, &w, [this] {
+            m_w.mnuShowAll->setChecked(!m_w.mnuShowAll->isChecked());
+            m_w.mnuShowAll_Click();
+        });
+        connect(w.txtValue, &QLineEdit::textChanged, &w, &frmMain::txtValue_Change);
+        connect(w.cboValue, &QComboBox::activated, &w, &frmMain::cboValue_Click);
+        connect(w.chkValue, &QCheckBox::toggled, &w, &frmMain::chkValue_Click);
+        for (QWidget* editor : std::initializer_list<QWidget*>{w.txtValue, w.cboValue, w.chkValue})
+            editor->installEventFilter(this);
+    }
+
+    // Set while code rebuilds the tree: its selection changes then run no fill.
+    bool Building = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_w.trvExpert->viewport() && event->type() == QEvent::MouseButtonPress) {
+            m_selectedBeforePress = SelectedNode(m_w);
+            return false;
+        }
+        if (watched == m_w.txtValue && event->type() == QEvent::KeyPress)
+            return TextKey(static_cast<QKeyEvent*>(event));
+        if (event->type() == QEvent::FocusOut) {
+            // Focus moving to another widget commits; the window losing activation or a popup
+            // (the list's own) taking the focus for a while does not.
+            auto* editor = static_cast<QWidget*>(watched);
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) return false;
+            // An editor being hidden commits wherever the focus goes; a visible one only when the
+            // focus stays in its window.
+            const QWidget* now = QApplication::focusWidget();
+            if (!editor->isHidden() && (!now || now->window() != editor->window())) return false;
+            if (watched == m_w.txtValue) m_w.txtValue_LostFocus();
+            if (watched == m_w.cboValue) m_w.cboValue_LostFocus();
+            if (watched == m_w.chkValue) m_w.chkValue_LostFocus();
+        }
+        return false;
+    }
+
+private:
+    // The character typed into the text editor goes through its key filter; keys that type no
+    // character (arrows, Delete, Tab) pass untouched.
+    bool TextKey(QKeyEvent* key) {
+        int code;
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            code = 13;
+        else if (key->key() == Qt::Key_Backspace)
+            code = 8;
+        else if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab || key->key() == Qt::Key_Delete ||
+                 key->text().isEmpty())
+            return false;
+        else
+            code = key->text().at(0).unicode();
+        auto keyAscii = int16_t(code);
+        m_w.txtValue_KeyPress(keyAscii);
+        return keyAscii == 0;
+    }
+
+    // A category's label edit: the window's handler sees the new text before the node shows it.
+    class LabelDelegate : public QStyledItemDelegate {
+    public:
+        LabelDelegate(frmMain& w, QObject* parent) : QStyledItemDelegate(parent), m_w(w) {}
+        void setModelData(QWidget* editor, QAbstractItemModel* model,
+                          const QModelIndex& index) const override {
+            auto* line = qobject_cast<QLineEdit*>(editor);
+            if (!line) return;
+            QString newString = line->text();
+            int16_t cancel = 0;
+            m_w.trvExpert_AfterLabelEdit(cancel, newString);
+            if (cancel == 0) model->setData(index, newString, Qt::EditRole);
+        }
+
+    private:
+        frmMain& m_w;
+    };
+
+    frmMain& m_w;
+    QTreeWidgetItem* m_selectedBeforePress = nullptr;
+};
+
+ExpertViewEvents* Events(const frmMain& w) {
+    return w.findChild<ExpertViewEvents*>(QStringLiteral("ExpertViewEvents"), Qt::FindDirectChildrenOnly);
+}
+
+// Marks the tree as being rebuilt by code for the life of the object.
+class TreeBuilding {
+public:
+    explicit TreeBuilding(const frmMain& w) : m_events(Events(w)) {
+        if (m_events) {
+            m_was = m_events->Building;
+            m_events->Building = true;
+        }
+    }
+    ~TreeBuilding() {
+        if (m_events) m_events->Building = m_was;
+    }
+    TreeBuilding(const TreeBuilding&) = delete;
+    TreeBuilding& operator=(const TreeBuilding&) = delete;
+
+private:
+    ExpertViewEvents* m_events;
+    bool m_was = false;
+};
+
+void LoadView(frmMain& w) {
+    ErrorTrap(QStringLiteral("ErrMainLoadViewExpert"), [&] {
+        QTreeWidget* tree = w.trvExpert;
+        // The selection shows only while the tree has the focus.
+        QPalette palette = tree->palette();
+        palette.setColor(QPalette::Inactive, QPalette::Highlight,
+                         palette.color(QPalette::Inactive, QPalette::Base));
+        palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                         palette.color(QPalette::Inactive, QPalette::Text));
+        tree->setPalette(palette);
+        // A tree already built stays as it is, selection included.
+        if (tree->topLevelItemCount() == 0) {
+            TreeBuilding building(w);
+            ErrorTrap(QStringLiteral("ErrMainLoadExpertTree"), [&] {
+                w.LoadExpertTree1(0);
+                if (w.SSTabExpertView->Tab() == 1) w.LoadExpertTree2();
+            });
+        }
+
+        CellGrid* grid = w.MSFlexExpertData;
+        grid->SetCols(10);
+        for (int col = 0; col <= 3; ++col) grid->SetColAlignment(col, CellGrid::flexAlignLeftTop);
+        grid->Clear();
+        grid->SetTextMatrix(0, 0, Caption("EXG4"));
+        grid->SetTextMatrix(0, 1, Caption("EXG5"));
+        grid->SetTextMatrix(0, 2, Caption("EXG6"));
+        grid->SetTextMatrix(0, 3, Caption("EXG7"));
+        const auto widths = ExpertColumnWidths(PixelsToTwips(grid->width()), false);
+        for (int col = 0; col <= 2; ++col) grid->SetColWidth(col, widths[size_t(col)]);
+
+        CellGrid* watch = w.flxDeviceStatus;
+        watch->SetCols(5);
+        SetWatchHeader(w);
+        watch->SetColWidth(3, 2);
+        watch->SetColWidth(4, 2);
+        for (int col = 0; col <= 2; ++col) watch->SetColAlignment(col, CellGrid::flexAlignLeftTop);
+    });
+}
+
+void SetNodeCaption(const QString& key, const QString& caption) {
+    // The tree is captioned only in a main window that is there; none is made for it.
+    if (!frmMain::IsLoaded()) return;
+    QTreeWidgetItem* node = FindNode(frmMain::Instance()->trvExpert, key);
+    if (!node) ThrowRuntimeError(35601, QStringLiteral("trvExpert"), QStringLiteral("Element not found"));
+    node->setText(0, caption);
+}
+
+} // namespace
+
+void InstallExpertView() {
+    MainWindowViews& views = MainViews();
+    views.LoadViewExpert = [] { LoadView(*frmMain::Instance()); };
+    views.trvExpert_Click = [] { FillParameterGrid(*frmMain::Instance(), true); };
+    views.TreeViewSave = [] { return TreeViewSave(); };
+    views.Attach.push_back([](frmMain& w) {
+        if (!Events(w)) new ExpertViewEvents(w);
+    });
+    SetExpertNodeCaptionSetter(SetNodeCaption);
+}
+
+// ---- The tree --------------------------------------------------------------------------------
+
+void frmMain::LoadExpertTree1(int16_t level) {
+    TreeBuilding building(*this);
+    // The nodes present, by key.
+    QHash<QString, QTreeWidgetItem*> nodes;
+    for (QTreeWidgetItemIterator it(trvExpert); *it; ++it)
+        if (!IsParameterLeaf(*it)) nodes.insert(ExpertNodeKey(*it), *it);
+    const coll_PAR_ExpertCategory& categories = *G.PAR_ExpertCategoryRows;
+    // One level at a time, until a level adds no node.
+    for (int n = level; n <= INT16_MAX; ++n) {
+        int added = 0;
+        for (const cls_PAR_ExpertCategory& c : categories) {
+            if (c.HierarchyLevel != n) continue;
+            QTreeWidgetItem* parent = nullptr;
+            if (n > 0) {
+                parent = nodes.value(c.ParentCategory);
+                if (!parent) continue;
+            }
+            if (nodes.contains(c.CategoryName)) {
+                AddTextToBox(DiagnosticsLog(),
+                             QStringLiteral("Expert tree: the category \"%1\" is listed more than once; "
+                                            "only its first entry is shown")
+                                 .arg(c.CategoryName),
+                             LogColour::Red);
+                continue;
+            }
+            auto* node = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(trvExpert);
+            node->setText(0, c.DisplayText);
+            node->setData(0, KeyRole, c.CategoryName);
+            node->setIcon(0, n == 0 ? TreeIcon(2, 3) : TreeIcon(3, 2));
+            node->setFlags(node->flags() | Qt::ItemIsEditable);
+            nodes.insert(c.CategoryName, node);
+            ++added;
+        }
+        if (added == 0) break;
+    }
+}
+
+void frmMain::LoadExpertTree2() {
+    TreeBuilding building(*this);
+    QHash<QString, QTreeWidgetItem*> categories;
+    QSet<QString> leaves;
+    for (QTreeWidgetItemIterator it(trvExpert); *it; ++it) {
+        if (IsParameterLeaf(*it))
+            leaves.insert(ExpertNodeKey(*it));
+        else
+            categories.insert(ExpertNodeKey(*it), *it);
+    }
+    const collRecipe& recipe = *G.CurrentRecipe;
+    const QIcon icon = TreeIcon(1, 1);
+    for (int i = 1; i <= recipe.Count(); ++i) {
+        const clsRecipe& item = recipe.Item(i);
+        QTreeWidgetItem* category = categories.value(item.ExpertCategory);
+        if (!category) continue;
+        const QString key = ParameterLeafKey(i, item.BaseParameterID);
+        if (leaves.contains(key)) continue;
+        auto* leaf = new QTreeWidgetItem(category);
+        leaf->setText(0, item.ParameterName);
+        leaf->setData(0, KeyRole, key);
+        leaf->setData(0, LeafRole, true);
+        leaf->setIcon(0, icon);
+        leaf->setFlags(leaf->flags() & ~Qt::ItemIsEditable);
+    }
+}
+
+void frmMain::trvExpert_NodeClick() {
+    FillParameterGrid(*this, false);
+}
+
+void frmMain::mnuShowAll_Click() {
+    ErrorTrap(QStringLiteral("ErrMainmnuShowAllClickHandler"), [&] {
+        mnuShowAll->setChecked(!mnuShowAll->isChecked());
+        trvExpert_Click();
+        HideEditors(*this);
+    });
+}
+
+void frmMain::SSTabExpertView_Click(int PreviousTab) {
+    Q_UNUSED(PreviousTab);
+    ErrorTrap(QStringLiteral("ErrMainSSTabExpertViewClickHandler"), [&] {
+        PresentSendRow = 0;
+        StatusSelected(*this);
+        // An open editor closes with the tab it stood on (its commit runs when it had the focus).
+        HideEditors(*this);
+        MSFlexExpertData->SetRows(1);
+        if (SSTabExpertView->Tab() == 0) SetParameterWidths(*this);
+        {
+            TreeBuilding building(*this);
+            trvExpert->clear();
+        }
+        LoadViewExpert();
+        // The watch grid's steps of the tab change follow here.
+    });
+}
+
+void frmMain::trvExpert_AfterLabelEdit(int16_t& Cancel, QString& NewString) {
+    Q_UNUSED(Cancel);
+    ErrorTrap(QStringLiteral("ErrMaintrvExpertAfterLabelEdit"), [&] {
+        QTreeWidgetItem* node = trvExpert->currentItem();
+        if (!node || IsParameterLeaf(node)) return;
+        const QString key = ExpertNodeKey(node);
+        for (cls_PAR_ExpertCategory& c : *G.PAR_ExpertCategoryRows) {
+            if (c.CategoryName != key) continue;
+            if (c.DisplayText != NewString) {
+                c.DisplayText = NewString;
+                G.CategoriesEdited = true;
+            }
+            return;
+        }
+    });
+}
+
+// ---- The grid and its editors ----------------------------------------------------------------
+
+void frmMain::MSFlexExpertData_Click() {
+    ErrorTrap(QStringLiteral("ErrMainMSFlexExpertDataClickHandler"), [&] {
+        CellGrid* grid = MSFlexExpertData;
+        const int r = grid->Row();
+        G.SelectedRow = int16_t(r);
+        PresentSendRow = int16_t(r);
+        G.SelectedHelpIndex = grid->TextMatrix(r, 7);
+        G.ParameterSelected = true;
+        StatusSelected(*this);
+        PresentParameterID = grid->TextMatrix(r, 4);
+        HideEditors(*this);
+        const QString noEdit = grid->TextMatrix(r, 6);
+        if (noEdit.isEmpty()) return;
+        if (noEdit == QLatin1String("True")) {
+            grid->SetCol(2);
+            grid->SetCellBackColor(r, 2, 0xE0E0E0);
+            grid->SetCellForeColor(r, 2, 0x808080);
+            PresentValueChanged = false;
+            return;
+        }
+
+        const QString kind = grid->TextMatrix(r, 5).toUpper();
+        QWidget* editor = kind == QLatin1String("CHECK")   ? static_cast<QWidget*>(chkValue)
+                          : kind == QLatin1String("TEXT")  ? static_cast<QWidget*>(txtValue)
+                          : kind == QLatin1String("COMBO") ? static_cast<QWidget*>(cboValue)
+                                                           : nullptr;
+        if (!editor) return;
+        const QRect cell = grid->CellRect(r, 2);
+        const QPoint corner = grid->viewport()->mapTo(editor->parentWidget(), cell.topLeft());
+        if (editor != chkValue) grid->SetCol(2);
+        SetEditorBackground(editor);
+        if (editor == chkValue) {
+            chkValue->setGeometry(corner.x(), corner.y(), cell.width(), cell.height());
+            chkValue->show();
+            chkValue->raise();
+            chkValue->setFocus(Qt::OtherFocusReason);
+            chkValue->setText(grid->TextMatrix(r, 2));
+            const std::optional<double> value = Numbers::TryLocaleNumber(grid->TextMatrix(r, 3));
+            chkValue->setChecked(value && *value == 1.0);
+            PresentValueChanged = false;
+        } else if (editor == txtValue) {
+            txtValue->setGeometry(corner.x(), corner.y(), cell.width(), cell.height() + Twips(10));
+            txtValue->show();
+            txtValue->raise();
+            txtValue->setFocus(Qt::OtherFocusReason);
+            const QString id = grid->TextMatrix(r, 4);
+            for (const clsRecipe& item : *G.CurrentRecipe) {
+                if (item.BaseParameterID != id) continue;
+                txtValue->setText(item.ScreenText);
+                if (item.MasterCategory.contains(QLatin1String("FixedDecimal"))) G.FixedDecimalEdit = true;
+            }
+            PresentValueChanged = false;
+        } else {
+            cboValue->setGeometry(corner.x(), corner.y(), cell.width(), cboValue->sizeHint().height());
+            cboValue->show();
+            cboValue->raise();
+            cboValue->setFocus(Qt::OtherFocusReason);
+            PresentValueChanged = false;
+            LoadCombo(grid->TextMatrix(r, 4));
+            cboValue->setCurrentIndex(cboValue->findText(grid->TextMatrix(r, 2), Qt::MatchExactly));
+        }
+    });
+}
+
+void frmMain::LoadCombo(const QString& BaseParameterID) {
+    ErrorTrap(QStringLiteral("ErrMainLoadCombo"), [&] {
+        cboValue->clear();
+        for (const cls_DAT_BaseParameter& row : *G.DAT_BaseParameterRows)
+            if (row.BaseParameterID == BaseParameterID && LinkedValueRelations(BaseParameterID, row.Value))
+                cboValue->addItem(row.ScreenText);
+    });
+}
+
+void frmMain::txtValue_Change() {
+    PresentValueChanged = true;
+}
+
+void frmMain::cboValue_Click() {
+    PresentValueChanged = true;
+}
+
+void frmMain::chkValue_Click() {
+    ErrorTrap(QStringLiteral("ErrMainchkValueClickHandler"), [&] {
+        PresentValueChanged = true;
+        CellGrid* grid = MSFlexExpertData;
+        const int s = grid->Row();
+        const QString id = grid->TextMatrix(s, 4);
+        const int state = chkValue->isChecked() ? 1 : 0;
+        for (const cls_DAT_BaseParameter& row : *G.DAT_BaseParameterRows) {
+            if (row.BaseParameterID != id || row.Value != state) continue;
+            grid->SetTextMatrix(s, 2, row.ScreenText);
+            chkValue->setText(row.ScreenText);
+        }
+    });
+}
+
+void frmMain::txtValue_KeyPress(int16_t& KeyAscii) {
+    switch (ExpertKeyFilter(KeyAscii, txtValue->text(), G.RangeHasDecimal, G.FixedDecimalEdit,
+                            G.IsTemperatureRange)) {
+    case ExpertKey::Accept:
+        return;
+    case ExpertKey::Refill:
+        trvExpert_Click();
+        [[fallthrough]];
+    case ExpertKey::Discard:
+        KeyAscii = 0;
+        return;
+    }
+}
+
+void frmMain::txtValue_LostFocus() {
+    ErrorTrap(QStringLiteral("ErrMaintxtValueLostFocus"), [&] {
+        txtValue->hide();
+        G.ParameterSelected = false;
+        G.FixedDecimalEdit = false;
+        const QString text = txtValue->text().trimmed();
+        if (text.isEmpty() || !PresentValueChanged) return;
+        const std::optional<QString> number = ExpertCommitNumber(text);
+        if (!number) {
+            MsgBox(Caption("PV200") + QStringLiteral(" \"") + text + QLatin1Char('"'), vbExclamation);
+            return;
+        }
+        ApplyParameterChange(PresentParameterID, *number, QStringLiteral("TEXT"));
+        trvExpert_Click();
+    });
+}
+
+void frmMain::cboValue_LostFocus() {
+    auto step = [](const std::function<void()>& body) {
+        ErrorTrap(QStringLiteral("ErrMaincboValueLostFocus"), body);
+    };
+    step([&] {
+        cboValue->hide();
+        G.ParameterSelected = false;
+    });
+    if (!PresentValueChanged) return;
+    step([&] {
+        ApplyParameterChange(PresentParameterID, cboValue->currentText().trimmed(), QStringLiteral("COMBO"));
+    });
+    step([&] { trvExpert_Click(); });
+}
+
+void frmMain::chkValue_LostFocus() {
+    auto step = [](const std::function<void()>& body) {
+        ErrorTrap(QStringLiteral("ErrMainchkValueLostFocus"), body);
+    };
+    step([&] {
+        chkValue->hide();
+        G.ParameterSelected = false;
+    });
+    // Only a clicked box commits: a commit on every focus loss would run the knock-on rules again.
+    if (!PresentValueChanged) return;
+    step([&] {
+        ApplyParameterChange(PresentParameterID, chkValue->text().trimmed(), QStringLiteral("CHECK"));
+    });
+    step([&] { trvExpert_Click(); });
+    QCoreApplication::processEvents();
+}

@@ -1,0 +1,46 @@
+#include "views/modTarkel.h"
+
+#include "core/modErrorHandling.h"
+#include "platform/Database.h"
+#include "platform/MsgBox.h"
+#include "state/Globals.h"
+
+#include <QVariantList>
+
+bool TreeViewSave() {
+    const QString file = Db::SqlitePathFor(G.DriverDatabasePath);
+    AppError failure(0, {}, {});
+    const bool written = ErrorTrap(
+        QStringLiteral("ErrTreeViewSave"),
+        [&] {
+            if (G.DriverDatabasePath.isEmpty())
+                ThrowRuntimeError(Err::DatabaseError, Db::ErrorSource,
+                                  QStringLiteral("No driver is loaded."));
+            const coll_PAR_ExpertCategory& categories = *G.PAR_ExpertCategoryRows;
+            Db::Connection connection(G.DriverDatabasePath);
+            Db::Recordset rs(connection, G.DeviceName + QLatin1String("_PAR_ExpertCategory"));
+            if (rs.RecordCount() < categories.Count())
+                ThrowRuntimeError(Err::DatabaseError, Db::ErrorSource,
+                                  QStringLiteral("The table %1 has %2 rows for %3 categories.")
+                                      .arg(rs.TableName())
+                                      .arg(rs.RecordCount())
+                                      .arg(categories.Count()));
+            connection.BeginTrans();
+            try {
+                for (int i = 1; i <= categories.Count(); ++i) {
+                    const cls_PAR_ExpertCategory& c = categories.Item(i);
+                    rs.SetAbsolutePosition(i);
+                    rs.Update({c.CategoryName, c.DisplayText, int(c.HierarchyLevel), c.ParentCategory});
+                }
+                connection.CommitTrans();
+            } catch (...) {
+                ErrorTrap(QStringLiteral("ErrTreeViewSaveRollback"), [&] { connection.RollbackTrans(); });
+                throw;
+            }
+        },
+        &failure);
+    if (!written)
+        MsgBox(LanguageText("PV201") + QLatin1Char('\n') + file + QLatin1Char('\n') + failure.Description,
+               vbExclamation);
+    return written;
+}
