@@ -8,6 +8,7 @@
 #include "commsui/frmReadRecipe.h"
 #include "commsui/frmSendRecipe.h"
 #include "commsui/frmTarkel.h"
+#include "commsui/frmTest.h"
 #include "commsui/frmTestConnection.h"
 #include "widgets/WindowKit.h"
 
@@ -17,6 +18,7 @@ void InstallCommsWindows() {
     RegisterWindow<frmAutoOption>(QStringLiteral("frmAutoOption"));
     RegisterWindow<frmMT>(QStringLiteral("frmMT"));
     RegisterWindow<frmTarkel>(QStringLiteral("frmTarkel"));
+    RegisterWindow<frmTest>(QStringLiteral("frmTest"));
     // The dialogs the main window opens are shown modally; each releases itself when it closes.
     RegisterWindow<frmReadRecipe>(QStringLiteral("frmReadRecipe"),
                                   [](const QString&) { frmReadRecipe::Instance()->exec(); });

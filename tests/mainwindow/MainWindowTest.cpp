@@ -80,9 +80,11 @@ protected:
         previousEnd = SetEndProgramHandler([this] { ++ended; });
         previousHelp =
             SetHelpOpener([this](const QString& file, const QString& topic) { help << file + "|" + topic; });
+        views = MainViews();
         main = frmMain::Instance();
     }
     void TearDown() override {
+        MainViews() = views;
         frmMain::Release();
         frmWarning::Release();
         frmSelect::Release();
@@ -109,6 +111,7 @@ protected:
     TempAppFolder app;
     DialogResponder boxes;
     frmMain* main = nullptr;
+    MainWindowViews views; // the views' procedures, as the test found them
     int ended = 0;
     QStringList help;
     std::function<void()> previousEnd;
@@ -493,11 +496,14 @@ TEST_F(MainWindow, DiagnosticsCommandsWriteTheirStatusTextsAndOpenTheirWindows) 
     EXPECT_FALSE(IsWindowLoaded("frmPreview"));
     main->mnuOptions_Click();
     EXPECT_EQ(Panel(1), "[SBAR15]");
+    main->mnuAbout->trigger();
     main->mnuRecipeSave_Click();
     EXPECT_EQ(Panel(1), "[SBAR16]");
     main->mnuPrintPreview->trigger();
     EXPECT_EQ(Panel(1), "[SBAR12]");
     EXPECT_EQ(modals.Seen.count("frmPreview"), 2);
+    EXPECT_TRUE(modals.Seen.contains("frmOptionScreen")) << modals.Seen.join(",").toStdString();
+    EXPECT_TRUE(modals.Seen.contains("frmAbout")) << modals.Seen.join(",").toStdString();
 }
 
 TEST_F(MainWindow, SaveLogWritesTextOrRtfAndCancelWritesNothing) {
@@ -558,6 +564,7 @@ TEST_F(MainWindow, AModifiedRecipeIsOfferedForSavingInsteadOfTheExitQuestion) {
     G.RecipeModified = true;
     G.CategoriesEdited = true;
     int categorySaves = 0;
+    const MainWindowViews installed = MainViews();
     MainViews().TreeViewSave = [&] {
         ++categorySaves;
         return false;
@@ -594,7 +601,7 @@ TEST_F(MainWindow, AModifiedRecipeIsOfferedForSavingInsteadOfTheExitQuestion) {
     EXPECT_EQ(ended, 1);
     EXPECT_FALSE(G.CategoriesEdited);
     EXPECT_TRUE(G.RecipeModified);
-    MainViews() = {};
+    MainViews() = installed;
 }
 
 TEST_F(MainWindow, FileNewReturnsToThePreparedSelectionWithNewCollections) {
