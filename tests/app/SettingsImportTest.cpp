@@ -79,8 +79,9 @@ protected:
 
 TEST_F(SettingsImportTest, TakesOverTheSettingRowsAndDriverListOnly) {
     const QStringList before = Values(Ours());
+    const QString theirs = Theirs();
     Exec(Ours(), QStringLiteral("INSERT INTO DeviceDrivers VALUES ('OLD_V10', 'OLD', 'English', 'x')"));
-    SettingsImport::MergeFrom(Theirs());
+    SettingsImport::MergeFrom(theirs);
     const QStringList after = Values(Ours());
     ASSERT_EQ(after.size(), before.size());
     const QStringList expected = {"German",
