@@ -114,16 +114,21 @@ void HideEditors(frmMain& w) {
     w.chkValue->hide();
 }
 
+// The width in twips that a grid's columns share: inside its frame, so that columns that add up
+// to it need no scroll bar.
+double GridWidth(const CellGrid* grid) {
+    return PixelsToTwips(grid->contentsRect().width());
+}
+
 void SetParameterWidths(frmMain& w) {
-    const auto widths =
-        ExpertColumnWidths(PixelsToTwips(w.MSFlexExpertData->width()), w.mnuShowAll->isChecked());
+    const auto widths = ExpertColumnWidths(GridWidth(w.MSFlexExpertData), w.mnuShowAll->isChecked());
     for (int col = 0; col < int(widths.size()); ++col)
         w.MSFlexExpertData->SetColWidth(col, widths[size_t(col)]);
 }
 
 void SetWatchHeader(frmMain& w) {
     CellGrid* grid = w.flxDeviceStatus;
-    const double V = PixelsToTwips(grid->width());
+    const double V = GridWidth(grid);
     grid->SetColWidth(0, int(std::nearbyint(V / 4)));
     grid->SetColWidth(1, int(std::nearbyint(V / 2)));
     grid->SetColWidth(2, int(std::nearbyint(V / 4)));
@@ -349,12 +354,15 @@ void LoadView(frmMain& w) {
         CellGrid* grid = w.MSFlexExpertData;
         grid->SetCols(10);
         for (int col = 0; col <= 3; ++col) grid->SetColAlignment(col, CellGrid::flexAlignLeftTop);
+        // The two empty columns take no room.
+        grid->SetColWidth(8, 2);
+        grid->SetColWidth(9, 2);
         grid->Clear();
         grid->SetTextMatrix(0, 0, Caption("EXG4"));
         grid->SetTextMatrix(0, 1, Caption("EXG5"));
         grid->SetTextMatrix(0, 2, Caption("EXG6"));
         grid->SetTextMatrix(0, 3, Caption("EXG7"));
-        const auto widths = ExpertColumnWidths(PixelsToTwips(grid->width()), false);
+        const auto widths = ExpertColumnWidths(GridWidth(grid), false);
         for (int col = 0; col <= 2; ++col) grid->SetColWidth(col, widths[size_t(col)]);
 
         CellGrid* watch = w.flxDeviceStatus;

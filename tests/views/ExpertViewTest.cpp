@@ -317,7 +317,7 @@ TEST_F(ExpertView, ShowAllDecidesTheWidths) {
     Open();
     ClickNode("Setup");
     const QStringList rows = Rows({0, 1, 2, 3});
-    const double W = PixelsToTwips(grid->width());
+    const double W = PixelsToTwips(grid->contentsRect().width());
     auto widths = [&] {
         std::array<int, 8> w{};
         for (int c = 0; c < 8; ++c) w[size_t(c)] = grid->ColWidth(c);
@@ -332,6 +332,8 @@ TEST_F(ExpertView, ShowAllDecidesTheWidths) {
     main->mnuShowAll->trigger();
     EXPECT_EQ(widths(), ExpertColumnWidths(W, true));
     EXPECT_EQ(Rows({0, 1, 2, 3}), rows);
+    EXPECT_EQ(grid->ColWidth(8), 2); // the empty columns take no room
+    EXPECT_EQ(grid->ColWidth(9), 2);
     // Off: columns 0 to 2 fill the width; on: columns 0 to 3.
     const auto off = ExpertColumnWidths(9000, false);
     EXPECT_EQ(off[0] + off[1] + off[2], 9000);
