@@ -332,6 +332,9 @@ public:
     CommonDialog* cdlgSaveSummary = nullptr;
     void cmdSaveSummary_Click();
     void cmdShowSummary_Click();
+    // Work Online and the single send of the clicked parameter-grid row (src/views/SingleSend.cpp).
+    void mnuWorkOnline_Click();
+    void cmdSend_Click();
     // Set while an operation waits on the device. A close asked meanwhile (Exit, the close box,
     // File New) waits for DeviceWorkEnded, which runs it.
     bool DeviceBusy = false;
