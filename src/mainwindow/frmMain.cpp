@@ -9,6 +9,7 @@
 #include "comms/modStatusPanel.h"
 #include "core/modErrorHandling.h"
 #include "mainwindow/frmSaveComments.h"
+#include "mainwindow/modResize.h"
 #include "model/modRecipeFile.h"
 #include "platform/AppFolder.h"
 #include "platform/BusyCursor.h"
@@ -45,6 +46,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QStyle>
 #include <QTextDocument>
@@ -54,6 +56,8 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QUrl>
+#include <cmath>
+#include <utility>
 
 namespace {
 const QString SaveAsTrap = QStringLiteral("ErrReadRecipeSaveRecipeToFileHandler ");
@@ -175,6 +179,7 @@ MainWindowViews& MainViews() {
 frmMain::frmMain() {
     setObjectName(QStringLiteral("frmMain"));
     SetMainWindowOwner(this);
+    setMinimumSize(Twips(Resize::MinimumWidth), Twips(Resize::MinimumHeight));
     QFont::insertSubstitution(QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans"));
     QFont::insertSubstitution(QStringLiteral("System"), QStringLiteral("DejaVu Sans"));
 
@@ -284,6 +289,9 @@ void frmMain::BuildHeader(QWidget* client) {
     QFont titleFont(QStringLiteral("Tahoma"));
     titleFont.setPointSizeF(18);
     titleFont.setBold(true);
+    // The narrow cut of the face, so that the longest page title fits the band as it does in
+    // Tahoma.
+    titleFont.setStretch(QFont::Condensed);
     lblMainExpert->setFont(titleFont);
     lblMainExpert->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     connect(lblMainExpert, &ClickLabel::Click, this, &frmMain::lblMainExpert_Click);
@@ -932,6 +940,10 @@ void frmMain::lblMainExpert_Click() {
 // ---- Menus and toolbar ---------------------------------------------------------------------
 
 void frmMain::mnuNew_Click() {
+    if (DeviceBusy) { // runs when the device work ends
+        m_pendingClose = PendingClose::FileNew;
+        return;
+    }
     bool proceed = false;
     ErrorTrap(QStringLiteral("ErrMainmnuNewClickHandler"), [&] {
         G.ReturnToSelect = true;
@@ -1200,7 +1212,73 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
+// ---- Resizing --------------------------------------------------------------------------------
+
+void frmMain::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    Form_Resize();
+}
+
+// Changes the pass makes itself (the width step, and a minimum-size correction after it) come
+// back here without a pass of their own, so passes never chain.
+void frmMain::Form_Resize() {
+    if (isMinimized()) return;
+    const bool own = Resize::TakeOwnSize(this, size());
+    auto step = [](const std::function<void()>& body) {
+        ErrorTrap(QStringLiteral("ErrMainFormResizeHandler"), body);
+    };
+    const QSize outer = Resize::OuterSize(this);
+    if (outer.height() < Resize::MinimumHeight || outer.width() < Resize::MinimumWidth) {
+        const QSize target(Twips(Resize::MinimumWidth), Twips(Resize::MinimumHeight));
+        if (own) Resize::NoteOwnSize(this, target);
+        step([&] { resize(target); });
+        return;
+    }
+    step([&] { trvExpert_Click(); });
+    if (!own) step([&] { ResizeForm(this); });
+    if (!own && !isVisible()) {
+        // The placement reaches a window that is being shown: its width follows once it shows.
+        QTimer::singleShot(0, this, [this] {
+            if (!Resize::Busy())
+                ErrorTrap(QStringLiteral("ErrMainFormResizeHandler"), [] { Resize::MainWidthStep(); });
+        });
+    }
+    step([&] {
+        if (auto* drivers = findChild<CellGrid*>(QStringLiteral("flxDrivers"))) {
+            const double W = PixelsToTwips(drivers->width());
+            for (int c = 0; c < 3; ++c) drivers->SetColWidth(c, int(std::nearbyint(W / 4)));
+            drivers->SetColWidth(3, int(std::nearbyint(W / 4 - 35)));
+        }
+    });
+    step([&] {
+        const double W = PixelsToTwips(MSFlexExpertData->width());
+        if (!mnuShowAll->isChecked()) {
+            const double widths[3] = {W / 3 - 800, W / 3 + 500, W / 3 + 300};
+            for (int c = 0; c < 3; ++c) MSFlexExpertData->SetColWidth(c, int(std::nearbyint(widths[c])));
+            for (int c = 3; c <= 7; ++c) MSFlexExpertData->SetColWidth(c, 2);
+        } else {
+            const double widths[4] = {W / 4 - 1000, W / 4 + 1000, W / 4 + 600, W / 4 - 600};
+            for (int c = 0; c < 4; ++c) MSFlexExpertData->SetColWidth(c, int(std::nearbyint(widths[c])));
+            for (int c = 4; c <= 7; ++c) MSFlexExpertData->SetColWidth(c, 2);
+        }
+    });
+    step([&] {
+        const double W = PixelsToTwips(flxDeviceStatus->width());
+        const double widths[3] = {W / 4, W / 2, W / 4};
+        for (int c = 0; c < 3; ++c) flxDeviceStatus->SetColWidth(c, int(std::nearbyint(widths[c])));
+    });
+}
+
 // ---- Closing ---------------------------------------------------------------------------------
+
+void frmMain::DeviceWorkEnded() {
+    DeviceBusy = false;
+    const PendingClose pending = std::exchange(m_pendingClose, PendingClose::None);
+    if (pending == PendingClose::FileNew)
+        mnuNew_Click();
+    else if (pending == PendingClose::Close)
+        close();
+}
 
 // The close box and File > Exit. The close hides and releases the window itself (or keeps it),
 // so Qt's own closing, which would end the event loop with the last window, does not run.
@@ -1213,6 +1291,11 @@ void frmMain::closeEvent(QCloseEvent* event) {
 void frmMain::Form_Unload(int& cancel) {
     if (m_closing) { // a close while the close's questions are open
         cancel = 1;
+        return;
+    }
+    if (DeviceBusy) { // runs when the device work ends
+        cancel = 1;
+        if (m_pendingClose == PendingClose::None) m_pendingClose = PendingClose::Close;
         return;
     }
     m_closing = true;

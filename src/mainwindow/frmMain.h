@@ -328,8 +328,23 @@ public:
     // Opens a topic of the help file (HelpFilePath).
     void ShowHelp(const QString& topic);
 
+    // The device summary of the Configuration Wizards page (src/views/WizardPage.cpp).
+    CommonDialog* cdlgSaveSummary = nullptr;
+    void cmdSaveSummary_Click();
+    void cmdShowSummary_Click();
+    // Set while an operation waits on the device. A close asked meanwhile (Exit, the close box,
+    // File New) waits for DeviceWorkEnded, which runs it.
+    bool DeviceBusy = false;
+    void DeviceWorkEnded();
+    // True from a close's start until it is cancelled or done.
+    bool Closing() const { return m_closing; }
+
+    // Resizing: the minimum size, the controls in proportion (modResize.h), the grids' columns.
+    void Form_Resize();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -368,6 +383,9 @@ private:
     // The driver grid's row where the mouse was pressed.
     int m_driverPressRow = 0;
     bool m_closing = false;
+    // A close asked while DeviceBusy: none, the close, or File New.
+    enum class PendingClose { None, Close, FileNew };
+    PendingClose m_pendingClose = PendingClose::None;
 };
 
 // Registers the main window with the window kit (MainWindow(), WindowNamed("frmMain")) for the

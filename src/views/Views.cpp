@@ -1,7 +1,9 @@
 #include "views/Views.h"
 
 #include "views/ExpertView.h"
+#include "views/WizardPage.h"
 
 void InstallViews() {
     InstallExpertView();
+    InstallWizardPage();
 }

@@ -80,9 +80,11 @@ protected:
         previousEnd = SetEndProgramHandler([this] { ++ended; });
         previousHelp =
             SetHelpOpener([this](const QString& file, const QString& topic) { help << file + "|" + topic; });
+        views = MainViews();
         main = frmMain::Instance();
     }
     void TearDown() override {
+        MainViews() = views;
         frmMain::Release();
         frmWarning::Release();
         frmSelect::Release();
@@ -109,6 +111,7 @@ protected:
     TempAppFolder app;
     DialogResponder boxes;
     frmMain* main = nullptr;
+    MainWindowViews views; // the views' procedures, as the test found them
     int ended = 0;
     QStringList help;
     std::function<void()> previousEnd;
