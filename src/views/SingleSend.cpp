@@ -1,0 +1,105 @@
+#include "views/SingleSend.h"
+
+#include "comms/modFile.h"
+#include "comms/modLoopBack.h"
+#include "comms/modStatusPanel.h"
+#include "comms/modsendModBusStringn.h"
+#include "core/modErrorHandling.h"
+#include "core/modNumbers.h"
+#include "mainwindow/frmMain.h"
+#include "model/clsRecipe.h"
+#include "platform/MsgBox.h"
+#include "state/Globals.h"
+#include "widgets/CellGrid.h"
+#include "widgets/Shapes.h"
+#include "widgets/WindowKit.h"
+
+#include <QAction>
+#include <QPointer>
+#include <QPushButton>
+
+namespace {
+
+constexpr uint32_t LampRed = 0x0000FF;
+constexpr uint32_t LampGreen = 0x00FF00;
+
+// A register or bit address of a cell: 0 to 65535.
+int32_t CellAddress(const QString& text) {
+    const int32_t value = Numbers::TextToInt32(text);
+    if (value < 0 || value > 65535) ThrowRuntimeError(6, QStringLiteral("cmdSend"));
+    return value;
+}
+
+void Attach(frmMain& main) {
+    // The menu's own check flip is undone: the handler flips it.
+    QObject::connect(main.mnuWorkOnline, &QAction::triggered, &main, [&main](bool checked) {
+        main.mnuWorkOnline->setChecked(!checked);
+        main.mnuWorkOnline_Click();
+    });
+    QObject::connect(main.cmdSend, &QPushButton::clicked, &main, &frmMain::cmdSend_Click);
+}
+
+} // namespace
+
+void frmMain::mnuWorkOnline_Click() {
+    ErrorTrap(QStringLiteral("ErrMainmnuWorkOnlineClickHandler"), [&] {
+        const bool on = !mnuWorkOnline->isChecked();
+        mnuWorkOnline->setChecked(on);
+        SetStatusPanel(2, Caption("SBAR1") + QStringLiteral(": ") + Caption(on ? "SBAR3" : "SBAR17"));
+        shpSendOnline->SetFill(true, on ? LampGreen : LampRed);
+        cmdSend->setEnabled(on);
+    });
+}
+
+void frmMain::cmdSend_Click() {
+    if (DeviceBusy) return; // a press while the device is busy is ignored
+    DeviceBusy = true;
+    QPointer<frmMain> self(this);
+    ErrorTrap(QStringLiteral("ErrMaincmdSendClickHandler"), [&] {
+        QTextDocument* log = DiagnosticsLog();
+        if (!LoopBack()) {
+            AddTextToBox(log, LogTime() + QStringLiteral(": Loop Back Failed... : SEND LOOPBACK"),
+                         LogColour::Red);
+            MsgBox(Caption("RR17"), vbInformation);
+            if (!self) return;
+        }
+        if (PresentSendRow > 0) {
+            const int row = G.SelectedRow;
+            const QString id = MSFlexExpertData->TextMatrix(row, 4);
+            const QString valueText = MSFlexExpertData->TextMatrix(row, 3);
+            const int32_t value = Numbers::TextToInt32(valueText);
+            const int32_t address = CellAddress(MSFlexExpertData->TextMatrix(row, 0));
+            AddTextToBox(log, QStringLiteral(" Single Parameter send Operation STARTED  ") + LogDateTime(),
+                         LogColour::Blue);
+            G.ModbusExchangeDone = false;
+            // The items are copied first: the waits below let other handlers run.
+            std::vector<clsRecipe> items;
+            for (const clsRecipe& item : *G.CurrentRecipe)
+                if (item.BaseParameterID == id) items.push_back(item);
+            for (const clsRecipe& item : items) {
+                ModbusStatus status;
+                if (item.Word == 0) {
+                    const bool on = Numbers::TextToInt16(valueText.trimmed()) == 1;
+                    status = SendModBusString(5, G.DeviceAddress, address, on ? 0xFF00 : 0, id);
+                } else {
+                    status = SendModBusString(6, G.DeviceAddress, address, value, id);
+                }
+                if (status == ModbusStatus::NotSent)
+                    AddTextToBox(log, QStringLiteral("Parameter Not Sent : ") + item.ParameterName,
+                                 LogColour::Red);
+                if (!self) return;
+            }
+            SetStatusPanel(2, G.ModbusExchangeDone
+                                  ? Caption("SBAR1") + QStringLiteral(" : ") + Caption("SBAR13")
+                                  : Caption("SBAR14"));
+            AddTextToBox(log, QStringLiteral(" Single Parameter send Operation ENDED  ") + LogDateTime(),
+                         LogColour::Blue);
+        }
+        PresentSendRow = 0;
+    });
+    if (self) DeviceWorkEnded();
+}
+
+void InstallSingleSend() {
+    MainViews().Attach.push_back(&Attach);
+}
