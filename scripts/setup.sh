@@ -13,7 +13,7 @@ PACKAGES=(
   clang libclang-rt-14-dev clang-format
   libchm-dev fp-utils
   xvfb xauth
-  python3 openssl
+  python3 openssl unzip
   poppler-utils
 )
 

@@ -162,6 +162,22 @@ public:
     void LoadViewDriverManagement();
     // Column widths: a quarter of the grid's width each, the last 35 twips less.
     void SetDriverColumnWidths();
+    // Add Driver: asks for a package in cdlgAddDriver (start folder Device_Database/Backups, title
+    // as a caller set it), installs it into its driver folder ("DD8" first when that folder
+    // exists; "DD7" for a refused name or package, nothing changed), then shows "SBAR22", the
+    // prefix and "SBAR23" and rebuilds the grid with the installed driver's row current and the
+    // selection dialog's list. The download dialog runs it by name.
+    Q_INVOKABLE void cmdAdd_Click();
+    // Delete Driver: "COMM20" with fewer than two drivers listed, "DD4" without a driver row
+    // selected; after Yes to "DD5" the folder the row lists is renamed out of sight and removed
+    // (read-only files included, links removed, not followed), the row goes, panel 1 shows
+    // "SBAR22" ... "SBAR24" and DeviceDrivers is rewritten from the grid in one transaction. A
+    // folder that cannot be renamed keeps its row ("PV180"); a failed rewrite says so ("PV181").
+    void cmdDelete_Click();
+    // Opens the driver download dialog (nothing in the program calls it).
+    void cmdInternet_Click();
+    // The package dialog of Add Driver.
+    CommonDialog* cdlgAddDriver = nullptr;
     // A press stops redrawing; the release reduces the selection to the row pressed.
     void flxDrivers_MouseDown();
     void flxDrivers_MouseUp();

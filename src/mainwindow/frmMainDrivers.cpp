@@ -2,20 +2,29 @@
 // language, and its mouse handling.
 #include "mainwindow/frmMain.h"
 
+#include "app/frmHTTPTest.h"
+#include "app/frmSelect.h"
 #include "app/modDriverFolders.h"
+#include "app/modDriverPackages.h"
+#include "app/modMain.h"
 #include "comms/modFile.h"
 #include "core/modErrorHandling.h"
+#include "platform/AppFolder.h"
 #include "platform/Display.h"
 #include "platform/MsgBox.h"
 #include "state/Globals.h"
 #include "widgets/CellGrid.h"
+#include "widgets/CommonDialog.h"
+#include "widgets/StatusBar.h"
 #include "widgets/WindowKit.h"
 
+#include <QDir>
 #include <QEvent>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
+#include <QUuid>
 #include <cmath>
 
 namespace {
@@ -54,9 +63,12 @@ void frmMain::BuildDriverPage(QWidget* page) {
     cmdDelete = MakeControl<QPushButton>(page, "cmdDelete", 10560, 5700, 1455, 375);
     dirDrivers = new DirListBox(this);
     dirDrivers->setObjectName(QStringLiteral("dirDrivers"));
+    cdlgAddDriver = MakeControl<CommonDialog>(this, "cdlgAddDriver");
 
     connect(flxDrivers, &CellGrid::MouseDown, this, [this] { flxDrivers_MouseDown(); });
     connect(flxDrivers, &CellGrid::MouseUp, this, [this] { flxDrivers_MouseUp(); });
+    connect(cmdAdd, &QPushButton::clicked, this, &frmMain::cmdAdd_Click);
+    connect(cmdDelete, &QPushButton::clicked, this, &frmMain::cmdDelete_Click);
 }
 
 void frmMain::SetDriverPageCaptions() {
@@ -149,4 +161,118 @@ void frmMain::flxDrivers_MouseUp() {
         flxDrivers->SetRow(m_driverPressRow);
     if (flxDrivers->RowSel() != flxDrivers->Row()) flxDrivers->SetRowSel(flxDrivers->Row());
     flxDrivers->SetRedraw(true);
+}
+
+// ---- Installing, deleting and downloading drivers ---------------------------------------------
+
+namespace {
+
+void LogRed(const QString& line) {
+    AddTextToBox(DiagnosticsLog(), LogTime() + QStringLiteral(": ") + line, LogColour::Red);
+}
+
+// The selection dialog's driver list follows the folders while it is loaded.
+void RefreshSelectionList() {
+    if (frmSelect::IsLoaded()) frmSelect::Instance()->RefreshDriverList();
+}
+
+} // namespace
+
+void frmMain::cmdAdd_Click() {
+    sbarMain->Panels(1).SetText(Caption("SBAR4"));
+    cdlgAddDriver->InitDir = AppFolder::Join(QStringLiteral("Device_Database/Backups"));
+    cdlgAddDriver->Filter = QStringLiteral("Zip Files (*.zip)|*.zip");
+    cdlgAddDriver->ShowOpen();
+    const QString file = cdlgAddDriver->FileName.trimmed();
+    const QString title = cdlgAddDriver->FileTitle;
+    cdlgAddDriver->FileName.clear();
+    if (file.isEmpty() || title.size() < 4) return;
+
+    const auto name = DriverPackages::ParsePackageName(title);
+    if (!name) {
+        LogRed(
+            QStringLiteral("The driver package %1 was refused: its name names no driver folder and language")
+                .arg(title));
+        MsgBox(Caption("DD7"), vbOKOnly);
+        return;
+    }
+    if (QFileInfo(DriverPackages::TargetFolder(*name)).isDir() &&
+        MsgBox(Caption("DD8"), vbOKCancel, Caption("DD8")) == vbCancel)
+        return;
+    try {
+        DriverPackages::InstallPackage(file, *name);
+    } catch (...) {
+        const AppError e = CurrentError();
+        LogRed(QStringLiteral("The driver package %1 was not installed: %2").arg(title, e.Description));
+        MsgBox(Caption("DD7"), vbOKOnly);
+        return;
+    }
+    sbarMain->Panels(1).SetText(Caption("SBAR22") + QLatin1Char(' ') + name->Prefix + QLatin1Char(' ') +
+                                Caption("SBAR23"));
+    dirDrivers->Refresh();
+    LoadViewDriverManagement();
+    const QString installed = QFileInfo(DriverPackages::TargetFolder(*name)).canonicalFilePath();
+    for (int row = 1; row < DriverRowFolders.size() && row < flxDrivers->Rows(); ++row)
+        if (!DriverRowFolders[row].isEmpty() &&
+            QFileInfo(DriverRowFolders[row]).canonicalFilePath() == installed) {
+            flxDrivers->SetRow(row);
+            flxDrivers->SetRowSel(row);
+            break;
+        }
+    RefreshSelectionList();
+}
+
+void frmMain::cmdDelete_Click() {
+    if (flxDrivers->Rows() < 4) {
+        MsgBox(Caption("COMM20"), vbOKOnly);
+        return;
+    }
+    const int row = flxDrivers->RowSel();
+    if (row < 1 || row >= flxDrivers->Rows() || flxDrivers->TextMatrix(row, 0).isEmpty() ||
+        row >= DriverRowFolders.size() || DriverRowFolders[row].isEmpty()) {
+        MsgBox(Caption("DD4"), vbOKOnly);
+        return;
+    }
+    sbarMain->Panels(1).SetText(Caption("SBAR10"));
+    const QString language = flxDrivers->TextMatrix(row, 2);
+    const QString prompt = Caption("DD5") + QLatin1Char(' ') + flxDrivers->TextMatrix(row, 0) +
+                           QStringLiteral(" (") + language + QStringLiteral(") Driver?");
+    if (MsgBox(prompt, vbYesNo, Caption("DD3")) != vbYes) return;
+
+    // The folder the row lists, first renamed to a name no listing shows, so that a folder that
+    // cannot go keeps its row and a half-deleted one never shows as a driver.
+    const QString folder = DriverRowFolders[row];
+    const QString folderName = QFileInfo(folder).fileName();
+    const QString driverName = DriverFolders::DriverNameOf(folderName).value_or(folderName);
+    const QString doomed = QFileInfo(folder).absolutePath() + QStringLiteral("/.deleting-") +
+                           QUuid::createUuid().toString(QUuid::Id128);
+    if (QFileInfo(folder).isSymLink() || !QFileInfo(folder).isDir() || !QDir().rename(folder, doomed)) {
+        LogRed(QStringLiteral("The driver folder %1 could not be deleted").arg(folder));
+        MsgBox(Caption("PV180") + QStringLiteral("\r\n") + folder, vbExclamation);
+        return;
+    }
+    if (!KillAllFolder(doomed))
+        LogRed(QStringLiteral("Not everything of the deleted driver folder could be removed: ") + doomed);
+    flxDrivers->RemoveItem(row);
+    DriverRowFolders.removeAt(row);
+    sbarMain->Panels(1).SetText(Caption("SBAR22") + QLatin1Char(' ') + driverName + QStringLiteral("- ") +
+                                language + QLatin1Char(' ') + Caption("SBAR24"));
+    RefreshSelectionList();
+
+    QList<QStringList> rows;
+    for (int r = 1; r < flxDrivers->Rows(); ++r)
+        rows.append({flxDrivers->TextMatrix(r, 0), flxDrivers->TextMatrix(r, 1), flxDrivers->TextMatrix(r, 2),
+                     flxDrivers->TextMatrix(r, 3)});
+    try {
+        DriverPackages::WriteDeviceDrivers(rows);
+    } catch (...) {
+        const AppError e = CurrentError();
+        LogRed(QStringLiteral("The list of drivers in the settings was not updated: ") + e.Description);
+        MsgBox(Caption("PV181") + QStringLiteral("\r\n") + e.Description, vbExclamation);
+    }
+}
+
+void frmMain::cmdInternet_Click() {
+    sbarMain->Panels(1).SetText(Caption("SBAR11"));
+    frmHTTPTest::Instance()->exec();
 }

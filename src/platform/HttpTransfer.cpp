@@ -216,7 +216,7 @@ void HttpTransfer::Fail(const QString& why) {
     if (QNetworkReply* reply = m_reply) {
         m_reply = nullptr;
         reply->disconnect(this);
-        reply->abort();
+        if (reply->isRunning()) reply->abort();
         reply->deleteLater();
     }
     emit Finished(false);

@@ -122,7 +122,8 @@ std::vector<Entry> Check(zip_t* z, const QString& topFolder, const Limits& limit
 }
 
 // Writes one file entry, counting the bytes written against the limits.
-void Unpack(zip_t* z, const Entry& e, const QString& dest, const Limits& limits, int64_t& total) {
+void Unpack(zip_t* z, const Entry& e, const QString& dest, const Limits& limits, int64_t& total,
+            std::vector<char>& buffer) {
     std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> in(zip_fopen_index(z, e.Index, 0), zip_fclose);
     if (!in)
         Fail(QStringLiteral("The package entry \"%1\" cannot be opened: %2")
@@ -130,7 +131,6 @@ void Unpack(zip_t* z, const Entry& e, const QString& dest, const Limits& limits,
     QFile out(dest);
     if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         Fail(QStringLiteral("The file %1 cannot be written: %2").arg(dest, out.errorString()));
-    std::vector<char> buffer(1 << 16);
     int64_t written = 0;
     for (;;) {
         const zip_int64_t n = zip_fread(in.get(), buffer.data(), buffer.size());
@@ -191,6 +191,7 @@ void Install(const QString& zipPath, const QString& target, const QString& topFo
     RemoveTree temp{parent + QStringLiteral("/.install-") + QUuid::createUuid().toString(QUuid::Id128)};
     if (!QDir().mkdir(temp.path)) Fail(QStringLiteral("The folder %1 cannot be made").arg(temp.path));
     int64_t total = 0;
+    std::vector<char> buffer(size_t(1) << 16);
     for (const Entry& e : entries) {
         const QString dest = temp.path + QLatin1Char('/') + e.Path;
         if (e.IsDir) {
@@ -199,7 +200,7 @@ void Install(const QString& zipPath, const QString& target, const QString& topFo
         }
         if (!QDir().mkpath(QFileInfo(dest).absolutePath()))
             Fail(QStringLiteral("The folder for %1 cannot be made").arg(e.Path));
-        Unpack(archive.z, e, dest, limits, total);
+        Unpack(archive.z, e, dest, limits, total, buffer);
     }
 
     if (!targetInfo.exists()) {

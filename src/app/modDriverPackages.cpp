@@ -1,0 +1,73 @@
+#include "app/modDriverPackages.h"
+
+#include "app/modDriverFolders.h"
+#include "app/modSettings.h"
+#include "core/modErrorHandling.h"
+#include "platform/Database.h"
+#include "platform/ZipPackage.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace DriverPackages {
+
+std::optional<PackageName> ParsePackageName(const QString& title) {
+    if (!title.endsWith(QStringLiteral(".zip"), Qt::CaseInsensitive)) return std::nullopt;
+    const QString s = title.left(title.size() - 4);
+    if (s.size() < 3) return std::nullopt;
+    static const QList<std::pair<QString, QString>> codes{{QStringLiteral("EN"), QStringLiteral("English")},
+                                                          {QStringLiteral("FR"), QStringLiteral("French")},
+                                                          {QStringLiteral("GE"), QStringLiteral("German")},
+                                                          {QStringLiteral("IT"), QStringLiteral("Italian")},
+                                                          {QStringLiteral("SP"), QStringLiteral("Spanish")}};
+    const QString code = s.right(2).toUpper();
+    QString language;
+    for (const auto& [c, l] : codes)
+        if (c == code) language = l;
+    if (language.isEmpty()) return std::nullopt;
+    const QString folder = s.left(s.size() - 2);
+    if (!DriverFolders::DriverNameOf(folder)) return std::nullopt;
+    return PackageName{language, folder, folder.left(folder.size() - 8)};
+}
+
+QString TargetFolder(const PackageName& name) {
+    const QString languageFolder = DriverFolders::LanguageFolderPath(name.Language);
+    // An existing folder of that name in another letter case is the same driver folder.
+    for (const QString& path : DriverFolders::SubFolders(languageFolder))
+        if (QFileInfo(path).fileName().compare(name.FolderName, Qt::CaseInsensitive) == 0) return path;
+    return languageFolder + QLatin1Char('/') + name.FolderName;
+}
+
+void InstallPackage(const QString& zipPath, const PackageName& name) {
+    const QString languageFolder = DriverFolders::LanguageFolderPath(name.Language);
+    if (!QDir().mkpath(languageFolder))
+        ThrowRuntimeError(Err::PathNotFound, QStringLiteral("DriverPackages"),
+                          QStringLiteral("The folder %1 cannot be made").arg(languageFolder));
+    const bool english = name.Language == QLatin1String("English");
+    ZipPackage::Install(zipPath, TargetFolder(name), english ? name.FolderName : QString());
+}
+
+void WriteDeviceDrivers(const QList<QStringList>& rows) {
+    Db::Connection connection(Settings::DatabasePath());
+    const QString table = Db::QuoteIdentifier(connection.TableName(QStringLiteral("DeviceDrivers")));
+    connection.BeginTrans();
+    try {
+        connection.Execute(QStringLiteral("DELETE FROM ") + table);
+        Db::Command insert(connection,
+                           QStringLiteral("INSERT INTO ") + table + QStringLiteral(" VALUES (?, ?, ?, ?)"));
+        for (const QStringList& row : rows) {
+            QVariantList values;
+            for (int c = 0; c < 4; ++c) values << row.value(c);
+            insert.Execute(values);
+        }
+        connection.CommitTrans();
+    } catch (...) {
+        try {
+            connection.RollbackTrans();
+        } catch (...) {
+        }
+        throw;
+    }
+}
+
+} // namespace DriverPackages

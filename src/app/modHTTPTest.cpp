@@ -1,0 +1,43 @@
+#include "app/modHTTPTest.h"
+
+#include "app/frmHTTPTest.h"
+#include "comms/modFile.h"
+#include "platform/HttpTransfer.h"
+#include "platform/MsgBox.h"
+
+#include <QSaveFile>
+
+void ReportDownloadFailure(const QString& why) {
+    AddTextToBox(DiagnosticsLog(), LogTime() + QStringLiteral(": Driver download failed: ") + why,
+                 LogColour::Red);
+    MsgBox(QStringLiteral("Error during Download"), vbOKOnly);
+}
+
+bool Download(const QString& localPath, const QString& url) {
+    QString why;
+    const auto address = Http::AddressUrl(url, &why);
+    QByteArray body;
+    bool fetched = false;
+    if (address) {
+        if (frmHTTPTest::IsLoaded()) {
+            frmHTTPTest* dialog = frmHTTPTest::Instance();
+            bool refused = false;
+            const auto proxy = dialog->ProxyInUse(&refused);
+            if (refused)
+                why = QStringLiteral("The proxy port is not a port number");
+            else
+                fetched = dialog->Fetch(*address, proxy, &body, &why);
+            if (!fetched && dialog->IsClosing()) return false;
+        } else {
+            fetched = FetchUrl(*address, std::nullopt, frmHTTPTest::ListLimit, &body, &why,
+                               frmHTTPTest::IdleTimeoutMs);
+        }
+    }
+    if (fetched) {
+        QSaveFile file(localPath);
+        if (file.open(QIODevice::WriteOnly) && file.write(body) == body.size() && file.commit()) return true;
+        why = QStringLiteral("%1 cannot be written: %2").arg(localPath, file.errorString());
+    }
+    ReportDownloadFailure(why);
+    return false;
+}
