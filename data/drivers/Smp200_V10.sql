@@ -265,7 +265,7 @@ INSERT INTO "Smp200_DAT_ValueEquations" VALUES (4, 6, '1', '+', '2', '-', '3', '
 
 INSERT INTO "Smp200_GEN_General" VALUES (1, 'WARNING', 'Check the cable before you go on.');
 INSERT INTO "Smp200_GEN_General" VALUES (2, 'Version', '1.01');
-INSERT INTO "Smp200_GEN_General" VALUES (3, ' warning ', '  Second warning text  ');
+INSERT INTO "Smp200_GEN_General" VALUES (3, ' warning ', '  Before a read, connect the programming cable to the controller''s service port and switch the controller on.  ');
 
 INSERT INTO "Smp200_KNK_ACTION" VALUES (1, 'NULL');
 INSERT INTO "Smp200_KNK_ACTION" VALUES (2, 'READONLY');

@@ -4,6 +4,7 @@
 #include "app/StartUp.h"
 #include "app/frmSelect.h"
 #include "app/modSettings.h"
+#include "app/modSettingsImport.h"
 #include "comms/Delay.h"
 #include "comms/PortOwner.h"
 #include "core/AppVersion.h"
@@ -127,6 +128,7 @@ void frmSplash::Form_Load() {
     try {
         G.ShowErrorBoxes = 0;
         G.LanguageTexts.Clear();
+        SettingsImport::ImportCopiedDatabase();
         FillDatabase();
 
         if (!StartUp::TakeInstanceLock()) {

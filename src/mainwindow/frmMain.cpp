@@ -36,6 +36,7 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -131,6 +132,19 @@ QLabel* HeaderLabel(QWidget* page, const char* name, int left, int top, int widt
     l->setFont(f);
     l->setAlignment((centred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
     return l;
+}
+
+// The page header's type size; a caption wider than its label is set smaller until it fits.
+constexpr double HeaderPointSize = 18;
+void FitToWidth(QLabel* label, double pointSize) {
+    QFont f = label->font();
+    const int room = label->contentsRect().width() - 2;
+    for (; pointSize > 8; pointSize -= 0.5) {
+        f.setPointSizeF(pointSize);
+        if (QFontMetrics(f).horizontalAdvance(label->text()) <= room) break;
+    }
+    f.setPointSizeF(pointSize);
+    label->setFont(f);
 }
 
 // A grid that fills its page with its buttons in a row below.
@@ -615,6 +629,7 @@ void frmMain::SetCaptions() {
         {lblContentsFour, "ML5"},
     };
     for (const auto& [label, key] : labels) label->setText(Caption(key));
+    FitToWidth(lblMainExpert, HeaderPointSize);
     for (QLabel* link : {static_cast<QLabel*>(lblContentsOne), static_cast<QLabel*>(lblContentsTwo),
                          static_cast<QLabel*>(lblContentsThree), static_cast<QLabel*>(lblContentsFour)}) {
         link->setToolTip(link->text());
@@ -716,6 +731,7 @@ void frmMain::HeaderPicture(int page) {
 
 void frmMain::HeaderCaption(int page) {
     lblMainExpert->setText(Caption(Pages[page].Caption));
+    FitToWidth(lblMainExpert, HeaderPointSize);
 }
 
 void frmMain::StatusText(const QString& text) {

@@ -169,11 +169,22 @@ void FillParameterGrid(frmMain& w, bool watchHeader) {
                 QLocale locale = Numbers::CurrentLocale();
                 locale.setNumberOptions(QLocale::OmitGroupSeparator);
                 collRecipe& recipe = *G.CurrentRecipe;
+                // Only a parameter that a relation of the "PARAMETER" kind names can be out; the
+                // others apply without a look at the relations (unless the relations are too
+                // many for the rules engine's walk, which then decides for every parameter).
+                const coll_DAT_LinkedRelations& relations = *G.DAT_LinkedRelationsRows;
+                const bool askAll = relations.Count() > INT16_MAX;
+                QSet<QString> named;
+                for (const cls_DAT_LinkedRelations& relation : relations)
+                    if (relation.LinkType.contains(QLatin1String("PARAMETER")))
+                        named.insert(relation.BaseParameterID);
                 std::vector<clsRecipe*> listed;
                 for (int i = 1; i <= recipe.Count(); ++i) {
                     clsRecipe& item = recipe.Item(i);
                     if (item.ExpertCategory.toUpper() != key) continue;
-                    const bool applies = LinkedRelations(item.BaseParameterID);
+                    const bool applies = askAll || named.contains(item.BaseParameterID)
+                                             ? LinkedRelations(item.BaseParameterID)
+                                             : true;
                     item.Relavence = applies ? -1 : 0;
                     if (applies) listed.push_back(&item);
                 }

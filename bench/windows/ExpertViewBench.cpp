@@ -1,0 +1,110 @@
+// The expert view on the large driver built with one category (2,000 parameters): refilling the
+// parameter grid (trvExpert_Click, with the view brought up to date). Goal: within one frame
+// (16 ms, median). The reference fills a plain QTableWidget with the same 20,000 texts; the refill
+// should take at most a quarter of it (ratio counter).
+
+#include "LargeDriver.h"
+#include "comms/DriverLoad.h"
+#include "mainwindow/frmMain.h"
+#include "platform/AppFolder.h"
+#include "state/Globals.h"
+#include "views/ExpertView.h"
+#include "views/ViewKeys.h"
+#include "views/Views.h"
+#include "widgets/CellGrid.h"
+#include "widgets/WidgetHooks.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+#include <benchmark/benchmark.h>
+#include <stdexcept>
+
+namespace {
+
+frmMain* Window() {
+    if (!QCoreApplication::instance()) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "parvane_window_bench";
+        static char* argv[] = {name, nullptr};
+        static QApplication* app = new QApplication(argc, argv); // kept for the whole run
+        (void)app;
+    }
+    static frmMain* main = [] {
+        static QTemporaryDir dir;
+        LargeDriverSize size;
+        size.categories = 1;
+        const LargeDriver driver = BuildLargeDriver(dir.path(), size);
+        AppFolder::SetPath(driver.appFolder);
+        InstallWidgetHooks();
+        InstallMainWindow();
+        InstallViews();
+        AddMainWindowKeyTexts();
+        G.LanguageName = QStringLiteral("English");
+        G.DeviceName = driver.deviceName;
+        NewDriverCollections();
+        if (!FillCollections(driver.driverName)) throw std::runtime_error("the large driver does not load");
+        frmMain* w = frmMain::Instance();
+        w->show();
+        w->activateWindow();
+        if (!QTest::qWaitForWindowActive(w)) throw std::runtime_error("the main window does not activate");
+        w->mnuExpertView_Click();
+        w->trvExpert->setCurrentItem(w->trvExpert->topLevelItem(0));
+        QApplication::processEvents();
+        return w;
+    }();
+    return main;
+}
+
+void Refill(frmMain* w) {
+    w->trvExpert_Click();
+    w->MSFlexExpertData->Sync();
+}
+
+// The same texts in a plain table widget, one item per cell.
+void FillTableWidget(QTableWidget& table, const CellGrid& grid) {
+    table.setRowCount(0);
+    table.setColumnCount(grid.Cols());
+    table.setRowCount(grid.Rows() - 1);
+    for (int r = 1; r < grid.Rows(); ++r)
+        for (int c = 0; c < grid.Cols(); ++c)
+            table.setItem(r - 1, c, new QTableWidgetItem(grid.TextMatrix(r, c)));
+}
+
+} // namespace
+
+static void BM_ExpertRefill(benchmark::State& state) {
+    frmMain* w = Window();
+    for (auto _ : state) Refill(w);
+    state.counters["rows"] = w->MSFlexExpertData->Rows() - 1;
+}
+BENCHMARK(BM_ExpertRefill)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// Both fills in turn, timed apiece: refill_ms, table_ms and their ratio (goal: at most 0.25).
+static void BM_ExpertRefillAgainstTableWidget(benchmark::State& state) {
+    frmMain* w = Window();
+    Refill(w);
+    QTableWidget table;
+    table.resize(w->MSFlexExpertData->size());
+    table.show();
+    double refill = 0, reference = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        Refill(w);
+        refill += double(t.nsecsElapsed());
+        t.restart();
+        FillTableWidget(table, *w->MSFlexExpertData);
+        QApplication::processEvents();
+        reference += double(t.nsecsElapsed());
+    }
+    const double n = double(state.iterations());
+    state.counters["refill_ms"] = refill / n / 1e6;
+    state.counters["table_ms"] = reference / n / 1e6;
+    state.counters["ratio"] = reference > 0 ? refill / reference : 0;
+}
+BENCHMARK(BM_ExpertRefillAgainstTableWidget)->Unit(benchmark::kMillisecond);
