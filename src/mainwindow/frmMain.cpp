@@ -282,6 +282,10 @@ void frmMain::DetachLog(QTextEdit* view) {
 
 frmMain::~frmMain() {
     qApp->removeEventFilter(this);
+    // The helpers that watch the controls' events go before the controls: a control being
+    // destroyed still sends events to its filters.
+    for (const char* helper : {"ExpertViewEvents", "GridResizeWatch"})
+        for (QObject* o : findChildren<QObject*>(QLatin1String(helper), Qt::FindDirectChildrenOnly)) delete o;
     DetachLog(rtbDiagnostics);
     if (!frmMain::IsLoaded()) SetStatusPanelListener({});
 }

@@ -36,7 +36,9 @@ void LogSkipped(const QString& line) {
 // Resizing the grid sets the column widths again.
 class GridResizeWatch : public QObject {
 public:
-    explicit GridResizeWatch(frmMain* owner) : QObject(owner), m_owner(owner) {}
+    explicit GridResizeWatch(frmMain* owner) : QObject(owner), m_owner(owner) {
+        setObjectName(QStringLiteral("GridResizeWatch"));
+    }
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Resize) m_owner->SetDriverColumnWidths();
         return QObject::eventFilter(watched, event);
