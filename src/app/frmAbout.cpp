@@ -17,17 +17,6 @@
 
 namespace {
 
-QString Text(const char* key) {
-    return G.LanguageTexts(QLatin1String(key));
-}
-
-template <class W> W* Control(QWidget* parent, const char* name, int left, int top, int width, int height) {
-    auto* w = new W(parent);
-    w->setObjectName(QLatin1String(name));
-    w->setGeometry(TwipsRect(left, top, width, height));
-    return w;
-}
-
 const QColor Brand(61, 89, 171);
 
 } // namespace
@@ -123,26 +112,26 @@ frmAbout::frmAbout() {
     pal.setColor(QPalette::Window, pal.color(QPalette::Base));
     setPalette(pal);
 
-    pctTarkel = Control<QLabel>(this, "pctTarkel", 0, 0, 7695, 1095);
+    pctTarkel = MakeControl<QLabel>(this, "pctTarkel", 0, 0, 7695, 1095);
     pctTarkel->setScaledContents(true);
     pctTarkel->setPixmap(BuiltInHeader(pctTarkel->size()));
-    imgAbout = Control<QLabel>(this, "imgAbout", 120, 1215, 2415, 2415);
+    imgAbout = MakeControl<QLabel>(this, "imgAbout", 120, 1215, 2415, 2415);
     imgAbout->setScaledContents(true);
     imgAbout->setPixmap(BuiltInAbout(imgAbout->size()));
-    imgConfig = Control<QLabel>(this, "imgConfig", 2760, 3240, 480, 480);
+    imgConfig = MakeControl<QLabel>(this, "imgConfig", 2760, 3240, 480, 480);
     imgConfig->setPixmap(BuiltInConfig(imgConfig->size()));
-    lblVersion = Control<QLabel>(this, "lblVersion", 2760, 1320, 4695, 735);
+    lblVersion = MakeControl<QLabel>(this, "lblVersion", 2760, 1320, 4695, 735);
     lblVersion->setAlignment(Qt::AlignRight | Qt::AlignTop);
     QFont bold = lblVersion->font();
     bold.setBold(true);
     lblVersion->setFont(bold);
-    lblCopyRight = Control<QLabel>(this, "lblCopyRight", 2760, 2280, 4695, 735);
+    lblCopyRight = MakeControl<QLabel>(this, "lblCopyRight", 2760, 2280, 4695, 735);
     lblCopyRight->setWordWrap(true);
     lblCopyRight->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    cmdHelp = Control<QPushButton>(this, "cmdHelp", 5040, 3240, 1095, 375);
-    cmdOK = Control<QPushButton>(this, "cmdOK", 6240, 3240, 1095, 375);
+    cmdHelp = MakeControl<QPushButton>(this, "cmdHelp", 5040, 3240, 1095, 375);
+    cmdOK = MakeControl<QPushButton>(this, "cmdOK", 6240, 3240, 1095, 375);
     cmdOK->setDefault(true);
-    Command1 = Control<QPushButton>(this, "Command1", 3480, 3240, 975, 375);
+    Command1 = MakeControl<QPushButton>(this, "Command1", 3480, 3240, 975, 375);
     Command1->hide();
 
     connect(cmdOK, &QPushButton::clicked, this, &frmAbout::cmdOK_Click);
@@ -157,13 +146,13 @@ void frmAbout::Form_Load() {
             const QRect m = main->frameGeometry();
             move(m.width() / 4 + m.left() - Twips(500), m.height() / 4 + m.top());
         }
-        cmdOK->setText(Text("COMM1"));
-        lblCopyRight->setText(Text("SPL2"));
-        lblVersion->setText(Text("SPL1") + QLatin1Char(' ') + QString::number(AppVersion::Major) +
+        cmdOK->setText(Caption("COMM1"));
+        lblCopyRight->setText(Caption("SPL2"));
+        lblVersion->setText(Caption("SPL1") + QLatin1Char(' ') + QString::number(AppVersion::Major) +
                             QLatin1Char('.') + QString::number(AppVersion::Minor) + QLatin1Char('\n') +
-                            Text("MA14") + QString::number(AppVersion::Revision));
-        cmdHelp->setText(Text("COMM5"));
-        setWindowTitle(Text("AB1"));
+                            Caption("MA14") + QString::number(AppVersion::Revision));
+        cmdHelp->setText(Caption("COMM5"));
+        setWindowTitle(Caption("AB1"));
         const QPixmap header = SettingPicture(G.HeaderImagePath);
         if (header.isNull()) return;
         pctTarkel->setPixmap(header);

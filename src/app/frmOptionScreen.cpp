@@ -25,17 +25,6 @@
 
 namespace {
 
-QString Text(const char* key) {
-    return G.LanguageTexts(QLatin1String(key));
-}
-
-template <class W> W* Control(QWidget* parent, const char* name, int left, int top, int width, int height) {
-    auto* w = new W(parent);
-    w->setObjectName(QLatin1String(name));
-    w->setGeometry(TwipsRect(left, top, width, height));
-    return w;
-}
-
 QString TruthText(bool value) {
     return value ? QStringLiteral("True") : QStringLiteral("False");
 }
@@ -90,39 +79,39 @@ frmOptionScreen::frmOptionScreen() {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(Twips(6975), Twips(3030));
 
-    Image1 = Control<QLabel>(this, "Image1", 0, 0, 6975, 735);
+    Image1 = MakeControl<QLabel>(this, "Image1", 0, 0, 6975, 735);
     Image1->setScaledContents(true);
     Image1->setPixmap(HeaderStrip(Image1->size()));
-    lblOptionsScreen = Control<QLabel>(this, "lblOptionsScreen", 240, 180, 6500, 375);
+    lblOptionsScreen = MakeControl<QLabel>(this, "lblOptionsScreen", 240, 180, 6500, 375);
     QFont head = lblOptionsScreen->font();
     head.setBold(true);
     head.setPointSizeF(head.pointSizeF() * 1.3);
     lblOptionsScreen->setFont(head);
     lblOptionsScreen->setStyleSheet(QStringLiteral("color: white;"));
-    chkWarning = Control<QCheckBox>(this, "chkWarning", 360, 960, 6255, 375);
-    chkLoopBack = Control<QCheckBox>(this, "chkLoopBack", 360, 1440, 6255, 375);
-    cmdOK = Control<QPushButton>(this, "cmdOK", 4560, 2400, 1095, 375);
-    cmdCancel = Control<QPushButton>(this, "cmdCancel", 5760, 2400, 1095, 375);
+    chkWarning = MakeControl<QCheckBox>(this, "chkWarning", 360, 960, 6255, 375);
+    chkLoopBack = MakeControl<QCheckBox>(this, "chkLoopBack", 360, 1440, 6255, 375);
+    cmdOK = MakeControl<QPushButton>(this, "cmdOK", 4560, 2400, 1095, 375);
+    cmdCancel = MakeControl<QPushButton>(this, "cmdCancel", 5760, 2400, 1095, 375);
     cmdOK->setDefault(true);
 
     // Never shown: the device address, and the tab control outside the visible area.
-    lblDeviceAddress = Control<QLabel>(this, "lblDeviceAddress", 360, 1920, 1800, 315);
+    lblDeviceAddress = MakeControl<QLabel>(this, "lblDeviceAddress", 360, 1920, 1800, 315);
     lblDeviceAddress->hide();
-    cmbDeviceAddress = Control<QComboBox>(this, "cmbDeviceAddress", 2280, 1920, 1095, 315);
+    cmbDeviceAddress = MakeControl<QComboBox>(this, "cmbDeviceAddress", 2280, 1920, 1095, 315);
     cmbDeviceAddress->setEditable(false);
     cmbDeviceAddress->hide();
-    ssTabOptions = Control<QTabWidget>(this, "ssTabOptions", 8000, 0, 6000, 3000);
+    ssTabOptions = MakeControl<QTabWidget>(this, "ssTabOptions", 8000, 0, 6000, 3000);
     ssTabOptions->addTab(new QWidget, QString());
     auto* web = new QWidget;
     ssTabOptions->addTab(web, QString());
-    lblWebAddress = Control<QLabel>(web, "lblWebAddress", 120, 120, 1800, 315);
-    txtServerAddress = Control<QLineEdit>(web, "txtServerAddress", 2040, 120, 3600, 315);
-    Frame1 = Control<QGroupBox>(web, "Frame1", 120, 600, 5640, 1800);
-    chkProxy = Control<QCheckBox>(Frame1, "chkProxy", 120, 240, 3000, 315);
-    lblProxy = Control<QLabel>(Frame1, "lblProxy", 120, 720, 1800, 315);
-    txtProxy = Control<QLineEdit>(Frame1, "txtProxy", 2040, 720, 3360, 315);
-    lblPort = Control<QLabel>(Frame1, "lblPort", 120, 1200, 1800, 315);
-    txtProxyPort = Control<QLineEdit>(Frame1, "txtProxyPort", 2040, 1200, 1095, 315);
+    lblWebAddress = MakeControl<QLabel>(web, "lblWebAddress", 120, 120, 1800, 315);
+    txtServerAddress = MakeControl<QLineEdit>(web, "txtServerAddress", 2040, 120, 3600, 315);
+    Frame1 = MakeControl<QGroupBox>(web, "Frame1", 120, 600, 5640, 1800);
+    chkProxy = MakeControl<QCheckBox>(Frame1, "chkProxy", 120, 240, 3000, 315);
+    lblProxy = MakeControl<QLabel>(Frame1, "lblProxy", 120, 720, 1800, 315);
+    txtProxy = MakeControl<QLineEdit>(Frame1, "txtProxy", 2040, 720, 3360, 315);
+    lblPort = MakeControl<QLabel>(Frame1, "lblPort", 120, 1200, 1800, 315);
+    txtProxyPort = MakeControl<QLineEdit>(Frame1, "txtProxyPort", 2040, 1200, 1095, 315);
     ssTabOptions->hide();
 
     connect(chkProxy, &QCheckBox::clicked, this, &frmOptionScreen::chkProxy_Click);
@@ -148,20 +137,20 @@ void frmOptionScreen::Form_Load() {
         txtServerAddress->setText(G.WebSiteAddress);
         txtProxy->setText(G.ProxyServer);
         txtProxyPort->setText(QString::number(G.ProxyPort));
-        lblOptionsScreen->setText(Text("OPT4"));
-        ssTabOptions->setTabText(1, Text("OPT2"));
-        ssTabOptions->setTabText(0, Text("OPT1"));
+        lblOptionsScreen->setText(Caption("OPT4"));
+        ssTabOptions->setTabText(1, Caption("OPT2"));
+        ssTabOptions->setTabText(0, Caption("OPT1"));
         ssTabOptions->setCurrentIndex(0);
-        lblWebAddress->setText(Text("OPT5"));
-        Frame1->setTitle(Text("OPT3"));
-        chkProxy->setText(Text("OPT6"));
-        lblProxy->setText(Text("OPT7"));
-        lblPort->setText(Text("OPT8"));
-        cmdOK->setText(Text("COMM1"));
-        cmdCancel->setText(Text("COMM2"));
-        chkLoopBack->setText(Text("OPT11"));
-        chkWarning->setText(Text("OPT12"));
-        setWindowTitle(Text("HEAD8"));
+        lblWebAddress->setText(Caption("OPT5"));
+        Frame1->setTitle(Caption("OPT3"));
+        chkProxy->setText(Caption("OPT6"));
+        lblProxy->setText(Caption("OPT7"));
+        lblPort->setText(Caption("OPT8"));
+        cmdOK->setText(Caption("COMM1"));
+        cmdCancel->setText(Caption("COMM2"));
+        chkLoopBack->setText(Caption("OPT11"));
+        chkWarning->setText(Caption("OPT12"));
+        setWindowTitle(Caption("HEAD8"));
     } catch (...) {
     }
 }
@@ -213,7 +202,7 @@ void frmOptionScreen::cmdOK_Click() {
         },
         &error);
     if (!stored) {
-        MsgBox(Text("PV171") + QStringLiteral("\r\n") + error.Description, vbExclamation);
+        MsgBox(Caption("PV171") + QStringLiteral("\r\n") + error.Description, vbExclamation);
         return;
     }
     G.ProxyServer = proxyServer;

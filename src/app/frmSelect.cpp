@@ -45,17 +45,6 @@ void LogProblem(const QString& line) {
     AddTextToBox(DiagnosticsLog(), LogTime() + QStringLiteral(": ") + line, LogColour::Red);
 }
 
-QString Text(const char* key) {
-    return G.LanguageTexts(QLatin1String(key));
-}
-
-template <class W> W* Control(QWidget* parent, const char* name, int left, int top, int width, int height) {
-    auto* w = new W(parent);
-    w->setObjectName(QLatin1String(name));
-    w->setGeometry(TwipsRect(left, top, width, height));
-    return w;
-}
-
 // Runs one step of the load; a failing step is skipped.
 void Step(const std::function<void()>& body) {
     try {
@@ -96,35 +85,35 @@ frmSelect::frmSelect() {
     pal.setColor(QPalette::Window, pal.color(QPalette::Base));
     setPalette(pal);
 
-    imgHead = Control<QLabel>(this, "imgHead", 0, 0, 7335, 1095);
+    imgHead = MakeControl<QLabel>(this, "imgHead", 0, 0, 7335, 1095);
     imgHead->setScaledContents(true);
-    Label1 = Control<QLabel>(this, "Label1", 120, 1245, 3015, 375);
+    Label1 = MakeControl<QLabel>(this, "Label1", 120, 1245, 3015, 375);
     Label1->setWordWrap(true);
-    cmbDrivers = Control<QComboBox>(this, "cmbDrivers", 3480, 1200, 2655, 315);
+    cmbDrivers = MakeControl<QComboBox>(this, "cmbDrivers", 3480, 1200, 2655, 315);
     cmbDrivers->setEditable(false);
-    Line1 = Control<QFrame>(this, "Line1", 0, 1680, 7320, 15);
+    Line1 = MakeControl<QFrame>(this, "Line1", 0, 1680, 7320, 15);
     Line1->setFrameShape(QFrame::HLine);
     Line1->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
-    Shape1 = Control<QFrame>(this, "Shape1", 3480, 1800, 3735, 1215);
+    Shape1 = MakeControl<QFrame>(this, "Shape1", 3480, 1800, 3735, 1215);
     Shape1->setFrameShape(QFrame::Box);
-    optConnectedDevice = Control<QRadioButton>(this, "optConnectedDevice", 4320, 1920, 2535, 255);
-    optRecipe = Control<QRadioButton>(this, "optRecipe", 4320, 2280, 2535, 255);
-    optTemplate = Control<QRadioButton>(this, "optTemplate", 4320, 2640, 2535, 255);
+    optConnectedDevice = MakeControl<QRadioButton>(this, "optConnectedDevice", 4320, 1920, 2535, 255);
+    optRecipe = MakeControl<QRadioButton>(this, "optRecipe", 4320, 2280, 2535, 255);
+    optTemplate = MakeControl<QRadioButton>(this, "optTemplate", 4320, 2640, 2535, 255);
     optTemplate->setChecked(true);
-    cmdExit = Control<QPushButton>(this, "cmdExit", 5160, 3120, 975, 375);
-    cmdGo = Control<QPushButton>(this, "cmdGo", 6240, 3120, 975, 375);
+    cmdExit = MakeControl<QPushButton>(this, "cmdExit", 5160, 3120, 975, 375);
+    cmdGo = MakeControl<QPushButton>(this, "cmdGo", 6240, 3120, 975, 375);
     cmdGo->setAutoDefault(false);
     cmdExit->setAutoDefault(false);
-    lblLoad = Control<QLabel>(this, "lblLoad", 120, 3480, 4935, 495);
+    lblLoad = MakeControl<QLabel>(this, "lblLoad", 120, 3480, 4935, 495);
     lblLoad->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lblLoad->setWordWrap(true);
-    shpBase = Control<QFrame>(this, "shpBase", 120, 3840, 7095, 135);
+    shpBase = MakeControl<QFrame>(this, "shpBase", 120, 3840, 7095, 135);
     shpBase->setFrameShape(QFrame::Box);
     shpBase->hide();
-    shpBar = Control<QFrame>(this, "shpBar", 120, 3840, 0, 135);
+    shpBar = MakeControl<QFrame>(this, "shpBar", 120, 3840, 0, 135);
     shpBar->setAutoFillBackground(true);
     shpBar->hide();
-    Command1 = Control<QPushButton>(this, "Command1", 600, 2280, 975, 255);
+    Command1 = MakeControl<QPushButton>(this, "Command1", 600, 2280, 975, 255);
     Command1->hide();
 
     dirDrivers = new DirListBox(this);
@@ -146,16 +135,16 @@ void frmSelect::Form_Load() {
         G.RecipeXmlDocument = QDomDocument();
     });
     Step([&] { RefreshDriverList(); });
-    Step([&] { Label1->setText(Text("SEL2")); });
-    Step([&] { lblLoad->setText(Text("SEL1")); });
-    Step([&] { cmdGo->setText(Text("COMM3")); });
-    Step([&] { optConnectedDevice->setText(Text("SEL5")); });
-    Step([&] { optRecipe->setText(Text("SEL6")); });
-    Step([&] { optTemplate->setText(Text("SEL7")); });
-    Step([&] { cmdExit->setText(Text("COMM7")); });
+    Step([&] { Label1->setText(Caption("SEL2")); });
+    Step([&] { lblLoad->setText(Caption("SEL1")); });
+    Step([&] { cmdGo->setText(Caption("COMM3")); });
+    Step([&] { optConnectedDevice->setText(Caption("SEL5")); });
+    Step([&] { optRecipe->setText(Caption("SEL6")); });
+    Step([&] { optTemplate->setText(Caption("SEL7")); });
+    Step([&] { cmdExit->setText(Caption("COMM7")); });
     Step([&] { setWindowTitle(AppTitle()); });
     Step([&] {
-        if (QWidget* main = MainWindow()) main->setWindowTitle(Text("ME35"));
+        if (QWidget* main = MainWindow()) main->setWindowTitle(Caption("ME35"));
     });
     G.RecipeComment.clear();
     SetChoicesEnabled(true);
@@ -211,7 +200,7 @@ void frmSelect::cmdGo_Click() {
         shpBar->raise();
         const int steps = Numbers::WholeNumber16(PixelsToTwips(shpBase->width()) / 400.0);
         for (int i = 1; i <= steps; ++i) {
-            lblLoad->setText(Text("SEL3"));
+            lblLoad->setText(Caption("SEL3"));
             Delay(ProgressStepDelay);
             QApplication::processEvents();
             m_barWidth += 400;
@@ -229,10 +218,10 @@ void frmSelect::cmdGo_Click() {
         const cls_PRO_Protocols& protocol = G.PRO_ProtocolsRows->Item(1);
         switch (ProtocolKindOf(protocol.ProtocolName)) {
         case ProtocolKind::Modbus:
-            G.ProtocolName = Text("COMM11");
+            G.ProtocolName = Caption("COMM11");
             break;
         case ProtocolKind::Ascii:
-            G.ProtocolName = Text("COMM12");
+            G.ProtocolName = Caption("COMM12");
             break;
         case ProtocolKind::Unchanged:
             break;
@@ -277,8 +266,8 @@ void frmSelect::cmdGo_Click() {
     } catch (...) {
         const AppError e = CurrentError();
         LogProblem(QStringLiteral("The selected driver was not started: ") + e.Description);
-        Step([&] { MsgBox(Text("COMM17"), vbOKOnly); });
-        Step([&] { SetStatusPanel(1, Text("SBAR20")); });
+        Step([&] { MsgBox(Caption("COMM17"), vbOKOnly); });
+        Step([&] { SetStatusPanel(1, Caption("SBAR20")); });
         ShowErrorInBox(QStringLiteral("ErrSelectcmdGoClickHandler"));
         SetChoicesEnabled(true);
         return;
@@ -294,7 +283,7 @@ void frmSelect::cmdGo_Click() {
         const QString port = QStringLiteral("COM") + QString::number(comm->CommPort());
         LogProblem(QStringLiteral("The port %1 did not open: %2").arg(port, e.Description));
         Step([&] {
-            MsgBox(Text("PV170") + QStringLiteral("\r\n") + port + QStringLiteral(": ") + e.Description,
+            MsgBox(Caption("PV170") + QStringLiteral("\r\n") + port + QStringLiteral(": ") + e.Description,
                    vbExclamation);
         });
     }

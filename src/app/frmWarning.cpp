@@ -15,20 +15,7 @@
 #include <QTimer>
 #include <functional>
 
-namespace {
-
-QString Text(const char* key) {
-    return G.LanguageTexts(QLatin1String(key));
-}
-
-template <class W> W* Control(QWidget* parent, const char* name, int left, int top, int width, int height) {
-    auto* w = new W(parent);
-    w->setObjectName(QLatin1String(name));
-    w->setGeometry(TwipsRect(left, top, width, height));
-    return w;
-}
-
-} // namespace
+namespace {} // namespace
 
 QString frmWarning::DefaultWarningText() {
     return QStringLiteral(
@@ -47,9 +34,9 @@ frmWarning::frmWarning() {
     f.setPointSizeF(8.25);
     setFont(f);
 
-    imgHead = Control<QLabel>(this, "imgHead", 0, 0, 7335, 1095);
+    imgHead = MakeControl<QLabel>(this, "imgHead", 0, 0, 7335, 1095);
     imgHead->setScaledContents(true);
-    lblWarningYellow = Control<QLabel>(this, "lblWarningYellow", 0, 1080, 7335, 375);
+    lblWarningYellow = MakeControl<QLabel>(this, "lblWarningYellow", 0, 1080, 7335, 375);
     QFont big(QStringLiteral("Tahoma"), 12, QFont::Bold);
     lblWarningYellow->setFont(big);
     lblWarningYellow->setAutoFillBackground(true);
@@ -57,12 +44,12 @@ frmWarning::frmWarning() {
     pal.setColor(QPalette::Window, Qt::white);
     pal.setColor(QPalette::WindowText, Qt::red);
     lblWarningYellow->setPalette(pal);
-    lblWarning = Control<QLabel>(this, "lblWarning", 480, 1920, 6495, 855);
+    lblWarning = MakeControl<QLabel>(this, "lblWarning", 480, 1920, 6495, 855);
     lblWarning->setWordWrap(true);
     lblWarning->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lblWarning->setText(DefaultWarningText());
-    Label2 = Control<QLabel>(this, "Label2", 240, 3600, 3492, 252);
-    cmdOK = Control<QPushButton>(this, "cmdOK", 6120, 3600, 975, 375);
+    Label2 = MakeControl<QLabel>(this, "Label2", 240, 3600, 3492, 252);
+    cmdOK = MakeControl<QPushButton>(this, "cmdOK", 6120, 3600, 975, 375);
     QFont nine(QStringLiteral("Tahoma"), 9);
     cmdOK->setFont(nine);
     connect(cmdOK, &QPushButton::clicked, this, &frmWarning::cmdOK_Click);
@@ -72,10 +59,10 @@ void frmWarning::Form_Load() {
     // A failing step ends the load; the window shows what was set so far.
     try {
         setWindowTitle(AppTitle());
-        lblWarningYellow->setText(QStringLiteral("  ") + Text("WA1"));
+        lblWarningYellow->setText(QStringLiteral("  ") + Caption("WA1"));
         imgHead->setPixmap(SettingPicture(G.HeaderImagePath));
-        Label2->setText(Text("WA2"));
-        cmdOK->setText(Text("COMM1"));
+        Label2->setText(Caption("WA2"));
+        cmdOK->setText(Caption("COMM1"));
         if (G.GEN_GeneralRows)
             if (const auto text = GeneralWarningText(*G.GEN_GeneralRows)) lblWarning->setText(*text);
     } catch (...) {

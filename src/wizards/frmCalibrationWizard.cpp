@@ -9,6 +9,7 @@
 #include "platform/Display.h"
 #include "platform/MsgBox.h"
 #include "state/Globals.h"
+#include "widgets/WindowKit.h"
 #include "wizards/WizardTables.h"
 
 #include <QCloseEvent>
@@ -31,10 +32,6 @@ constexpr int kMaxPolls = 60; // a count above this times the run out: 61 polls 
 frmCalibrationWizard::HelpOpener& Helper() {
     static frmCalibrationWizard::HelpOpener opener;
     return opener;
-}
-
-QString Text(const char* key) {
-    return G.LanguageTexts.Item(QLatin1String(key));
 }
 
 void Log(const QString& text, uint32_t colour) {
@@ -165,11 +162,11 @@ void frmCalibrationWizard::OpenWizard() {
 
 void frmCalibrationWizard::Form_Load() {
     ErrorTrap(QStringLiteral("ErrFormLoadHandler"), [this] {
-        cmdPrevious->setText(Text("COMM9"));
-        cmdNext->setText(Text("COMM10"));
-        cmdCancel->setText(Text("COMM2"));
-        cmdHelp->setText(Text("COMM5"));
-        cmdCalibrate->setText(Text("CW3"));
+        cmdPrevious->setText(Caption("COMM9"));
+        cmdNext->setText(Caption("COMM10"));
+        cmdCancel->setText(Caption("COMM2"));
+        cmdHelp->setText(Caption("COMM5"));
+        cmdCalibrate->setText(Caption("CW3"));
         StatusPollCount = 0;
         tmrCalibration->stop();
         PresentScreen = 1;
@@ -180,7 +177,7 @@ void frmCalibrationWizard::Form_Load() {
         if (lstCalibration->count() == 0) return;
         lstCalibration->setCurrentRow(0); // runs the list's click handler
         CalibrationScreenChange();
-        setWindowTitle(Text("HEAD13"));
+        setWindowTitle(Caption("HEAD13"));
     });
 }
 
@@ -245,7 +242,7 @@ void frmCalibrationWizard::CalibrationScreenChange() {
                 return;
             }
             if (*n == ScreenCount) {
-                cmdNext->setText(Text("COMM13"));
+                cmdNext->setText(Caption("COMM13"));
                 m_lastPageShown = true;
                 show();
                 cmdCalibrate->hide();
@@ -271,7 +268,7 @@ void frmCalibrationWizard::cmdNext_Click() {
 
 void frmCalibrationWizard::cmdPrevious_Click() {
     ErrorTrap(QStringLiteral("ErrcmdPreviousClickHandler"), [this] {
-        if (m_lastPageShown) cmdNext->setText(Text("COMM10"));
+        if (m_lastPageShown) cmdNext->setText(Caption("COMM10"));
         --PresentScreen;
         CalibrationScreenChange();
     });
@@ -281,7 +278,7 @@ void frmCalibrationWizard::lstCalibration_Click() {
     if (ScreenChanging || m_closed) return;
     ErrorTrap(QStringLiteral("ErrlstCalibrationClickHandler"), [this] {
         PresentScreen = int16_t(lstCalibration->currentRow() + 1);
-        if (PresentScreen < ScreenCount) cmdNext->setText(Text("COMM10"));
+        if (PresentScreen < ScreenCount) cmdNext->setText(Caption("COMM10"));
         CalibrationScreenChange();
     });
 }
@@ -316,7 +313,7 @@ void frmCalibrationWizard::cmdCalibrate_Click() {
             Log(LogTime() + QStringLiteral(": Device Not Responding... : SEND LOOPBACK FAILED"),
                 LogColour::Red);
             if (m_closed) return;
-            if (MsgBox(Text("CW11"), vbYesNo) == vbNo) CloseWindow();
+            if (MsgBox(Caption("CW11"), vbYesNo) == vbNo) CloseWindow();
             return;
         }
         Log(QStringLiteral("Calibration of ") + id + QStringLiteral(" STARTED ") + LogTime(),
@@ -335,7 +332,7 @@ void frmCalibrationWizard::cmdCalibrate_Click() {
         if (row) calibration = *row;
         if (calibration) {
             Log(kBreak + QStringLiteral("Selecting the Range for Calibration ") + LogTime(), LogColour::Blue);
-            SetStatus(Text("CW9"));
+            SetStatus(Caption("CW9"));
             SendModBusString(6, G.DeviceAddress, WizardTables::RegisterOf(calibration->RangeAddress),
                              calibration->RangeValue, id);
             if (!m_closed) lblCalibrationStatus->show();
@@ -346,7 +343,7 @@ void frmCalibrationWizard::cmdCalibrate_Click() {
             Log(kBreak + QStringLiteral("Waiting for Settling Time..... ") + LogTime(), LogColour::Blue);
             for (int j = 1; j <= calibration->SettlingTime; ++j) {
                 Delay(1000);
-                SetStatus(Text("CW10") + QStringLiteral(" : ") +
+                SetStatus(Caption("CW10") + QStringLiteral(" : ") +
                           QString::number(calibration->SettlingTime - j));
             }
             CalibrationRowIndex = position;
@@ -390,7 +387,7 @@ void frmCalibrationWizard::tmrCalibration_Timer() {
         const cls_WIZ_Calibration row = G.CALB_ParametersRows->Item(CalibrationRowIndex);
         if (StatusPollCount > kMaxPolls) {
             tmrCalibration->stop();
-            SetStatus(Text("CW6"));
+            SetStatus(Caption("CW6"));
             Log(kBreak + QStringLiteral("Calibration of ") + m_runCalibrationID + QStringLiteral(" ENDED ") +
                     LogTime(),
                 LogColour::Blue);
@@ -399,7 +396,8 @@ void frmCalibrationWizard::tmrCalibration_Timer() {
             return;
         }
         lblCalibrationStatus->show();
-        SetStatus(Text("CW7") + QStringLiteral("(") + QString::number(StatusPollCount) + QStringLiteral(")"));
+        SetStatus(Caption("CW7") + QStringLiteral("(") + QString::number(StatusPollCount) +
+                  QStringLiteral(")"));
         for (int i = 0; i < 8; ++i) G.ReceivedFrameHex[size_t(i)] = QStringLiteral("XX");
         Log(kBreak + QStringLiteral("Reading Status of Calibration....."), LogColour::Blue);
 
@@ -418,16 +416,16 @@ void frmCalibrationWizard::tmrCalibration_Timer() {
         const std::optional<uint16_t> value = status == ModbusStatus::Good ? RegisterRead() : std::nullopt;
         if (value) {
             const QString hex = QString::number(*value, 16).toUpper();
-            if (hex == row.InProgressValue) SetStatus(Text("CW4"));
+            if (hex == row.InProgressValue) SetStatus(Caption("CW4"));
             if (hex == row.FailValue) {
                 SetStatus(QStringLiteral("Calibration Failed"));
-                Log(kBreak + Text("CW5"), LogColour::Red);
+                Log(kBreak + Caption("CW5"), LogColour::Red);
                 tmrCalibration->stop();
                 EndRun();
                 return;
             }
             if (hex == row.PassValue) {
-                SetStatus(Text("CW8"));
+                SetStatus(Caption("CW8"));
                 Log(kBreak + QStringLiteral("Calibration Complete"), LogColour::Green);
                 tmrCalibration->stop();
                 EndRun();
@@ -447,7 +445,7 @@ void frmCalibrationWizard::cmdCancel_Click() {
     ErrorTrap(QStringLiteral("ErrcmdCancelClickHandler"), [this] {
         Delay(200);
         if (m_closed) return;
-        if (MsgBox(Text("CW12"), vbYesNo, Text("CW13")) == vbYes) {
+        if (MsgBox(Caption("CW12"), vbYesNo, Caption("CW13")) == vbYes) {
             CancelFlag = true;
             Delay(200);
             CloseWindow();

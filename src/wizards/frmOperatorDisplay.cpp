@@ -8,6 +8,7 @@
 #include "platform/Display.h"
 #include "platform/MsgBox.h"
 #include "state/Globals.h"
+#include "widgets/WindowKit.h"
 #include "wizards/WizardTables.h"
 
 #include <QCloseEvent>
@@ -31,10 +32,6 @@ frmOperatorDisplay::HelpOpener& Helper() {
 frmOperatorDisplay::PropertiesOpener& Properties() {
     static frmOperatorDisplay::PropertiesOpener opener;
     return opener;
-}
-
-QString Text(const char* key) {
-    return G.LanguageTexts.Item(QLatin1String(key));
 }
 
 void Log(const QString& text, uint32_t colour) {
@@ -135,13 +132,13 @@ void frmOperatorDisplay::Form_Load() {
     const bool loaded = ErrorTrap(
         QStringLiteral("ErrFormLoadHandler"),
         [this] {
-            lblOperatorDisp->setText(Text("OPD1"));
-            cmdOK->setText(Text("COMM1"));
-            cmdSend->setText(Text("COMM8"));
-            cmdCommSettings->setText(Text("COMM14"));
-            CmdMove->setText(Text("COMM23"));
-            cmdBack->setText(Text("COMM24"));
-            cmdHelp->setText(Text("COMM5"));
+            lblOperatorDisp->setText(Caption("OPD1"));
+            cmdOK->setText(Caption("COMM1"));
+            cmdSend->setText(Caption("COMM8"));
+            cmdCommSettings->setText(Caption("COMM14"));
+            CmdMove->setText(Caption("COMM23"));
+            cmdBack->setText(Caption("COMM24"));
+            cmdHelp->setText(Caption("COMM5"));
             lblMessage->hide();
 
             G.OPD_BaseParameterRows = std::make_shared<coll_OPD_BaseParameter>();
@@ -172,7 +169,7 @@ void frmOperatorDisplay::Form_Load() {
                         }
                 }
             }
-            setWindowTitle(Text("HEAD9"));
+            setWindowTitle(Caption("HEAD9"));
         },
         &error);
     if (!loaded) {
@@ -189,7 +186,7 @@ void frmOperatorDisplay::CmdMove_Click() {
         while (true) {
             if (LstLeft->count() == 0) return;
             if (lstRight->count() >= SlotCount()) {
-                lblMessage->setText(Text("OPD4"));
+                lblMessage->setText(Caption("OPD4"));
                 lblMessage->show();
                 return;
             }
@@ -242,8 +239,8 @@ void frmOperatorDisplay::cmdSend_Click() {
 
     G.CommErrorFlag = false;
     if (!LoopBack()) {
-        Log(LogTime() + Text("RR17"), LogColour::Red);
-        if (!m_closed) MsgBox(Text("RR17"), vbExclamation | vbOKOnly);
+        Log(LogTime() + Caption("RR17"), LogColour::Red);
+        if (!m_closed) MsgBox(Caption("RR17"), vbExclamation | vbOKOnly);
         return;
     }
     Log(QStringLiteral(" Operator Display Parameter send Operation STARTED  ") + LogDateTime(),
@@ -284,12 +281,12 @@ void frmOperatorDisplay::cmdSend_Click() {
     }
     Log(QStringLiteral(" Operator Display Parameter send Operation ENDED  ") + LogDateTime(),
         LogColour::Blue);
-    SetStatusPanel(2, Text("SBAR1") + QStringLiteral(": ") + Text("SBAR21"));
+    SetStatusPanel(2, Caption("SBAR1") + QStringLiteral(": ") + Caption("SBAR21"));
     if (m_closed) return;
     if (unconfirmed > 0)
-        MsgBox(Text("PVOPD1").arg(unconfirmed), vbExclamation | vbOKOnly);
+        MsgBox(Caption("PVOPD1").arg(unconfirmed), vbExclamation | vbOKOnly);
     else
-        MsgBox(Text("OPD3"), vbOKOnly);
+        MsgBox(Caption("OPD3"), vbOKOnly);
 }
 
 void frmOperatorDisplay::cmdHelp_Click() {
