@@ -1,7 +1,7 @@
 // The expert view on the large driver built with one category (2,000 parameters): refilling the
-// parameter grid (trvExpert_Click, with the view brought up to date). Goal: within one frame
-// (16 ms, median). The reference fills a plain QTableWidget with the same 20,000 texts; the refill
-// should take at most a quarter of it (ratio counter).
+// parameter grid (trvExpert_Click, with the view brought up to date and painted). Goal: within
+// one frame (16 ms, median). The reference fills a plain QTableWidget with the same 20,000 texts;
+// the refill should take at most a quarter of it (ratio counter).
 
 #include "LargeDriver.h"
 #include "comms/DriverLoad.h"
@@ -75,31 +75,45 @@ void FillTableWidget(QTableWidget& table, const CellGrid& grid) {
             table.setItem(r - 1, c, new QTableWidgetItem(grid.TextMatrix(r, c)));
 }
 
+// Runs the events that a fill leaves (layout, painting) until none is left: a timer started
+// while the events run comes due only on a later pass.
+void Settle() {
+    for (int pass = 0; pass < 3; ++pass) QApplication::processEvents();
+}
+
 } // namespace
 
 static void BM_ExpertRefill(benchmark::State& state) {
     frmMain* w = Window();
-    for (auto _ : state) Refill(w);
+    for (auto _ : state) {
+        Refill(w);
+        Settle();
+    }
     state.counters["rows"] = w->MSFlexExpertData->Rows() - 1;
 }
 BENCHMARK(BM_ExpertRefill)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-// Both fills in turn, timed apiece: refill_ms, table_ms and their ratio (goal: at most 0.25).
+// Both fills in turn, timed apiece with the events they leave (painting included): refill_ms,
+// table_ms and their ratio (goal: at most 0.25).
 static void BM_ExpertRefillAgainstTableWidget(benchmark::State& state) {
     frmMain* w = Window();
     Refill(w);
+    // The table stands beside the main window, which keeps the activation.
     QTableWidget table;
+    table.setAttribute(Qt::WA_ShowWithoutActivating);
     table.resize(w->MSFlexExpertData->size());
     table.show();
+    Settle();
     double refill = 0, reference = 0;
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
         Refill(w);
+        Settle();
         refill += double(t.nsecsElapsed());
         t.restart();
         FillTableWidget(table, *w->MSFlexExpertData);
-        QApplication::processEvents();
+        Settle();
         reference += double(t.nsecsElapsed());
     }
     const double n = double(state.iterations());
@@ -107,4 +121,7 @@ static void BM_ExpertRefillAgainstTableWidget(benchmark::State& state) {
     state.counters["table_ms"] = reference / n / 1e6;
     state.counters["ratio"] = reference > 0 ? refill / reference : 0;
 }
-BENCHMARK(BM_ExpertRefillAgainstTableWidget)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExpertRefillAgainstTableWidget)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);

@@ -279,9 +279,9 @@ INSERT INTO "Smp200_KNK_KnockIF" VALUES (7, 1, 'PAR_BaseParameter', 'Input_Range
 INSERT INTO "Smp200_KNK_KnockIF" VALUES (8, 2, 'DAT_BaseParameter', 'Alarm_Enable', 'Value', '>', '0', 'or', 'DAT_BitWise', 'Input_Range', 'Bit3', '=', '-1', 'xor', 'NULL', '', '', '', '0', 'and', 'NULL', '', '', '', '0', 'and', 'NULL', '', '', '', '0', 'PAR_BaseParameter', 'Alarm_Enable', 'ReadOnly', 'EQU3');
 INSERT INTO "Smp200_KNK_KnockIF" VALUES (9, 0, 'NULL', '', '', '', '0', 'and', 'NULL', '', '', '', '0', 'and', 'NULL', '', '', '', '0', 'and', 'NULL', '', '', '', '0', 'and', 'NULL', '', '', '', '0', 'DAT_BaseParameter', 'Input_Range', 'Value', '');
 
-INSERT INTO "Smp200_PAR_BaseParameter" VALUES ('Input_Range', 100, 'Input Range', 'TRUE', 'FALSE', 1, 'Type K', '0', '', 0, 'IR', 'Setup', 'Configuration Setup', '-1', 0, 20, 0, 'input_range', 'Select the input type', 'COMBO');
-INSERT INTO "Smp200_PAR_BaseParameter" VALUES ('Setpoint_1', 2, 'Setpoint 1', 'True', 'false', 250, '25.0', 'Wahr', '°C', -1, 'SP1', '  Inputs  ', 'Operator FixedDecimal', 'vrai', -1, 9999, -1999, 'setpoint', ' Target value ', 'TEXT');
-INSERT INTO "Smp200_PAR_BaseParameter" VALUES ('Alarm_Enable', 40, 'Alarm Enable', 'Falsch', '0', 2.5, 'On', 'FAUX', '', 0, 'AE', 'Alarms', 'Setup', '2', 0, 1, 0, 'alarm', '', 'CHECK');
+INSERT INTO "Smp200_PAR_BaseParameter" VALUES ('Input_Range', 100, 'Input Range', 'TRUE', 'FALSE', 1, 'Type K', '0', '', 0, 'IR', 'Setup', 'Configuration Setup', '-1', 0, 20, 0, 'input_range', 'Select the input type', 'Combo');
+INSERT INTO "Smp200_PAR_BaseParameter" VALUES ('Setpoint_1', 2, 'Setpoint 1', 'True', 'false', 250, '25.0', 'Wahr', '°C', -1, 'SP1', '  Inputs  ', 'Operator FixedDecimal', 'vrai', -1, 9999, -1999, 'setpoint', ' Target value ', 'Text');
+INSERT INTO "Smp200_PAR_BaseParameter" VALUES ('Alarm_Enable', 40, 'Alarm Enable', 'Falsch', '0', 2.5, 'On', 'FAUX', '', 0, 'AE', 'Alarms', 'Setup', '2', 0, 1, 0, 'alarm', '', 'Check');
 
 INSERT INTO "Smp200_PRO_Protocols" VALUES (1, 'MODBUS', 38400, 8, 'None', 1, -1, '0');
 INSERT INTO "Smp200_PRO_Protocols" VALUES (2, 'ASCII', 9600, 7, 'Even', 1, 0, '0');
@@ -294,6 +294,13 @@ INSERT INTO "Smp200_WIZ_Menu" VALUES ('WIZCalibration', 'Calibration', 3);
 INSERT INTO "Smp200_WIZ_Screens" VALUES ('WIZ1', '1', 0, 'Smp200 Setup Wizard', 'Welcome', 'Welcome description.', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '');
 INSERT INTO "Smp200_WIZ_Screens" VALUES ('WIZ1', '2', 2, 'Smp200 Setup Wizard', 'Input', 'Input description.', '', 'Input_Range', 'Input range', 'Pick the sensor', 'Setpoint_1', 'Setpoint', 'Target value', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '');
 INSERT INTO "Smp200_WIZ_Screens" VALUES ('WIZ1', '3', 0, 'Smp200 Setup Wizard', 'Finished', 'Finished description.', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '');
+INSERT INTO "Smp200_WIZ_Screens" VALUES ('WIZ2', '1', 0, 'Smp200 Alarm Wizard', 'Alarms', 'Set up the alarm output.', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '');
+INSERT INTO "Smp200_WIZ_Screens" VALUES ('WIZ2', '2', 1, 'Smp200 Alarm Wizard', 'Alarm output', 'Switch the alarm on or off.', '', 'Alarm_Enable', 'Alarm enable', 'Tick to use the alarm', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '');
+INSERT INTO "Smp200_WIZ_Screens" VALUES ('WIZ2', '3', 0, 'Smp200 Alarm Wizard', 'Finished', 'The alarm is set up.', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '');
+INSERT INTO "Smp200_WIZ_Screens" VALUES ('WIZCalibration', '1', 1, 'Calibration', 'Calibrate the device', 'Calibrate the input range by range.', '', '', 'Start', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '');
+INSERT INTO "Smp200_WIZ_Screens" VALUES ('WIZCalibration', '2', 1, 'Calibration', 'Zero', 'Apply zero to the input, then press the calibrate button.', '', 'CAL_ZERO', 'Zero', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '');
+INSERT INTO "Smp200_WIZ_Screens" VALUES ('WIZCalibration', '3', 1, 'Calibration', 'Span', 'Apply the span value to the input, then press the calibrate button.', '', 'CAL_SPAN', 'Span', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '');
+INSERT INTO "Smp200_WIZ_Screens" VALUES ('WIZCalibration', '4', 1, 'Calibration', 'Done', 'The device is calibrated.', '', '', 'Done', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '', '');
 
 INSERT INTO "Smp200_OPT_OptionDetect" VALUES ('Input_Range', 1);
 INSERT INTO "Smp200_OPT_OptionDetect" VALUES ('Alarm_Enable', 0);

@@ -1,5 +1,6 @@
 #include "comms/modLoopBack.h"
 
+#include "comms/PortMessages.h"
 #include "comms/PortOwner.h"
 #include "comms/modCRC.h"
 #include "comms/modModbusFrame.h"
@@ -19,13 +20,18 @@ bool LoopBack() {
 
     CommControl* control = PortOwner::Instance()->VantorComm;
     if (control->PortOpen()) control->SetPortOpen(false);
-    if (!OpenPort(QStringLiteral("Com%1:").arg(control->CommPort()), control->Settings())) return false;
+    const PortOpenResult opened =
+        OpenPort(QStringLiteral("Com%1:").arg(control->CommPort()), control->Settings());
+    if (!opened) {
+        ShowPortOpenFailure(opened);
+        return false;
+    }
     // As in every Modbus attempt: after one without a good reply, empty the input and read to
     // silence, so that a late reply cannot pass for this one.
     const bool careful = ReplyMayBeLate();
     SetReplyMayBeLate(true);
     if (careful) DiscardInput();
-    SendPortString(requestText);
+    ShowPortWriteFailure(SendPortString(requestText));
     // An echo is whole at eight bytes, whatever its CRC; an exception reply at five.
     const auto complete = [&](const uint8_t* bytes, int count) {
         return (count >= 8 && std::equal(sent.begin(), sent.begin() + 6, bytes)) ||

@@ -2,11 +2,9 @@
 
 #include "comms/modTCRC16.h"
 #include "comms/modThex2dec.h"
-#include "platform/MsgBox.h"
 #include "state/Globals.h"
 
 #include <QFileInfo>
-#include <QSet>
 #include <array>
 #include <cerrno>
 #include <memory>
@@ -19,21 +17,7 @@ std::array<uint8_t, 256> WriteBuffer{};
 int32_t WriteCount = 0;
 std::array<uint8_t, 256> ReadBuffer{};
 
-constexpr int kMaxFrameText = 255;
 constexpr int kReadSize = 255;
-
-// A box for each port the user may not open, once a run: automatic detection opens the port
-// hundreds of times.
-QSet<QString> g_reportedNoRights;
-
-void ReportNoRights(const QString& portName, const QString& path) {
-    if (g_reportedNoRights.contains(path)) return;
-    g_reportedNoRights.insert(path);
-    MsgBox(QStringLiteral("Unable to open %1 (%2): you have no rights to use this serial port. "
-                          "Join the dialout group (sudo adduser $USER dialout) and log in again.")
-               .arg(portName, path),
-           vbExclamation);
-}
 
 } // namespace
 
@@ -47,61 +31,64 @@ SerialTimeouts PortTimeoutsFor(int32_t baudRate) {
     return t;
 }
 
-bool OpenPort(const QString& portName, const QString& settings) {
+PortOpenResult OpenPort(const QString& portName, const QString& settings) {
+    PortOpenResult result;
+    result.PortName = portName;
+    result.Settings = settings;
+    const auto failed = [&](PortOpenStatus status, int error) {
+        result.Status = status;
+        result.Error = error;
+        return result;
+    };
     try {
         ClosePort();
-        const QString path = ComPortPath(ComPortNumber(portName));
+        result.Path = ComPortPath(ComPortNumber(portName));
         SerialOpenError error = SerialOpenError::None;
-        std::unique_ptr<SerialDevice> port = SerialDevice::Open(path, &error);
+        std::unique_ptr<SerialDevice> port = SerialDevice::Open(result.Path, &error);
         if (!port) {
             g_portHandle = -1;
-            if (error == SerialOpenError::NoRights) ReportNoRights(portName, path);
-            return false;
+            return failed(error == SerialOpenError::NoRights ? PortOpenStatus::NoRights
+                                                             : PortOpenStatus::Unavailable,
+                          0);
         }
         g_portHandle = port->Handle();
-        if (!port->SetTimeouts(PortTimeoutsFor(G.CommBaudRate))) {
-            MsgBox(QStringLiteral("Unable to set timeouts for port %1 Error: %2")
-                       .arg(portName)
-                       .arg(port->LastError()));
-            return false;
-        }
+        if (!port->SetTimeouts(PortTimeoutsFor(G.CommBaudRate)))
+            return failed(PortOpenStatus::TimeoutsRefused, port->LastError());
         const std::optional<LineSettings> line = ParseLineSettings(settings);
-        if (!line) {
-            MsgBox(QStringLiteral("Unable to build Comm DCB %1 Error: %2").arg(settings).arg(EINVAL));
-            return false;
-        }
-        if (!port->SetLine(*line)) {
-            MsgBox(
-                QStringLiteral("Unable to set Comm DCB %1 Error: %2").arg(settings).arg(port->LastError()));
-            return false;
-        }
+        if (!line) return failed(PortOpenStatus::SettingsInvalid, EINVAL);
+        if (!port->SetLine(*line)) return failed(PortOpenStatus::SettingsRefused, port->LastError());
         g_port = std::move(port);
-        return true;
+        result.Status = PortOpenStatus::Opened;
+        return result;
     } catch (...) {
-        return false;
+        return failed(PortOpenStatus::Unavailable, 0);
     }
 }
 
-int16_t WritePort(const QString& frameHex) {
-    if (frameHex.size() > kMaxFrameText) {
-        MsgBox(QStringLiteral(
-                   "The frame is too long to send: %1 hexadecimal digits, at most %2 fit in one frame.")
-                   .arg(frameHex.size())
-                   .arg(kMaxFrameText));
-        return 0;
+PortWriteResult WritePort(const QString& frameHex) {
+    PortWriteResult result;
+    result.Length = int(frameHex.size());
+    if (frameHex.size() > kMaxFrameDigits) {
+        result.Status = PortWriteStatus::TooLong;
+        return result;
     }
     try {
         WriteCount = HexStringToBytes(frameHex, WriteBuffer);
     } catch (...) {
-        return 0; // not a hex text: nothing goes on the line
+        result.Status = PortWriteStatus::NotHex; // nothing goes on the line
+        return result;
     }
     int32_t crc = 0xFFFF;
     for (int32_t i = 0; i < WriteCount; ++i) UpdateCRC16(WriteBuffer[size_t(i)], crc, 0xA001);
     WriteBuffer[size_t(WriteCount++)] = uint8_t(crc & 0xFF);
     WriteBuffer[size_t(WriteCount++)] = uint8_t((crc >> 8) & 0xFF);
-    if (!g_port) return 0;
+    if (!g_port) {
+        result.Status = PortWriteStatus::NotOpen;
+        return result;
+    }
     const int written = g_port->Write(WriteBuffer.data(), WriteCount);
-    return int16_t(written > 0 ? written : 0);
+    result.Written = int16_t(written > 0 ? written : 0);
+    return result;
 }
 
 QString ReadPort(const SerialDevice::ReadComplete& complete) {
@@ -144,12 +131,9 @@ bool PortExists(int16_t n) {
     return !path.isEmpty() && QFileInfo::exists(path);
 }
 
-void SendPortString(const QString& frameHex) {
-    if (frameHex.isEmpty()) {
-        MsgBox(G.LanguageTexts.Item(QStringLiteral("COMM16")), vbOKOnly);
-        return;
-    }
-    WritePort(frameHex);
+PortWriteResult SendPortString(const QString& frameHex) {
+    if (frameHex.isEmpty()) return {PortWriteStatus::NothingToSend, 0, 0};
+    return WritePort(frameHex);
 }
 
 int32_t PortHandle() {
@@ -162,5 +146,4 @@ void ResetPortLayer() {
     WriteBuffer.fill(0);
     WriteCount = 0;
     ReadBuffer.fill(0);
-    g_reportedNoRights.clear();
 }

@@ -8,23 +8,59 @@
 // (2560 ms) and, once a byte has come, ends after a silence of 20 ms (80 ms when CommBaudRate
 // is below 4800); a write lasts at most 10 ms a byte + 30 ms. All calls block the calling
 // thread and run no events.
+//
+// The layer tells the user nothing: it returns what became of an open or a write, and the
+// operation that called it shows the box (comms/PortMessages.h).
 
 #include "platform/SerialDevice.h"
 
 #include <QString>
 #include <cstdint>
 
+// What became of an open.
+enum class PortOpenStatus {
+    Opened,
+    Unavailable,     // no such port, or one held by another program
+    NoRights,        // the user has no rights to the port
+    TimeoutsRefused, // the time-outs could not be set
+    SettingsInvalid, // the settings text names no line settings
+    SettingsRefused, // the line settings could not be applied
+};
+struct PortOpenResult {
+    PortOpenStatus Status = PortOpenStatus::Unavailable;
+    QString PortName; // as given
+    QString Path;     // the device the name stands for
+    QString Settings; // as given
+    int Error = 0;    // the system's error number, where one was had
+    explicit operator bool() const { return Status == PortOpenStatus::Opened; }
+};
+
 // Opens portName ("Com3:", "COM3") with the settings text ("19200,E,8,1"), closing first any
-// port the layer still holds. False without a message when the port does not exist or is
-// held; a port the user has no rights to is reported once per run, naming the dialout group;
-// time-outs or settings that cannot be applied are reported in a box and the port is closed.
-bool OpenPort(const QString& portName, const QString& settings);
+// port the layer still holds. When the time-outs or the settings cannot be applied the port
+// is closed again.
+PortOpenResult OpenPort(const QString& portName, const QString& settings);
+
+// The longest frame text a write takes: 127 bytes and a lone digit.
+inline constexpr int kMaxFrameDigits = 255;
+
+// What became of a write.
+enum class PortWriteStatus {
+    Written,
+    NothingToSend, // an empty text given to SendPortString
+    TooLong,       // more than 255 characters
+    NotHex,        // a character that is no hex digit
+    NotOpen,       // no port open
+};
+struct PortWriteResult {
+    PortWriteStatus Status = PortWriteStatus::Written;
+    int16_t Written = 0; // the bytes written, CRC included
+    int Length = 0;      // the characters of the text given
+};
 
 // Writes the frame of a hex text (two digits a byte; a lone last digit is dropped) followed
-// by its CRC, low byte first; returns the bytes written. A text of more than 255 characters
-// is refused with a message, and one with a character that is no hex digit silently; neither
-// writes anything, and nothing is written while no port is open.
-int16_t WritePort(const QString& frameHex);
+// by its CRC, low byte first. A text of more than 255 characters or with a character that is
+// no hex digit writes nothing; nor does anything while no port is open.
+PortWriteResult WritePort(const QString& frameHex);
 
 // One read of at most 255 bytes: the bytes as upper-case hex text, or "" when nothing came.
 // A given complete ends the read as soon as it says the bytes so far make a whole reply; the
@@ -51,8 +87,8 @@ int32_t ClosePort();
 // Nonzero when the system knows COMn (the port is not opened).
 bool PortExists(int16_t n);
 
-// Writes a frame (as WritePort); an empty text shows the language text "COMM16" instead.
-void SendPortString(const QString& frameHex);
+// Writes a frame (as WritePort); an empty text writes nothing and gives NothingToSend.
+PortWriteResult SendPortString(const QString& frameHex);
 
 // The handle of the last open: -1 after an open that failed at once; kept after a close.
 int32_t PortHandle();
@@ -60,6 +96,5 @@ int32_t PortHandle();
 // The time-outs an open sets for the baud rate CommBaudRate holds.
 SerialTimeouts PortTimeoutsFor(int32_t baudRate);
 
-// Puts the layer back as at start (tests): the port closed, the handle -1, the buffers empty and
-// the ports reported for want of rights forgotten.
+// Puts the layer back as at start (tests): the port closed, the handle -1, the buffers empty.
 void ResetPortLayer();

@@ -1,6 +1,7 @@
 #include "comms/modsendModBusStringn.h"
 
 #include "comms/Delay.h"
+#include "comms/PortMessages.h"
 #include "comms/PortOwner.h"
 #include "comms/modCRC.h"
 #include "comms/modFile.h"
@@ -181,14 +182,18 @@ ModbusStatus SendModBusString(int16_t FunctionCode, int16_t SlaveAddress, int32_
             const QString settings = control->Settings();
             if (g_exchangeListener) g_exchangeListener(portName, settings);
             if (control->PortOpen()) control->SetPortOpen(false);
-            if (!OpenPort(portName, settings)) return ModbusStatus::PortNotOpened;
+            const PortOpenResult opened = OpenPort(portName, settings);
+            if (!opened) {
+                ShowPortOpenFailure(opened);
+                return ModbusStatus::PortNotOpened;
+            }
             // After an attempt without a good reply its late reply may still come: the input is
             // emptied and the read waits for silence, so that a stale frame cannot pass for this
             // request's reply.
             const bool careful = ReplyMayBeLate();
             SetReplyMayBeLate(true);
             if (careful) DiscardInput();
-            SendPortString(requestText);
+            ShowPortWriteFailure(SendPortString(requestText));
             const QString replyText = G.ModbusReadEndsAtFrame && !careful ? ReadPort(complete) : ReadPort();
             ClosePort();
             QElapsedTimer sinceRead;

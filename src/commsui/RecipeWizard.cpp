@@ -22,10 +22,6 @@
 
 namespace {
 
-QString Text(const char* key) {
-    return G.LanguageTexts.Item(QString::fromLatin1(key));
-}
-
 QLabel* MakeLabel(QWidget* parent, const char* name, int left, int top, int width, int height) {
     auto* l = MakeControl<QLabel>(parent, name, left, top, width, height);
     l->setWordWrap(true);
@@ -171,20 +167,20 @@ int RecipeWizard::exec() {
 }
 
 void RecipeWizard::LoadCommon(const char* descriptionKey) {
-    cheUsePrevious->setText(Text("RR1"));
-    lblPort->setText(Text("RR4"));
-    lblBaud->setText(Text("RR5"));
-    lblParity->setText(Text("RR6"));
-    lblAddress->setText(Text("RR7"));
-    lblProtocol->setText(Text("RR8"));
-    lblProtocol1->setText(Text("RR13"));
-    cmdSettings->setText(Text("ME21"));
-    cmdPrevious->setText(Text("COMM9"));
-    cmdNext->setText(Text("COMM10"));
-    cmdCancel->setText(Text("COMM2"));
-    cmdHelp->setText(Text("COMM5"));
+    cheUsePrevious->setText(Caption("RR1"));
+    lblPort->setText(Caption("RR4"));
+    lblBaud->setText(Caption("RR5"));
+    lblParity->setText(Caption("RR6"));
+    lblAddress->setText(Caption("RR7"));
+    lblProtocol->setText(Caption("RR8"));
+    lblProtocol1->setText(Caption("RR13"));
+    cmdSettings->setText(Caption("ME21"));
+    cmdPrevious->setText(Caption("COMM9"));
+    cmdNext->setText(Caption("COMM10"));
+    cmdCancel->setText(Caption("COMM2"));
+    cmdHelp->setText(Caption("COMM5"));
     FillSettingsValues();
-    lblReadRecipeDescription->setText(Text(descriptionKey));
+    lblReadRecipeDescription->setText(Caption(descriptionKey));
     m_screen = 1;
     ScreenNavigation();
     cmdPrevious->setEnabled(false);
@@ -222,7 +218,7 @@ void RecipeWizard::ScreenNavigation() {
         m_transferEnded = false;
         if (!ShowBarAtStart()) SetCurrentProgressWidth(0);
         m_bar->hide();
-        cmdNext->setText(Text("COMM10"));
+        cmdNext->setText(Caption("COMM10"));
     }
     if (m_screen == 1) {
         for (QWidget* w : std::initializer_list<QWidget*>{
@@ -235,8 +231,8 @@ void RecipeWizard::ScreenNavigation() {
         return;
     }
     if (m_screen == 2) {
-        lblReadRecipeDescription->setText(Text("RR11"));
-        lblProtocol1->setText(Text("RR13"));
+        lblReadRecipeDescription->setText(Caption("RR11"));
+        lblProtocol1->setText(Caption("RR13"));
         for (QWidget* w : std::initializer_list<QWidget*>{lblProtocol1, cmdSettings, Shape1, cmdAutoDetect,
                                                           lblCommsSettings})
             w->show();
@@ -251,7 +247,7 @@ void RecipeWizard::ScreenNavigation() {
     m_bar->setVisible(ShowBarAtStart());
     lblCommsSettings->hide();
     cmdAutoDetect->hide();
-    lblReadRecipeDescription->setText(Text(TransferDescriptionKey()));
+    lblReadRecipeDescription->setText(Caption(TransferDescriptionKey()));
     m_frame->show();
     m_bar->raise();
     lblReadStatus->show();
@@ -271,7 +267,7 @@ void RecipeWizard::ScreenNavigation() {
     }
     if (!ran) lblReadStatus->setText(error.Description);
     m_transferEnded = true;
-    cmdNext->setText(Text("COMM13"));
+    cmdNext->setText(Caption("COMM13"));
     cmdNext->setEnabled(true);
     cmdCancel->setEnabled(false);
     cmdAutoDetect->hide();

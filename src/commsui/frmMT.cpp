@@ -1,5 +1,6 @@
 #include "commsui/frmMT.h"
 
+#include "comms/PortMessages.h"
 #include "comms/modTportio.h"
 #include "platform/EndProgram.h"
 #include "platform/MsgBox.h"
@@ -110,11 +111,13 @@ void frmMT::SwitchTags() {
 }
 
 void frmMT::cmdOpenCom_Click() {
-    if (OpenPort(txt[0]->text(), txt[1]->text())) {
+    const PortOpenResult opened = OpenPort(txt[0]->text(), txt[1]->text());
+    if (opened) {
         SwitchTags();
         stsBarPanel1->setText(Caption("COMM21"));
         cmdTransmit->setEnabled(true);
     } else {
+        ShowPortOpenFailure(opened);
         MsgBox(Caption("COMM19") + QLatin1Char(' ') + txt[0]->text(), vbExclamation);
     }
 }
@@ -127,7 +130,7 @@ void frmMT::cmdCloseCom_Click() {
 }
 
 void frmMT::cmdTransmit_Click() {
-    SendPortString(txtTX->text());
+    ShowPortWriteFailure(SendPortString(txtTX->text()));
     MsgBox(QStringLiteral("READ") + ReadPort());
 }
 

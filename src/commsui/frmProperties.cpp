@@ -29,10 +29,6 @@ namespace {
 constexpr int kWidth = 5625;
 constexpr int kHeight = 4905;
 
-QString Text(const char* key) {
-    return G.LanguageTexts.Item(QString::fromLatin1(key));
-}
-
 QComboBox* MakeList(QWidget* parent, const char* name, int left, int top, int width) {
     auto* c = MakeControl<QComboBox>(parent, name, left, top, width, 315);
     c->setMaxVisibleItems(16);
@@ -118,8 +114,8 @@ frmProperties::frmProperties()
 
 void frmProperties::LoadPropertySettings() {
     cboProtocol->clear();
-    cboProtocol->addItem(Text("COMM11"));
-    cboProtocol->addItem(Text("COMM12"));
+    cboProtocol->addItem(Caption("COMM11"));
+    cboProtocol->addItem(Caption("COMM12"));
 
     cboPort->clear();
     for (int16_t n = 1; n <= 16; ++n) {
@@ -151,7 +147,7 @@ void frmProperties::Form_Load() {
         cboDataBits->setEditText(QString::number(G.CommDataBits));
         cboStopBits->setEditText(QString::number(G.CommStopBits));
 
-        if (G.ProtocolName.size() < 3) G.ProtocolName = Text("COMM11");
+        if (G.ProtocolName.size() < 3) G.ProtocolName = Caption("COMM11");
         SelectText(cboProtocol, G.ProtocolName);
         m_openingProtocol = G.ProtocolName;
         m_openingAddress = G.DeviceAddress;
@@ -168,28 +164,28 @@ void frmProperties::Form_Load() {
         FillAddresses(255);
         SelectText(cboAddress, QString::number(current.Address));
 
-        setWindowTitle(Text("PRO1"));
-        lblAutoDetect->setText(Text("PRO13"));
-        Frame2->setTitle(Text("PRO8"));
-        lblProtocol->setText(Text("PRO9"));
-        lblPort->setText(Text("PRO2"));
-        Frame1->setTitle(Text("PRO3"));
-        lblBaud->setText(Text("PRO10"));
-        fraConnection->setTitle(Text("PRO4"));
-        Label3->setText(Text("PRO5"));
-        Label4->setText(Text("PRO6"));
-        Label5->setText(Text("PRO7"));
-        frmDeviceAddress->setTitle(Text("PRO11"));
-        lblDeviceAddress->setText(Text("PRO12"));
-        cmdOK->setText(Text("COMM1"));
-        cmdCancel->setText(Text("COMM2"));
+        setWindowTitle(Caption("PRO1"));
+        lblAutoDetect->setText(Caption("PRO13"));
+        Frame2->setTitle(Caption("PRO8"));
+        lblProtocol->setText(Caption("PRO9"));
+        lblPort->setText(Caption("PRO2"));
+        Frame1->setTitle(Caption("PRO3"));
+        lblBaud->setText(Caption("PRO10"));
+        fraConnection->setTitle(Caption("PRO4"));
+        Label3->setText(Caption("PRO5"));
+        Label4->setText(Caption("PRO6"));
+        Label5->setText(Caption("PRO7"));
+        frmDeviceAddress->setTitle(Caption("PRO11"));
+        lblDeviceAddress->setText(Caption("PRO12"));
+        cmdOK->setText(Caption("COMM1"));
+        cmdCancel->setText(Caption("COMM2"));
 
-        if (G.ProtocolName == Text("COMM11")) {
+        if (G.ProtocolName == Caption("COMM11")) {
             LockModbus(false);
             SelectText(cboParity, current.Parity);
             FillAddresses(255);
             SelectText(cboAddress, QString::number(G.DeviceAddress));
-        } else if (G.ProtocolName == Text("COMM12")) {
+        } else if (G.ProtocolName == Caption("COMM12")) {
             LockCharacterProtocol();
             FillAddresses(99);
             SelectText(cboAddress, QString::number(G.DeviceAddress));
@@ -226,11 +222,11 @@ void frmProperties::cboProtocol_Click() {
             G.DeviceAddress = int16_t(address);
         if (cboProtocol->currentIndex() == 0) {
             LockModbus(true);
-            G.ProtocolName = Text("COMM11");
+            G.ProtocolName = Caption("COMM11");
             FillAddresses(255);
         } else if (cboProtocol->currentIndex() == 1) {
             LockCharacterProtocol();
-            G.ProtocolName = Text("COMM12");
+            G.ProtocolName = Caption("COMM12");
             FillAddresses(99);
         } else {
             return;
@@ -255,7 +251,7 @@ void frmProperties::cmdOK_Click() {
         const bool chosen = port >= 1 && port <= 16 && stopBits >= 0 && baud > 0 && !parity.isEmpty() &&
                             dataBits >= 0 && !protocol.isEmpty() && address >= 1 && address <= 255;
         if (!chosen) {
-            MsgBox(Text("COMM15"), vbInformation);
+            MsgBox(Caption("COMM15"), vbInformation);
             return;
         }
 
@@ -285,7 +281,7 @@ void frmProperties::cmdOK_Click() {
             } catch (const AppError&) {
                 // The old port went away meanwhile: it stays closed.
             }
-            MsgBox(Text("COMM15"), vbInformation);
+            MsgBox(Caption("COMM15"), vbInformation);
             return;
         }
         G.CommEchoChoice = m_echo;

@@ -26,10 +26,6 @@ constexpr int kWidth = 8910;
 constexpr int kHeight = 5355;
 const QString kCrLf = QStringLiteral("\r\n");
 
-QString Text(const char* key) {
-    return G.LanguageTexts.Item(QString::fromLatin1(key));
-}
-
 // The headings above the six boxes, in box order, with their control names.
 struct Column {
     const char* heading;
@@ -109,12 +105,12 @@ frmTestConnection::frmTestConnection()
 
 void frmTestConnection::Form_Load() {
     ErrorTrap(QStringLiteral("ErrTestConnectionFormLoadHandler"), [&] {
-        setWindowTitle(Text("TC1"));
-        chkConnection->setText(Text("TC2"));
-        chkSendMessage->setText(Text("TC3"));
-        cmdOperate->setText(Text("TC6"));
-        lblDeviceDrivers->setText(Text("ME15"));
-        lblHelp->setText(Text("TC7"));
+        setWindowTitle(Caption("TC1"));
+        chkConnection->setText(Caption("TC2"));
+        chkSendMessage->setText(Caption("TC3"));
+        cmdOperate->setText(Caption("TC6"));
+        lblDeviceDrivers->setText(Caption("ME15"));
+        lblHelp->setText(Caption("TC7"));
     });
 }
 
@@ -122,7 +118,7 @@ void frmTestConnection::chkConnection_Click() {
     ErrorTrap(QStringLiteral("ErrChkConnectionClickHandler"), [&] {
         if (chkConnection->isChecked()) {
             chkSendMessage->setChecked(false);
-            lblHelp->setText(Text("TC7"));
+            lblHelp->setText(Caption("TC7"));
         } else {
             chkSendMessage->setChecked(true);
         }
@@ -133,7 +129,7 @@ void frmTestConnection::chkSendMessage_Click() {
     ErrorTrap(QStringLiteral("ErrChkSendMessageClickHandler"), [&] {
         const bool shown = chkSendMessage->isChecked();
         if (shown) {
-            lblHelp->setText(Text("TC8"));
+            lblHelp->setText(Caption("TC8"));
             chkConnection->setChecked(false);
         } else {
             chkConnection->setChecked(true);

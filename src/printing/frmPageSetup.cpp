@@ -8,6 +8,7 @@
 #include "printing/FormUnload.h"
 #include "printing/modPrint.h"
 #include "state/Globals.h"
+#include "widgets/WindowKit.h"
 
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -28,17 +29,6 @@ namespace {
 // Controls on a tab are placed from the tab control's corner; the page starts below the strip.
 constexpr int kTabStripTwips = 360;
 constexpr int kDivisionByZero = 11;
-
-QString Text(const char* key) {
-    return G.LanguageTexts.Item(QString::fromLatin1(key));
-}
-
-template <class W> W* Make(QWidget* parent, const char* name, int left, int top, int width, int height) {
-    auto* w = new W(parent);
-    w->setObjectName(QString::fromLatin1(name));
-    w->setGeometry(TwipsRect(left, top, width, height));
-    return w;
-}
 
 // Selecting an option button from code raises its click handler, as the user's choice does,
 // unless it is selected already.
@@ -82,7 +72,7 @@ protected:
 
 // An up-down control beside a margin box: steps the box's number by one (not below 0).
 QWidget* MakeUpDown(QWidget* parent, const char* name, int left, int top, QLineEdit* buddy) {
-    auto* w = Make<QWidget>(parent, name, left, top, 360, 285);
+    auto* w = MakeControl<QWidget>(parent, name, left, top, 360, 285);
     const int h = w->height() / 2;
     auto* up = new QToolButton(w);
     up->setArrowType(Qt::UpArrow);
@@ -111,7 +101,7 @@ frmPageSetup::frmPageSetup()
     setWindowTitle(QStringLiteral("Page Setup"));
     setFixedSize(Twips(5415), Twips(5145));
 
-    sstMain = Make<QTabWidget>(this, "sstMain", 120, 120, 5205, 4455);
+    sstMain = MakeControl<QTabWidget>(this, "sstMain", 120, 120, 5205, 4455);
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("sstMain_0"));
     auto* texts = new QWidget;
@@ -121,7 +111,7 @@ frmPageSetup::frmPageSetup()
     const int s = kTabStripTwips;
 
     // Tab 0: size, thumbnail (its shadow first, so it lies behind), margins and orientation.
-    lblSize = Make<QLabel>(page, "lblSize", 240, 480 - s, 4680, 255);
+    lblSize = MakeControl<QLabel>(page, "lblSize", 240, 480 - s, 4680, 255);
     lblSize->setText(QStringLiteral("Size"));
     lblSize->setAlignment(Qt::AlignCenter);
     lblSize->setWordWrap(true);
@@ -132,14 +122,14 @@ frmPageSetup::frmPageSetup()
         pal.setColor(QPalette::WindowText, BgrColor(0xE0E0E0));
         lblSize->setPalette(pal);
     }
-    picShadow = Make<QFrame>(page, "picShadow", 2040, 960 - s, 1335, 1935);
+    picShadow = MakeControl<QFrame>(page, "picShadow", 2040, 960 - s, 1335, 1935);
     picShadow->setAutoFillBackground(true);
     {
         QPalette pal = picShadow->palette();
         pal.setColor(QPalette::Window, BgrColor(0x808080));
         picShadow->setPalette(pal);
     }
-    picThumb = Make<QFrame>(page, "picThumb", 1920, 840 - s, 1335, 1935);
+    picThumb = MakeControl<QFrame>(page, "picThumb", 1920, 840 - s, 1335, 1935);
     picThumb->setAutoFillBackground(true);
     {
         QPalette pal = picThumb->palette();
@@ -153,16 +143,16 @@ frmPageSetup::frmPageSetup()
     shpMarg->setObjectName(QStringLiteral("shpMarg"));
     shpMarg->setGeometry(TwipsRect(120, 120, 1095, 1695));
 
-    Frame1 = Make<QGroupBox>(page, "Frame1", 120, 3000 - s, 3255, 1335);
+    Frame1 = MakeControl<QGroupBox>(page, "Frame1", 120, 3000 - s, 3255, 1335);
     Frame1->setTitle(QStringLiteral("Margins (millimeters)"));
-    txtLeftMargin = Make<QLineEdit>(Frame1, "txtLeftMargin", 720, 345, 375, 285);
-    txtRightMargin = Make<QLineEdit>(Frame1, "txtRightMargin", 720, 840, 375, 285);
-    txtTopMargin = Make<QLineEdit>(Frame1, "txtTopMargin", 2280, 360, 375, 285);
-    txtBottomMargin = Make<QLineEdit>(Frame1, "txtBottomMargin", 2280, 840, 375, 285);
-    lblLeftMargin_1 = Make<QLabel>(Frame1, "lblLeftMargin_1", 90, 375, 615, 255);
-    lblRightMargin = Make<QLabel>(Frame1, "lblRightMargin", 90, 870, 615, 255);
-    lblTopMargin = Make<QLabel>(Frame1, "lblTopMargin", 1500, 390, 765, 255);
-    lblBottomMargin = Make<QLabel>(Frame1, "lblBottomMargin", 1500, 870, 765, 255);
+    txtLeftMargin = MakeControl<QLineEdit>(Frame1, "txtLeftMargin", 720, 345, 375, 285);
+    txtRightMargin = MakeControl<QLineEdit>(Frame1, "txtRightMargin", 720, 840, 375, 285);
+    txtTopMargin = MakeControl<QLineEdit>(Frame1, "txtTopMargin", 2280, 360, 375, 285);
+    txtBottomMargin = MakeControl<QLineEdit>(Frame1, "txtBottomMargin", 2280, 840, 375, 285);
+    lblLeftMargin_1 = MakeControl<QLabel>(Frame1, "lblLeftMargin_1", 90, 375, 615, 255);
+    lblRightMargin = MakeControl<QLabel>(Frame1, "lblRightMargin", 90, 870, 615, 255);
+    lblTopMargin = MakeControl<QLabel>(Frame1, "lblTopMargin", 1500, 390, 765, 255);
+    lblBottomMargin = MakeControl<QLabel>(Frame1, "lblBottomMargin", 1500, 870, 765, 255);
     lblLeftMargin_1->setText(QStringLiteral("Left:"));
     lblRightMargin->setText(QStringLiteral("Right:"));
     lblTopMargin->setText(QStringLiteral("Top:"));
@@ -178,35 +168,35 @@ frmPageSetup::frmPageSetup()
     UpDown3 = MakeUpDown(Frame1, "UpDown3", 2640, 360, txtTopMargin);
     UpDown4 = MakeUpDown(Frame1, "UpDown4", 2640, 840, txtBottomMargin);
 
-    Frame2 = Make<QGroupBox>(page, "Frame2", 3480, 3000 - s, 1575, 1335);
+    Frame2 = MakeControl<QGroupBox>(page, "Frame2", 3480, 3000 - s, 1575, 1335);
     Frame2->setTitle(QStringLiteral("Orientation"));
-    optPortrait = Make<QRadioButton>(Frame2, "optPortrait", 120, 480, 1395, 285);
+    optPortrait = MakeControl<QRadioButton>(Frame2, "optPortrait", 120, 480, 1395, 285);
     optPortrait->setText(QStringLiteral("P&ortrait"));
     optPortrait->setChecked(true);
-    optLandscape = Make<QRadioButton>(Frame2, "optLandscape", 120, 840, 1395, 285);
+    optLandscape = MakeControl<QRadioButton>(Frame2, "optLandscape", 120, 840, 1395, 285);
     optLandscape->setText(QStringLiteral("L&andscape"));
 
     // Tab 1: header and footer.
-    Label1 = Make<QLabel>(texts, "Label1", 240, 480 - s, 4695, 255);
+    Label1 = MakeControl<QLabel>(texts, "Label1", 240, 480 - s, 4695, 255);
     Label1->setText(QStringLiteral("Page Header"));
-    txtHeader = Make<QPlainTextEdit>(texts, "txtHeader", 240, 720 - s, 4695, 765);
+    txtHeader = MakeControl<QPlainTextEdit>(texts, "txtHeader", 240, 720 - s, 4695, 765);
     txtHeader->setPlainText(QStringLiteral("^N\n"));
-    Label2 = Make<QLabel>(texts, "Label2", 240, 1680 - s, 4695, 255);
+    Label2 = MakeControl<QLabel>(texts, "Label2", 240, 1680 - s, 4695, 255);
     Label2->setText(QStringLiteral("Page Footer"));
-    txtFooter = Make<QPlainTextEdit>(texts, "txtFooter", 240, 1920 - s, 4695, 765);
+    txtFooter = MakeControl<QPlainTextEdit>(texts, "txtFooter", 240, 1920 - s, 4695, 765);
     txtFooter->setPlainText(QStringLiteral("***** END DOCUMENT *****"));
-    Label3 = Make<QLabel>(texts, "Label3", 240, 2880 - s, 4215, 240);
+    Label3 = MakeControl<QLabel>(texts, "Label3", 240, 2880 - s, 4215, 240);
     Label3->setText(QStringLiteral("^N = Document Name"));
-    Label4 = Make<QLabel>(texts, "Label4", 240, 3120 - s, 4215, 240);
+    Label4 = MakeControl<QLabel>(texts, "Label4", 240, 3120 - s, 4215, 240);
     Label4->setText(QStringLiteral("^P = Document Name and Path"));
-    Label5 = Make<QLabel>(texts, "Label5", 240, 3360 - s, 4215, 240);
+    Label5 = MakeControl<QLabel>(texts, "Label5", 240, 3360 - s, 4215, 240);
     Label5->setText(QStringLiteral("^D = Todays Date"));
-    Label6 = Make<QLabel>(texts, "Label6", 240, 3600 - s, 4215, 240);
+    Label6 = MakeControl<QLabel>(texts, "Label6", 240, 3600 - s, 4215, 240);
     Label6->setText(QStringLiteral("^T = Current Time"));
 
-    cmdOK = Make<QPushButton>(this, "cmdOK", 2760, 4680, 1215, 375);
+    cmdOK = MakeControl<QPushButton>(this, "cmdOK", 2760, 4680, 1215, 375);
     cmdOK->setText(QStringLiteral("OK"));
-    cmdCancel = Make<QPushButton>(this, "cmdCancel", 4095, 4680, 1215, 375);
+    cmdCancel = MakeControl<QPushButton>(this, "cmdCancel", 4095, 4680, 1215, 375);
     cmdCancel->setText(QStringLiteral("Cancel"));
     cmdOK->setAutoDefault(false);
     cmdCancel->setAutoDefault(false);
@@ -265,61 +255,53 @@ void frmPageSetup::Form_Load() {
             SetThumbSize(false);
         }
 
-        setWindowTitle(Text("HEAD7"));
-        sstMain->setTabText(0, Text("PG1"));
-        sstMain->setTabText(1, Text("PG2") + QLatin1Char('/') + Text("PG3"));
+        setWindowTitle(Caption("HEAD7"));
+        sstMain->setTabText(0, Caption("PG1"));
+        sstMain->setTabText(1, Caption("PG2") + QLatin1Char('/') + Caption("PG3"));
         sstMain->setCurrentIndex(1);
-        lblSize->setText(Text("PG14"));
+        lblSize->setText(Caption("PG14"));
         if (code == 0) ShowPaperName(code);
-        Frame1->setTitle(Text("PG4") + QLatin1Char('(') + Text("PG5") + QLatin1Char(')'));
-        lblTopMargin->setText(Text("PG6"));
-        lblBottomMargin->setText(Text("PG7"));
-        lblLeftMargin_1->setText(Text("PG8"));
-        lblRightMargin->setText(Text("PG9"));
-        Frame2->setTitle(Text("PG10"));
-        optLandscape->setText(Text("PG11"));
-        optPortrait->setText(Text("PG12"));
-        cmdOK->setText(Text("COMM1"));
-        cmdCancel->setText(Text("COMM2"));
-        Label1->setText(Text("PG1") + QLatin1Char(' ') + Text("PG2"));
-        Label2->setText(Text("PG1") + QLatin1Char(' ') + Text("PG3"));
+        Frame1->setTitle(Caption("PG4") + QLatin1Char('(') + Caption("PG5") + QLatin1Char(')'));
+        lblTopMargin->setText(Caption("PG6"));
+        lblBottomMargin->setText(Caption("PG7"));
+        lblLeftMargin_1->setText(Caption("PG8"));
+        lblRightMargin->setText(Caption("PG9"));
+        Frame2->setTitle(Caption("PG10"));
+        optLandscape->setText(Caption("PG11"));
+        optPortrait->setText(Caption("PG12"));
+        cmdOK->setText(Caption("COMM1"));
+        cmdCancel->setText(Caption("COMM2"));
+        Label1->setText(Caption("PG1") + QLatin1Char(' ') + Caption("PG2"));
+        Label2->setText(Caption("PG1") + QLatin1Char(' ') + Caption("PG3"));
 
         CentreThumb();
         txtLeftMargin->setText(QString::number(G.LeftMarginMM));
         txtRightMargin->setText(QString::number(G.RightMarginMM));
         txtTopMargin->setText(QString::number(G.TopMarginMM));
         txtBottomMargin->setText(QString::number(G.BottomMarginMM));
-        setWindowTitle(Text("HEAD7"));
+        setWindowTitle(Caption("HEAD7"));
         for (const char* side : {"Left", "Right", "Top", "Bottom"}) makeThumb(QString::fromLatin1(side));
     });
 }
 
 void frmPageSetup::optPortrait_Click() {
-    ErrorTrap(QStringLiteral("ErrfrmPageSetupoptPortraitClickHandler"), [&] {
-        SetThumbSize(false);
-        CentreThumb();
-        Printer()->setPageOrientation(QPageLayout::Portrait);
-        G.PageOrientation = 1;
-        const int code = Printer()->pageLayout().pageSize().windowsId();
-        G.PaperSizeCode = QString::number(code);
-        ShowPaperName(code);
-        ReadPaperSize();
-        for (const char* side : {"Left", "Right", "Top", "Bottom"}) makeThumb(QString::fromLatin1(side));
-    });
+    ErrorTrap(QStringLiteral("ErrfrmPageSetupoptPortraitClickHandler"), [&] { TurnPaper(false); });
 }
 
 void frmPageSetup::optLandscape_Click() {
-    ErrorTrap(QStringLiteral("ErrfrmPageSetupoptLandscapeClickHandler"), [&] {
-        SetThumbSize(true);
-        CentreThumb();
-        Printer()->setPageOrientation(QPageLayout::Landscape);
-        G.PageOrientation = 2;
-        const int code = Printer()->pageLayout().pageSize().windowsId();
-        G.PaperSizeCode = QString::number(code);
-        ShowPaperName(code);
-        ReadPaperSize();
-        for (const char* side : {"Left", "Right", "Top", "Bottom"}) makeThumb(QString::fromLatin1(side));
-    });
+    ErrorTrap(QStringLiteral("ErrfrmPageSetupoptLandscapeClickHandler"), [&] { TurnPaper(true); });
+}
+
+void frmPageSetup::TurnPaper(bool landscape) {
+    SetThumbSize(landscape);
+    CentreThumb();
+    Printer()->setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    G.PageOrientation = landscape ? 2 : 1;
+    const int code = Printer()->pageLayout().pageSize().windowsId();
+    G.PaperSizeCode = QString::number(code);
+    ShowPaperName(code);
+    ReadPaperSize();
+    for (const char* side : {"Left", "Right", "Top", "Bottom"}) makeThumb(QString::fromLatin1(side));
 }
 
 void frmPageSetup::makeThumb(const QString& marg) {
@@ -368,7 +350,7 @@ void frmPageSetup::makeThumb(const QString& marg) {
         }
         const double cap = Numbers::WholeNumber32(dimension / 100.0 * 70) / 2.0;
         if (double(v) > cap) {
-            const QString report = marg + Text("PG16");
+            const QString report = marg + Caption("PG16");
             if (marg == QLatin1String("Bottom"))
                 MsgBox(report, vbInformation | vbOKOnly);
             else

@@ -84,6 +84,9 @@ protected:
     void reject() override;
 
 private:
+    // The orientation buttons: the thumbnail, the printer, the stored orientation and paper, and
+    // every margin rule again.
+    void TurnPaper(bool landscape);
     void SetThumbSize(bool landscape);
     void CentreThumb();
     void ReadPaperSize();

@@ -15,6 +15,7 @@
 #include "state/Globals.h"
 #include "widgets/CommonDialog.h"
 #include "widgets/StatusBar.h"
+#include "widgets/WindowKit.h"
 
 #include <QComboBox>
 #include <QGuiApplication>
@@ -41,10 +42,6 @@ constexpr int kClientWidth = 9420;
 constexpr int kClientHeight = 6030;
 // The zoom list's entries in the order of the levels 1 to 5.
 const char* const kScales[] = {"150", "57", "75", "50", "25"};
-
-QString Text(const char* key) {
-    return G.LanguageTexts.Item(QString::fromLatin1(key));
-}
 
 QPushButton* Button(QWidget* parent, const char* name, const char* caption, int index) {
     auto* b = new QPushButton(QString::fromLatin1(caption), parent);
@@ -215,12 +212,12 @@ void frmPreview::Form_Load() {
         stBar->Panels(1).SetText(QStringLiteral("Page ") + cboPageNo->currentText());
         setPageButtons();
 
-        cmdPrint->setText(Text("ME8"));
-        cmdNextPage->setText(Text("PP1"));
-        cmdPrevPage->setText(Text("PP2"));
-        cmdZoomIn->setText(Text("PP3"));
-        cmdZoomOut->setText(Text("PP4"));
-        cmdClose->setText(Text("COMM6"));
+        cmdPrint->setText(Caption("ME8"));
+        cmdNextPage->setText(Caption("PP1"));
+        cmdPrevPage->setText(Caption("PP2"));
+        cmdZoomIn->setText(Caption("PP3"));
+        cmdZoomOut->setText(Caption("PP4"));
+        cmdClose->setText(Caption("COMM6"));
 
         VScroll1->setMaximum(57);
         HScroll1->setMaximum(57);
@@ -239,7 +236,7 @@ void frmPreview::Form_Load() {
         HideZoomPicture = false;
         ZoomLevel = 5;
         ChangePreview();
-        setWindowTitle(Text("HEAD6"));
+        setWindowTitle(Caption("HEAD6"));
     });
 }
 
@@ -277,7 +274,7 @@ bool frmPreview::MakeSizes(int level) {
                           ? m_page
                           : m_page.scaled(target->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         if (copy.isNull() && !target->size().isEmpty()) {
-            MsgBox(Text("PRN2"), vbOKOnly);
+            MsgBox(Caption("PRN2"), vbOKOnly);
             return;
         }
         target->SetImage(copy);
@@ -448,16 +445,16 @@ void frmPreview::DocPrintProc() {
     if (selection) cdlgPreview->Flags += 1;
     if (!ShowPrintDialog(*cdlgPreview)) return;
     if (frmMain::IsLoaded() && frmMain::Instance()->isMinimized()) {
-        MsgBox(Text("PRN3"), vbOKOnly);
+        MsgBox(Caption("PRN3"), vbOKOnly);
         return;
     }
-    if (MsgBox(Text("PRN4"), vbQuestion | vbYesNo) != vbYes) return;
+    if (MsgBox(Caption("PRN4"), vbQuestion | vbYesNo) != vbYes) return;
     printText();
 }
 
 void frmPreview::cmdPrint_Click() {
     if (!ErrorTrap(QStringLiteral("ErrfrmPreviewcmdPrintClickHandler"), [&] { DocPrintProc(); }))
-        MsgBox(Text("PRN1"), vbInformation);
+        MsgBox(Caption("PRN1"), vbInformation);
     done(QDialog::Rejected);
 }
 

@@ -8,6 +8,7 @@
 #include "printing/modPrint.h"
 #include "state/Globals.h"
 #include "widgets/CommonDialog.h"
+#include "widgets/WindowKit.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -25,10 +26,6 @@ constexpr int kDesignHeight = 6705;
 constexpr int kMinWidth = 10000;
 constexpr int kMinHeight = 7000;
 constexpr int kSnapHeight = 7500;
-
-QString Text(const char* key) {
-    return G.LanguageTexts.Item(QString::fromLatin1(key));
-}
 
 } // namespace
 
@@ -73,9 +70,9 @@ void frmRecipePrint::Form_Load() {
             QString(),
             [&] {
                 rtbRecipe->clear();
-                setWindowTitle(Text("RP1"));
-                cmdClose->setText(Text("COMM6"));
-                cmdPrint->setText(Text("RP2"));
+                setWindowTitle(Caption("RP1"));
+                cmdClose->setText(Caption("COMM6"));
+                cmdPrint->setText(Caption("RP2"));
             },
             &error)) {
         MsgBox(QStringLiteral(" Error In Loading Temporary Files.."), vbOKOnly);
@@ -99,7 +96,7 @@ void frmRecipePrint::cmdPrint_Click() {
     if (!ErrorTrap(QStringLiteral("ErrfrmRecipePrintcmdPrintClickHandler"),
                    [&] { chosen = ShowPrintDialog(*cdlgRecipePrint); }) ||
         !chosen) {
-        MsgBox(Text("PRN5"), vbOKOnly);
+        MsgBox(Caption("PRN5"), vbOKOnly);
         return;
     }
     PrintRTF(*rtbRecipe->document(), MarginTwips(G.LeftMarginMM), MarginTwips(G.TopMarginMM),

@@ -7,6 +7,7 @@
 #include "platform/MsgBox.h"
 #include "printing/FormUnload.h"
 #include "state/Globals.h"
+#include "widgets/WindowKit.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -18,10 +19,6 @@
 #include <QTextEdit>
 
 namespace {
-
-QString Text(const char* key) {
-    return G.LanguageTexts.Item(QString::fromLatin1(key));
-}
 
 template <class W>
 W* Make(QWidget* parent, const char* name, const char* text, int left, int top, int width, int height) {
@@ -67,11 +64,11 @@ frmSearch::frmSearch()
 
 void frmSearch::Form_Load() {
     ErrorTrap(QStringLiteral("ErrfrmSearchFormLoadHandler"), [&] {
-        cmdHighlight->setText(Text("SE3"));
-        cmdOK->setText(Text("SE2"));
-        cmdCancel->setText(Text("COMM2"));
-        lblHeading->setText(Text("SE1"));
-        setWindowTitle(Text("HEAD4"));
+        cmdHighlight->setText(Caption("SE3"));
+        cmdOK->setText(Caption("SE2"));
+        cmdCancel->setText(Caption("COMM2"));
+        lblHeading->setText(Caption("SE1"));
+        setWindowTitle(Caption("HEAD4"));
     });
 }
 
@@ -103,7 +100,7 @@ void frmSearch::cmdOK_Click() {
         const QString text = txtSearch->text().trimmed();
         const int32_t p = FindInLog(text, 0);
         if (p < 0) {
-            MsgBox(Text("SE5"), vbExclamation);
+            MsgBox(Caption("SE5"), vbExclamation);
             return;
         }
         G.LogSearchPosition = p + int32_t(text.size());
@@ -120,14 +117,14 @@ void frmSearch::cmdHighlight_Click() {
         const QString text = txtSearch->text().trimmed();
         if (text.isEmpty()) {
             // Nothing to look for: the position is kept.
-            MsgBox(Text("SE5"), vbExclamation);
+            MsgBox(Caption("SE5"), vbExclamation);
             raise();
             return;
         }
         const int32_t p = FindInLog(text, G.LogSearchPosition);
         if (p < 0) {
             G.LogSearchPosition = 0;
-            MsgBox(Text("SE5"), vbExclamation);
+            MsgBox(Caption("SE5"), vbExclamation);
         } else {
             G.LogSearchPosition = p + int32_t(text.size());
             SelectInLog(p, int32_t(text.size()));

@@ -74,6 +74,7 @@ struct LookupState {
     IdIndex recipe;
     IdIndex options;
     IdIndex parameters;
+    IdIndex relations;
     // Locale numbers already read, and the number format they were read in.
     QHash<QString, std::optional<double>> numbers;
     QLocale numbersLocale;
@@ -198,6 +199,10 @@ int32_t FirstParameterRowPosition(const QString& id) {
     return FirstExact(*G.PAR_BaseParameterRows, State().parameters, id);
 }
 
+std::vector<int32_t> RelationPositions(const QString& id) {
+    return AllExact(*G.DAT_LinkedRelationsRows, State().relations, id);
+}
+
 LookupScope::LookupScope() {
     LookupState& s = State();
     if (s.depth == 0) {
@@ -206,6 +211,7 @@ LookupScope::LookupScope() {
             s.recipe.Refresh(*G.CurrentRecipe);
             s.options.Refresh(*G.DAT_BaseParameterRows);
             s.parameters.Refresh(*G.PAR_BaseParameterRows);
+            s.relations.Refresh(*G.DAT_LinkedRelationsRows);
             const QLocale locale = Numbers::CurrentLocale();
             if (s.driverNumbers.size() > 10000) s.driverNumbers.clear();
             if (!(locale == s.numbersLocale) || s.numbers.size() > 10000) {

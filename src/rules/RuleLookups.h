@@ -48,6 +48,10 @@ const cls_DAT_BaseParameter* FirstOptionRowWithValue(const QString& id, int32_t 
 // PAR_BaseParameterRows, exact: the position of the first row.
 int32_t FirstParameterRowPosition(const QString& id);
 
+// DAT_LinkedRelationsRows: every position of the relations that govern the parameter (exact),
+// ascending.
+std::vector<int32_t> RelationPositions(const QString& id);
+
 // The locale number of a text (Numbers::TryLocaleNumber / Numbers::LocaleNumber, which fails
 // with a type mismatch). Inside a scope the result is remembered, also for later scopes in the
 // same number format: the same rule texts are read again and again.

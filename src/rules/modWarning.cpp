@@ -21,10 +21,9 @@ bool NoRelationExcludes(const QString& label, const QString& id, IsOfKind isOfKi
     bool applies = false;
     ErrorTrap(label, [&] {
         const coll_DAT_LinkedRelations& rows = *G.DAT_LinkedRelationsRows;
-        const int16_t count = Rules::WalkCount(rows);
-        for (int32_t i = 1; i <= count; ++i) {
+        for (const int32_t i : Rules::RelationPositions(id)) {
             const cls_DAT_LinkedRelations& row = rows.Item(i);
-            if (row.BaseParameterID != id || !isOfKind(row.LinkType)) continue;
+            if (!isOfKind(row.LinkType)) continue;
             if (CompareValues(firstValue, row.ConditionalBase, row.Value) &&
                 CompareValues(RetrieveValue(row.LinkedParameterID), row.ConditionalLinked, row.LinkedValue)) {
                 applies = false;

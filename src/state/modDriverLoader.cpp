@@ -1,297 +1,49 @@
 #include "state/modDriverLoader.h"
 
-#include "core/modErrorHandling.h"
-#include "core/modNumbers.h"
-#include "model/modBitWiseRows.h"
-#include "model/modMain.h"
-#include "model/modParameterKinds.h"
-#include "platform/AppFolder.h"
-#include "platform/Database.h"
-#include "platform/MsgBox.h"
 #include "state/Globals.h"
 
-#include <array>
-#include <initializer_list>
-#include <limits>
-#include <stdexcept>
-#include <string_view>
-#include <tuple>
 #include <utility>
 
 namespace DriverLoader {
 
 namespace {
 
-constexpr int32_t InvalidUseOfNull = 94;
-constexpr int16_t Relevant = -1;
-
 LogSink& Sink() {
     static LogSink sink;
     return sink;
 }
 
-// How one field becomes a record field.
-enum class Conversion { Text, TrimmedText, Int16, Int32, Address, FlagByWord, FlagByValue };
-
-// A column whose conversion is not the one its kind implies.
-struct Override {
-    std::string_view column;
-    Conversion conversion;
-};
-
-constexpr Conversion KindConversion(ColumnType type) {
-    switch (type) {
-    case ColumnType::Int16:
-        return Conversion::Int16;
-    case ColumnType::Int32:
-        return Conversion::Int32;
-    case ColumnType::Flag:
-        return Conversion::FlagByWord;
-    default:
-        return Conversion::Text;
-    }
-}
-
-// The conversion of every column of a record type, in column order. Evaluated as a constant, a
-// column name that the record does not have is a compile error.
-template <class Rec> using Conversions = std::array<Conversion, Rec::Columns.size()>;
-template <class Rec>
-constexpr Conversions<Rec> ConversionsOf(std::initializer_list<Override> overrides = {}) {
-    Conversions<Rec> c{};
-    for (size_t i = 0; i < c.size(); ++i) c[i] = KindConversion(Rec::Columns[i].Type);
-    for (const Override& o : overrides) {
-        size_t i = 0;
-        while (i < c.size() && o.column != Rec::Columns[i].Name) ++i;
-        if (i == c.size()) throw std::logic_error("no such column");
-        c[i] = o.conversion;
-    }
-    return c;
-}
-
-// The Add argument type of a column kind.
-template <ColumnType> struct ArgOf;
-template <> struct ArgOf<ColumnType::Text> { using type = QString; };
-template <> struct ArgOf<ColumnType::Int16> { using type = int16_t; };
-template <> struct ArgOf<ColumnType::Int32> { using type = int32_t; };
-template <> struct ArgOf<ColumnType::Flag> { using type = int16_t; };
-template <class Rec, size_t I> using ArgAt = typename ArgOf<Rec::Columns[I].Type>::type;
-
-[[noreturn]] void NullValue() {
-    ThrowRuntimeError(InvalidUseOfNull, {}, QStringLiteral("Invalid use of Null"));
-}
-
-// The value as text: a text unchanged, a number in its ordinary form (in the number format
-// that locale numbers are read in), a yes/no value as "True" or "False".
-QString TextOf(const QVariant& v) {
-    switch (v.typeId()) {
-    case QMetaType::UnknownType:
-        NullValue();
-    case QMetaType::QString:
-        return v.value<QString>();
-    case QMetaType::Bool:
-        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    case QMetaType::Double:
-    case QMetaType::Float: {
-        QLocale locale = Numbers::CurrentLocale();
-        locale.setNumberOptions(QLocale::OmitGroupSeparator);
-        return locale.toString(v.toDouble(), 'g', QLocale::FloatingPointShortest);
-    }
-    default:
-        return v.toString();
-    }
-}
-
-double NumberOf(const QVariant& v) {
-    if (!v.isValid()) NullValue();
-    return ColumnValues::ToNumber(v);
-}
-
-// A whole number of the width T: a whole number stored as one is taken as it is, anything else
-// is rounded half to even (and fails outside the width).
-template <class T> T WholeOf(const QVariant& v, T (*round)(double)) {
-    if (v.typeId() == QMetaType::LongLong) {
-        const qlonglong n = v.value<qlonglong>();
-        if (n >= std::numeric_limits<T>::min() && n <= std::numeric_limits<T>::max()) return T(n);
-    }
-    return round(NumberOf(v));
-}
-
-// A flag from the value itself: a yes/no value, a number (true when not 0), or a text that is a
-// number or one of ParseBoolean's words for true and false.
-int16_t FlagOfValue(const QVariant& v) {
-    if (v.typeId() == QMetaType::QString) {
-        const QString text = v.toString();
-        if (const auto n = Numbers::TryDriverNumber(text)) return Numbers::ToFlag(*n);
-        return Numbers::ToFlag(ParseBoolean(text)); // a word, or a type mismatch
-    }
-    return Numbers::ToFlag(NumberOf(v));
-}
-
-template <class T> T Convert(const QVariant& v, Conversion c);
-template <> QString Convert<QString>(const QVariant& v, Conversion c) {
-    return c == Conversion::TrimmedText ? TrimSpaces(TextOf(v)) : TextOf(v);
-}
-template <> int16_t Convert<int16_t>(const QVariant& v, Conversion c) {
-    switch (c) {
-    case Conversion::FlagByWord:
-        return Numbers::ToFlag(ParseBoolean(TextOf(v)));
-    case Conversion::FlagByValue:
-        return FlagOfValue(v);
-    default:
-        return WholeOf<int16_t>(v, Numbers::WholeNumber16);
-    }
-}
-template <> int32_t Convert<int32_t>(const QVariant& v, Conversion c) {
-    return c == Conversion::Address ? ToParameterAddress(NumberOf(v))
-                                    : WholeOf<int32_t>(v, Numbers::WholeNumber32);
-}
-
-// Field `position` of the current row, converted. The database layer's errors pass unchanged; a
-// conversion's error gets the program's source and a description naming the field.
-template <class T> T ReadField(const Db::Recordset& rs, int position, const char* name, Conversion c) {
-    const QVariant v = rs.Value(position);
-    try {
-        return Convert<T>(v, c);
-    } catch (const AppError& e) {
-        const QString held =
-            v.isValid() ? QStringLiteral("holds \"%1\"").arg(v.toString()) : QStringLiteral("holds no value");
-        throw AppError(e.Number, AppTitle(),
-                       QStringLiteral("%1: column %2 (%3) of row %4 of table '%5' %6.")
-                           .arg(e.Description)
-                           .arg(position)
-                           .arg(QLatin1String(name))
-                           .arg(rs.AbsolutePosition())
-                           .arg(rs.TableName(), held));
-    }
-}
-
-// The current row's fields as the Add arguments of Rec, read and converted in column order (a
-// braced list is evaluated left to right).
-template <class Rec, size_t... I>
-auto ReadRow(const Db::Recordset& rs, const Conversions<Rec>& c, std::index_sequence<I...>) {
-    return std::tuple<ArgAt<Rec, I>...>{ReadField<ArgAt<Rec, I>>(rs, int(I), Rec::Columns[I].Name, c[I])...};
-}
-
-// Reads a table into a collection (and, for the parameter table, into the recipe as well): one
-// record per row, Key the row's position.
-template <class Coll, class... Also>
-void LoadTable(Db::Connection& connection, Db::Recordset& rs, const char* suffix,
-               const Conversions<typename Coll::RecordType>& conversions, Coll& rows, Also&... also) {
-    using Rec = typename Coll::RecordType;
-    rs.Open(connection, G.DeviceName + QLatin1String(suffix));
-    for (; !rs.Eof(); rs.MoveNext()) {
-        const QString key = QString::number(rs.AbsolutePosition());
-        const auto fields = ReadRow<Rec>(rs, conversions, std::make_index_sequence<Rec::Columns.size()>{});
-        std::apply(
-            [&](const auto&... f) {
-                rows.Add(key, f..., Relevant);
-                (also.Add(key, f..., Relevant), ...);
-            },
-            fields);
-    }
-    rs.Close();
-}
-
-// Rows 1..11 of the option-detect table into slots 0..10; a 12th row fails.
-void LoadOptionDetect(Db::Connection& connection, Db::Recordset& rs) {
-    rs.Open(connection, G.DeviceName + QStringLiteral("_OPT_OptionDetect"));
-    size_t slot = 0;
-    for (; !rs.Eof(); rs.MoveNext()) {
-        if (slot >= G.OptionDetectIDs.size())
-            throw AppError(Err::SubscriptOutOfRange, AppTitle(),
-                           QStringLiteral("%1: table '%2' holds more than %3 rows.")
-                               .arg(RuntimeErrorText(Err::SubscriptOutOfRange), rs.TableName())
-                               .arg(G.OptionDetectIDs.size()));
-        QString id = ReadField<QString>(rs, 0, "BaseParameterID", Conversion::Text);
-        const int16_t value = ReadField<int16_t>(rs, 1, "Value", Conversion::Int16);
-        G.OptionDetectIDs[slot] = std::move(id);
-        G.OptionDetectValues[slot] = value;
-        ++slot;
-    }
-    rs.Close();
-}
-
-void CheckName(const QString& name, const QString& what, bool tableName) {
-    if (tableName ? IsUsableName(name) : AppFolder::IsSafeName(name)) return;
-    throw AppError(Err::InvalidProcedureCall, AppTitle(),
-                   QStringLiteral("The %1 \"%2\" is refused: a name may not be empty or hold '/', '\\'%3.")
-                       .arg(what, name,
-                            tableName ? QStringLiteral(", a control character or any of . ! ` [ ] \"")
-                                      : QStringLiteral(" or '..'")));
-}
-
 } // namespace
 
-bool IsUsableName(const QString& name) {
-    if (!AppFolder::IsSafeName(name)) return false;
-    for (const QChar ch : name)
-        if (ch.unicode() < 0x20 || QStringView(u".!`[]\"").contains(ch)) return false;
-    return true;
-}
-
 QString DatabasePath(const QString& driverName, const QString& deviceName) {
-    return AppFolder::Path() + QStringLiteral("\\Device_Database\\%1\\__%2_Database\\%3_Driver.mdb")
-                                   .arg(G.LanguageName, driverName, deviceName);
+    return DatabasePath(G.LanguageName, driverName, deviceName);
 }
 
 void Load(const QString& driverEntry) {
-    G.OptionDetectIDs.fill(QString());
-    G.OptionDetectValues.fill(0);
+    // The globals' own collections: the records are appended to them as they are read, so that
+    // what was read before a failure stays.
+    DriverData data;
+    data.PAR_ExpertCategoryRows = G.PAR_ExpertCategoryRows;
+    data.DAT_BaseParameterRows = G.DAT_BaseParameterRows;
+    data.DAT_BitWiseRows = G.DAT_BitWiseRows;
+    data.DAT_LinkedRelationsRows = G.DAT_LinkedRelationsRows;
+    data.DAT_ProtocolsRows = G.DAT_ProtocolsRows;
+    data.DAT_ValueEquationsRows = G.DAT_ValueEquationsRows;
+    data.GEN_GeneralRows = G.GEN_GeneralRows;
+    data.KNK_ACTIONRows = G.KNK_ACTIONRows;
+    data.KNK_BaseParameterRows = G.KNK_BaseParameterRows;
+    data.KNK_KnockIFRows = G.KNK_KnockIFRows;
+    data.PAR_BaseParameterRows = G.PAR_BaseParameterRows;
+    data.CurrentRecipe = G.CurrentRecipe;
+    data.PRO_ProtocolsRows = G.PRO_ProtocolsRows;
+    data.WIZ_MenuRows = G.WIZ_MenuRows;
+    data.WIZ_ScreensRows = G.WIZ_ScreensRows;
 
-    const QString driverName = TrimSpaces(driverEntry);
-    CheckName(driverName, QStringLiteral("driver name"), true);
-    CheckName(G.DeviceName, QStringLiteral("device name"), true);
-    CheckName(G.LanguageName, QStringLiteral("language name"), false);
-
-    // The columns converted otherwise than their kind says.
-    constexpr auto categories = ConversionsOf<cls_PAR_ExpertCategory>(
-        {{"CategoryName", Conversion::TrimmedText}, {"DisplayText", Conversion::TrimmedText}});
-    constexpr auto options =
-        ConversionsOf<cls_DAT_BaseParameter>({{"DecimalPoint", Conversion::FlagByValue}});
-    constexpr auto parameters = ConversionsOf<cls_PAR_Baseparameter>(
-        {{"ParameterAddress", Conversion::Address}, {"ScreenNoEdit", Conversion::FlagByValue}});
-
-    // An Access driver imported (again) must hold every table read below; a new import is told
-    // in the log.
-    QStringList tables;
-    for (const char* suffix :
-         {"_PAR_ExpertCategory", "_DAT_BaseParameter", "_DAT_BitWise", "_DAT_LinkedRelations",
-          "_DAT_Protocols", "_DAT_ValueEquations", "_GEN_General", "_KNK_ACTION", "_KNK_BaseParameter",
-          "_KNK_KnockIF", "_PAR_BaseParameter", "_PRO_Protocols", "_WIZ_Menu", "_WIZ_Screens",
-          "_OPT_OptionDetect"})
-        tables << G.DeviceName + QLatin1String(suffix);
-    struct Notices {
-        Db::NoticeSink previous = Db::SetNoticeSink([](const QString& line) {
-            if (const LogSink& sink = Sink()) sink(line);
-        });
-        ~Notices() { Db::SetNoticeSink(std::move(previous)); }
-    } notices;
-    G.DriverDatabasePath = DatabasePath(driverName, G.DeviceName);
-    Db::Connection connection(G.DriverDatabasePath, tables);
-    Db::Recordset rs;
-    LoadTable(connection, rs, "_PAR_ExpertCategory", categories, *G.PAR_ExpertCategoryRows);
-    LoadTable(connection, rs, "_DAT_BaseParameter", options, *G.DAT_BaseParameterRows);
-    LoadTable(connection, rs, "_DAT_BitWise", ConversionsOf<cls_DAT_BitWise>(), *G.DAT_BitWiseRows);
-    LoadTable(connection, rs, "_DAT_LinkedRelations", ConversionsOf<cls_DAT_LinkedRelations>(),
-              *G.DAT_LinkedRelationsRows);
-    LoadTable(connection, rs, "_DAT_Protocols", ConversionsOf<cls_DAT_Protocols>(), *G.DAT_ProtocolsRows);
-    LoadTable(connection, rs, "_DAT_ValueEquations", ConversionsOf<cls_DAT_ValueEquations>(),
-              *G.DAT_ValueEquationsRows);
-    LoadTable(connection, rs, "_GEN_General", ConversionsOf<cls_GEN_General>(), *G.GEN_GeneralRows);
-    LoadTable(connection, rs, "_KNK_ACTION", ConversionsOf<cls_KNK_ACTION>(), *G.KNK_ACTIONRows);
-    LoadTable(connection, rs, "_KNK_BaseParameter", ConversionsOf<cls_KNK_BaseParameter>(),
-              *G.KNK_BaseParameterRows);
-    LoadTable(connection, rs, "_KNK_KnockIF", ConversionsOf<cls_KNK_KnockIF>(), *G.KNK_KnockIFRows);
-    LoadTable(connection, rs, "_PAR_BaseParameter", parameters, *G.PAR_BaseParameterRows, *G.CurrentRecipe);
-    LoadTable(connection, rs, "_PRO_Protocols", ConversionsOf<cls_PRO_Protocols>(), *G.PRO_ProtocolsRows);
-    LoadTable(connection, rs, "_WIZ_Menu", ConversionsOf<cls_WIZ_Menu>(), *G.WIZ_MenuRows);
-    LoadTable(connection, rs, "_WIZ_Screens", ConversionsOf<cls_WIZ_Screens>(), *G.WIZ_ScreensRows);
-    LoadOptionDetect(connection, rs);
-    connection.Close();
-
-    if (const LogSink& sink = Sink())
-        for (const BitWiseMismatch& m : BitWiseNumberingMismatches(*G.DAT_BitWiseRows))
-            sink(BitWiseMismatchWarning(m));
+    const DriverLoadResult result = LoadDriver({driverEntry, G.DeviceName, G.LanguageName, Sink()}, data);
+    G.OptionDetectIDs = data.OptionDetectIDs;
+    G.OptionDetectValues = data.OptionDetectValues;
+    if (!result.DatabasePath.isEmpty()) G.DriverDatabasePath = result.DatabasePath;
+    if (result.Error) throw *result.Error;
 }
 
 LogSink SetLogSink(LogSink sink) {

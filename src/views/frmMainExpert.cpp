@@ -5,6 +5,7 @@
 #include "core/modNumbers.h"
 #include "mainwindow/frmMain.h"
 #include "platform/MsgBox.h"
+#include "rules/RuleLookups.h"
 #include "rules/RulesCommon.h"
 #include "rules/modDeviceFamilyRule.h"
 #include "rules/modKnockOn.h"
@@ -31,6 +32,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+#include <algorithm>
 #include <cmath>
 
 // ---- Rules of the view -----------------------------------------------------------------------
@@ -154,6 +156,38 @@ void SetEditorBackground(QWidget* editor) {
     editor->setAutoFillBackground(true);
 }
 
+// Whether the text in capitals equals upperKey (given in capitals). ASCII letters are compared
+// one by one; a text with other characters is converted as a whole.
+bool SameInCapitals(const QString& text, const QString& upperKey) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= 0x80) return text.toUpper() == upperKey;
+        const char16_t upper = c >= u'a' && c <= u'z' ? char16_t(c - 32) : c;
+        if (i >= upperKey.size() || upper != upperKey[i].unicode()) return false;
+    }
+    return text.size() == upperKey.size();
+}
+
+// The value column's texts, as the user's format writes them with 15 significant digits and no
+// digit grouping (locale.toString(value, 'g', 15)). A whole number below 10^15 gives the
+// integer's text, written directly when the format uses the digits 0-9 and "-".
+class ValueTexts {
+public:
+    ValueTexts() : m_locale(Numbers::CurrentLocale()) {
+        m_locale.setNumberOptions(QLocale::OmitGroupSeparator);
+        m_plain = m_locale.zeroDigit() == QLatin1String("0") && m_locale.negativeSign() == QLatin1String("-");
+    }
+    QString operator()(double value) const {
+        if (std::fabs(value) < 1e15 && value == std::trunc(value) && !(value == 0 && std::signbit(value)))
+            return m_plain ? QString::number(qint64(value)) : m_locale.toString(qint64(value));
+        return m_locale.toString(value, 'g', 15);
+    }
+
+private:
+    QLocale m_locale;
+    bool m_plain = false;
+};
+
 // Runs the fill of the parameter grid for the selected node; the watch grid's header is
 // written again on tab 1 when watchHeader is set.
 void FillParameterGrid(frmMain& w, bool watchHeader) {
@@ -166,9 +200,10 @@ void FillParameterGrid(frmMain& w, bool watchHeader) {
             grid->SetRows(1);
             if (node) {
                 const QString key = ExpertNodeKey(node).toUpper();
-                QLocale locale = Numbers::CurrentLocale();
-                locale.setNumberOptions(QLocale::OmitGroupSeparator);
+                const ValueTexts valueText;
                 collRecipe& recipe = *G.CurrentRecipe;
+                // The relations' look-ups of recipe values use the rules engine's index.
+                Rules::LookupScope lookups;
                 // Only a parameter that a relation of the "PARAMETER" kind names can be out; the
                 // others apply without a look at the relations (unless the relations are too
                 // many for the rules engine's walk, which then decides for every parameter).
@@ -181,20 +216,25 @@ void FillParameterGrid(frmMain& w, bool watchHeader) {
                 std::vector<clsRecipe*> listed;
                 for (int i = 1; i <= recipe.Count(); ++i) {
                     clsRecipe& item = recipe.Item(i);
-                    if (item.ExpertCategory.toUpper() != key) continue;
+                    if (!SameInCapitals(item.ExpertCategory, key)) continue;
                     const bool applies = askAll || named.contains(item.BaseParameterID)
                                              ? LinkedRelations(item.BaseParameterID)
                                              : true;
                     item.Relavence = applies ? -1 : 0;
                     if (applies) listed.push_back(&item);
                 }
+                // The rows go in by address (recipe order among equal addresses), as the grid's
+                // sort of column 0 would leave them.
+                std::stable_sort(listed.begin(), listed.end(), [](const clsRecipe* a, const clsRecipe* b) {
+                    return a->ParameterAddress < b->ParameterAddress;
+                });
                 grid->SetRows(int(listed.size()) + 1);
                 int row = 1;
                 for (const clsRecipe* item : listed) {
                     grid->SetTextMatrix(row, 0, QString::number(item->ParameterAddress));
                     grid->SetTextMatrix(row, 1, item->ParameterName);
                     grid->SetTextMatrix(row, 2, ExpertShownText(*item));
-                    grid->SetTextMatrix(row, 3, locale.toString(item->Value, 'g', 15));
+                    grid->SetTextMatrix(row, 3, valueText(item->Value));
                     grid->SetTextMatrix(row, 4, item->BaseParameterID);
                     grid->SetTextMatrix(row, 5, item->DisplayType);
                     grid->SetTextMatrix(
@@ -210,7 +250,6 @@ void FillParameterGrid(frmMain& w, bool watchHeader) {
         if (!node) return;
         grid->show();
         grid->SetCol(0);
-        grid->Sort(0, CellGrid::flexSortGenericAscending);
     });
 }
 

@@ -79,8 +79,11 @@ public:
         case Qt::DisplayRole:
             return r.Text[size_t(col)];
         case Qt::TextAlignmentRole: {
+            // Only the general alignment looks at the text.
+            const int alignment = m_grid->ColAlignment(col);
             double v = 0;
-            return int(QtAlignment(m_grid->ColAlignment(col), ReadNumber(r.Text[size_t(col)], v)));
+            return int(QtAlignment(alignment, alignment == CellGrid::flexAlignGeneral &&
+                                                  ReadNumber(r.Text[size_t(col)], v)));
         }
         case Qt::BackgroundRole:
             if (!r.Back.empty() && r.Back[size_t(col)] >= 0) return BgrColor(uint32_t(r.Back[size_t(col)]));
@@ -134,7 +137,14 @@ public:
             endRemoveRows();
         }
         if (rows > 1 && ColCount > 0) emit dataChanged(index(0, 0), index(rows - 2, ColCount - 1));
-        emit headerDataChanged(Qt::Horizontal, 0, ColCount - 1);
+        // The header is told only of a change: it lays the whole grid out again when told.
+        std::vector<int> align(static_cast<size_t>(ColCount));
+        for (int c = 0; c < ColCount; ++c) align[size_t(c)] = m_grid->ColAlignment(c);
+        if (Cells.empty() || Cells[0].Text != m_publishedHeader || align != m_publishedAlign) {
+            m_publishedHeader = Cells.empty() ? std::vector<QString>() : Cells[0].Text;
+            m_publishedAlign = std::move(align);
+            emit headerDataChanged(Qt::Horizontal, 0, ColCount - 1);
+        }
         m_grid->ShowCurrent();
     }
 
@@ -142,6 +152,8 @@ private:
     CellGrid* m_grid;
     int m_publishedRows = 1;
     int m_publishedCols = 0;
+    std::vector<QString> m_publishedHeader; // the header texts and alignments the view last heard of
+    std::vector<int> m_publishedAlign;
     bool m_dirty = false;
     bool m_scheduled = false;
 };

@@ -40,12 +40,6 @@ void Log(const QString& text, uint32_t colour) {
 
 const QString kBreak = QStringLiteral("\r\n");
 
-template <class W> W* Named(W* w, const char* name, QRect twips) {
-    w->setObjectName(QLatin1String(name));
-    w->setGeometry(twips);
-    return w;
-}
-
 bool IsWizardRow(const cls_WIZ_Screens& row) {
     return row.WizardID.trimmed() == kWizardID;
 }
@@ -74,32 +68,27 @@ frmCalibrationWizard::HelpOpener frmCalibrationWizard::SetHelpOpener(HelpOpener 
     return std::exchange(Helper(), std::move(opener));
 }
 
-frmCalibrationWizard::frmCalibrationWizard() {
-    setObjectName(QStringLiteral("frmCalibrationWizard"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setModal(true);
-    setFixedSize(Twips(9930), Twips(5310));
-    setWindowTitle(QStringLiteral("Calibrate The Device"));
+frmCalibrationWizard::frmCalibrationWizard()
+    : WizardDialog("frmCalibrationWizard", QStringLiteral("Calibrate The Device"), 9930, 5310) {
 
     tmrCalibration = new QTimer(this);
     tmrCalibration->setObjectName(QStringLiteral("tmrCalibration"));
     tmrCalibration->setInterval(kPollIntervalMs);
 
-    Image1 = Named(new QLabel(this), "Image1", TwipsRect(0, 0, 9930, 1095));
+    Image1 = MakeControl<QLabel>(this, "Image1", 0, 0, 9930, 1095);
     Image1->setAutoFillBackground(true);
     {
         QPalette p = Image1->palette();
         p.setColor(QPalette::Window, BgrColor(0x804000));
         Image1->setPalette(p);
     }
-    auto* line1 = Named(new QFrame(this), "Line1", TwipsRect(0, 1080, 9930, 15));
+    auto* line1 = MakeControl<QFrame>(this, "Line1", 0, 1080, 9930, 15);
     line1->setFrameShape(QFrame::HLine);
-    auto* line2 = Named(new QFrame(this), "Line2", TwipsRect(0, 4560, 9930, 15));
+    auto* line2 = MakeControl<QFrame>(this, "Line2", 0, 4560, 9930, 15);
     line2->setFrameShape(QFrame::HLine);
-    lstCalibration = Named(new QListWidget(this), "lstCalibration", TwipsRect(120, 1680, 2535, 2205));
-    lblHeading = Named(new QLabel(this), "lblHeading", TwipsRect(240, 240, 6735, 375));
-    lblDescText = Named(new QLabel(this), "lblDescText", TwipsRect(240, 600, 6735, 375));
+    lstCalibration = MakeControl<QListWidget>(this, "lstCalibration", 120, 1680, 2535, 2205);
+    lblHeading = MakeControl<QLabel>(this, "lblHeading", 240, 240, 6735, 375);
+    lblDescText = MakeControl<QLabel>(this, "lblDescText", 240, 600, 6735, 375);
     {
         QFont f = lblHeading->font();
         f.setBold(true);
@@ -111,10 +100,10 @@ frmCalibrationWizard::frmCalibrationWizard() {
             l->setPalette(p);
         }
     }
-    lblDescription = Named(new QLabel(this), "lblDescription", TwipsRect(2880, 1920, 6855, 1455));
+    lblDescription = MakeControl<QLabel>(this, "lblDescription", 2880, 1920, 6855, 1455);
     lblDescription->setWordWrap(true);
     lblDescription->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    lblCalibrationStatus = Named(new QLabel(this), "lblCalibrationStatus", TwipsRect(2760, 3960, 3855, 255));
+    lblCalibrationStatus = MakeControl<QLabel>(this, "lblCalibrationStatus", 2760, 3960, 3855, 255);
     {
         QFont f = lblCalibrationStatus->font();
         f.setItalic(true);
@@ -124,14 +113,14 @@ frmCalibrationWizard::frmCalibrationWizard() {
         lblCalibrationStatus->setPalette(p);
     }
     lblCalibrationStatus->hide();
-    cmdCalibrate = Named(new QPushButton(this), "cmdCalibrate", TwipsRect(6720, 3960, 2655, 375));
-    cmdPrevious = Named(new QPushButton(this), "cmdPrevious", TwipsRect(3600, 4800, 1335, 375));
-    cmdNext = Named(new QPushButton(this), "cmdNext", TwipsRect(4920, 4800, 1335, 375));
-    cmdCancel = Named(new QPushButton(this), "cmdCancel", TwipsRect(6360, 4800, 1455, 375));
-    cmdHelp = Named(new QPushButton(this), "cmdHelp", TwipsRect(7920, 4800, 1455, 375));
+    cmdCalibrate = MakeControl<QPushButton>(this, "cmdCalibrate", 6720, 3960, 2655, 375);
+    cmdPrevious = MakeControl<QPushButton>(this, "cmdPrevious", 3600, 4800, 1335, 375);
+    cmdNext = MakeControl<QPushButton>(this, "cmdNext", 4920, 4800, 1335, 375);
+    cmdCancel = MakeControl<QPushButton>(this, "cmdCancel", 6360, 4800, 1455, 375);
+    cmdHelp = MakeControl<QPushButton>(this, "cmdHelp", 7920, 4800, 1455, 375);
     for (QPushButton* b : {cmdCalibrate, cmdPrevious, cmdNext, cmdCancel, cmdHelp}) b->setAutoDefault(false);
 
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    WatchKeys();
     connect(tmrCalibration, &QTimer::timeout, this, [this] { tmrCalibration_Timer(); });
     connect(cmdCalibrate, &QPushButton::clicked, this, [this] { cmdCalibrate_Click(); });
     connect(cmdNext, &QPushButton::clicked, this, [this] { cmdNext_Click(); });
@@ -143,10 +132,7 @@ frmCalibrationWizard::frmCalibrationWizard() {
     });
 }
 
-frmCalibrationWizard::~frmCalibrationWizard() {
-    m_closed = true;
-    for (QWidget* w : findChildren<QWidget*>()) w->removeEventFilter(this);
-}
+frmCalibrationWizard::~frmCalibrationWizard() = default;
 
 void frmCalibrationWizard::OpenWizard() {
     frmCalibrationWizard* w = Instance();
@@ -182,7 +168,7 @@ void frmCalibrationWizard::Form_Load() {
 }
 
 void frmCalibrationWizard::Form_Unload(int&) {
-    m_closed = true;
+    MarkClosed();
     tmrCalibration->stop();
     G.CALB_ParametersRows.reset();
 }
@@ -210,7 +196,7 @@ void frmCalibrationWizard::LoadCalibrationTable() {
 }
 
 void frmCalibrationWizard::CalibrationScreenChange() {
-    if (m_closed) return;
+    if (Closed()) return;
     ErrorTrap(QStringLiteral("ErrCalibrationScreenChange"), [this] {
         lblCalibrationStatus->hide();
         m_lastPageShown = false;
@@ -275,7 +261,7 @@ void frmCalibrationWizard::cmdPrevious_Click() {
 }
 
 void frmCalibrationWizard::lstCalibration_Click() {
-    if (ScreenChanging || m_closed) return;
+    if (ScreenChanging || Closed()) return;
     ErrorTrap(QStringLiteral("ErrlstCalibrationClickHandler"), [this] {
         PresentScreen = int16_t(lstCalibration->currentRow() + 1);
         if (PresentScreen < ScreenCount) cmdNext->setText(Caption("COMM10"));
@@ -293,16 +279,16 @@ void frmCalibrationWizard::cmdHelp_Click() {
 // A calibration run
 
 void frmCalibrationWizard::SetStatus(const QString& text) {
-    if (!m_closed) lblCalibrationStatus->setText(text);
+    if (!Closed()) lblCalibrationStatus->setText(text);
 }
 
 void frmCalibrationWizard::EndRun() {
     m_running = false;
-    if (!m_closed) cmdCalibrate->setEnabled(true);
+    if (!Closed()) cmdCalibrate->setEnabled(true);
 }
 
 void frmCalibrationWizard::cmdCalibrate_Click() {
-    if (m_running || m_closed) return;
+    if (m_running || Closed()) return;
     m_running = true;
     cmdCalibrate->setEnabled(false);
     bool polling = false;
@@ -312,7 +298,7 @@ void frmCalibrationWizard::cmdCalibrate_Click() {
         if (!LoopBack()) {
             Log(LogTime() + QStringLiteral(": Device Not Responding... : SEND LOOPBACK FAILED"),
                 LogColour::Red);
-            if (m_closed) return;
+            if (Closed()) return;
             if (MsgBox(Caption("CW11"), vbYesNo) == vbNo) CloseWindow();
             return;
         }
@@ -335,7 +321,7 @@ void frmCalibrationWizard::cmdCalibrate_Click() {
             SetStatus(Caption("CW9"));
             SendModBusString(6, G.DeviceAddress, WizardTables::RegisterOf(calibration->RangeAddress),
                              calibration->RangeValue, id);
-            if (!m_closed) lblCalibrationStatus->show();
+            if (!Closed()) lblCalibrationStatus->show();
             if (CancelFlag) {
                 CancelFlag = false;
                 return;
@@ -364,7 +350,7 @@ void frmCalibrationWizard::cmdCalibrate_Click() {
         }
         SendModBusString(6, G.DeviceAddress, WizardTables::RegisterOf(calibration->PasswordAddress), *code,
                          QStringLiteral("dummy"), FrameDisplay::Secret);
-        if (CancelFlag || m_closed) return;
+        if (CancelFlag || Closed()) return;
         StatusPollCount = 0;
         tmrCalibration->start();
         CancelFlag = false;
@@ -375,7 +361,7 @@ void frmCalibrationWizard::cmdCalibrate_Click() {
 
 void frmCalibrationWizard::tmrCalibration_Timer() {
     // A tick that falls due while the previous poll still waits is skipped.
-    if (m_polling || m_closed) return;
+    if (m_polling || Closed()) return;
     m_polling = true;
     ErrorTrap(QStringLiteral("ErrtmrCalibrationTimer"), [this] {
         if (!G.CALB_ParametersRows || CalibrationRowIndex < 1 ||
@@ -411,7 +397,7 @@ void frmCalibrationWizard::tmrCalibration_Timer() {
                 break;
             }
         const ModbusStatus status = SendModBusString(3, G.DeviceAddress, address, 1, id);
-        if (m_closed) return;
+        if (Closed()) return;
         // Only a good reply to this read gives a result.
         const std::optional<uint16_t> value = status == ModbusStatus::Good ? RegisterRead() : std::nullopt;
         if (value) {
@@ -444,7 +430,7 @@ void frmCalibrationWizard::tmrCalibration_Timer() {
 void frmCalibrationWizard::cmdCancel_Click() {
     ErrorTrap(QStringLiteral("ErrcmdCancelClickHandler"), [this] {
         Delay(200);
-        if (m_closed) return;
+        if (Closed()) return;
         if (MsgBox(Caption("CW12"), vbYesNo, Caption("CW13")) == vbYes) {
             CancelFlag = true;
             Delay(200);
@@ -455,36 +441,9 @@ void frmCalibrationWizard::cmdCancel_Click() {
     });
 }
 
-void frmCalibrationWizard::CloseWindow() {
-    if (m_closed) return;
+void frmCalibrationWizard::Closing() {
     // Closing ends a run: the polling stops with the window, and a run still in its start
     // sequence ends at its next checkpoint.
-    m_closed = true;
     CancelFlag = true;
     tmrCalibration->stop();
-    QDialog::reject();
-}
-
-void frmCalibrationWizard::reject() {
-    CloseWindow();
-}
-
-void frmCalibrationWizard::closeEvent(QCloseEvent* event) {
-    CloseWindow();
-    event->accept();
-}
-
-bool frmCalibrationWizard::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Escape) {
-            CloseWindow();
-            return true;
-        }
-        if (key == Qt::Key_F1) {
-            cmdHelp_Click();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }

@@ -15,8 +15,8 @@
 // CALB_ParametersRows), runs it modally and releases it and the rows when it closes.
 
 #include "widgets/FormInstance.h"
+#include "wizards/WizardDialog.h"
 
-#include <QDialog>
 #include <cstdint>
 #include <functional>
 
@@ -25,7 +25,7 @@ class QListWidget;
 class QPushButton;
 class QTimer;
 
-class frmCalibrationWizard : public QDialog, public DefaultInstance<frmCalibrationWizard> {
+class frmCalibrationWizard : public WizardDialog, public DefaultInstance<frmCalibrationWizard> {
     Q_OBJECT
 public:
     frmCalibrationWizard();
@@ -68,9 +68,8 @@ public:
     QPushButton* cmdHelp = nullptr;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void reject() override;
+    void HelpRequested() override { cmdHelp_Click(); }
+    void Closing() override;
 
 private:
     void cmdCalibrate_Click();
@@ -80,11 +79,9 @@ private:
     void lstCalibration_Click();
     void cmdCancel_Click();
     void cmdHelp_Click();
-    void CloseWindow();
     void EndRun();
     void SetStatus(const QString& text);
 
-    bool m_closed = false;
     bool m_running = false; // a run between Calibrate and the end of its polling
     bool m_polling = false; // a status poll waits for its reply
     bool m_lastPageShown = false;

@@ -38,12 +38,6 @@ void Log(const QString& text, uint32_t colour) {
     AddTextToBox(DiagnosticsLog(), text, colour);
 }
 
-template <class W> W* Named(W* w, const char* name, QRect twips) {
-    w->setObjectName(QLatin1String(name));
-    w->setGeometry(twips);
-    return w;
-}
-
 } // namespace
 
 frmOperatorDisplay::HelpOpener frmOperatorDisplay::SetHelpOpener(HelpOpener opener) {
@@ -54,22 +48,17 @@ frmOperatorDisplay::PropertiesOpener frmOperatorDisplay::SetPropertiesOpener(Pro
     return std::exchange(Properties(), std::move(opener));
 }
 
-frmOperatorDisplay::frmOperatorDisplay() {
-    setObjectName(QStringLiteral("frmOperatorDisplay"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setModal(true);
-    setFixedSize(Twips(9885), Twips(6750));
-    setWindowTitle(QStringLiteral("Operator Display Screen"));
+frmOperatorDisplay::frmOperatorDisplay()
+    : WizardDialog("frmOperatorDisplay", QStringLiteral("Operator Display Screen"), 9885, 6750) {
 
-    Image1 = Named(new QLabel(this), "Image1", TwipsRect(0, 0, 9885, 855));
+    Image1 = MakeControl<QLabel>(this, "Image1", 0, 0, 9885, 855);
     Image1->setAutoFillBackground(true);
     {
         QPalette p = Image1->palette();
         p.setColor(QPalette::Window, BgrColor(0x804000));
         Image1->setPalette(p);
     }
-    lblOperatorDisp = Named(new QLabel(this), "lblOperatorDisp", TwipsRect(120, 240, 5295, 375));
+    lblOperatorDisp = MakeControl<QLabel>(this, "lblOperatorDisp", 120, 240, 5295, 375);
     {
         QFont f = lblOperatorDisp->font();
         f.setBold(true);
@@ -79,17 +68,17 @@ frmOperatorDisplay::frmOperatorDisplay() {
         p.setColor(QPalette::WindowText, Qt::white);
         lblOperatorDisp->setPalette(p);
     }
-    LstLeft = Named(new QListWidget(this), "LstLeft", TwipsRect(1080, 1080, 2775, 4350));
+    LstLeft = MakeControl<QListWidget>(this, "LstLeft", 1080, 1080, 2775, 4350);
     LstLeft->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    CmdMove = Named(new QPushButton(this), "CmdMove", TwipsRect(4080, 2040, 1575, 375));
-    cmdBack = Named(new QPushButton(this), "cmdBack", TwipsRect(4080, 2880, 1575, 375));
-    lstRight = Named(new QListWidget(this), "lstRight", TwipsRect(5760, 1080, 2895, 4350));
+    CmdMove = MakeControl<QPushButton>(this, "CmdMove", 4080, 2040, 1575, 375);
+    cmdBack = MakeControl<QPushButton>(this, "cmdBack", 4080, 2880, 1575, 375);
+    lstRight = MakeControl<QListWidget>(this, "lstRight", 5760, 1080, 2895, 4350);
     lstRight->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    cmdCommSettings = Named(new QPushButton(this), "cmdCommSettings", TwipsRect(120, 5760, 2055, 375));
-    cmdSend = Named(new QPushButton(this), "cmdSend", TwipsRect(5400, 5760, 1455, 375));
-    cmdOK = Named(new QPushButton(this), "cmdOK", TwipsRect(6960, 5760, 1455, 375));
-    cmdHelp = Named(new QPushButton(this), "cmdHelp", TwipsRect(8520, 5760, 1335, 375));
-    lblMessage = Named(new QLabel(this), "lblMessage", TwipsRect(120, 6240, 8055, 375));
+    cmdCommSettings = MakeControl<QPushButton>(this, "cmdCommSettings", 120, 5760, 2055, 375);
+    cmdSend = MakeControl<QPushButton>(this, "cmdSend", 5400, 5760, 1455, 375);
+    cmdOK = MakeControl<QPushButton>(this, "cmdOK", 6960, 5760, 1455, 375);
+    cmdHelp = MakeControl<QPushButton>(this, "cmdHelp", 8520, 5760, 1335, 375);
+    lblMessage = MakeControl<QLabel>(this, "lblMessage", 120, 6240, 8055, 375);
     {
         QFont f = lblMessage->font();
         f.setPointSizeF(9);
@@ -101,7 +90,7 @@ frmOperatorDisplay::frmOperatorDisplay() {
     for (QPushButton* b : {CmdMove, cmdBack, cmdCommSettings, cmdSend, cmdOK, cmdHelp})
         b->setAutoDefault(false);
 
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    WatchKeys();
     connect(CmdMove, &QPushButton::clicked, this, [this] { CmdMove_Click(); });
     connect(cmdBack, &QPushButton::clicked, this, [this] { cmdBack_Click(); });
     connect(cmdSend, &QPushButton::clicked, this, [this] { cmdSend_Click(); });
@@ -110,10 +99,7 @@ frmOperatorDisplay::frmOperatorDisplay() {
     connect(cmdCommSettings, &QPushButton::clicked, this, [this] { cmdCommSettings_Click(); });
 }
 
-frmOperatorDisplay::~frmOperatorDisplay() {
-    m_closed = true;
-    for (QWidget* w : findChildren<QWidget*>()) w->removeEventFilter(this);
-}
+frmOperatorDisplay::~frmOperatorDisplay() = default;
 
 void frmOperatorDisplay::OpenWizard() {
     frmOperatorDisplay* w = Instance();
@@ -220,7 +206,7 @@ void frmOperatorDisplay::cmdBack_Click() {
 }
 
 void frmOperatorDisplay::cmdSend_Click() {
-    if (m_sending || m_closed) return;
+    if (m_sending || Closed()) return;
     m_sending = true;
     cmdSend->setEnabled(false);
     // The send's own copies: the choice as it stands now and the slots' registers.
@@ -233,14 +219,14 @@ void frmOperatorDisplay::cmdSend_Click() {
         frmOperatorDisplay* w;
         ~Done() {
             w->m_sending = false;
-            if (!w->m_closed) w->cmdSend->setEnabled(true);
+            if (!w->Closed()) w->cmdSend->setEnabled(true);
         }
     } done{this};
 
     G.CommErrorFlag = false;
     if (!LoopBack()) {
         Log(LogTime() + Caption("RR17"), LogColour::Red);
-        if (!m_closed) MsgBox(Caption("RR17"), vbExclamation | vbOKOnly);
+        if (!Closed()) MsgBox(Caption("RR17"), vbExclamation | vbOKOnly);
         return;
     }
     Log(QStringLiteral(" Operator Display Parameter send Operation STARTED  ") + LogDateTime(),
@@ -282,7 +268,7 @@ void frmOperatorDisplay::cmdSend_Click() {
     Log(QStringLiteral(" Operator Display Parameter send Operation ENDED  ") + LogDateTime(),
         LogColour::Blue);
     SetStatusPanel(2, Caption("SBAR1") + QStringLiteral(": ") + Caption("SBAR21"));
-    if (m_closed) return;
+    if (Closed()) return;
     if (unconfirmed > 0)
         MsgBox(Caption("PVOPD1").arg(unconfirmed), vbExclamation | vbOKOnly);
     else
@@ -299,34 +285,4 @@ void frmOperatorDisplay::cmdCommSettings_Click() {
     ErrorTrap(QStringLiteral("ErrcmdCommSettingsClickHandler"), [] {
         if (Properties()) Properties()();
     });
-}
-
-void frmOperatorDisplay::CloseWindow() {
-    if (m_closed) return;
-    m_closed = true;
-    QDialog::reject();
-}
-
-void frmOperatorDisplay::reject() {
-    CloseWindow();
-}
-
-void frmOperatorDisplay::closeEvent(QCloseEvent* event) {
-    CloseWindow();
-    event->accept();
-}
-
-bool frmOperatorDisplay::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Escape) {
-            CloseWindow();
-            return true;
-        }
-        if (key == Qt::Key_F1) {
-            cmdHelp_Click();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }

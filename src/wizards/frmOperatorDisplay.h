@@ -11,8 +11,8 @@
 // good reply gets a red log line and counts toward the failure text shown at the end.
 
 #include "widgets/FormInstance.h"
+#include "wizards/WizardDialog.h"
 
-#include <QDialog>
 #include <QStringList>
 #include <functional>
 
@@ -20,7 +20,7 @@ class QLabel;
 class QListWidget;
 class QPushButton;
 
-class frmOperatorDisplay : public QDialog, public DefaultInstance<frmOperatorDisplay> {
+class frmOperatorDisplay : public WizardDialog, public DefaultInstance<frmOperatorDisplay> {
     Q_OBJECT
 public:
     frmOperatorDisplay();
@@ -60,17 +60,13 @@ public:
     QLabel* lblMessage = nullptr;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void reject() override;
+    void HelpRequested() override { cmdHelp_Click(); }
 
 private:
     void cmdSend_Click();
     void cmdHelp_Click();
     void cmdCommSettings_Click();
-    void CloseWindow();
     int SlotCount() const;
 
-    bool m_closed = false;
     bool m_sending = false;
 };

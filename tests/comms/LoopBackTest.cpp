@@ -2,14 +2,18 @@
 #include "comms/PortOwner.h"
 #include "comms/modFile.h"
 #include "comms/modLoopBack.h"
+#include "comms/modsendModBusStringn.h"
 #include "platform/CommControl.h"
 #include "platform/SerialDevice.h"
 #include "state/Globals.h"
 #include "support/CommsLine.h"
 
+#include <QFile>
 #include <QTextDocument>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -70,6 +74,41 @@ TEST_F(LoopBackTest, FalseWithoutSendingWhenThePortOrTheAddressIsUnusable) {
     EXPECT_FALSE(LoopBack());
     EXPECT_TRUE(device.Frames().empty());
     EXPECT_EQ(ReceivedText(), QStringLiteral("xy"));
+    EXPECT_TRUE(responder.Records().empty()) << "a port held elsewhere or no address is not told";
+
+    // Settings the line cannot take are told; nothing is sent.
+    G.DeviceAddress = 1;
+    Control()->SetSettings(QStringLiteral("12345,N,8,1"));
+    EXPECT_FALSE(LoopBack());
+    EXPECT_EQ(responder.MsgBoxPrompts(),
+              QStringList{QStringLiteral("Unable to set Comm DCB 12345,N,8,1 Error: 22")});
+    EXPECT_TRUE(device.Frames().empty());
+}
+
+TEST_F(LoopBackTest, APortTheUserMayNotOpenIsToldOnceARunNamingTheDialoutGroup) {
+    // Automatic detection runs the test on every port hundreds of times: one box a port.
+    QFile::setPermissions(app.Path(), QFile::Permissions(0x7555));
+    QFile::setPermissions(app.File(QStringLiteral("ports")), QFile::Permissions(0x7555));
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            if (geteuid() == 0) {
+                if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
+            } else if (chmod(device.SlavePath().toLocal8Bit().constData(), 0) != 0) {
+                _exit(3);
+            }
+            const bool echoed = LoopBack() || LoopBack();
+            const size_t toldByTheTest = responder.Records().size();
+            const bool sent =
+                SendModBusString(3, 1, 200, 1, QStringLiteral("Setpoint1")) != ModbusStatus::PortNotOpened;
+            const QStringList p = responder.MsgBoxPrompts();
+            _exit(!echoed && !sent && toldByTheTest == 1 && p.size() == 1 &&
+                          p[0].contains(QStringLiteral("dialout")) &&
+                          responder.Records()[0].Buttons == vbExclamation
+                      ? 0
+                      : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(LoopBackTest, NoDeviceGivesFalseAndLeavesReceiveAlone) {

@@ -369,6 +369,16 @@ TEST_F(ModbusTransaction, PortThatDoesNotOpenEndsAfterTheFirstRequestLine) {
     EXPECT_TRUE(responder.Records().empty());
 }
 
+TEST_F(ModbusTransaction, SettingsTheLineCannotTakeAreToldAndNothingIsSent) {
+    Control()->SetSettings(QStringLiteral("12345,N,8,1"));
+    EXPECT_EQ(SendModBusString(3, 1, 200, 1, QStringLiteral("Setpoint1")), ModbusStatus::PortNotOpened);
+    ASSERT_EQ(responder.Records().size(), 1u);
+    EXPECT_EQ(responder.Records()[0].Prompt, QStringLiteral("Unable to set Comm DCB 12345,N,8,1 Error: 22"));
+    EXPECT_EQ(responder.Records()[0].Buttons, vbOKOnly);
+    EXPECT_TRUE(device.Frames().empty());
+    EXPECT_EQ(setpoint.Value, 7);
+}
+
 TEST_F(ModbusTransaction, ReplyTooLongForTheFrameTableTakesTheFailurePath) {
     Fault flood = Fault::Of(FaultKind::GarbageBefore);
     flood.Garbage = QByteArray(210, '\x55');

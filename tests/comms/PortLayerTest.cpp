@@ -57,25 +57,29 @@ TEST_F(PortLayer, WritesTheFramePlusItsCrcAndRefusesWhatCannotBeSent) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
         // Refused texts first: none of them may put a byte on the line.
-        SendPortString(QString());
-        EXPECT_EQ(WritePort(QStringLiteral("01G300000001")), 0);
-        EXPECT_EQ(WritePort(QString(256, u'0')), 0);
+        const PortWriteResult empty = SendPortString(QString());
+        EXPECT_EQ(empty.Status, PortWriteStatus::NothingToSend);
+        EXPECT_EQ(empty.Written, 0);
+        const PortWriteResult notHex = WritePort(QStringLiteral("01G300000001"));
+        EXPECT_EQ(notHex.Status, PortWriteStatus::NotHex);
+        EXPECT_EQ(notHex.Written, 0);
+        const PortWriteResult tooLong = WritePort(QString(256, u'0'));
+        EXPECT_EQ(tooLong.Status, PortWriteStatus::TooLong);
+        EXPECT_EQ(tooLong.Length, 256);
+        EXPECT_EQ(tooLong.Written, 0);
 
-        EXPECT_EQ(WritePort(c.text), 8);
+        const PortWriteResult written = WritePort(c.text);
+        EXPECT_EQ(written.Status, PortWriteStatus::Written);
+        EXPECT_EQ(written.Written, 8);
         expectedFrames.push_back(c.line);
         ASSERT_TRUE(device.WaitForFrames(expectedFrames.size()));
         EXPECT_EQ(device.Frames(), expectedFrames);
         EXPECT_EQ(ReadPort(), Hex(WithCrc(c.reply)));
     }
-    const QStringList prompts = responder.MsgBoxPrompts();
-    ASSERT_EQ(prompts.size(), 6);
-    EXPECT_EQ(prompts[0], QStringLiteral("There is nothing to send"));
-    EXPECT_TRUE(
-        prompts[1].startsWith(QStringLiteral("The frame is too long to send: 256 hexadecimal digits")));
-    EXPECT_EQ(responder.Records()[0].Buttons, vbOKOnly);
+    EXPECT_TRUE(responder.Records().empty()) << "the layer tells the user nothing itself";
 
     // The longest frame text that fits: 255 digits, 127 bytes and the CRC.
-    EXPECT_EQ(WritePort(QString(255, u'7')), 129);
+    EXPECT_EQ(WritePort(QString(255, u'7')).Written, 129);
     ASSERT_TRUE(device.WaitForFrames(expectedFrames.size() + 1));
     EXPECT_EQ(device.Frames().back(), WithCrc(QByteArray(127, '\x77')));
 }
@@ -144,32 +148,38 @@ TEST_F(PortLayer, OpenAppliesTheSettingsAndReportsWhatCannotBeApplied) {
 
     const struct {
         QString settings;
-        QString message;
+        PortOpenStatus status;
     } bad[] = {
-        {QStringLiteral("19200,X,8,1"), QStringLiteral("Unable to build Comm DCB 19200,X,8,1 Error: 22")},
-        {QStringLiteral("12345,N,8,1"), QStringLiteral("Unable to set Comm DCB 12345,N,8,1 Error: 22")},
+        {QStringLiteral("19200,X,8,1"), PortOpenStatus::SettingsInvalid},
+        {QStringLiteral("12345,N,8,1"), PortOpenStatus::SettingsRefused},
     };
     for (const auto& b : bad) {
-        responder.Clear();
-        EXPECT_FALSE(OpenPort(QStringLiteral("Com1:"), b.settings));
-        EXPECT_EQ(responder.MsgBoxPrompts(), QStringList{b.message});
+        const PortOpenResult r = OpenPort(QStringLiteral("Com1:"), b.settings);
+        EXPECT_FALSE(r);
+        EXPECT_EQ(r.Status, b.status);
+        EXPECT_EQ(r.Error, EINVAL);
+        EXPECT_EQ(r.Settings, b.settings);
         EXPECT_NE(PortHandle(), -1); // the handle was had, then closed
         EXPECT_FALSE(SerialPortHeld(device.SlavePath())) << "a failed open must not keep the port";
     }
 
-    // No such port, and a port held elsewhere: false without a message.
-    responder.Clear();
-    EXPECT_FALSE(OpenPort(QStringLiteral("Com99:"), QStringLiteral("19200,N,8,1")));
+    // No such port, and a port held elsewhere.
+    EXPECT_EQ(OpenPort(QStringLiteral("Com99:"), QStringLiteral("19200,N,8,1")).Status,
+              PortOpenStatus::Unavailable);
     EXPECT_EQ(PortHandle(), -1);
-    EXPECT_FALSE(OpenPort(QStringLiteral("LPT1"), QStringLiteral("19200,N,8,1")));
+    EXPECT_EQ(OpenPort(QStringLiteral("LPT1"), QStringLiteral("19200,N,8,1")).Status,
+              PortOpenStatus::Unavailable);
     auto other = SerialDevice::Open(device.SlavePath());
     ASSERT_TRUE(other);
-    EXPECT_FALSE(OpenPort(QStringLiteral("Com1:"), QStringLiteral("19200,N,8,1")));
-    EXPECT_TRUE(responder.Records().empty());
-    EXPECT_EQ(WritePort(QStringLiteral("010300000001")), 0); // nothing open: nothing written
+    EXPECT_EQ(OpenPort(QStringLiteral("Com1:"), QStringLiteral("19200,N,8,1")).Status,
+              PortOpenStatus::Unavailable);
+    EXPECT_TRUE(responder.Records().empty()) << "the layer tells the user nothing itself";
+    const PortWriteResult notOpen = WritePort(QStringLiteral("010300000001"));
+    EXPECT_EQ(notOpen.Status, PortWriteStatus::NotOpen); // nothing open: nothing written
+    EXPECT_EQ(notOpen.Written, 0);
 }
 
-TEST_F(PortLayer, APortTheUserMayNotOpenNamesTheDialoutGroup) {
+TEST_F(PortLayer, APortTheUserMayNotOpenSaysSo) {
     // The child drops its rights (root: becomes nobody; others: the pty is made unreadable).
     QFile::setPermissions(app.Path(), QFile::Permissions(0x7555));
     QFile::setPermissions(app.File(QStringLiteral("ports")), QFile::Permissions(0x7555));
@@ -181,10 +191,13 @@ TEST_F(PortLayer, APortTheUserMayNotOpenNamesTheDialoutGroup) {
             } else if (chmod(device.SlavePath().toLocal8Bit().constData(), 0) != 0) {
                 _exit(3);
             }
-            const bool opened = OpenPort(QStringLiteral("Com1:"), QStringLiteral("19200,N,8,1"));
-            OpenPort(QStringLiteral("Com1:"), QStringLiteral("19200,N,8,1")); // told once only
-            const QStringList p = responder.MsgBoxPrompts();
-            _exit(!opened && p.size() == 1 && p[0].contains(QStringLiteral("dialout")) ? 0 : 1);
+            const PortOpenResult first = OpenPort(QStringLiteral("Com1:"), QStringLiteral("19200,N,8,1"));
+            const PortOpenResult again = OpenPort(QStringLiteral("Com1:"), QStringLiteral("19200,N,8,1"));
+            const bool told = !responder.Records().empty(); // the caller tells the user
+            _exit(first.Status == PortOpenStatus::NoRights && again.Status == PortOpenStatus::NoRights &&
+                          first.Path == ComPortPath(1) && !told
+                      ? 0
+                      : 1);
         },
         ::testing::ExitedWithCode(0), "");
 }

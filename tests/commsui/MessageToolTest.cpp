@@ -69,6 +69,34 @@ TEST_F(MessageTool, PortThatDoesNotOpenIsReportedAndChangesNothing) {
     EXPECT_EQ(States(), (std::vector<bool>{true, true, true, false, false}));
 }
 
+TEST_F(MessageTool, WhatCannotBeOpenedOrSentIsToldInABox) {
+    // Settings that name no line: why, then that the port did not open.
+    tool->txt[1]->setText(QStringLiteral("19200,X,8,1"));
+    tool->cmdOpenCom->click();
+    EXPECT_EQ(responder.MsgBoxPrompts(),
+              (QStringList{QStringLiteral("Unable to build Comm DCB 19200,X,8,1 Error: 22"),
+                           QStringLiteral("Cannot open Com1:")}));
+    EXPECT_EQ(States(), (std::vector<bool>{true, true, true, false, false}));
+
+    // An empty message and one too long for a frame: told, nothing on the line, then the read.
+    responder.Clear();
+    tool->txt[1]->setText(QStringLiteral("19200,N,8,1"));
+    tool->cmdOpenCom->click();
+    device.SetFaultForAll(TestDevice::Fault::Of(TestDevice::FaultKind::Silence));
+    tool->txtTX->clear();
+    tool->cmdTransmit->click();
+    tool->txtTX->setText(QString(256, u'0'));
+    tool->cmdTransmit->click();
+    EXPECT_EQ(
+        responder.MsgBoxPrompts(),
+        (QStringList{QStringLiteral("Nothing to send"), QStringLiteral("READ"),
+                     QStringLiteral("The frame is too long to send: 256 hexadecimal digits, at most 255 "
+                                    "fit in one frame."),
+                     QStringLiteral("READ")}));
+    EXPECT_EQ(responder.Records()[0].Buttons, vbOKOnly);
+    EXPECT_TRUE(device.Frames().empty());
+}
+
 TEST_F(MessageTool, ExitClosesThePortAndEndsTheProgram) {
     tool->txt[1]->setText(QStringLiteral("19200,N,8,1"));
     tool->cmdOpenCom->click();

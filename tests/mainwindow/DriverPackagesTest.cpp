@@ -7,6 +7,7 @@
 #include "platform/Database.h"
 #include "platform/MsgBox.h"
 #include "state/Globals.h"
+#include "support/FileBytes.h"
 #include "support/FixtureDriver.h"
 #include "support/KeyTexts.h"
 #include "support/TempAppFolder.h"
@@ -24,18 +25,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void Write(const QString& path, const QByteArray& data) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(data);
-}
 
 QStringList Entries(const QString& folder) {
     return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
@@ -134,8 +123,8 @@ TEST_F(DriverPackages, InstallsBothLayoutsAndShowsTheDriverInGridAndSelectionLis
 
 TEST_F(DriverPackages, AReinstallAsksFirstAndKeepsTheRecipes) {
     const QString folder = app.File("Device_Database/French/__CD200_V10_Database");
-    Write(folder + "/CD200_Driver.sqlite", "old");
-    Write(folder + "/__CD200_Parvane/__CD200_Recipes/mine.xml", "recipe");
+    WriteBytes(folder + "/CD200_Driver.sqlite", "old");
+    WriteBytes(folder + "/__CD200_Parvane/__CD200_Recipes/mine.xml", "recipe");
     const QString zip =
         Backup("__CD200_V10_DatabaseFR.zip",
                {{"CD200_Driver.sqlite", "new"}, {"__CD200_Parvane/__CD200_Recipes/", {}, ZipItem::Folder}});
@@ -158,7 +147,7 @@ TEST_F(DriverPackages, AReinstallAsksFirstAndKeepsTheRecipes) {
 }
 
 TEST_F(DriverPackages, RefusedNamesAndPackagesSayDD7AndChangeNothing) {
-    Write(app.File("Device_Database/French/__EF300_V10_Database/EF300_Driver.sqlite"), "kept");
+    WriteBytes(app.File("Device_Database/French/__EF300_V10_Database/EF300_Driver.sqlite"), "kept");
     const QString cases[] = {
         Backup("AB100EN.zip", {{"x", "y"}}),
         Backup("__AB100_V10_DatabaseNL.zip", {{"x", "y"}}),
@@ -189,13 +178,13 @@ TEST_F(DriverPackages, RefusedNamesAndPackagesSayDD7AndChangeNothing) {
 TEST_F(DriverPackages, DeletesTheListedFolderAndRewritesDeviceDrivers) {
     for (const char* d :
          {"English/__AB100_V10_Database", "English/__CD200_V10_Database", "French/__EF300_V10_Database"})
-        Write(app.File(QStringLiteral("Device_Database/") + d + "/x.sqlite"), "x");
+        WriteBytes(app.File(QStringLiteral("Device_Database/") + d + "/x.sqlite"), "x");
     const QString outside = app.File("outside");
-    Write(outside + "/keep.txt", "keep");
+    WriteBytes(outside + "/keep.txt", "keep");
     const QString cd = app.File("Device_Database/English/__CD200_V10_Database");
     ASSERT_TRUE(QFile::link(outside, cd + "/link"));
     QFile::setPermissions(cd + "/x.sqlite", QFile::ReadOwner);
-    Write(cd + "/ro/locked.xml", "r");
+    WriteBytes(cd + "/ro/locked.xml", "r");
     QFile::setPermissions(cd + "/ro", QFile::ReadOwner | QFile::ExeOwner);
 
     CellGrid* grid = Main()->flxDrivers;
@@ -252,7 +241,7 @@ TEST_F(DriverPackages, DeletesTheListedFolderAndRewritesDeviceDrivers) {
 TEST_F(DriverPackages, FailuresKeepTheRowOrSaySoWhenTheSettingsCannotBeWritten) {
     for (const char* d :
          {"English/__AB100_V10_Database", "English/__CD200_V10_Database", "English/__EF300_V10_Database"})
-        Write(app.File(QStringLiteral("Device_Database/") + d + "/x.sqlite"), "x");
+        WriteBytes(app.File(QStringLiteral("Device_Database/") + d + "/x.sqlite"), "x");
     Main();
     // The folder went away behind the grid's back: the rename fails, the row stays.
     QDir(app.File("Device_Database/English/__AB100_V10_Database")).removeRecursively();

@@ -3,6 +3,7 @@
 #include "core/modErrorHandling.h"
 #include "model/modRecipeFile.h"
 #include "state/Globals.h"
+#include "support/FileBytes.h"
 #include "support/FileSizeLimit.h"
 #include "support/NumberFormats.h"
 #include "support/RulesFixture.h"
@@ -17,11 +18,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
 void WriteAll(const QString& path, const QByteArray& bytes) {
     QFile f(path);

@@ -2,6 +2,7 @@
 // written, the temporary folder beside the target, and files the package does not hold staying.
 #include "platform/ZipPackage.h"
 #include "core/modErrorHandling.h"
+#include "support/FileBytes.h"
 #include "support/ZipMaker.h"
 
 #include <QDir>
@@ -12,18 +13,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void Write(const QString& path, const QByteArray& data) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(data);
-}
 
 // Everything below a folder, as relative paths.
 QStringList Tree(const QString& folder) {
@@ -70,8 +59,8 @@ TEST_F(ZipPackageTest, UnpacksContentsOrTheNamedTopFolder) {
 }
 
 TEST_F(ZipPackageTest, AReinstallReplacesFilesAndKeepsTheUsersOwn) {
-    Write(target + "/AB100_Driver.sqlite", "old");
-    Write(target + "/__AB100_Parvane/__AB100_Recipes/mine.xml", "recipe");
+    WriteBytes(target + "/AB100_Driver.sqlite", "old");
+    WriteBytes(target + "/__AB100_Parvane/__AB100_Recipes/mine.xml", "recipe");
     ZipPackage::Install(
         Zip({{"AB100_Driver.sqlite", "new"}, {"__AB100_Parvane/__AB100_Recipes/", {}, ZipItem::Folder}}),
         target);
@@ -81,7 +70,7 @@ TEST_F(ZipPackageTest, AReinstallReplacesFilesAndKeepsTheUsersOwn) {
 }
 
 TEST_F(ZipPackageTest, HostileEntriesAreRefusedBeforeAnythingIsWritten) {
-    Write(target + "/AB100_Driver.sqlite", "old");
+    WriteBytes(target + "/AB100_Driver.sqlite", "old");
     const QStringList before = Tree(dir.path());
     const std::vector<std::vector<ZipItem>> hostile = {
         {{"ok.txt", "a"}, {"../escape.txt", "x"}},
@@ -127,7 +116,7 @@ TEST_F(ZipPackageTest, LimitsOnCountAndTotalAndEncryptedEntries) {
 }
 
 TEST_F(ZipPackageTest, AFileThatIsNoZipIsRefused) {
-    Write(dir.path() + "/bad.zip", "not a zip at all");
+    WriteBytes(dir.path() + "/bad.zip", "not a zip at all");
     EXPECT_THROW(ZipPackage::Install(dir.path() + "/bad.zip", target), AppError);
     EXPECT_THROW(ZipPackage::Install(dir.path() + "/missing.zip", target), AppError);
     EXPECT_FALSE(QFileInfo::exists(target));

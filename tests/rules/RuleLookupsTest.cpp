@@ -30,6 +30,9 @@ QString Answers(const QString& id) {
     for (int32_t value : {1, 2, 3})
         out << QString::number(position(Rules::FirstOptionRowWithValue(id, value), *G.DAT_BaseParameterRows));
     out << QString::number(Rules::FirstParameterRowPosition(id));
+    QStringList relations;
+    for (int32_t p : Rules::RelationPositions(id)) relations << QString::number(p);
+    out << relations.join(',');
     return out.join(' ');
 }
 
@@ -67,9 +70,10 @@ TEST(RuleLookups, IndexAnswersAsTheWalks) {
     d.Option("a", 1);
     d.Option("a", 3);
     d.Option("STRASSE", 1);
+    for (const char* id : {"b", "a", "A", "a"}) d.Relation(id, "NULL", 0, "b", "NULL", 0, "PARAMETER");
 
     const QStringList walked = Walked();
-    EXPECT_EQ(walked[0], "a: 1 4 1,4 1 1 2 1 4 0 2 1");
+    EXPECT_EQ(walked[0], "a: 1 4 1,4 1 1 2 1 4 0 2 1 2,4");
     EXPECT_EQ(Indexed(), walked);
 
     // Changes between scopes: a renamed item, an added one, rows of a new driver.
@@ -77,6 +81,8 @@ TEST(RuleLookups, IndexAnswersAsTheWalks) {
     G.PAR_BaseParameterRows->Item(3).BaseParameterID = "B";
     d.Parameter("b");
     d.Option("B", 2);
+    G.DAT_LinkedRelationsRows->Item(1).BaseParameterID = "a";
+    d.Relation("b", "NULL", 0, "a", "NULL", 0, "DATA");
     EXPECT_EQ(Indexed(), Walked());
     NewDriverCollections();
     d.Parameter("A");

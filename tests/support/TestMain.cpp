@@ -1,8 +1,9 @@
 // Test main: a clean program state before every test (globals, number locale, an empty
-// diagnostics log, the port layer and its record of line settings). The engines' tests run under
-// a QGuiApplication (their documents and colours are Qt Gui's; no widget is linked); the window
-// tests (PARVANE_WINDOW_TESTS) under a QApplication on the offscreen platform, with the hooks the
-// program installs at start.
+// diagnostics log, the port layer, the ports told for want of rights and the record of line
+// settings). The engines' tests run under a QGuiApplication (their documents and colours are Qt
+// Gui's; no widget is linked); the window tests (PARVANE_WINDOW_TESTS) under a QApplication on
+// the offscreen platform, with the hooks the program installs at start.
+#include "comms/PortMessages.h"
 #include "comms/modFile.h"
 #include "comms/modTportio.h"
 #include "core/modNumbers.h"
@@ -35,6 +36,7 @@ class ResetState : public ::testing::EmptyTestEventListener {
         Numbers::ResetLocale();
         DiagnosticsLog()->clear();
         ResetPortLayer();
+        ForgetToldPorts();
         ForgetLineSettings();
     }
 };

@@ -219,4 +219,37 @@ TEST(CellGrid, RefillOfManyRowsReachesTheViewOnce) {
     EXPECT_EQ(g.model()->index(2999, 7).data().toString(), "30007");
 }
 
+// Writes below the header leave the header alone (telling it lays the whole grid out again);
+// a new header text or alignment reaches it.
+TEST(CellGrid, TheHeaderHearsOnlyOfItsOwnChanges) {
+    Grid w;
+    CellGrid& g = w.g;
+    g.SetCols(3);
+    g.SetTextMatrix(0, 1, "Name");
+    g.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&g));
+    QSignalSpy header(g.model(), &QAbstractItemModel::headerDataChanged);
+    g.SetTextMatrix(1, 1, "x");
+    g.SetRows(1);
+    g.SetRows(5);
+    g.Sync();
+    EXPECT_EQ(header.count(), 0);
+    g.SetTextMatrix(0, 1, "Name");
+    g.Sync();
+    EXPECT_EQ(header.count(), 0);
+
+    g.SetTextMatrix(0, 1, "Value");
+    g.Sync();
+    EXPECT_EQ(header.count(), 1);
+    EXPECT_EQ(g.model()->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), "Value");
+    g.SetColAlignment(2, CellGrid::flexAlignRightCenter);
+    g.Sync();
+    EXPECT_EQ(header.count(), 2);
+    EXPECT_EQ(g.model()->headerData(2, Qt::Horizontal, Qt::TextAlignmentRole).toInt(),
+              int(Qt::AlignRight | Qt::AlignVCenter));
+    g.SetCols(4);
+    g.Sync();
+    EXPECT_GE(header.count(), 3);
+}
+
 } // namespace

@@ -6,7 +6,9 @@
 #include "platform/Display.h"
 #include "platform/MsgBox.h"
 #include "platform/RichTextBox.h"
+#include "support/FileBytes.h"
 #include "support/FileSizeLimit.h"
+#include "support/LogSample.h"
 #include "support/TempAppFolder.h"
 #include "widgets/CommonDialog.h"
 
@@ -18,15 +20,6 @@
 #include <QTextEdit>
 #include <cstring>
 #include <gtest/gtest.h>
-
-namespace {
-
-QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-} // namespace
 
 TEST(AddTextToBox, TheLogOutlivesTheMainWindowThatShowsItWithTheCaretAtTheStart) {
     TempAppFolder app; // the main window's driver list finds its folders and logs nothing
@@ -58,24 +51,11 @@ TEST(AddTextToBox, TheLogOutlivesTheMainWindowThatShowsItWithTheCaretAtTheStart)
     EXPECT_EQ(own.toPlainText(), QStringLiteral("x\ny"));
 }
 
-class LogFiles : public ::testing::Test {
+class LogFiles : public ::testing::Test, protected LogSample {
 protected:
-    LogFiles() {
-        doc.setDefaultFont(QFont(QStringLiteral("Courier New"), 10));
-        AddTextToBox(&doc, QStringLiteral("abc"), LogColour::Red);
-        AddTextToBox(&doc, QString::fromUtf8("x\\{}\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"), LogColour::Blue);
-    }
     TempAppFolder app;
-    QTextDocument doc;
     DialogResponder responder;
     CommonDialog dialog;
-    // Plain text in the single-byte code page: é is one byte, € has none and becomes '?'.
-    const QByteArray text = QByteArray("\r\nabc\r\nx\\{}\xE9???");
-    const QByteArray rtf = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1{\\fonttbl{\\f0\\fnil Courier New;}}\r\n"
-                           "{\\colortbl ;\\red255\\green0\\blue0;\\red0\\green0\\blue207;}\r\n"
-                           "\\pard\\f0\\fs20 \\par\r\n"
-                           "\\cf1 abc\\par\r\n"
-                           "\\cf2 x\\\\\\{\\}\\u233?\\u8364?\\u-10179?\\u-8704?}\r\n";
 };
 
 TEST_F(LogFiles, SaveAsWritesTextForTxtInAnyCaseAndRtfOtherwise) {
