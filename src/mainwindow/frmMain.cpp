@@ -10,7 +10,6 @@
 #include "core/modErrorHandling.h"
 #include "mainwindow/frmSaveComments.h"
 #include "mainwindow/modResize.h"
-#include "model/modRecipeFile.h"
 #include "platform/AppFolder.h"
 #include "platform/BusyCursor.h"
 #include "platform/Display.h"
@@ -18,6 +17,7 @@
 #include "platform/MsgBox.h"
 #include "rules/modDeviceFamilyRule.h"
 #include "state/Globals.h"
+#include "state/RecipeSave.h"
 #include "widgets/ButtonBar.h"
 #include "widgets/CellGrid.h"
 #include "widgets/ClickLabel.h"
@@ -40,6 +40,7 @@
 #include <QFrame>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -61,8 +62,6 @@
 #include <utility>
 
 namespace {
-const QString SaveAsTrap = QStringLiteral("ErrReadRecipeSaveRecipeToFileHandler ");
-const QString SaveTrap = QStringLiteral(" ErrReadRecipeSaveRecipeToFileHandler");
 
 // The windows used beside the main window, released with it. Find and the recipe summary,
 // which stay open beside it, go too.
@@ -659,7 +658,12 @@ void frmMain::Form_Load() {
         mnuEdit->menuAction()->setEnabled(false);
         mnuEdit->menuAction()->setVisible(false);
         mnuFind->setVisible(false);
-        // 2. Placement on the screen.
+        // 2. Placement on the screen. Before it the window is registered for resizing with its
+        // design layout, so that the placement, and every size after it, scales that layout.
+        if (FindFormIndex(this) < 0) {
+            if (layout()) layout()->activate();
+            RegisterForm(this);
+        }
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         const double W = PixelsToTwips(screen.width());
         const double H = PixelsToTwips(screen.height());
@@ -1263,15 +1267,18 @@ void frmMain::Form_Resize() {
                 ErrorTrap(QStringLiteral("ErrMainFormResizeHandler"), [] { Resize::MainWidthStep(); });
         });
     }
+    // Column widths share the room inside the grid's frame, so that columns that add up to it
+    // need no horizontal scroll bar.
+    auto room = [](const CellGrid* grid) { return double(grid->ColumnRoom()); };
     step([&] {
         if (auto* drivers = findChild<CellGrid*>(QStringLiteral("flxDrivers"))) {
-            const double W = PixelsToTwips(drivers->width());
+            const double W = room(drivers);
             for (int c = 0; c < 3; ++c) drivers->SetColWidth(c, int(std::nearbyint(W / 4)));
             drivers->SetColWidth(3, int(std::nearbyint(W / 4 - 35)));
         }
     });
     step([&] {
-        const double W = PixelsToTwips(MSFlexExpertData->width());
+        const double W = room(MSFlexExpertData);
         if (!mnuShowAll->isChecked()) {
             const double widths[3] = {W / 3 - 800, W / 3 + 500, W / 3 + 300};
             for (int c = 0; c < 3; ++c) MSFlexExpertData->SetColWidth(c, int(std::nearbyint(widths[c])));
@@ -1283,9 +1290,17 @@ void frmMain::Form_Resize() {
         }
     });
     step([&] {
-        const double W = PixelsToTwips(flxDeviceStatus->width());
+        const double W = room(flxDeviceStatus);
         const double widths[3] = {W / 4, W / 2, W / 4};
         for (int c = 0; c < 3; ++c) flxDeviceStatus->SetColWidth(c, int(std::nearbyint(widths[c])));
+    });
+    // The summary grids keep the shares their fill gave them.
+    step([&] {
+        for (CellGrid* grid : {flxConfiguration, FlxSetUp}) {
+            const double W = room(grid);
+            const double widths[4] = {W / 6, W / 6, W / 3, W / 3};
+            for (int c = 0; c < 4; ++c) grid->SetColWidth(c, int(std::nearbyint(widths[c])));
+        }
     });
 }
 
@@ -1373,26 +1388,15 @@ void frmMain::Form_Unload(int& cancel) {
 
 // ---- Recipe files ----------------------------------------------------------------------------
 
-// Everything in a save after the target is known: on a failure before the file was written,
-// panel 1 and the caption are put back and the user is told, whatever ShowErrorBoxes holds.
-bool frmMain::SaveSteps(const QString& target, const QString& trapLabel, const std::function<void()>& before,
-                        const std::function<void()>& after) {
+// A save's window around the engine's: on a failure before the file was written, panel 1 and
+// the caption are put back and the user is told, whatever ShowErrorBoxes holds.
+bool frmMain::SaveSteps(const std::function<RecipeSaveResult()>& save) {
     StatusBarPanel& panel = sbarMain->Panels(1);
     const QString panelBefore = panel.Text();
     const auto bevelBefore = panel.Bevel();
     const QString captionBefore = windowTitle();
-    bool written = false;
-    AppError error(0, {}, {});
-    const bool done = ErrorTrap(
-        trapLabel,
-        [&] {
-            before();
-            RecipeFile::Write(target, *G.CurrentRecipe, G.RecipeComment, G.RecipeXmlRootName);
-            written = true;
-            after();
-        },
-        &error);
-    if (done || written) return written;
+    const RecipeSaveResult result = save();
+    if (!result.Error) return result.Written;
     panel.SetText(panelBefore);
     panel.SetBevel(bevelBefore);
     setWindowTitle(captionBefore);
@@ -1400,68 +1404,59 @@ bool frmMain::SaveSteps(const QString& target, const QString& trapLabel, const s
     const QString lead = G.LanguageTexts.Contains(QStringLiteral("PV190"))
                              ? G.LanguageTexts(QStringLiteral("PV190"))
                              : QStringLiteral("The recipe could not be saved to");
-    MsgBox(lead + QLatin1Char(' ') + target + QStringLiteral(": ") + error.Description, vbExclamation);
+    MsgBox(lead + QLatin1Char(' ') + result.Path + QStringLiteral(": ") + result.Error->Description,
+           vbExclamation);
     return false;
 }
 
 bool frmMain::SaveRecipeToFile() {
-    QString target;
-    QString fileTitle;
-    if (!ErrorTrap(SaveAsTrap, [&] {
-            const QString folder = RecipeFile::RecipeFolder(G.LanguageName, G.DeviceName, G.DeviceName);
-            for (;;) {
-                cdlgSaveRecipeFile->InitDir = folder;
-                cdlgSaveRecipeFile->Filter = QStringLiteral("XML Files(*.xml)|*.xml");
-                cdlgSaveRecipeFile->ShowSave();
-                target = cdlgSaveRecipeFile->FileName;
-                fileTitle = cdlgSaveRecipeFile->FileTitle;
-                if (target.isEmpty() || !QFileInfo::exists(target)) break;
-                const QString question = Caption("SBAR27") + fileTitle + Caption("SBAR28") +
-                                         QStringLiteral("\r\n") + Caption("SBAR29");
-                if (MsgBox(question, vbYesNo) != vbNo) break;
-            }
-        }))
-        return false;
-    if (target.isEmpty()) return false;
-
     struct DefaultPointer {
-        ~DefaultPointer() { SetBusyPointer(false); }
+        bool armed = false;
+        ~DefaultPointer() {
+            if (armed) SetBusyPointer(false);
+        }
     } pointer;
     StatusBarPanel& panel = sbarMain->Panels(1);
-    return SaveSteps(
-        target, SaveAsTrap,
-        [&] {
-            struct UnloadComments {
-                ~UnloadComments() { frmSaveComments::Unload(); }
-            } unload;
-            frmSaveComments::Instance()->exec();
-            panel.SetBevel(StatusBarPanel::sbrRaised);
-            panel.SetText(Caption("SBAR18"));
-            SetBusyPointer(true);
-            setWindowTitle(Caption("ME35") + QStringLiteral("   - ") + fileTitle);
-        },
-        [&] {
-            G.RecipeFileName = target;
-            MsgBox(Caption("MA8") + QStringLiteral("\r\n") + target, vbInformation);
-            SetBusyPointer(false);
-            panel.SetText(Caption("SBAR19"));
-            panel.SetBevel(StatusBarPanel::sbrInset);
-        });
+    RecipeSaveSteps steps;
+    steps.ChooseFile = [&](const QString& folder) {
+        cdlgSaveRecipeFile->InitDir = folder;
+        cdlgSaveRecipeFile->Filter = QStringLiteral("XML Files(*.xml)|*.xml");
+        cdlgSaveRecipeFile->ShowSave();
+        return std::pair{cdlgSaveRecipeFile->FileName, cdlgSaveRecipeFile->FileTitle};
+    };
+    steps.BeforeWrite = [&](const QString& fileTitle) {
+        pointer.armed = true;
+        struct UnloadComments {
+            ~UnloadComments() { frmSaveComments::Unload(); }
+        } unload;
+        frmSaveComments::Instance()->exec();
+        panel.SetBevel(StatusBarPanel::sbrRaised);
+        panel.SetText(Caption("SBAR18"));
+        SetBusyPointer(true);
+        setWindowTitle(Caption("ME35") + QStringLiteral("   - ") + fileTitle);
+    };
+    steps.AfterWrite = [&](const QString& path) {
+        MsgBox(Caption("MA8") + QStringLiteral("\r\n") + path, vbInformation);
+        SetBusyPointer(false);
+        panel.SetText(Caption("SBAR19"));
+        panel.SetBevel(StatusBarPanel::sbrInset);
+    };
+    return SaveSteps([&] { return SaveRecipeAs(steps); });
 }
 
 void frmMain::SaveRecipeToFileSimple() {
     if (!frmSelect::IsLoaded() || !frmSelect::Instance()->optRecipe->isChecked()) return;
     StatusBarPanel& panel = sbarMain->Panels(1);
-    SaveSteps(
-        G.RecipeFileName, SaveTrap,
-        [&] {
-            panel.SetBevel(StatusBarPanel::sbrRaised);
-            panel.SetText(Caption("SBAR18"));
-        },
-        [&] {
-            panel.SetText(Caption("SBAR19"));
-            panel.SetBevel(StatusBarPanel::sbrInset);
-        });
+    RecipeSaveSteps steps;
+    steps.BeforeWrite = [&](const QString&) {
+        panel.SetBevel(StatusBarPanel::sbrRaised);
+        panel.SetText(Caption("SBAR18"));
+    };
+    steps.AfterWrite = [&](const QString&) {
+        panel.SetText(Caption("SBAR19"));
+        panel.SetBevel(StatusBarPanel::sbrInset);
+    };
+    SaveSteps([&] { return SaveRecipe(steps); });
 }
 
 void InstallMainWindow() {

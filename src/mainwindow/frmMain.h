@@ -19,6 +19,7 @@ class CellGrid;
 class ClickLabel;
 class DirListBox;
 class CommonDialog;
+struct RecipeSaveResult;
 class ImageBox;
 class Line;
 class QAction;
@@ -403,9 +404,9 @@ private:
     void DeviceFamilyStep();
     void SendRecipe(bool closeFirst);
 
-    // Runs before, writes the recipe to target, runs after, all under the trap trapLabel.
-    bool SaveSteps(const QString& target, const QString& trapLabel, const std::function<void()>& before,
-                   const std::function<void()>& after);
+    // Runs a save; a failure before the file was written puts panel 1 and the caption back and
+    // says so in a box. True when the file was written.
+    bool SaveSteps(const std::function<RecipeSaveResult()>& save);
 
     bool IsCurrent() const;
     static void DetachLog(QTextEdit* view);

@@ -1,0 +1,60 @@
+#include "state/RecipeSave.h"
+
+#include "model/modRecipeFile.h"
+#include "platform/MsgBox.h"
+#include "state/Globals.h"
+
+#include <QFileInfo>
+
+namespace {
+
+const QString SaveAsTrap = QStringLiteral("ErrReadRecipeSaveRecipeToFileHandler ");
+const QString SaveTrap = QStringLiteral(" ErrReadRecipeSaveRecipeToFileHandler");
+
+// BeforeWrite, the write, RecipeFileName (Save As), AfterWrite, under the trap.
+RecipeSaveResult WriteSteps(const QString& path, const QString& fileTitle, const QString& trapLabel,
+                            bool becomesRecipeFile, const RecipeSaveSteps& steps) {
+    RecipeSaveResult result;
+    result.Path = path;
+    AppError error(0, {}, {});
+    const bool done = ErrorTrap(
+        trapLabel,
+        [&] {
+            if (steps.BeforeWrite) steps.BeforeWrite(fileTitle);
+            RecipeFile::Write(path, *G.CurrentRecipe, G.RecipeComment, G.RecipeXmlRootName);
+            result.Written = true;
+            if (becomesRecipeFile) G.RecipeFileName = path;
+            if (steps.AfterWrite) steps.AfterWrite(path);
+        },
+        &error);
+    if (!done && !result.Written) result.Error = error;
+    return result;
+}
+
+} // namespace
+
+QString RecipeSaveFolder() {
+    return RecipeFile::RecipeFolder(G.LanguageName, G.DeviceName, G.DeviceName);
+}
+
+RecipeSaveResult SaveRecipeAs(const RecipeSaveSteps& steps) {
+    QString target;
+    QString fileTitle;
+    if (!ErrorTrap(SaveAsTrap, [&] {
+            const QString folder = RecipeSaveFolder();
+            for (;;) {
+                if (steps.ChooseFile) std::tie(target, fileTitle) = steps.ChooseFile(folder);
+                if (target.isEmpty() || !QFileInfo::exists(target)) break;
+                const QString question = LanguageText("SBAR27") + fileTitle + LanguageText("SBAR28") +
+                                         QStringLiteral("\r\n") + LanguageText("SBAR29");
+                if (MsgBox(question, vbYesNo) != vbNo) break;
+            }
+        }))
+        return {};
+    if (target.isEmpty()) return {};
+    return WriteSteps(target, fileTitle, SaveAsTrap, true, steps);
+}
+
+RecipeSaveResult SaveRecipe(const RecipeSaveSteps& steps) {
+    return WriteSteps(G.RecipeFileName, QString(), SaveTrap, false, steps);
+}

@@ -1,0 +1,143 @@
+// Save As and Save of the current recipe without any window: the file asked for and asked
+// about, the write, RecipeFileName, and a failure given back with the old file kept.
+#include "state/RecipeSave.h"
+#include "model/modRecipeFile.h"
+#include "platform/MsgBox.h"
+#include "state/Globals.h"
+#include "support/KeyTexts.h"
+#include "support/RulesFixture.h"
+#include "support/TempAppFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <deque>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QString CommentOf(const QString& path) {
+    const collRecipe none;
+    return RecipeFile::ReadContents(RecipeFile::LoadDocument(path), none).Comment;
+}
+
+class RecipeSave : public ::testing::Test {
+protected:
+    RecipeSave() {
+        AddKeyTexts({"SBAR27", "SBAR28", "SBAR29"});
+        G.LanguageName = "English";
+        G.DeviceName = "Dev100";
+        G.RecipeXmlRootName = "Recipe";
+        G.RecipeComment = "comment";
+        G.RecipeFileName = "opened.xml";
+        d.Parameter("Input_Range", 3);
+        folder = app.Path() + "/Device_Database/English/__Dev100_Database/__Dev100_Parvane/__Dev100_Recipes/";
+        QDir().mkpath(folder);
+    }
+
+    // Steps that answer the save dialog from `files` and record what the save ran.
+    RecipeSaveSteps Steps() {
+        RecipeSaveSteps steps;
+        steps.ChooseFile = [this](const QString& start) {
+            ran << "choose " + start;
+            const QString path = files.empty() ? QString() : files.front();
+            if (!files.empty()) files.pop_front();
+            return std::pair{path, QFileInfo(path).fileName()};
+        };
+        steps.BeforeWrite = [this](const QString& title) { ran << "before " + title; };
+        steps.AfterWrite = [this](const QString& path) { ran << "after " + path + " " + G.RecipeFileName; };
+        return steps;
+    }
+
+    TempAppFolder app;
+    DialogResponder boxes;
+    RulesFixture d;
+    QString folder;
+    std::deque<QString> files;
+    QStringList ran;
+};
+
+} // namespace
+
+TEST_F(RecipeSave, SaveAsAsksBeforeReplacingWritesAndNamesTheRecipeFile) {
+    const QString path = folder + "a.xml";
+    WriteAll(path, "old");
+    files = {path, path};
+    boxes.AnswerMsgBox(vbNo);  // asks for the file again
+    boxes.AnswerMsgBox(vbYes); // replaces it
+    const RecipeSaveResult result = SaveRecipeAs(Steps());
+
+    EXPECT_TRUE(result.Written);
+    EXPECT_FALSE(result.Error);
+    EXPECT_EQ(result.Path, path);
+    EXPECT_EQ(ran, (QStringList{"choose " + folder, "choose " + folder, "before a.xml",
+                                "after " + path + " " + path}));
+    EXPECT_EQ(boxes.MsgBoxPrompts(),
+              (QStringList{"[SBAR27]a.xml[SBAR28]\r\n[SBAR29]", "[SBAR27]a.xml[SBAR28]\r\n[SBAR29]"}));
+    EXPECT_EQ(boxes.Records()[0].Buttons, vbYesNo);
+    EXPECT_EQ(CommentOf(path), "comment");
+    EXPECT_EQ(G.RecipeFileName, path);
+
+    // Save writes the file last saved, and leaves its name.
+    G.RecipeComment = "later";
+    ran.clear();
+    EXPECT_TRUE(SaveRecipe(Steps()).Written);
+    EXPECT_EQ(ran, (QStringList{"before ", "after " + path + " " + path}));
+    EXPECT_EQ(CommentOf(path), "later");
+}
+
+TEST_F(RecipeSave, ACancelledDialogWritesAndChangesNothing) {
+    const RecipeSaveResult result = SaveRecipeAs(Steps());
+    EXPECT_FALSE(result.Written);
+    EXPECT_FALSE(result.Error);
+    EXPECT_EQ(result.Path, QString());
+    EXPECT_EQ(ran, QStringList{"choose " + folder});
+    EXPECT_TRUE(QDir(folder).isEmpty());
+    EXPECT_EQ(G.RecipeFileName, "opened.xml");
+    EXPECT_TRUE(boxes.Records().empty());
+}
+
+TEST_F(RecipeSave, AFailedWriteKeepsTheOldFileAndIsGivenBack) {
+    // Save As and Save, with the debug switch on: its box is the only one the engine shows.
+    G.ShowErrorBoxes = 1;
+    G.CurrentRecipe->Item(1).BaseParameterID = "2 x"; // no XML name
+    const QString path = folder + "b.xml";
+    WriteAll(path, "old");
+    files = {path};
+    boxes.AnswerMsgBox(vbYes);
+    const RecipeSaveResult asResult = SaveRecipeAs(Steps());
+    ASSERT_TRUE(asResult.Error);
+    EXPECT_FALSE(asResult.Written);
+    EXPECT_EQ(asResult.Path, path);
+    EXPECT_EQ(ReadAll(path), "old");
+    EXPECT_EQ(G.RecipeFileName, "opened.xml");
+    EXPECT_EQ(ran.last(), "before b.xml"); // AfterWrite did not run
+
+    G.RecipeFileName = path;
+    const RecipeSaveResult saveResult = SaveRecipe(Steps());
+    ASSERT_TRUE(saveResult.Error);
+    EXPECT_EQ(saveResult.Error->Description, asResult.Error->Description);
+    EXPECT_EQ(ReadAll(path), "old");
+    EXPECT_EQ(boxes.MsgBoxPrompts().mid(1), (QStringList{"Error In ErrReadRecipeSaveRecipeToFileHandler ",
+                                                         "Error In  ErrReadRecipeSaveRecipeToFileHandler"}));
+
+    // A failure after the write (in AfterWrite) leaves the file written.
+    G.CurrentRecipe->Item(1).BaseParameterID = "Input_Range";
+    RecipeSaveSteps steps = Steps();
+    steps.AfterWrite = [](const QString&) { throw AppError(5, {}, "late"); };
+    const RecipeSaveResult late = SaveRecipe(steps);
+    EXPECT_TRUE(late.Written);
+    EXPECT_FALSE(late.Error);
+    EXPECT_EQ(CommentOf(path), "comment");
+}
