@@ -40,6 +40,7 @@
 #include <QFrame>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -657,7 +658,12 @@ void frmMain::Form_Load() {
         mnuEdit->menuAction()->setEnabled(false);
         mnuEdit->menuAction()->setVisible(false);
         mnuFind->setVisible(false);
-        // 2. Placement on the screen.
+        // 2. Placement on the screen. Before it the window is registered for resizing with its
+        // design layout, so that the placement, and every size after it, scales that layout.
+        if (FindFormIndex(this) < 0) {
+            if (layout()) layout()->activate();
+            RegisterForm(this);
+        }
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         const double W = PixelsToTwips(screen.width());
         const double H = PixelsToTwips(screen.height());
@@ -1261,15 +1267,18 @@ void frmMain::Form_Resize() {
                 ErrorTrap(QStringLiteral("ErrMainFormResizeHandler"), [] { Resize::MainWidthStep(); });
         });
     }
+    // Column widths share the room inside the grid's frame, so that columns that add up to it
+    // need no horizontal scroll bar.
+    auto room = [](const CellGrid* grid) { return double(grid->ColumnRoom()); };
     step([&] {
         if (auto* drivers = findChild<CellGrid*>(QStringLiteral("flxDrivers"))) {
-            const double W = PixelsToTwips(drivers->width());
+            const double W = room(drivers);
             for (int c = 0; c < 3; ++c) drivers->SetColWidth(c, int(std::nearbyint(W / 4)));
             drivers->SetColWidth(3, int(std::nearbyint(W / 4 - 35)));
         }
     });
     step([&] {
-        const double W = PixelsToTwips(MSFlexExpertData->width());
+        const double W = room(MSFlexExpertData);
         if (!mnuShowAll->isChecked()) {
             const double widths[3] = {W / 3 - 800, W / 3 + 500, W / 3 + 300};
             for (int c = 0; c < 3; ++c) MSFlexExpertData->SetColWidth(c, int(std::nearbyint(widths[c])));
@@ -1281,9 +1290,17 @@ void frmMain::Form_Resize() {
         }
     });
     step([&] {
-        const double W = PixelsToTwips(flxDeviceStatus->width());
+        const double W = room(flxDeviceStatus);
         const double widths[3] = {W / 4, W / 2, W / 4};
         for (int c = 0; c < 3; ++c) flxDeviceStatus->SetColWidth(c, int(std::nearbyint(widths[c])));
+    });
+    // The summary grids keep the shares their fill gave them.
+    step([&] {
+        for (CellGrid* grid : {flxConfiguration, FlxSetUp}) {
+            const double W = room(grid);
+            const double widths[4] = {W / 6, W / 6, W / 3, W / 3};
+            for (int c = 0; c < 4; ++c) grid->SetColWidth(c, int(std::nearbyint(widths[c])));
+        }
     });
 }
 

@@ -80,7 +80,8 @@ void frmMain::SetDriverPageCaptions() {
 }
 
 void frmMain::SetDriverColumnWidths() {
-    const int quarter = int(std::lround(PixelsToTwips(flxDrivers->width()) / 4.0));
+    // The room inside the grid's frame, so that the columns need no horizontal scroll bar.
+    const int quarter = int(std::lround(flxDrivers->ColumnRoom() / 4.0));
     for (int c = 0; c < 3; ++c) flxDrivers->SetColWidth(c, quarter);
     flxDrivers->SetColWidth(3, quarter - 35);
 }

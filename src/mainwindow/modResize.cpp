@@ -90,8 +90,22 @@ QString ControlName(const QWidget* control) {
 
 int32_t Percent(int32_t current, int32_t registered) {
     // A window registered without a size (never laid out) counts as unchanged.
-    if (registered == 0) return 100;
+    if (registered <= 0) return 100;
     return int32_t((int64_t(current) * 100) / registered);
+}
+
+// A tab control that lies on a page of another tab control (the expert view's two tabs, the
+// summary's three) gets its size from the rules of the page it lies on, which run it down to
+// the status bar rather than in proportion to the window. The controls on its pages follow
+// that tab control: this answers it for a control on one of its pages.
+const TabControl* InnerTabOf(const QWidget* control) {
+    const QWidget* page = control->parentWidget();
+    if (!page) return nullptr;
+    const auto* tab = qobject_cast<const TabControl*>(page->parentWidget());
+    if (!tab) return nullptr;
+    const QWidget* outerPage = tab->parentWidget();
+    if (!outerPage || !qobject_cast<const TabControl*>(outerPage->parentWidget())) return nullptr;
+    return tab;
 }
 
 int32_t Even(double value) {
@@ -112,6 +126,11 @@ int32_t WidthOf(QWidget* form, const char* name) {
     QWidget* w = Named<QWidget>(form, name);
     if (!w) ThrowRuntimeError(91, QStringLiteral("ResizeControl"));
     return Place(w).width();
+}
+int32_t TopOf(QWidget* form, const char* name) {
+    QWidget* w = Named<QWidget>(form, name);
+    if (!w) ThrowRuntimeError(91, QStringLiteral("ResizeControl"));
+    return Place(w).y();
 }
 int32_t LeftOf(QWidget* form, const char* name) {
     QWidget* w = Named<QWidget>(form, name);
@@ -145,6 +164,8 @@ void FixedRules(QWidget* control, QWidget* form, const ResizeEntry& r, ResizePla
     };
     const QRect now = Place(control);
     if (is({"sbarMain"})) p.Height = r.Height;
+    // The header band keeps its height; only its width follows the window.
+    if (is({"lblMainMenu", "tbarMenu"})) p.Height = r.Height;
     if (is({"lblExpertOne", "lblExpertTwo", "lblDiagnostics1", "lblDiagnostics2", "lblDeviceDrivers",
             "lblConfigWizards1", "lblConfigWizards2"})) {
         p.Height = r.Height;
@@ -153,6 +174,13 @@ void FixedRules(QWidget* control, QWidget* form, const ResizeEntry& r, ResizePla
     if (qobject_cast<QPushButton*>(control)) {
         p.Height = r.Height;
         p.Width = r.Width;
+    }
+    // The Work Online lamp keeps its size beside Send, which keeps its size too.
+    if (is({"shpSendOnline"})) {
+        p.Width = r.Width;
+        p.Height = r.Height;
+        p.Left = LeftOf(form, "cmdSend") - 480;
+        p.Top = TopOf(form, "cmdSend") + 60;
     }
     if (is({"lblMainExpert"})) {
         p.Height = r.Height;
@@ -383,6 +411,19 @@ void ResizeControl(QWidget* control, QWidget* form) {
     Step([] { StatusPanelWidth(); });
     if (index < 0) return;
     const ResizeEntry r = g_controls[size_t(index)];
+
+    // On the page of an inner tab control: its page as it stands now (the pass has just placed
+    // it, parents first) against its page at registration; its tab strip keeps its height.
+    if (const TabControl* tab = InnerTabOf(control)) {
+        const int tabIndex = FindControlIndex(tab, form->objectName());
+        if (tabIndex >= 0) {
+            const ResizeEntry& t = g_controls[size_t(tabIndex)];
+            const QRect now = Place(tab);
+            const int32_t strip = tab->TabHeight();
+            w = Percent(now.width(), t.Width);
+            h = Percent(now.height() - strip, t.Height - strip);
+        }
+    }
 
     if (auto* line = qobject_cast<Line*>(control)) {
         int32_t x1 = int32_t((int64_t(r.Left) * w) / 100);

@@ -14,6 +14,11 @@
 // control's pages and strip, a main window's client area, menu and status bars) are not moved,
 // nor are the inner parts of lists, grids and boxes. Places are relative to the parent, in twips.
 //
+// Controls on the pages of a tab control that itself lies on a tab page (the expert view's and
+// the summary's tabs, which the page rules run down to the status bar) follow that tab control's
+// page instead of the window. The main window is registered with its design layout before it is
+// placed; its header band keeps its height, and the Work Online lamp keeps its size beside Send.
+//
 // Sizes of the main window: its outer size is the window's size with its menu bar and status bar
 // (the frame the window manager draws is not counted); its inner size is the client area that
 // holds the controls. The main window is never smaller than 804 x 600 pixels.

@@ -36,7 +36,8 @@ int Even(double value) {
 // One summary grid: widths and alignments, headings, the parameters of the category, sorted by
 // their addresses as numbers.
 void FillSummaryGrid(CellGrid& grid, const QString& word) {
-    const double W = PixelsToTwips(grid.width());
+    // The room inside the grid's frame, so that the columns fit without a scroll bar.
+    const double W = grid.ColumnRoom();
     const double widths[4] = {W / 6, W / 6, W / 3, W / 3};
     for (int c = 0; c < 4; ++c) {
         grid.SetColWidth(c, Even(widths[c]));

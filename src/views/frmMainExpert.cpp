@@ -120,7 +120,7 @@ void HideEditors(frmMain& w) {
 // The width in twips that a grid's columns share: inside its frame, so that columns that add up
 // to it need no scroll bar.
 double GridWidth(const CellGrid* grid) {
-    return PixelsToTwips(grid->contentsRect().width());
+    return grid->ColumnRoom();
 }
 
 void SetParameterWidths(frmMain& w) {

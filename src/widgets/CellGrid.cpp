@@ -319,6 +319,10 @@ void CellGrid::SetColWidth(int col, int twips) {
     ApplyColumn(col);
 }
 
+int CellGrid::ColumnRoom() const {
+    return PixelsToTwips(std::max(0, contentsRect().width() - ColumnRoomSlack));
+}
+
 int CellGrid::RowHeight() const {
     return RowHeightTwips;
 }

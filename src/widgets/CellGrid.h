@@ -87,6 +87,11 @@ public:
     // Column width in twips as set (-1: the default width). 2 twips or less hides the column.
     int ColWidth(int col) const;
     void SetColWidth(int col, int twips);
+    // The width in twips that the shown columns may share without a horizontal scroll bar: the
+    // width inside the frame, less ColumnRoomSlack pixels, since each column's twips are rounded
+    // to whole pixels (enough for up to four columns that share the room).
+    int ColumnRoom() const;
+    static constexpr int ColumnRoomSlack = 2;
     // Row height in twips (all rows have the same height).
     int RowHeight() const;
     int ColAlignment(int col) const;

@@ -103,10 +103,14 @@ TEST_F(DriverList, ColumnWidthsFollowTheGridAndADragSelectsOneRow) {
     w->show();
     CellGrid* g = w->flxDrivers;
     const auto check = [&] {
-        const int quarter = int(std::lround(PixelsToTwips(g->width()) / 4.0));
+        const int quarter = int(std::lround(g->ColumnRoom() / 4.0));
         EXPECT_EQ(g->ColWidth(0), quarter);
         EXPECT_EQ(g->ColWidth(2), quarter);
         EXPECT_EQ(g->ColWidth(3), quarter - 35);
+        // The columns fit inside the grid's frame: no horizontal scroll bar.
+        int pixels = 0;
+        for (int c = 0; c < 4; ++c) pixels += g->columnWidth(c);
+        EXPECT_LE(pixels, g->contentsRect().width());
     };
     check();
     w->resize(w->width() + 200, w->height());

@@ -8,6 +8,7 @@
 #include "platform/MsgBox.h"
 #include "support/KeyTexts.h"
 #include "support/TempAppFolder.h"
+#include "widgets/ButtonBar.h"
 #include "widgets/CellGrid.h"
 #include "widgets/ClickLabel.h"
 #include "widgets/ImageBox.h"
@@ -198,14 +199,81 @@ TEST_F(MainResize, PagesFollowTheHeightAndTheWidthFollowsTheHeaderLabels) {
     // Command buttons keep their size; the header keeps its layout.
     EXPECT_EQ(TwipsPlace(main->cmdSearch).size(), QSize(1335, 375));
     EXPECT_EQ(main->lblMainExpert->x(), main->imgMainExpertView->x() + main->imgMainExpertView->width());
-    // Grid columns and status panel 1.
-    const double W = PixelsToTwips(main->flxDeviceStatus->width());
+    // Grid columns (in the room inside the grid's frame) and status panel 1.
+    const double W = main->flxDeviceStatus->ColumnRoom();
     EXPECT_EQ(main->flxDeviceStatus->ColWidth(1), int(std::nearbyint(W / 2)));
     EXPECT_EQ(main->MSFlexExpertData->ColWidth(4), 2);
     // Panel 1 takes what panels 2 and 3 leave of the width the pass saw (before its width step).
     EXPECT_EQ(main->sbarMain->Panels(1).maximumWidth(),
               Twips(PixelsToTwips(1100) - PixelsToTwips(main->sbarMain->Panels(2).width()) -
                     PixelsToTwips(main->sbarMain->Panels(3).width())));
+}
+
+// The window is registered with its design layout before it is placed, and the controls on the
+// pages of the expert view's and the summary's tabs follow their tab, which the page rules run
+// down to the status bar: at every size the grids fill their page above their buttons.
+TEST_F(MainResize, InnerTabPagesFollowTheirTabAtEverySize) {
+    const auto entry = [](const char* name) {
+        for (const ResizeEntry& e : Resize::ControlTable())
+            if (e.FormName == "frmMain" && e.Name == QLatin1String(name))
+                return QRect(e.Left, e.Top, e.Width, e.Height);
+        return QRect();
+    };
+    EXPECT_EQ(entry("trvExpert"), QRect(0, 480, 3255, 6735));
+    EXPECT_EQ(entry("SSTabExpertView"), QRect(3300, 480, 8640, 6735));
+
+    struct Page {
+        TabControl* Tab;
+        CellGrid* Grid;
+        int Columns;                 // the columns the resizing shares the width among
+        std::vector<QWidget*> Below; // the controls under the grid
+    };
+    const Page pages[] = {
+        {main->SSTabExpertView, main->MSFlexExpertData, 3, {main->cmdSend}},
+        {main->SSTabExpertView,
+         main->flxDeviceStatus,
+         3,
+         {main->cmdUpdate, main->cmdAutoUpdate, main->cmdRemove}},
+        {main->SSTabConfiguration, main->flxConfiguration, 4, {}},
+        {main->SSTabConfiguration, main->FlxSetUp, 4, {}},
+    };
+    const auto check = [&](const char* size) {
+        SCOPED_TRACE(size);
+        for (const Page& p : pages) {
+            SCOPED_TRACE(p.Grid->objectName().toStdString());
+            // The page as its tab lays it out (a hidden tab learns its size when it shows).
+            const QRect page(0, 0, p.Tab->width(), p.Tab->height() - Twips(p.Tab->TabHeight()));
+            const QRect grid = p.Grid->geometry();
+            EXPECT_TRUE(page.contains(grid));
+            EXPECT_GE(grid.width(), page.width() - 2 * Twips(240)); // fills the width
+            int bottom = grid.bottom();
+            for (QWidget* w : p.Below) {
+                EXPECT_TRUE(page.contains(w->geometry())) << w->objectName().toStdString();
+                EXPECT_GT(w->y(), grid.bottom()) << w->objectName().toStdString();
+                EXPECT_EQ(TwipsPlace(w).size(), QSize(PixelsToTwips(w->width()), 375));
+                bottom = std::max(bottom, w->geometry().bottom());
+            }
+            EXPECT_LE(page.height() - bottom, Twips(1200)); // no empty band below
+            // The columns fit inside the grid's frame: no horizontal scroll bar.
+            int pixels = 0;
+            for (int c = 0; c < p.Columns; ++c) pixels += p.Grid->columnWidth(c);
+            EXPECT_LE(pixels, p.Grid->contentsRect().width());
+        }
+        // The lamp keeps its size beside Send; the header band keeps its height.
+        EXPECT_EQ(main->shpSendOnline->x(), main->cmdSend->x() - Twips(480));
+        EXPECT_EQ(TwipsPlace(main->shpSendOnline).size(), QSize(255, 255));
+        EXPECT_EQ(PixelsToTwips(main->lblMainMenu->height()), 735);
+        EXPECT_EQ(PixelsToTwips(main->tbarMenu->height()), 330);
+    };
+    main->resize(804, 600);
+    Settle();
+    check("minimum");
+    main->resize(1000, 950);
+    Settle();
+    check("taller");
+    main->showMaximized();
+    Settle();
+    check("maximised");
 }
 
 TEST_F(MainResize, BelowTheMinimumTheWindowBecomesExactlyTheMinimum) {

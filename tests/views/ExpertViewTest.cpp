@@ -317,7 +317,7 @@ TEST_F(ExpertView, ShowAllDecidesTheWidths) {
     Open();
     ClickNode("Setup");
     const QStringList rows = Rows({0, 1, 2, 3});
-    const double W = PixelsToTwips(grid->contentsRect().width());
+    const double W = grid->ColumnRoom();
     auto widths = [&] {
         std::array<int, 8> w{};
         for (int c = 0; c < 8; ++c) w[size_t(c)] = grid->ColWidth(c);

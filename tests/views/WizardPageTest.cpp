@@ -102,9 +102,14 @@ TEST_F(WizardPage, GridsListTheirCategoryByWordInAddressOrder) {
         EXPECT_EQ(main->FlxSetUp->TextMatrix(0, c), KeyText(headings[c]));
         EXPECT_EQ(main->FlxSetUp->ColAlignment(c), CellGrid::flexAlignLeftTop);
     }
-    const int W = PixelsToTwips(main->flxConfiguration->width());
-    EXPECT_EQ(main->flxConfiguration->ColWidth(0), int(std::nearbyint(W / 6.0)));
-    EXPECT_EQ(main->flxConfiguration->ColWidth(3), int(std::nearbyint(W / 3.0)));
+    // The columns share the room inside the grid's frame, so no horizontal scroll bar shows.
+    const CellGrid* grid = main->flxConfiguration;
+    const int W = grid->ColumnRoom();
+    EXPECT_EQ(grid->ColWidth(0), int(std::nearbyint(W / 6.0)));
+    EXPECT_EQ(grid->ColWidth(3), int(std::nearbyint(W / 3.0)));
+    int pixels = 0;
+    for (int c = 0; c < 4; ++c) pixels += grid->columnWidth(c);
+    EXPECT_LE(pixels, grid->contentsRect().width());
 
     // A refill starts on tab 0 and shows the rows afresh; a recipe without the category leaves
     // the header row alone.

@@ -1,0 +1,123 @@
+// Shows the main window's views for a look under a real display, at the design size and
+// maximised, and takes a screenshot of the screen for each:
+//   Xvfb :71 -screen 0 1280x1024x24 &
+//   DISPLAY=:71 QT_QPA_PLATFORM=xcb SHOT_DIR=/tmp/shots parvane_tests
+//       --gtest_also_run_disabled_tests --gtest_filter='*DISABLED_ShowViews*'
+// The texts are the program's English ones; the driver is the fixture driver.
+#include "comms/Delay.h"
+#include "comms/DriverLoad.h"
+#include "mainwindow/frmMain.h"
+#include "state/Globals.h"
+#include "support/FixtureDriver.h"
+#include "support/TempAppFolder.h"
+#include "views/ExpertView.h"
+#include "widgets/CellGrid.h"
+#include "widgets/TabControl.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QScreen>
+#include <QTest>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The English column of the program's text table.
+void AddEnglishTexts() {
+    QFile table(QStringLiteral(PARVANE_SOURCE_DIR "/data/LanguageTexts.csv"));
+    if (!table.open(QIODevice::ReadOnly)) return;
+    table.readLine();
+    while (!table.atEnd()) {
+        const QString line = QString::fromUtf8(table.readLine());
+        QStringList fields;
+        QString field;
+        bool quoted = false;
+        for (qsizetype i = 0; i < line.size(); ++i) {
+            const QChar c = line[i];
+            if (quoted) {
+                if (c == u'"' && i + 1 < line.size() && line[i + 1] == u'"') {
+                    field += c;
+                    ++i;
+                } else if (c == u'"') {
+                    quoted = false;
+                } else {
+                    field += c;
+                }
+            } else if (c == u'"') {
+                quoted = true;
+            } else if (c == u',') {
+                fields << field;
+                field.clear();
+            } else if (c != u'\r' && c != u'\n') {
+                field += c;
+            }
+        }
+        fields << field;
+        if (fields.size() >= 3 && !G.LanguageTexts.Contains(fields[0]))
+            G.LanguageTexts.Add(fields[2], fields[0]);
+    }
+}
+
+void Shot(const QString& name) {
+    for (int i = 0; i < 5; ++i) Delay(60);
+    const QString dir = qEnvironmentVariable("SHOT_DIR", QStringLiteral("/tmp"));
+    QDir().mkpath(dir);
+    QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
+                                                 dir + QLatin1Char('/') + name + QStringLiteral(".png")});
+}
+
+QTreeWidgetItem* FirstLeaf(QTreeWidget* tree) {
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        if (IsParameterLeaf(*it)) return *it;
+    return nullptr;
+}
+
+void ShowPages(frmMain* main, const QString& size) {
+    main->mnuConWizard_Click();
+    main->SSTabConfiguration->SetTab(0);
+    Shot(QStringLiteral("wizards-summary-") + size);
+    main->SSTabConfiguration->SetTab(1);
+    Shot(QStringLiteral("wizards-grid-") + size);
+    main->SSTabConfiguration->SetTab(0);
+    main->mnuExpertView_Click();
+    main->SSTabExpertView->SetTab(0);
+    if (QTreeWidgetItem* top = main->trvExpert->topLevelItem(0)) {
+        main->trvExpert->setCurrentItem(top);
+        main->trvExpert_Click();
+    }
+    Shot(QStringLiteral("expert-parameters-") + size);
+    main->SSTabExpertView->SetTab(1);
+    if (QTreeWidgetItem* leaf = FirstLeaf(main->trvExpert)) {
+        main->trvExpert->setCurrentItem(leaf);
+        main->trvExpert_DblClick();
+    }
+    Shot(QStringLiteral("expert-watch-") + size);
+    main->SSTabExpertView->SetTab(0);
+    main->mnuDiagnostics_Click();
+    Shot(QStringLiteral("diagnostics-") + size);
+    main->mnuDeviceDrivers_Click();
+    Shot(QStringLiteral("drivers-") + size);
+    main->mnuCompleteContents_Click();
+    Shot(QStringLiteral("contents-") + size);
+}
+
+} // namespace
+
+TEST(ViewShotsHarness, DISABLED_ShowViews) {
+    TempAppFolder app;
+    FixtureDriver::Build(app.Path());
+    AddEnglishTexts();
+    G.LanguageName = QStringLiteral("English");
+    G.DeviceName = FixtureDriver::DeviceName;
+    NewDriverCollections();
+    ASSERT_TRUE(FillCollections(FixtureDriver::DriverName));
+    frmMain* main = frmMain::Instance();
+    main->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
+    ShowPages(main, QStringLiteral("design"));
+    main->showMaximized();
+    ShowPages(main, QStringLiteral("maximised"));
+    frmMain::Release();
+}
