@@ -74,6 +74,26 @@ struct IdIndex {
     }
 };
 
+// The rows of a table by a whole-number identifier (the conditional rules by KnockIFID): the
+// last position of each, as they stood when the index was built.
+struct NumberIndex {
+    std::vector<int32_t> ids;
+    QHash<int32_t, int32_t> last;
+
+    template <class Rows, class Id> void Refresh(const Rows& rows, Id id) {
+        bool same = size_t(rows.Count()) == ids.size();
+        for (size_t i = 0; same && i < ids.size(); ++i) same = id(rows.Item(int32_t(i) + 1)) == ids[i];
+        if (same) return;
+        ids.clear();
+        last.clear();
+        int32_t position = 0;
+        for (const auto& row : rows) {
+            ids.push_back(id(row));
+            last.insert(ids.back(), ++position);
+        }
+    }
+};
+
 // For each recipe position, what the option index holds for its identifier: the option rows
 // (exact; nullptr when none) and the first of them with letter case ignored. Made for the
 // builds of the two indexes it was made from.
@@ -105,6 +125,11 @@ struct LookupState {
     IdIndex parameters;
     IdIndex relations;
     RecipeOptions recipeOptions;
+    // Checked when first asked for in the outermost scope: most scopes need neither.
+    IdIndex knockOns;
+    NumberIndex knockIFs;
+    bool knockOnsChecked = false;
+    bool knockIFsChecked = false;
     // Locale numbers already read, and the number format they were read in.
     QHash<QString, std::optional<double>> numbers;
     QLocale numbersLocale;
@@ -261,6 +286,41 @@ int32_t FirstOptionPositionIgnoringCaseFor(int32_t position) {
     return State().recipeOptions.firstIgnoringCase.at(size_t(position - 1));
 }
 
+std::vector<int32_t> KnockOnRulePositions(const QString& id) {
+    const coll_KNK_BaseParameter& rules = *G.KNK_BaseParameterRows;
+    if (Indexed()) {
+        LookupState& s = State();
+        if (!s.knockOnsChecked) {
+            s.knockOns.Refresh(rules);
+            s.knockOnsChecked = true;
+        }
+        const std::vector<int32_t>* positions = s.knockOns.Positions(id);
+        return positions ? *positions : std::vector<int32_t>{};
+    }
+    std::vector<int32_t> positions;
+    const int32_t count = rules.Count();
+    for (int32_t i = 1; i <= count; ++i)
+        if (rules.Item(i).BaseParameterID == id) positions.push_back(i);
+    return positions;
+}
+
+int32_t LastKnockIFPosition(int32_t KnockIFID) {
+    const coll_KNK_KnockIF& rules = *G.KNK_KnockIFRows;
+    if (Indexed()) {
+        LookupState& s = State();
+        if (!s.knockIFsChecked) {
+            s.knockIFs.Refresh(rules, [](const cls_KNK_KnockIF& r) { return r.KnockIFID; });
+            s.knockIFsChecked = true;
+        }
+        return s.knockIFs.last.value(KnockIFID, 0);
+    }
+    int32_t found = 0;
+    const int32_t count = rules.Count();
+    for (int32_t i = 1; i <= count; ++i)
+        if (rules.Item(i).KnockIFID == KnockIFID) found = i;
+    return found;
+}
+
 std::vector<int32_t> RelationPositions(const QString& id) {
     return AllExact(*G.DAT_LinkedRelationsRows, State().relations, id);
 }
@@ -275,6 +335,8 @@ LookupScope::LookupScope() {
             s.parameters.Refresh(*G.PAR_BaseParameterRows);
             s.relations.Refresh(*G.DAT_LinkedRelationsRows);
             s.recipeOptions.Follow(s.recipe, s.options);
+            s.knockOnsChecked = false;
+            s.knockIFsChecked = false;
             const QLocale locale = Numbers::CurrentLocale();
             if (s.driverNumbers.size() > 10000) s.driverNumbers.clear();
             if (!(locale == s.numbersLocale) || s.numbers.size() > 10000) {

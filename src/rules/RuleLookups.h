@@ -59,6 +59,14 @@ int32_t FirstOptionPositionIgnoringCaseFor(int32_t position);
 // nothing; outside a scope or beyond the recipe it does nothing.
 void PrefetchOptionRowsFor(int32_t position);
 
+// KNK_BaseParameterRows: every position of the parameter's knock-on rules (exact), ascending.
+// No 16-bit walk: an edit counts its rules in 32 bits.
+std::vector<int32_t> KnockOnRulePositions(const QString& id);
+
+// KNK_KnockIFRows: the position of the last row with the number, 0 when none has it. No 16-bit
+// walk (the caller makes its own).
+int32_t LastKnockIFPosition(int32_t KnockIFID);
+
 // DAT_LinkedRelationsRows: every position of the relations that govern the parameter (exact),
 // ascending.
 std::vector<int32_t> RelationPositions(const QString& id);
@@ -77,7 +85,8 @@ std::optional<double> TryDriverNumber(const QString& text);
 double DriverNumber(const QString& text);
 
 // While at least one scope is open, the lookups above use the index. Scopes nest; only the
-// outermost one checks and rebuilds the index.
+// outermost one checks and rebuilds the index (the knock-on rules and conditional rules when
+// first asked for in it).
 class LookupScope {
 public:
     LookupScope();

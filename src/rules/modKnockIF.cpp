@@ -180,11 +180,9 @@ void KnockIFAction(int16_t KnockIFID) {
         Rules::LookupScope lookups;
         const coll_KNK_KnockIF& rules = *G.KNK_KnockIFRows;
         Rules::WalkCount(rules); // the rule is looked up in a 16-bit walk
-        const cls_KNK_KnockIF* rule = nullptr;
-        for (const cls_KNK_KnockIF& row : rules)
-            if (row.KnockIFID == KnockIFID) rule = &row;
-        if (!rule) ThrowRuntimeError(Err::SubscriptOutOfRange);
-        const cls_KNK_KnockIF& r = *rule;
+        const int32_t position = Rules::LastKnockIFPosition(KnockIFID);
+        if (!position) ThrowRuntimeError(Err::SubscriptOutOfRange);
+        const cls_KNK_KnockIF& r = rules.Item(position);
 
         const ConditionFields conditions[] = {
             {r.TableName1, r.BaseParameterID1, r.FieldName1, r.Condition1, r.Value1},

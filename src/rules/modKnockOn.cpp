@@ -125,11 +125,9 @@ void Knockon(const QString& BaseParameterID, const QString& NewText, const QStri
 
         if (text || combo || check) {
             const coll_KNK_BaseParameter& rules = *G.KNK_BaseParameterRows;
-            const int32_t count = rules.Count();
             const int32_t noConditionalRule = combo ? 2 : 1;
-            for (int32_t i = 1; i <= count; ++i) {
+            for (const int32_t i : Rules::KnockOnRulePositions(BaseParameterID)) {
                 const cls_KNK_BaseParameter& rule = rules.Item(i);
-                if (rule.BaseParameterID != BaseParameterID) continue;
                 if (!CompareValues(newCode, rule.ConditionalBase, rule.CompareBaseValue)) continue;
                 const int32_t targetValue = RetrieveValue(text ? rule.TargetParameter : rule.BaseParameterID);
                 if (!CompareValues(targetValue, rule.ConditionalTarget, rule.CompareTargetValue)) continue;

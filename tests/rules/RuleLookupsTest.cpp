@@ -36,6 +36,9 @@ QString Answers(const QString& id) {
     QStringList relations;
     for (int32_t p : Rules::RelationPositions(id)) relations << QString::number(p);
     out << relations.join(',');
+    QStringList knockOns;
+    for (int32_t p : Rules::KnockOnRulePositions(id)) knockOns << QString::number(p);
+    out << knockOns.join(',');
     return out.join(' ');
 }
 
@@ -57,6 +60,9 @@ QStringList AllAnswers() {
     for (const QString& id : Queries) answers << id + ": " + Answers(id);
     for (int32_t p = 1; p <= G.CurrentRecipe->Count(); ++p)
         answers << "#" + QString::number(p) + ": " + AnswersFor(p);
+    for (int32_t number : {1, 2, 3})
+        answers << "IF" + QString::number(number) + ": " +
+                       QString::number(Rules::LastKnockIFPosition(number));
     return answers;
 }
 
@@ -87,9 +93,12 @@ TEST(RuleLookups, IndexAnswersAsTheWalks) {
     d.Option("a", 3);
     d.Option("STRASSE", 1);
     for (const char* id : {"b", "a", "A", "a"}) d.Relation(id, "NULL", 0, "b", "NULL", 0, "PARAMETER");
+    for (const char* id : {"a", "b", "a", "A"}) d.KnockOn(id, "b", "DEFAULT");
+    for (int32_t number : {2, 1, 2}) d.KnockIFRule(number);
 
     const QStringList walked = Walked();
-    EXPECT_EQ(walked[0], "a: 1 4 1,4 1 1 2 1 4 0 2 1 2,4");
+    EXPECT_EQ(walked[0], "a: 1 4 1,4 1 1 2 1 4 0 2 1 2,4 1,3");
+    EXPECT_EQ(walked.filter("IF"), (QStringList{"IF1: 2", "IF2: 3", "IF3: 0"}));
     // By position: item 4 ("a", first at item 1), item 2 ("A", an option of value 2) and item 5
     // ("Stra\u00dfe", no options of its own, "STRASSE" found in capitals).
     EXPECT_EQ(walked.filter("#4: "), QStringList{"#4: 1 4 0 2 1"});
@@ -104,6 +113,9 @@ TEST(RuleLookups, IndexAnswersAsTheWalks) {
     d.Option("B", 2);
     G.DAT_LinkedRelationsRows->Item(1).BaseParameterID = "a";
     d.Relation("b", "NULL", 0, "a", "NULL", 0, "DATA");
+    G.KNK_BaseParameterRows->Item(2).BaseParameterID = "a";
+    G.KNK_KnockIFRows->Item(3).KnockIFID = 3;
+    d.KnockIFRule(1);
     EXPECT_EQ(Indexed(), Walked());
     NewDriverCollections();
     d.Parameter("A");
