@@ -45,30 +45,9 @@
 namespace DriverLoader {
 
 // The collections a driver fills; new and empty as made. Rows are appended to what they hold.
-struct DriverData {
+struct DriverData : DriverCollectionSet {
     static constexpr int OptionDetectSlots = 11;
 
-    std::shared_ptr<coll_PAR_ExpertCategory> PAR_ExpertCategoryRows =
-        std::make_shared<coll_PAR_ExpertCategory>();
-    std::shared_ptr<coll_DAT_BaseParameter> DAT_BaseParameterRows =
-        std::make_shared<coll_DAT_BaseParameter>();
-    std::shared_ptr<coll_DAT_BitWise> DAT_BitWiseRows = std::make_shared<coll_DAT_BitWise>();
-    std::shared_ptr<coll_DAT_LinkedRelations> DAT_LinkedRelationsRows =
-        std::make_shared<coll_DAT_LinkedRelations>();
-    std::shared_ptr<coll_DAT_Protocols> DAT_ProtocolsRows = std::make_shared<coll_DAT_Protocols>();
-    std::shared_ptr<coll_DAT_ValueEquations> DAT_ValueEquationsRows =
-        std::make_shared<coll_DAT_ValueEquations>();
-    std::shared_ptr<coll_GEN_General> GEN_GeneralRows = std::make_shared<coll_GEN_General>();
-    std::shared_ptr<coll_KNK_ACTION> KNK_ACTIONRows = std::make_shared<coll_KNK_ACTION>();
-    std::shared_ptr<coll_KNK_BaseParameter> KNK_BaseParameterRows =
-        std::make_shared<coll_KNK_BaseParameter>();
-    std::shared_ptr<coll_KNK_KnockIF> KNK_KnockIFRows = std::make_shared<coll_KNK_KnockIF>();
-    std::shared_ptr<coll_PAR_Baseparameter> PAR_BaseParameterRows =
-        std::make_shared<coll_PAR_Baseparameter>();
-    std::shared_ptr<collRecipe> CurrentRecipe = std::make_shared<collRecipe>();
-    std::shared_ptr<coll_PRO_Protocols> PRO_ProtocolsRows = std::make_shared<coll_PRO_Protocols>();
-    std::shared_ptr<coll_WIZ_Menu> WIZ_MenuRows = std::make_shared<coll_WIZ_Menu>();
-    std::shared_ptr<coll_WIZ_Screens> WIZ_ScreensRows = std::make_shared<coll_WIZ_Screens>();
     // The option-detect list, slots 0 to 10: the parameter identifiers and their values.
     std::array<QString, OptionDetectSlots> OptionDetectIDs{};
     std::array<int16_t, OptionDetectSlots> OptionDetectValues{};

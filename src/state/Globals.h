@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <memory>
 
-struct Globals {
+struct Globals : DriverCollectionSet {
     // Puts every global back to its start value.
     static void Reset();
 
@@ -111,31 +111,11 @@ struct Globals {
     int32_t SendRecipeIndex = 0;
     int16_t AutoDetectAddress = 0;
 
-    // Device data model. The 14 driver collections and the recipe start new and empty;
-    // NewDriverCollections() makes them new and empty again (the selection dialog's load, Go,
-    // New) and the driver loader appends to them. Position n of CurrentRecipe and of
-    // PAR_BaseParameterRows describe the same parameter.
-    std::shared_ptr<coll_DAT_BaseParameter> DAT_BaseParameterRows =
-        std::make_shared<coll_DAT_BaseParameter>();
-    std::shared_ptr<coll_DAT_BitWise> DAT_BitWiseRows = std::make_shared<coll_DAT_BitWise>();
-    std::shared_ptr<coll_DAT_LinkedRelations> DAT_LinkedRelationsRows =
-        std::make_shared<coll_DAT_LinkedRelations>();
-    std::shared_ptr<coll_DAT_Protocols> DAT_ProtocolsRows = std::make_shared<coll_DAT_Protocols>();
-    std::shared_ptr<coll_DAT_ValueEquations> DAT_ValueEquationsRows =
-        std::make_shared<coll_DAT_ValueEquations>();
-    std::shared_ptr<coll_GEN_General> GEN_GeneralRows = std::make_shared<coll_GEN_General>();
-    std::shared_ptr<coll_KNK_ACTION> KNK_ACTIONRows = std::make_shared<coll_KNK_ACTION>();
-    std::shared_ptr<coll_KNK_BaseParameter> KNK_BaseParameterRows =
-        std::make_shared<coll_KNK_BaseParameter>();
-    std::shared_ptr<coll_KNK_KnockIF> KNK_KnockIFRows = std::make_shared<coll_KNK_KnockIF>();
-    std::shared_ptr<coll_PAR_Baseparameter> PAR_BaseParameterRows =
-        std::make_shared<coll_PAR_Baseparameter>();
-    std::shared_ptr<coll_PAR_ExpertCategory> PAR_ExpertCategoryRows =
-        std::make_shared<coll_PAR_ExpertCategory>();
-    std::shared_ptr<coll_PRO_Protocols> PRO_ProtocolsRows = std::make_shared<coll_PRO_Protocols>();
-    std::shared_ptr<coll_WIZ_Menu> WIZ_MenuRows = std::make_shared<coll_WIZ_Menu>();
-    std::shared_ptr<coll_WIZ_Screens> WIZ_ScreensRows = std::make_shared<coll_WIZ_Screens>();
-    std::shared_ptr<collRecipe> CurrentRecipe = std::make_shared<collRecipe>();
+    // Device data model: the 14 driver collections and the recipe are the DriverCollectionSet
+    // this derives from. They start new and empty; NewDriverCollections() makes them new and
+    // empty again (the selection dialog's load, Go, New) and the driver loader appends to them.
+    // Position n of CurrentRecipe and of PAR_BaseParameterRows describe the same parameter.
+
     // Replaced and filled by the calibration and operator-display wizards each time their
     // windows load; the calibration wizard's unload sets CALB_ParametersRows to nothing
     // (nullptr). Both start empty.
