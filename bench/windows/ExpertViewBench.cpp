@@ -15,6 +15,7 @@
 #include "widgets/WidgetHooks.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -125,3 +126,44 @@ BENCHMARK(BM_ExpertRefillAgainstTableWidget)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
+
+// One edit end to end through the widgets, as the user makes it: a click on the first row opens
+// its option list, a key chooses the next (or the previous) option, a click elsewhere moves the
+// focus, which commits the choice through the rules engine and refills the grid. Timed until
+// the window has painted. Goal: within one frame (16 ms, median).
+// The click goes to the grid's viewport, at a row in view: the grid widget itself (a scroll
+// area) ignores mouse events, and a row scrolled out of view lies outside the viewport.
+static void BM_ExpertEditEndToEnd(benchmark::State& state) {
+    frmMain* w = Window();
+    CellGrid* grid = w->MSFlexExpertData;
+    // Focus events, and with them the commit, come only in the active window (another window
+    // shown by an earlier benchmark may have taken the activation).
+    w->activateWindow();
+    if (!QTest::qWaitForWindowActive(w)) {
+        state.SkipWithError("the main window does not activate");
+        return;
+    }
+    Refill(w);
+    grid->scrollToTop();
+    Settle();
+    int commits = 0;
+    for (auto _ : state) {
+        const QString before = grid->TextMatrix(1, 3);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(1, 1).center());
+        if (!w->cboValue->isVisible()) {
+            state.SkipWithError("the click opened no option list");
+            break;
+        }
+        QComboBox* list = w->cboValue;
+        QTest::keyClick(list, list->currentIndex() + 1 < list->count() ? Qt::Key_Down : Qt::Key_Up);
+        w->trvExpert->setFocus(Qt::MouseFocusReason);
+        Settle();
+        if (grid->TextMatrix(1, 3) == before) {
+            state.SkipWithError("the choice was not committed");
+            break;
+        }
+        ++commits;
+    }
+    state.counters["commits"] = commits;
+}
+BENCHMARK(BM_ExpertEditEndToEnd)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);

@@ -17,19 +17,26 @@ struct IdIndex {
         int32_t firstIgnoringCase = 0;  // the first of any identifier equal to it in capitals
     };
     std::vector<QString> ids;
+    std::vector<int32_t> firstOfSame; // by position: the first position of the same identifier
     QHash<QString, Matches> exact;
     QHash<QString, int32_t> firstIgnoringCase; // by the identifier in capitals
+    uint64_t builds = 0;                       // how often the index was built
 
     template <class Rows> void Build(const Rows& rows) {
+        ++builds;
         ids.clear();
+        firstOfSame.clear();
         exact.clear();
         firstIgnoringCase.clear();
         ids.reserve(size_t(rows.Count()));
+        firstOfSame.reserve(size_t(rows.Count()));
         int32_t position = 0;
         for (const auto& row : rows) {
             ++position;
             ids.push_back(row.BaseParameterID);
-            exact[row.BaseParameterID].positions.push_back(position);
+            std::vector<int32_t>& positions = exact[row.BaseParameterID].positions;
+            positions.push_back(position);
+            firstOfSame.push_back(positions.front());
             const QString upper = row.BaseParameterID.toUpper();
             if (!firstIgnoringCase.contains(upper)) firstIgnoringCase.insert(upper, position);
         }
@@ -67,6 +74,28 @@ struct IdIndex {
     }
 };
 
+// For each recipe position, what the option index holds for its identifier: the option rows
+// (exact; nullptr when none) and the first of them with letter case ignored. Made for the
+// builds of the two indexes it was made from.
+struct RecipeOptions {
+    std::vector<const std::vector<int32_t>*> rows;
+    std::vector<int32_t> firstIgnoringCase;
+    uint64_t recipeBuilds = UINT64_MAX;
+    uint64_t optionBuilds = UINT64_MAX;
+
+    void Follow(const IdIndex& recipe, const IdIndex& options) {
+        if (recipeBuilds == recipe.builds && optionBuilds == options.builds) return;
+        recipeBuilds = recipe.builds;
+        optionBuilds = options.builds;
+        rows.assign(recipe.ids.size(), nullptr);
+        firstIgnoringCase.assign(recipe.ids.size(), 0);
+        for (size_t i = 0; i < recipe.ids.size(); ++i) {
+            rows[i] = options.Positions(recipe.ids[i]);
+            firstIgnoringCase[i] = options.FirstIgnoringCase(recipe.ids[i]);
+        }
+    }
+};
+
 struct LookupState {
     int depth = 0;
     bool enabled = true;
@@ -75,6 +104,7 @@ struct LookupState {
     IdIndex options;
     IdIndex parameters;
     IdIndex relations;
+    RecipeOptions recipeOptions;
     // Locale numbers already read, and the number format they were read in.
     QHash<QString, std::optional<double>> numbers;
     QLocale numbersLocale;
@@ -199,6 +229,38 @@ int32_t FirstParameterRowPosition(const QString& id) {
     return FirstExact(*G.PAR_BaseParameterRows, State().parameters, id);
 }
 
+clsRecipe* FirstRecipeItemFor(int32_t position) {
+    collRecipe& recipe = *G.CurrentRecipe;
+    if (!Indexed()) return FirstRecipeItem(recipe.Item(position).BaseParameterID);
+    WalkCount(recipe);
+    return &recipe.Item(State().recipe.firstOfSame.at(size_t(position - 1)));
+}
+
+const cls_DAT_BaseParameter* FirstOptionRowWithValueFor(int32_t position, int32_t value) {
+    if (!Indexed()) return FirstOptionRowWithValue(G.CurrentRecipe->Item(position).BaseParameterID, value);
+    const coll_DAT_BaseParameter& rows = *G.DAT_BaseParameterRows;
+    WalkCount(rows);
+    if (const std::vector<int32_t>* positions = State().recipeOptions.rows.at(size_t(position - 1)))
+        for (int32_t p : *positions)
+            if (rows.Item(p).Value == value) return &rows.Item(p);
+    return nullptr;
+}
+
+void PrefetchOptionRowsFor(int32_t position) {
+    if (!Indexed()) return;
+    const std::vector<const std::vector<int32_t>*>& rows = State().recipeOptions.rows;
+    if (position < 1 || size_t(position) > rows.size() || !rows[size_t(position - 1)]) return;
+    const coll_DAT_BaseParameter& options = *G.DAT_BaseParameterRows;
+    for (int32_t p : *rows[size_t(position - 1)])
+        if (p >= 1 && p <= options.Count()) __builtin_prefetch(&options.Item(p).Value);
+}
+
+int32_t FirstOptionPositionIgnoringCaseFor(int32_t position) {
+    if (!Indexed()) return FirstOptionPositionIgnoringCase(G.CurrentRecipe->Item(position).BaseParameterID);
+    WalkCount(*G.DAT_BaseParameterRows);
+    return State().recipeOptions.firstIgnoringCase.at(size_t(position - 1));
+}
+
 std::vector<int32_t> RelationPositions(const QString& id) {
     return AllExact(*G.DAT_LinkedRelationsRows, State().relations, id);
 }
@@ -212,6 +274,7 @@ LookupScope::LookupScope() {
             s.options.Refresh(*G.DAT_BaseParameterRows);
             s.parameters.Refresh(*G.PAR_BaseParameterRows);
             s.relations.Refresh(*G.DAT_LinkedRelationsRows);
+            s.recipeOptions.Follow(s.recipe, s.options);
             const QLocale locale = Numbers::CurrentLocale();
             if (s.driverNumbers.size() > 10000) s.driverNumbers.clear();
             if (!(locale == s.numbersLocale) || s.numbers.size() > 10000) {

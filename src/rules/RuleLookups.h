@@ -48,6 +48,17 @@ const cls_DAT_BaseParameter* FirstOptionRowWithValue(const QString& id, int32_t 
 // PAR_BaseParameterRows, exact: the position of the first row.
 int32_t FirstParameterRowPosition(const QString& id);
 
+// The same lookups for the identifier of recipe item `position` (1-based, within the recipe):
+// FirstRecipeItem, FirstOptionRowWithValue and FirstOptionPositionIgnoringCase of that
+// identifier. Inside a scope they answer without reading the identifier again.
+clsRecipe* FirstRecipeItemFor(int32_t position);
+const cls_DAT_BaseParameter* FirstOptionRowWithValueFor(int32_t position, int32_t value);
+int32_t FirstOptionPositionIgnoringCaseFor(int32_t position);
+// Asks the processor to fetch the option rows of recipe item `position` ahead of their use by
+// FirstOptionRowWithValueFor (a walk over the recipe reads them a few items later). Changes
+// nothing; outside a scope or beyond the recipe it does nothing.
+void PrefetchOptionRowsFor(int32_t position);
+
 // DAT_LinkedRelationsRows: every position of the relations that govern the parameter (exact),
 // ascending.
 std::vector<int32_t> RelationPositions(const QString& id);

@@ -14,6 +14,18 @@
 
 namespace Rules {
 
+// ErrorTrap for a body written where it is called, as the operations that run for every recipe
+// item use it: the same trap (a failure goes through ErrorTrap, its box included), without
+// first wrapping the body in a std::function.
+template <class Body> bool Trap(const QString& label, Body&& body) {
+    try {
+        body();
+        return true;
+    } catch (...) {
+        return ErrorTrap(label, [] { throw; });
+    }
+}
+
 // The item count of a walk. Positions and counts of the rules engine's walks are 16-bit, so a
 // collection of more than 32767 items fails with an overflow error before the walk starts.
 template <class Rows> int16_t WalkCount(const Rows& rows) {

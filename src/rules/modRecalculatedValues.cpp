@@ -77,7 +77,7 @@ std::optional<float> Evaluate(int16_t equationID) {
 
 float getParamValue(const QString& BaseParameterID) {
     float value = 0;
-    ErrorTrap(QStringLiteral("ErrmodfontgetParamValueHandler"), [&] {
+    Rules::Trap(QStringLiteral("ErrmodfontgetParamValueHandler"), [&] {
         G.ParamFound = 0;
         if (const clsRecipe* item = Rules::FirstRecipeItemIgnoringCase(BaseParameterID)) {
             ++G.ParamFound;
@@ -90,7 +90,7 @@ float getParamValue(const QString& BaseParameterID) {
 }
 
 void getParamID(const QString& BaseParameterID) {
-    ErrorTrap(QStringLiteral("ErrmodfontgetParamIDHandler"), [&] {
+    Rules::Trap(QStringLiteral("ErrmodfontgetParamIDHandler"), [&] {
         const int16_t count = Rules::WalkCount(*G.DAT_BaseParameterRows);
         if (const int32_t position = Rules::FirstOptionPositionIgnoringCase(BaseParameterID)) {
             G.ParamIDIndex = int16_t(position);
@@ -104,13 +104,13 @@ void getParamID(const QString& BaseParameterID) {
 
 std::optional<float> CalculatedValue(int16_t EquationID) {
     std::optional<float> result;
-    ErrorTrap(QStringLiteral("ErrmodfontCalculatedValueHandler"), [&] { result = Evaluate(EquationID); });
+    Rules::Trap(QStringLiteral("ErrmodfontCalculatedValueHandler"), [&] { result = Evaluate(EquationID); });
     return result;
 }
 
 std::optional<int32_t> CalculateBitValues(int16_t BitWiseID) {
     std::optional<int32_t> result;
-    ErrorTrap(QStringLiteral("ErrmodfontCalculateBitValuesHandler"), [&] {
+    Rules::Trap(QStringLiteral("ErrmodfontCalculateBitValuesHandler"), [&] {
         const coll_DAT_BitWise& rows = *G.DAT_BitWiseRows;
         Rules::WalkCount(rows); // the word is looked up in a 16-bit walk
         int32_t word = 0;
@@ -177,26 +177,32 @@ Kind KindOf(const QString& displayType) {
 }
 
 // ChangeScreenText for a kind already told; shownOn, when given, learns the item whose text
-// was set (nullptr when none was).
-QString ShowOptionText(const QString& id, int32_t value, Kind kind, const clsRecipe** shownOn = nullptr) {
+// was set (nullptr when none was). With a position (1-based) the identifier is that recipe
+// item's, found by position.
+QString ShowOptionText(const QString& id, int32_t value, Kind kind, const clsRecipe** shownOn = nullptr,
+                       int32_t position = 0) {
     QString result;
     if (shownOn) *shownOn = nullptr;
-    ErrorTrap(QStringLiteral("ErrmodfontChangeScreenTextHandler"), [&] {
-        clsRecipe* target = Rules::FirstRecipeItem(id);
+    Rules::Trap(QStringLiteral("ErrmodfontChangeScreenTextHandler"), [&] {
+        clsRecipe* target = position ? Rules::FirstRecipeItemFor(position) : Rules::FirstRecipeItem(id);
         auto show = [&](const QString& text) {
             if (!target) ThrowRuntimeError(Err::ObjectRequired);
             target->ScreenText = text;
             if (shownOn) *shownOn = target;
         };
+        auto optionRow = [&] {
+            return position ? Rules::FirstOptionRowWithValueFor(position, value)
+                            : Rules::FirstOptionRowWithValue(id, value);
+        };
         if (kind == Kind::Option) {
-            if (const cls_DAT_BaseParameter* row = Rules::FirstOptionRowWithValue(id, value)) {
+            if (const cls_DAT_BaseParameter* row = optionRow()) {
                 show(row->ScreenText);
                 result = row->ScreenText;
             }
         } else if (kind == Kind::Text && Rules::IsWordIgnoringCase(id, QLatin1String("Engineering_units"))) {
             if (!G.EngineeringUnits.isEmpty() && G.EngineeringUnits != QLatin1String("NA")) {
                 show(G.EngineeringUnits);
-            } else if (const cls_DAT_BaseParameter* row = Rules::FirstOptionRowWithValue(id, value)) {
+            } else if (const cls_DAT_BaseParameter* row = optionRow()) {
                 show(row->ScreenText == QLatin1String("NA") ? QString() : row->ScreenText);
                 result = row->ScreenText;
             }
@@ -216,7 +222,14 @@ void ReCalculationValues() {
         Rules::LookupScope lookups;
         collRecipe& recipe = *G.CurrentRecipe;
         const int32_t count = recipe.Count();
+        constexpr int32_t ahead = 8; // items whose scattered data is fetched ahead of their turn
         for (int32_t i = 1; i <= count; ++i) {
+            if (i + ahead <= count) {
+                const clsRecipe& next = recipe.Item(i + ahead);
+                __builtin_prefetch(next.DisplayType.constData());
+                __builtin_prefetch(next.MasterCategory.constData());
+                Rules::PrefetchOptionRowsFor(i + ahead);
+            }
             clsRecipe& item = recipe.Item(i);
             int16_t equationID = 1;
             int16_t bitWiseID = 1;
@@ -246,13 +259,13 @@ void ReCalculationValues() {
                 // no option text went to this item (none found, or it went to an earlier item
                 // of the same identifier).
                 const clsRecipe* shownOn = nullptr;
-                ShowOptionText(item.BaseParameterID, b, kind, &shownOn);
+                ShowOptionText(item.BaseParameterID, b, kind, &shownOn, i);
                 if (shownOn != &item) item.ScreenText = ShownNumberText(b, decimals);
                 continue;
             }
             item.ScreenText = ShownNumberText(b, decimals);
             if (kind == Kind::Text) {
-                if (const int32_t position = Rules::FirstOptionPositionIgnoringCase(item.BaseParameterID)) {
+                if (const int32_t position = Rules::FirstOptionPositionIgnoringCaseFor(i)) {
                     const cls_DAT_BaseParameter& row = G.DAT_BaseParameterRows->Item(position);
                     equationID = Numbers::WholeNumber16(row.ValueEquation);
                     bitWiseID = Numbers::WholeNumber16(row.BitWiseID);
@@ -268,7 +281,7 @@ void ReCalculationValues() {
                     item.Value = w;
                     item.ScreenText = QString::number(w);
                 }
-                ShowOptionText(item.BaseParameterID, w, kind);
+                ShowOptionText(item.BaseParameterID, w, kind, nullptr, i);
             }
         }
         G.InputRangeChanged = false;

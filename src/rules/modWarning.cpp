@@ -19,7 +19,7 @@ clsRecipe* RecipeItem(const QString& id) {
 template <class IsOfKind>
 bool NoRelationExcludes(const QString& label, const QString& id, IsOfKind isOfKind, int32_t firstValue) {
     bool applies = false;
-    ErrorTrap(label, [&] {
+    Rules::Trap(label, [&] {
         const coll_DAT_LinkedRelations& rows = *G.DAT_LinkedRelationsRows;
         for (const int32_t i : Rules::RelationPositions(id)) {
             const cls_DAT_LinkedRelations& row = rows.Item(i);
@@ -40,7 +40,7 @@ bool NoRelationExcludes(const QString& label, const QString& id, IsOfKind isOfKi
 
 int32_t RetrieveValue(const QString& BaseParameterID) {
     int32_t value = 0;
-    ErrorTrap(QStringLiteral("ErrmodWarningRetrieveValueHandler"), [&] {
+    Rules::Trap(QStringLiteral("ErrmodWarningRetrieveValueHandler"), [&] {
         if (const clsRecipe* item = RecipeItem(BaseParameterID)) value = Numbers::WholeNumber32(item->Value);
     });
     return value;

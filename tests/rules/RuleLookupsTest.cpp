@@ -11,13 +11,16 @@
 
 namespace {
 
+// The position of a found row, 0 for none.
+template <class Rows> int32_t PositionOf(const void* found, const Rows& rows) {
+    for (int32_t i = 1; i <= rows.Count(); ++i)
+        if (&rows.Item(i) == found) return i;
+    return 0;
+}
+
 // Every lookup's answer for one identifier, as text.
 QString Answers(const QString& id) {
-    auto position = [](const void* found, const auto& rows) {
-        for (int32_t i = 1; i <= rows.Count(); ++i)
-            if (&rows.Item(i) == found) return i;
-        return 0;
-    };
+    auto position = [](const void* found, const auto& rows) { return PositionOf(found, rows); };
     QStringList out;
     out << QString::number(Rules::FirstRecipePosition(id)) << QString::number(Rules::LastRecipePosition(id));
     QStringList all;
@@ -38,9 +41,22 @@ QString Answers(const QString& id) {
 
 const QStringList Queries{"a", "A", "b", "B", "c", "", "Stra\u00dfe", "STRASSE", "strasse", "a "};
 
+// The lookups by recipe position, as text.
+QString AnswersFor(int32_t position) {
+    QStringList out;
+    out << QString::number(PositionOf(Rules::FirstRecipeItemFor(position), *G.CurrentRecipe));
+    for (int32_t value : {1, 2, 3})
+        out << QString::number(
+            PositionOf(Rules::FirstOptionRowWithValueFor(position, value), *G.DAT_BaseParameterRows));
+    out << QString::number(Rules::FirstOptionPositionIgnoringCaseFor(position));
+    return out.join(' ');
+}
+
 QStringList AllAnswers() {
     QStringList answers;
     for (const QString& id : Queries) answers << id + ": " + Answers(id);
+    for (int32_t p = 1; p <= G.CurrentRecipe->Count(); ++p)
+        answers << "#" + QString::number(p) + ": " + AnswersFor(p);
     return answers;
 }
 
@@ -74,6 +90,11 @@ TEST(RuleLookups, IndexAnswersAsTheWalks) {
 
     const QStringList walked = Walked();
     EXPECT_EQ(walked[0], "a: 1 4 1,4 1 1 2 1 4 0 2 1 2,4");
+    // By position: item 4 ("a", first at item 1), item 2 ("A", an option of value 2) and item 5
+    // ("Stra\u00dfe", no options of its own, "STRASSE" found in capitals).
+    EXPECT_EQ(walked.filter("#4: "), QStringList{"#4: 1 4 0 2 1"});
+    EXPECT_EQ(walked.filter("#2: "), QStringList{"#2: 2 0 1 0 1"});
+    EXPECT_EQ(walked.filter("#5: "), QStringList{"#5: 5 0 0 0 6"});
     EXPECT_EQ(Indexed(), walked);
 
     // Changes between scopes: a renamed item, an added one, rows of a new driver.
