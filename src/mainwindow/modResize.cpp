@@ -175,6 +175,9 @@ void FixedRules(QWidget* control, QWidget* form, const ResizeEntry& r, ResizePla
         p.Height = r.Height;
         p.Width = r.Width;
     }
+    // The status label and the period list stand in the row of the watch grid's buttons and
+    // keep their height, as the buttons do.
+    if (is({"lblCurrentStatus", "cboTimePeriod"})) p.Height = r.Height;
     // The Work Online lamp keeps its size beside Send, which keeps its size too.
     if (is({"shpSendOnline"})) {
         p.Width = r.Width;

@@ -17,7 +17,8 @@
 // Controls on the pages of a tab control that itself lies on a tab page (the expert view's and
 // the summary's tabs, which the page rules run down to the status bar) follow that tab control's
 // page instead of the window. The main window is registered with its design layout before it is
-// placed; its header band keeps its height, and the Work Online lamp keeps its size beside Send.
+// placed; its header band keeps its height, the Work Online lamp keeps its size beside Send, and
+// the watch grid's status label and period list keep the height of the buttons they stand by.
 //
 // Sizes of the main window: its outer size is the window's size with its menu bar and status bar
 // (the frame the window manager draws is not counted); its inner size is the client area that

@@ -262,6 +262,8 @@ TEST_F(MainResize, InnerTabPagesFollowTheirTabAtEverySize) {
         // The lamp keeps its size beside Send; the header band keeps its height.
         EXPECT_EQ(main->shpSendOnline->x(), main->cmdSend->x() - Twips(480));
         EXPECT_EQ(TwipsPlace(main->shpSendOnline).size(), QSize(255, 255));
+        EXPECT_EQ(main->lblCurrentStatus->y(), main->cmdUpdate->y());
+        EXPECT_EQ(main->lblCurrentStatus->height(), main->cmdUpdate->height());
         EXPECT_EQ(PixelsToTwips(main->lblMainMenu->height()), 735);
         EXPECT_EQ(PixelsToTwips(main->tbarMenu->height()), 330);
     };

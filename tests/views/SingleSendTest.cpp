@@ -1,6 +1,7 @@
 // Work Online and the single send over the test device: the lamp and Send's state, register and
 // coil frames, the outcome in panel 2 with a reply and with silence, a second press without a
-// new click, a failed loop-back, a read-only parameter and an address above 32767.
+// new click, a failed loop-back, a read-only parameter, an address above 32767, and a close
+// asked while the send waits on the device.
 #include "comms/modFile.h"
 #include "comms/modStatusPanel.h"
 #include "mainwindow/frmMain.h"
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTextDocument>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -22,7 +24,7 @@ namespace {
 class SingleSend : public CommsLine {
 protected:
     SingleSend() {
-        AddKeyTexts({"SBAR1", "SBAR3", "SBAR13", "SBAR14", "SBAR17", "RR17"});
+        AddKeyTexts({"SBAR1", "SBAR3", "SBAR13", "SBAR14", "SBAR17", "RR17", "EXIT1"});
         main = frmMain::Instance();
     }
     ~SingleSend() override {
@@ -123,6 +125,42 @@ TEST_F(SingleSend, AFailedLoopBackIsReportedAndTheSendGoesOn) {
     EXPECT_TRUE(responder.MsgBoxPrompts().contains(T("RR17")));
     EXPECT_TRUE(LogHas(": Loop Back Failed... : SEND LOOPBACK"));
     EXPECT_EQ(device.Register(200), 42);
+}
+
+// The close box pressed while the send waits on a silent first reply: the send goes on (its
+// second try writes the value), and the close runs when it has ended.
+TEST_F(SingleSend, ACloseDuringTheSendRunsWhenItEnds) {
+    clsRecipe& reg = d.Parameter("Setpoint", 0);
+    reg.ParameterAddress = 200;
+    device.SetRegister(200, 0);
+    auto silentOnce = TestDevice::Fault::Of(TestDevice::FaultKind::Silence);
+    silentOnce.Times = 1;
+    device.SetFault(200, silentOnce);
+    main->mnuWorkOnline->trigger();
+    Click(reg, "42");
+    G.RecipeModified = false;
+    G.ReturnToSelect = false;
+    responder.AnswerMsgBox(vbYes); // the exit question
+    bool closedEarly = false;
+    QTimer poll; // runs only inside the send's waits
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (device.Frames().size() < 2) return;
+        poll.stop();
+        main->close();
+        closedEarly = !frmMain::IsLoaded();
+    });
+    poll.start(5);
+    Send();
+
+    EXPECT_FALSE(closedEarly);
+    EXPECT_EQ(device.Frames(),
+              std::vector<QByteArray>({Request(1, 8, 0, 0), Request(1, 6, 200, 42), Request(1, 6, 200, 42)}));
+    EXPECT_EQ(device.Register(200), 42);
+    EXPECT_TRUE(LogHas(" Single Parameter send Operation ENDED  "));
+    EXPECT_FALSE(frmMain::IsLoaded());
+    EXPECT_EQ(programEnds, 1);
+    EXPECT_EQ(responder.MsgBoxPrompts(), QStringList({T("EXIT1")}));
+    main = nullptr; // released with the close
 }
 
 } // namespace

@@ -1,6 +1,7 @@
-// Shows the main window's views for a look under a real display, at the design size and
-// maximised, and takes a screenshot of the screen for each:
-//   Xvfb :71 -screen 0 1280x1024x24 &
+// Shows the main window's pages for a look under a real display, as opened, at the minimum size
+// and maximised, and takes a screenshot of the screen for each (ImageMagick's import; a window
+// manager such as openbox makes maximising work):
+//   Xvfb :71 -screen 0 1280x1024x24 &  DISPLAY=:71 openbox &
 //   DISPLAY=:71 QT_QPA_PLATFORM=xcb SHOT_DIR=/tmp/shots parvane_tests
 //       --gtest_also_run_disabled_tests --gtest_filter='*DISABLED_ShowViews*'
 // The texts are the program's English ones; the driver is the fixture driver.
@@ -116,7 +117,9 @@ TEST(ViewShotsHarness, DISABLED_ShowViews) {
     frmMain* main = frmMain::Instance();
     main->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
-    ShowPages(main, QStringLiteral("design"));
+    ShowPages(main, QStringLiteral("opened"));
+    main->resize(main->minimumSize()); // the smallest size, nearest the design size
+    ShowPages(main, QStringLiteral("minimum"));
     main->showMaximized();
     ShowPages(main, QStringLiteral("maximised"));
     frmMain::Release();

@@ -1,19 +1,31 @@
 // The watch grid over the test device: Update's frames by the Word flag and the shown texts, the
-// "DS13" box, Remove and Clear, and the Auto Update cycle with its intervals.
+// "DS13" box, Remove and Clear, the popup, the Auto Update cycle with its intervals and the tab
+// change, a failed loop-back, and a tick, a Remove and an Exit while an update waits on the
+// device; adding by a double-click on the tree of the fixture driver.
 #include "views/WatchGrid.h"
+#include "ViewKeys.h"
+#include "comms/DriverLoad.h"
 #include "comms/modFile.h"
 #include "mainwindow/frmMain.h"
 #include "state/Globals.h"
 #include "support/CommsLine.h"
+#include "support/FixtureDriver.h"
 #include "support/KeyTexts.h"
 #include "support/RulesFixture.h"
+#include "views/ExpertView.h"
 #include "widgets/CellGrid.h"
+#include "widgets/TabControl.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -22,7 +34,8 @@ class WatchGrid : public CommsLine {
 protected:
     WatchGrid() {
         AddKeyTexts({"DS4", "DS6", "DS8", "DS10", "DS12", "DS13", "EXG1", "EXG2", "EXG5", "MAIN1", "MAIN2",
-                     "MAIN3", "MAIN4", "RR17"});
+                     "MAIN3", "MAIN4", "RR17", "EXIT1"});
+        AddMainWindowKeyTexts();
         main = frmMain::Instance();
         main->mnuClear_Click();
     }
@@ -41,10 +54,199 @@ protected:
         grid->SetTextMatrix(row, 4, item.Word != 0 ? "True" : "False");
     }
     static QString T(const char* key) { return G.LanguageTexts.Item(QLatin1String(key)); }
+    // Auto Update running at the 100 ms period.
+    void AutoUpdateFast() {
+        main->cboTimePeriod->clear();
+        main->cboTimePeriod->addItems({"1 min", T("DS12")});
+        QTest::mouseClick(main->cmdAutoUpdate, Qt::LeftButton);
+        main->cboTimePeriod->setCurrentIndex(1);
+        QTest::mouseClick(main->cmdAutoUpdate, Qt::LeftButton);
+        ASSERT_EQ(main->AutoUpdateState, frmMain::AutoUpdate::Running);
+        ASSERT_EQ(main->tmrUpdate->interval(), 100);
+    }
+    // Runs the action once, in the first wait after the device has received that many frames
+    // (the program's thread handles events only inside its waits).
+    void InTheWaitAfter(size_t frames, std::function<void()> action) {
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, [this, frames, action] {
+            if (device.Frames().size() < frames) return;
+            poll.stop();
+            poll.disconnect();
+            action();
+        });
+        poll.start();
+    }
+    // The fixture driver loaded as Go loads it, and the window shown on the expert view's watch
+    // tab (the tab change builds the tree afresh).
+    void OpenFixtureDriver() {
+        FixtureDriver::Build(app.Path());
+        G.LanguageName = "English";
+        G.DeviceName = FixtureDriver::DeviceName;
+        NewDriverCollections();
+        ASSERT_TRUE(FillCollections(FixtureDriver::DriverName));
+        main->show();
+        main->SSTabMain->SetTab(frmMain::PageExpert);
+        main->SSTabExpertView->SetTab(1);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
+        ASSERT_GT(main->trvExpert->topLevelItemCount(), 0);
+    }
+    size_t Count(const QString& text) {
+        size_t n = 0;
+        for (const LogLine& line : LogLines()) n += line.Text.contains(text) ? 1 : 0;
+        return n;
+    }
 
     RulesFixture d;
     frmMain* main = nullptr;
+    QTimer poll;
 };
+
+// Auto Update runs at 100 ms while Update waits on a silent first reply: the ticks inside the
+// waits start nothing, and a row removed meanwhile is not read; the next row is.
+TEST_F(WatchGrid, ATickAndARemoveDuringAWaitStartAndReadNothing) {
+    device.SetPacing(true);
+    clsRecipe& a = d.Parameter("A", 0);
+    a.ParameterAddress = 10;
+    clsRecipe& b = d.Parameter("B", 0);
+    b.ParameterAddress = 20;
+    clsRecipe& c = d.Parameter("C", 0);
+    c.ParameterAddress = 30;
+    c.ParameterUnits = "mm";
+    for (uint16_t address : {10, 20, 30}) device.SetRegister(address, address / 10);
+    Watch(a);
+    Watch(b);
+    Watch(c);
+    auto silentOnce = TestDevice::Fault::Of(TestDevice::FaultKind::Silence);
+    silentOnce.Times = 1;
+    device.SetFault(10, silentOnce);
+    AutoUpdateFast();
+    int ticksWhileBusy = 0;
+    QObject::connect(main->tmrUpdate, &QTimer::timeout, main,
+                     [&] { ticksWhileBusy += main->DeviceBusy ? 1 : 0; });
+    InTheWaitAfter(2, [&] {
+        main->flxDeviceStatus->SetRow(3); // B
+        QTest::mouseClick(main->cmdRemove, Qt::LeftButton);
+    });
+    QTest::mouseClick(main->cmdUpdate, Qt::LeftButton);
+    QTest::mouseClick(main->cmdAutoUpdate, Qt::LeftButton); // stops it
+    EXPECT_EQ(main->AutoUpdateState, frmMain::AutoUpdate::Off);
+
+    EXPECT_GE(ticksWhileBusy, 1);
+    EXPECT_EQ(device.Frames(), std::vector<QByteArray>({Request(1, 8, 0, 0), Request(1, 3, 10, 1),
+                                                        Request(1, 3, 10, 1), Request(1, 3, 30, 1)}));
+    EXPECT_EQ(Count(T("MAIN3")), 1u); // one update
+    ASSERT_EQ(main->flxDeviceStatus->Rows(), 4);
+    EXPECT_EQ(main->flxDeviceStatus->TextMatrix(2, 2), "1");
+    EXPECT_EQ(main->flxDeviceStatus->TextMatrix(3, 1), "C");
+    EXPECT_EQ(main->flxDeviceStatus->TextMatrix(3, 2), "3mm");
+    EXPECT_FALSE(main->DeviceBusy);
+}
+
+// Exit asked while an update waits: the update reads every row, then the close runs, and no
+// tick starts another update in between.
+TEST_F(WatchGrid, AnExitDuringAWaitRunsWhenTheUpdateEnds) {
+    clsRecipe& a = d.Parameter("A", 0);
+    a.ParameterAddress = 10;
+    clsRecipe& b = d.Parameter("B", 0);
+    b.ParameterAddress = 20;
+    device.SetRegister(10, 1);
+    device.SetRegister(20, 2);
+    Watch(a);
+    Watch(b);
+    auto silentOnce = TestDevice::Fault::Of(TestDevice::FaultKind::Silence);
+    silentOnce.Times = 1;
+    device.SetFault(10, silentOnce);
+    AutoUpdateFast();
+    G.RecipeModified = false;
+    G.ReturnToSelect = false;
+    responder.AnswerMsgBox(vbYes); // the exit question
+    QPointer<frmMain> window(main);
+    bool closedEarly = false;
+    InTheWaitAfter(2, [&] {
+        main->mnuExit->trigger();
+        closedEarly = !frmMain::IsLoaded();
+    });
+    QTest::mouseClick(main->cmdUpdate, Qt::LeftButton);
+
+    EXPECT_FALSE(closedEarly);
+    EXPECT_FALSE(frmMain::IsLoaded());
+    EXPECT_EQ(programEnds, 1);
+    EXPECT_EQ(responder.MsgBoxPrompts(), QStringList({T("EXIT1")}));
+    for (int i = 0; i < 30; ++i) QTest::qWait(10); // ticks that could still come
+    EXPECT_EQ(device.Frames(), std::vector<QByteArray>({Request(1, 8, 0, 0), Request(1, 3, 10, 1),
+                                                        Request(1, 3, 10, 1), Request(1, 3, 20, 1)}));
+    EXPECT_EQ(Count(T("MAIN3")), 1u);
+    main = nullptr; // released with the close
+}
+
+TEST_F(WatchGrid, AFailedLoopBackReadsNoRow) {
+    clsRecipe& a = d.Parameter("A", 0);
+    a.ParameterAddress = 10;
+    device.SetRegister(10, 1);
+    Watch(a);
+    device.SetFault(0, TestDevice::Fault::Of(TestDevice::FaultKind::Silence)); // the echo's address
+    QTest::mouseClick(main->cmdUpdate, Qt::LeftButton);
+    EXPECT_EQ(main->lblCurrentStatus->text(), T("MAIN1"));
+    EXPECT_EQ(RedLines().back().Text, T("RR17"));
+    for (const QByteArray& frame : device.Frames()) EXPECT_EQ(frame, Request(1, 8, 0, 0));
+    EXPECT_EQ(Count(T("MAIN3")), 0u);
+    EXPECT_FALSE(main->DeviceBusy);
+}
+
+// The popup opens on the right button only; Remove Parameter is enabled from 2 rows on and
+// removes the selected row; Clear Grid leaves the header and one empty row.
+TEST_F(WatchGrid, ThePopupRemovesAndClears) {
+    clsRecipe& a = d.Parameter("A", 0);
+    clsRecipe& b = d.Parameter("B", 0);
+    main->show();
+    main->SSTabMain->SetTab(frmMain::PageExpert);
+    main->SSTabExpertView->SetTab(1); // empties the grid
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
+    Watch(a);
+    Watch(b);
+    CellGrid* grid = main->flxDeviceStatus;
+    const QPoint cell = grid->visualRect(grid->model()->index(2, 1)).center();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell);
+    EXPECT_FALSE(main->mnuStatus->isVisible());
+    QTest::mouseClick(grid->viewport(), Qt::RightButton, {}, cell);
+    ASSERT_TRUE(main->mnuStatus->isVisible());
+    EXPECT_TRUE(main->mnuRemove->isEnabled());
+    main->mnuStatus->close();
+    grid->SetRow(3);
+    main->mnuRemove->trigger();
+    EXPECT_EQ(grid->Rows(), 3);
+    EXPECT_EQ(grid->TextMatrix(2, 1), "A");
+    main->mnuClear->trigger();
+    EXPECT_EQ(grid->Rows(), 2);
+    EXPECT_EQ(grid->TextMatrix(1, 1), "");
+    grid->SetRows(1);
+    QTest::mouseClick(grid->viewport(), Qt::RightButton, {}, QPoint(5, 5));
+    EXPECT_FALSE(main->mnuRemove->isEnabled());
+    main->mnuStatus->close();
+}
+
+// Leaving the watch tab while Auto Update runs stops the timer and keeps caption and rows; any
+// other tab change turns Auto Update off and empties the grid.
+TEST_F(WatchGrid, TheTabChangeStopsOrClears) {
+    OpenFixtureDriver();
+    ASSERT_EQ(main->SSTabExpertView->Tab(), 1);
+    const clsRecipe& item = G.CurrentRecipe->Item(1);
+    Watch(item);
+    AutoUpdateFast();
+    main->SSTabExpertView->SetTab(0);
+    EXPECT_FALSE(main->tmrUpdate->isActive());
+    EXPECT_EQ(main->cmdAutoUpdate->text(), T("DS10"));
+    EXPECT_EQ(main->flxDeviceStatus->Rows(), 3);
+    main->SSTabExpertView->SetTab(1);
+    EXPECT_EQ(main->AutoUpdateState, frmMain::AutoUpdate::Off);
+    EXPECT_EQ(main->cmdAutoUpdate->text(), T("DS4"));
+    EXPECT_EQ(main->flxDeviceStatus->Rows(), 2);
+    // Off, with rows: a change clears them too.
+    Watch(item);
+    main->SSTabExpertView->SetTab(0);
+    EXPECT_EQ(main->flxDeviceStatus->Rows(), 2);
+    EXPECT_FALSE(main->tmrUpdate->isActive());
+}
 
 TEST_F(WatchGrid, UpdateReadsEachRowByItsWordFlag) {
     QTest::mouseClick(main->cmdUpdate, Qt::LeftButton);
@@ -107,6 +309,55 @@ TEST_F(WatchGrid, AutoUpdateCyclesOffChoosingRunning) {
     QTest::mouseClick(main->cmdAutoUpdate, Qt::LeftButton);
     EXPECT_EQ(main->tmrUpdate->interval(), 100);
     main->tmrUpdate->stop();
+}
+
+// A real double-click on the tree of the fixture driver: a parameter leaf joins the grid (twice
+// when clicked twice), a category without children adds nothing, and on the parameter tab a
+// double-click adds nothing.
+TEST_F(WatchGrid, ADoubleClickAddsParameterLeavesOnTheWatchTabOnly) {
+    OpenFixtureDriver();
+    QTreeWidget* tree = main->trvExpert;
+    const auto find = [tree](bool leaf) -> QTreeWidgetItem* {
+        tree->expandAll();
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            if (IsParameterLeaf(*it) == leaf && (*it)->childCount() == 0) return *it;
+        return nullptr;
+    };
+    // Through the window, as the platform delivers a double-click (two presses in quick order).
+    const auto doubleClick = [this, tree](QTreeWidgetItem* item) {
+        tree->scrollToItem(item);
+        const QPoint at = tree->viewport()->mapTo(main, tree->visualItemRect(item).center());
+        QTest::mouseDClick(main->windowHandle(), Qt::LeftButton, {}, at);
+        QTest::qWait(QApplication::doubleClickInterval() + 20); // the next press is a new click
+    };
+    QTreeWidgetItem* leaf = find(true);
+    QTreeWidgetItem* empty = find(false);
+    ASSERT_TRUE(leaf && empty);
+    const QString name = leaf->text(0);
+    CellGrid* grid = main->flxDeviceStatus;
+
+    doubleClick(leaf);
+    ASSERT_EQ(grid->Rows(), 3);
+    EXPECT_EQ(grid->TextMatrix(2, 1), name);
+    const clsRecipe* item = nullptr;
+    for (const clsRecipe& r : *G.CurrentRecipe)
+        if (r.BaseParameterID == grid->TextMatrix(2, 3)) item = &r;
+    ASSERT_TRUE(item);
+    EXPECT_EQ(grid->TextMatrix(2, 0), QString::number(item->ParameterAddress));
+    EXPECT_EQ(grid->TextMatrix(2, 2), WatchShownText(*item));
+    EXPECT_EQ(grid->TextMatrix(2, 4), item->Word != 0 ? "True" : "False");
+    doubleClick(leaf);
+    EXPECT_EQ(grid->Rows(), 4);
+    doubleClick(empty);
+    EXPECT_EQ(grid->Rows(), 4);
+
+    // The parameter tab's tree holds categories only, and a double-click there adds nothing.
+    main->SSTabExpertView->SetTab(0); // empties the grid and builds the tree again
+    EXPECT_EQ(grid->Rows(), 2);
+    EXPECT_FALSE(find(true));
+    Watch(*item);
+    doubleClick(tree->topLevelItem(0));
+    EXPECT_EQ(grid->Rows(), 3);
 }
 
 } // namespace
