@@ -21,6 +21,7 @@ struct IdIndex {
     QHash<QString, Matches> exact;
     QHash<QString, int32_t> firstIgnoringCase; // by the identifier in capitals
     uint64_t builds = 0;                       // how often the index was built
+    bool checked = false;                      // against its collection, in the outermost scope
 
     template <class Rows> void Build(const Rows& rows) {
         ++builds;
@@ -79,6 +80,7 @@ struct IdIndex {
 struct NumberIndex {
     std::vector<int32_t> ids;
     QHash<int32_t, int32_t> last;
+    bool checked = false;
 
     template <class Rows, class Id> void Refresh(const Rows& rows, Id id) {
         bool same = size_t(rows.Count()) == ids.size();
@@ -125,11 +127,8 @@ struct LookupState {
     IdIndex parameters;
     IdIndex relations;
     RecipeOptions recipeOptions;
-    // Checked when first asked for in the outermost scope: most scopes need neither.
     IdIndex knockOns;
     NumberIndex knockIFs;
-    bool knockOnsChecked = false;
-    bool knockIFsChecked = false;
     // Locale numbers already read, and the number format they were read in.
     QHash<QString, std::optional<double>> numbers;
     QLocale numbersLocale;
@@ -145,6 +144,29 @@ LookupState& State() {
 bool Indexed() {
     const LookupState& s = State();
     return s.active && s.depth > 0;
+}
+
+// The index of a collection, checked against it once in the outermost scope (inside a scope only).
+template <class Rows> IdIndex& Checked(IdIndex& index, const Rows& rows) {
+    if (Indexed() && !index.checked) {
+        index.Refresh(rows);
+        index.checked = true;
+    }
+    return index;
+}
+
+IdIndex& RecipeIndex() {
+    return Checked(State().recipe, *G.CurrentRecipe);
+}
+IdIndex& OptionIndex() {
+    return Checked(State().options, *G.DAT_BaseParameterRows);
+}
+
+// The option rows by recipe position, following both indexes.
+const RecipeOptions& RecipeOptionRows() {
+    LookupState& s = State();
+    s.recipeOptions.Follow(RecipeIndex(), OptionIndex());
+    return s.recipeOptions;
 }
 
 // The position of the first item that satisfies the test, walking from 1; 0 when none does.
@@ -193,7 +215,7 @@ clsRecipe* FirstRecipeItem(const QString& id) {
 }
 
 int32_t FirstRecipePosition(const QString& id) {
-    return FirstExact(*G.CurrentRecipe, State().recipe, id);
+    return FirstExact(*G.CurrentRecipe, RecipeIndex(), id);
 }
 
 int32_t LastRecipePosition(const QString& id) {
@@ -202,25 +224,25 @@ int32_t LastRecipePosition(const QString& id) {
 }
 
 std::vector<int32_t> RecipePositions(const QString& id) {
-    return AllExact(*G.CurrentRecipe, State().recipe, id);
+    return AllExact(*G.CurrentRecipe, RecipeIndex(), id);
 }
 
 std::vector<int32_t> OptionPositions(const QString& id) {
-    return AllExact(*G.DAT_BaseParameterRows, State().options, id);
+    return AllExact(*G.DAT_BaseParameterRows, OptionIndex(), id);
 }
 
 clsRecipe* FirstRecipeItemIgnoringCase(const QString& id) {
-    const int32_t position = FirstIgnoringCase(*G.CurrentRecipe, State().recipe, id);
+    const int32_t position = FirstIgnoringCase(*G.CurrentRecipe, RecipeIndex(), id);
     return position ? &G.CurrentRecipe->Item(position) : nullptr;
 }
 
 const cls_DAT_BaseParameter* FirstOptionRow(const QString& id) {
-    const int32_t position = FirstExact(*G.DAT_BaseParameterRows, State().options, id);
+    const int32_t position = FirstExact(*G.DAT_BaseParameterRows, OptionIndex(), id);
     return position ? &G.DAT_BaseParameterRows->Item(position) : nullptr;
 }
 
 int32_t FirstOptionPositionIgnoringCase(const QString& id) {
-    return FirstIgnoringCase(*G.DAT_BaseParameterRows, State().options, id);
+    return FirstIgnoringCase(*G.DAT_BaseParameterRows, OptionIndex(), id);
 }
 
 const cls_DAT_BaseParameter*
@@ -228,7 +250,7 @@ FirstOptionRowWhere(const QString& id, const std::function<bool(const cls_DAT_Ba
     const coll_DAT_BaseParameter& rows = *G.DAT_BaseParameterRows;
     if (Indexed()) {
         WalkCount(rows);
-        if (const std::vector<int32_t>* positions = State().options.Positions(id))
+        if (const std::vector<int32_t>* positions = OptionIndex().Positions(id))
             for (int32_t position : *positions)
                 if (test(rows.Item(position))) return &rows.Item(position);
         return nullptr;
@@ -242,7 +264,7 @@ const cls_DAT_BaseParameter* FirstOptionRowWithValue(const QString& id, int32_t 
     const coll_DAT_BaseParameter& rows = *G.DAT_BaseParameterRows;
     if (Indexed()) {
         WalkCount(rows);
-        if (const std::vector<int32_t>* positions = State().options.Positions(id))
+        if (const std::vector<int32_t>* positions = OptionIndex().Positions(id))
             for (int32_t position : *positions)
                 if (rows.Item(position).Value == value) return &rows.Item(position);
         return nullptr;
@@ -251,21 +273,21 @@ const cls_DAT_BaseParameter* FirstOptionRowWithValue(const QString& id, int32_t 
 }
 
 int32_t FirstParameterRowPosition(const QString& id) {
-    return FirstExact(*G.PAR_BaseParameterRows, State().parameters, id);
+    return FirstExact(*G.PAR_BaseParameterRows, Checked(State().parameters, *G.PAR_BaseParameterRows), id);
 }
 
 clsRecipe* FirstRecipeItemFor(int32_t position) {
     collRecipe& recipe = *G.CurrentRecipe;
     if (!Indexed()) return FirstRecipeItem(recipe.Item(position).BaseParameterID);
     WalkCount(recipe);
-    return &recipe.Item(State().recipe.firstOfSame.at(size_t(position - 1)));
+    return &recipe.Item(RecipeIndex().firstOfSame.at(size_t(position - 1)));
 }
 
 const cls_DAT_BaseParameter* FirstOptionRowWithValueFor(int32_t position, int32_t value) {
     if (!Indexed()) return FirstOptionRowWithValue(G.CurrentRecipe->Item(position).BaseParameterID, value);
     const coll_DAT_BaseParameter& rows = *G.DAT_BaseParameterRows;
     WalkCount(rows);
-    if (const std::vector<int32_t>* positions = State().recipeOptions.rows.at(size_t(position - 1)))
+    if (const std::vector<int32_t>* positions = RecipeOptionRows().rows.at(size_t(position - 1)))
         for (int32_t p : *positions)
             if (rows.Item(p).Value == value) return &rows.Item(p);
     return nullptr;
@@ -273,7 +295,7 @@ const cls_DAT_BaseParameter* FirstOptionRowWithValueFor(int32_t position, int32_
 
 void PrefetchOptionRowsFor(int32_t position) {
     if (!Indexed()) return;
-    const std::vector<const std::vector<int32_t>*>& rows = State().recipeOptions.rows;
+    const std::vector<const std::vector<int32_t>*>& rows = RecipeOptionRows().rows;
     if (position < 1 || size_t(position) > rows.size() || !rows[size_t(position - 1)]) return;
     const coll_DAT_BaseParameter& options = *G.DAT_BaseParameterRows;
     for (int32_t p : *rows[size_t(position - 1)])
@@ -283,18 +305,13 @@ void PrefetchOptionRowsFor(int32_t position) {
 int32_t FirstOptionPositionIgnoringCaseFor(int32_t position) {
     if (!Indexed()) return FirstOptionPositionIgnoringCase(G.CurrentRecipe->Item(position).BaseParameterID);
     WalkCount(*G.DAT_BaseParameterRows);
-    return State().recipeOptions.firstIgnoringCase.at(size_t(position - 1));
+    return RecipeOptionRows().firstIgnoringCase.at(size_t(position - 1));
 }
 
 std::vector<int32_t> KnockOnRulePositions(const QString& id) {
     const coll_KNK_BaseParameter& rules = *G.KNK_BaseParameterRows;
     if (Indexed()) {
-        LookupState& s = State();
-        if (!s.knockOnsChecked) {
-            s.knockOns.Refresh(rules);
-            s.knockOnsChecked = true;
-        }
-        const std::vector<int32_t>* positions = s.knockOns.Positions(id);
+        const std::vector<int32_t>* positions = Checked(State().knockOns, rules).Positions(id);
         return positions ? *positions : std::vector<int32_t>{};
     }
     std::vector<int32_t> positions;
@@ -307,12 +324,12 @@ std::vector<int32_t> KnockOnRulePositions(const QString& id) {
 int32_t LastKnockIFPosition(int32_t KnockIFID) {
     const coll_KNK_KnockIF& rules = *G.KNK_KnockIFRows;
     if (Indexed()) {
-        LookupState& s = State();
-        if (!s.knockIFsChecked) {
-            s.knockIFs.Refresh(rules, [](const cls_KNK_KnockIF& r) { return r.KnockIFID; });
-            s.knockIFsChecked = true;
+        NumberIndex& index = State().knockIFs;
+        if (!index.checked) {
+            index.Refresh(rules, [](const cls_KNK_KnockIF& r) { return r.KnockIFID; });
+            index.checked = true;
         }
-        return s.knockIFs.last.value(KnockIFID, 0);
+        return index.last.value(KnockIFID, 0);
     }
     int32_t found = 0;
     const int32_t count = rules.Count();
@@ -322,7 +339,7 @@ int32_t LastKnockIFPosition(int32_t KnockIFID) {
 }
 
 std::vector<int32_t> RelationPositions(const QString& id) {
-    return AllExact(*G.DAT_LinkedRelationsRows, State().relations, id);
+    return AllExact(*G.DAT_LinkedRelationsRows, Checked(State().relations, *G.DAT_LinkedRelationsRows), id);
 }
 
 LookupScope::LookupScope() {
@@ -330,13 +347,10 @@ LookupScope::LookupScope() {
     if (s.depth == 0) {
         s.active = false;
         if (s.enabled) {
-            s.recipe.Refresh(*G.CurrentRecipe);
-            s.options.Refresh(*G.DAT_BaseParameterRows);
-            s.parameters.Refresh(*G.PAR_BaseParameterRows);
-            s.relations.Refresh(*G.DAT_LinkedRelationsRows);
-            s.recipeOptions.Follow(s.recipe, s.options);
-            s.knockOnsChecked = false;
-            s.knockIFsChecked = false;
+            // Each index is checked against its collection when first asked for in the scope.
+            for (IdIndex* index : {&s.recipe, &s.options, &s.parameters, &s.relations, &s.knockOns})
+                index->checked = false;
+            s.knockIFs.checked = false;
             const QLocale locale = Numbers::CurrentLocale();
             if (s.driverNumbers.size() > 10000) s.driverNumbers.clear();
             if (!(locale == s.numbersLocale) || s.numbers.size() > 10000) {
