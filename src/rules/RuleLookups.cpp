@@ -49,12 +49,15 @@ struct IdIndex {
     // The stored copies share the records' texts until either changes, so the same data means
     // the same identifier; an identifier held in another text (a new load of the same driver) is
     // compared once and then shared.
+    // The records lie apart in memory: the walk asks for a few ahead of the one it reads.
     template <class Rows> void Refresh(const Rows& rows) {
-        if (size_t(rows.Count()) != ids.size()) return Build(rows);
-        size_t i = 0;
-        for (const auto& row : rows) {
-            const QString& now = row.BaseParameterID;
-            QString& then = ids[i++];
+        const int32_t count = rows.Count();
+        if (size_t(count) != ids.size()) return Build(rows);
+        constexpr int32_t ahead = 8;
+        for (int32_t i = 1; i <= count; ++i) {
+            if (i + ahead <= count) __builtin_prefetch(&rows.Item(i + ahead).BaseParameterID);
+            const QString& now = rows.Item(i).BaseParameterID;
+            QString& then = ids[size_t(i - 1)];
             if (now.constData() == then.constData() && now.size() == then.size()) continue;
             if (now != then) return Build(rows);
             then = now;
@@ -136,9 +139,10 @@ struct LookupState {
     QHash<QString, std::optional<double>> driverNumbers;
 };
 
+LookupState TheState; // the rules engine's only state of its lookups, used from the main thread
+
 LookupState& State() {
-    static LookupState state;
-    return state;
+    return TheState;
 }
 
 bool Indexed() {
