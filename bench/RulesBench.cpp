@@ -128,6 +128,7 @@ static void BM_LookupIndexAgreesWithTheWalks(benchmark::State& state) {
         const QByteArray indexed = RunOnce(true);
         if (walked.isEmpty() || walked != indexed)
             state.SkipWithError("the index and the walks left different recipes");
+        state.SetLabel("digest " + indexed.toHex().left(16).toStdString());
     }
     Finish();
 }

@@ -4,6 +4,7 @@
 #include "state/Globals.h"
 
 #include <QHash>
+#include <stdexcept>
 
 namespace Rules {
 
@@ -83,6 +84,7 @@ struct IdIndex {
 struct NumberIndex {
     std::vector<int32_t> ids;
     QHash<int32_t, int32_t> last;
+    QHash<int32_t, int32_t> first;
     bool checked = false;
 
     template <class Rows, class Id> void Refresh(const Rows& rows, Id id) {
@@ -91,19 +93,23 @@ struct NumberIndex {
         if (same) return;
         ids.clear();
         last.clear();
+        first.clear();
         int32_t position = 0;
         for (const auto& row : rows) {
             ids.push_back(id(row));
             last.insert(ids.back(), ++position);
+            if (!first.contains(ids.back())) first.insert(ids.back(), position);
         }
     }
 };
 
-// For each recipe position, what the option index holds for its identifier: the option rows
-// (exact; nullptr when none) and the first of them with letter case ignored. Made for the
-// builds of the two indexes it was made from.
+// For each recipe position, what the option index holds for its identifier: the positions of
+// its option rows (exact), laid out one after another (rows of position i at [start[i - 1],
+// start[i]); none when the identifier has no rows), and the first of them with letter case
+// ignored. Made for the builds of the two indexes it was made from.
 struct RecipeOptions {
-    std::vector<const std::vector<int32_t>*> rows;
+    std::vector<int32_t> start;
+    std::vector<int32_t> rows;
     std::vector<int32_t> firstIgnoringCase;
     uint64_t recipeBuilds = UINT64_MAX;
     uint64_t optionBuilds = UINT64_MAX;
@@ -112,13 +118,19 @@ struct RecipeOptions {
         if (recipeBuilds == recipe.builds && optionBuilds == options.builds) return;
         recipeBuilds = recipe.builds;
         optionBuilds = options.builds;
-        rows.assign(recipe.ids.size(), nullptr);
+        start.assign(1, 0);
+        rows.clear();
         firstIgnoringCase.assign(recipe.ids.size(), 0);
         for (size_t i = 0; i < recipe.ids.size(); ++i) {
-            rows[i] = options.Positions(recipe.ids[i]);
+            if (const std::vector<int32_t>* positions = options.Positions(recipe.ids[i]))
+                rows.insert(rows.end(), positions->begin(), positions->end());
+            start.push_back(int32_t(rows.size()));
             firstIgnoringCase[i] = options.FirstIgnoringCase(recipe.ids[i]);
         }
     }
+    // The option rows of recipe position `position` (1-based, within the recipe).
+    const int32_t* Begin(int32_t position) const { return rows.data() + start[size_t(position - 1)]; }
+    const int32_t* End(int32_t position) const { return rows.data() + start[size_t(position)]; }
 };
 
 struct LookupState {
@@ -132,6 +144,15 @@ struct LookupState {
     RecipeOptions recipeOptions;
     IdIndex knockOns;
     NumberIndex knockIFs;
+    NumberIndex bitWords;
+    // FirstOptionPositionIgnoringCaseAt: by place, the text asked for, its answer and the build
+    // of the option index it came from.
+    struct PlaceAnswer {
+        QString id;
+        int32_t position = 0;
+        uint64_t build = 0;
+    };
+    std::vector<PlaceAnswer> places;
     // Locale numbers already read, and the number format they were read in.
     QHash<QString, std::optional<double>> numbers;
     QLocale numbersLocale;
@@ -291,19 +312,29 @@ const cls_DAT_BaseParameter* FirstOptionRowWithValueFor(int32_t position, int32_
     if (!Indexed()) return FirstOptionRowWithValue(G.CurrentRecipe->Item(position).BaseParameterID, value);
     const coll_DAT_BaseParameter& rows = *G.DAT_BaseParameterRows;
     WalkCount(rows);
-    if (const std::vector<int32_t>* positions = RecipeOptionRows().rows.at(size_t(position - 1)))
-        for (int32_t p : *positions)
-            if (rows.Item(p).Value == value) return &rows.Item(p);
+    const RecipeOptions& options = RecipeOptionRows();
+    if (position < 1 || size_t(position) >= options.start.size()) throw std::out_of_range("recipe position");
+    for (const int32_t *p = options.Begin(position), *end = options.End(position); p != end; ++p)
+        if (rows.Item(*p).Value == value) return &rows.Item(*p);
     return nullptr;
 }
 
-void PrefetchOptionRowsFor(int32_t position) {
+void PrefetchOptionRowsFor(int32_t position, int stage) {
     if (!Indexed()) return;
-    const std::vector<const std::vector<int32_t>*>& rows = RecipeOptionRows().rows;
-    if (position < 1 || size_t(position) > rows.size() || !rows[size_t(position - 1)]) return;
-    const coll_DAT_BaseParameter& options = *G.DAT_BaseParameterRows;
-    for (int32_t p : *rows[size_t(position - 1)])
-        if (p >= 1 && p <= options.Count()) __builtin_prefetch(&options.Item(p).Value);
+    const RecipeOptions& options = RecipeOptionRows();
+    if (position < 1 || size_t(position) >= options.start.size()) return;
+    const coll_DAT_BaseParameter& rows = *G.DAT_BaseParameterRows;
+    const int32_t count = rows.Count();
+    for (const int32_t *p = options.Begin(position), *end = options.End(position); p != end; ++p) {
+        if (*p < 1 || *p > count) continue;
+        const cls_DAT_BaseParameter& row = rows.Item(*p);
+        if (stage == 0) {
+            __builtin_prefetch(&row.Value);
+            __builtin_prefetch(&row.ScreenText);
+        } else {
+            __builtin_prefetch(row.ScreenText.constData());
+        }
+    }
 }
 
 int32_t FirstOptionPositionIgnoringCaseFor(int32_t position) {
@@ -342,6 +373,48 @@ int32_t LastKnockIFPosition(int32_t KnockIFID) {
     return found;
 }
 
+int32_t FirstBitWisePosition(int32_t BitWiseID) {
+    const coll_DAT_BitWise& rows = *G.DAT_BitWiseRows;
+    if (Indexed()) {
+        NumberIndex& index = State().bitWords;
+        if (!index.checked) {
+            index.Refresh(rows, [](const cls_DAT_BitWise& r) { return r.BitWiseID; });
+            index.checked = true;
+        }
+        return index.first.value(BitWiseID, 0);
+    }
+    const int32_t count = rows.Count();
+    for (int32_t i = 1; i <= count; ++i)
+        if (rows.Item(i).BitWiseID == BitWiseID) return i;
+    return 0;
+}
+
+int32_t FirstOptionPositionIgnoringCaseAt(const QString& id, size_t place) {
+    if (!Indexed() || place >= (size_t(1) << 20) || !const_cast<QString&>(id).data_ptr().d_ptr())
+        return FirstOptionPositionIgnoringCase(id);
+    WalkCount(*G.DAT_BaseParameterRows);
+    IdIndex& index = OptionIndex();
+    std::vector<LookupState::PlaceAnswer>& places = State().places;
+    if (place >= places.size()) places.resize(place + 1);
+    LookupState::PlaceAnswer& answer = places[place];
+    // The answer holds a copy of the text it was given for, so that data stays alive and
+    // unchanged (a write to a shared text copies it first): the same data is the same text.
+    if (answer.build == index.builds && answer.id.constData() == id.constData() &&
+        answer.id.size() == id.size())
+        return answer.position;
+    answer.position = index.FirstIgnoringCase(id);
+    answer.id = id;
+    answer.build = index.builds;
+    return answer.position;
+}
+
+void PrefetchOptionRowAt(const QString& id, size_t place) {
+    const coll_DAT_BaseParameter& rows = *G.DAT_BaseParameterRows;
+    if (!Indexed() || rows.Count() > INT16_MAX) return;
+    const int32_t position = FirstOptionPositionIgnoringCaseAt(id, place);
+    if (position >= 1 && position <= rows.Count()) __builtin_prefetch(&rows.Item(position).Value);
+}
+
 std::vector<int32_t> RelationPositions(const QString& id) {
     return AllExact(*G.DAT_LinkedRelationsRows, Checked(State().relations, *G.DAT_LinkedRelationsRows), id);
 }
@@ -355,6 +428,7 @@ LookupScope::LookupScope() {
             for (IdIndex* index : {&s.recipe, &s.options, &s.parameters, &s.relations, &s.knockOns})
                 index->checked = false;
             s.knockIFs.checked = false;
+            s.bitWords.checked = false;
             const QLocale locale = Numbers::CurrentLocale();
             if (s.driverNumbers.size() > 10000) s.driverNumbers.clear();
             if (!(locale == s.numbersLocale) || s.numbers.size() > 10000) {

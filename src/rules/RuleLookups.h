@@ -55,9 +55,23 @@ clsRecipe* FirstRecipeItemFor(int32_t position);
 const cls_DAT_BaseParameter* FirstOptionRowWithValueFor(int32_t position, int32_t value);
 int32_t FirstOptionPositionIgnoringCaseFor(int32_t position);
 // Asks the processor to fetch the option rows of recipe item `position` ahead of their use by
-// FirstOptionRowWithValueFor (a walk over the recipe reads them a few items later). Changes
-// nothing; outside a scope or beyond the recipe it does nothing.
-void PrefetchOptionRowsFor(int32_t position);
+// FirstOptionRowWithValueFor (a walk over the recipe reads them a few items later): stage 0
+// the rows themselves, stage 1 (a few items later, when the rows have arrived) their screen
+// texts. Changes nothing; outside a scope or beyond the recipe it does nothing.
+void PrefetchOptionRowsFor(int32_t position, int stage = 0);
+
+// FirstOptionPositionIgnoringCase for a stored text that the caller asks for again and again
+// from the same place (a bit of a bit-wise word, say): `place`, a number below 2^20 of the
+// caller's choosing, names it. Inside a scope the answer is kept there while the text keeps its
+// data and the option index stands.
+int32_t FirstOptionPositionIgnoringCaseAt(const QString& id, size_t place);
+// Asks the processor to fetch the Value of the option row that FirstOptionPositionIgnoringCaseAt
+// gives. Changes nothing; outside a scope it does nothing.
+void PrefetchOptionRowAt(const QString& id, size_t place);
+
+// DAT_BitWiseRows: the position of the first row with the number, 0 when none has it. No
+// 16-bit walk (the caller makes its own).
+int32_t FirstBitWisePosition(int32_t BitWiseID);
 
 // KNK_BaseParameterRows: every position of the parameter's knock-on rules (exact), ascending.
 // No 16-bit walk: an edit counts its rules in 32 bits.

@@ -9,6 +9,7 @@
 #include "state/Globals.h"
 
 #include <QStringMatcher>
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -108,15 +109,38 @@ std::optional<float> CalculatedValue(int16_t EquationID) {
     return result;
 }
 
+namespace {
+
+// getParamID for bit n of the bit-wise row at `rowPosition`, its answer kept for the next time.
+void getBitParamID(const QString& BaseParameterID, int32_t rowPosition, int n) {
+    Rules::Trap(QStringLiteral("ErrmodfontgetParamIDHandler"), [&] {
+        const int16_t count = Rules::WalkCount(*G.DAT_BaseParameterRows);
+        const size_t place = size_t(rowPosition - 1) * 16 + size_t(n - 1);
+        if (const int32_t position = Rules::FirstOptionPositionIgnoringCaseAt(BaseParameterID, place)) {
+            G.ParamIDIndex = int16_t(position);
+            return;
+        }
+        G.ParamIDIndex = count > 0 ? count : int16_t(1);
+        G.ParamIDIndex = Numbers::WholeNumber16(int32_t(count) + 1);
+    });
+}
+
+} // namespace
+
 std::optional<int32_t> CalculateBitValues(int16_t BitWiseID) {
     std::optional<int32_t> result;
     Rules::Trap(QStringLiteral("ErrmodfontCalculateBitValuesHandler"), [&] {
         const coll_DAT_BitWise& rows = *G.DAT_BitWiseRows;
         Rules::WalkCount(rows); // the word is looked up in a 16-bit walk
         int32_t word = 0;
-        if (const cls_DAT_BitWise* row = FindBitWiseRow(rows, BitWiseID)) {
-            for (int n = 1; n <= row->BitLast && n <= 16; ++n) {
-                getParamID(BitDescription(*row, n));
+        if (const int32_t position = Rules::FirstBitWisePosition(BitWiseID)) {
+            const cls_DAT_BitWise& row = rows.Item(position);
+            const int last = std::min<int>(row.BitLast, 16);
+            // The bits' option rows lie apart: all of them are asked for before the first is read.
+            for (int n = 1; n <= last; ++n)
+                Rules::PrefetchOptionRowAt(BitDescription(row, n), size_t(position - 1) * 16 + size_t(n - 1));
+            for (int n = 1; n <= last; ++n) {
+                getBitParamID(BitDescription(row, n), position, n);
                 if (G.DAT_BaseParameterRows->Item(G.ParamIDIndex).Value != 0) word |= 1 << (n - 1);
             }
         }
@@ -166,6 +190,34 @@ QString ShownNumberText(int32_t b, int decimals) {
 
 namespace {
 
+// Stores the text unless the target already holds the very same data: a recalculation mostly
+// writes the texts that the previous one wrote.
+void SetText(QString& target, const QString& text) {
+    if (target.constData() == text.constData() && target.size() == text.size()) return;
+    target = text;
+}
+
+// ShownNumberText written into the target, which keeps its own data when it reads so already.
+void SetShownNumberText(QString& target, int32_t b, int decimals) {
+    constexpr int Room = 48;
+    if (decimals > Room - 14) return SetText(target, ShownNumberText(b, decimals));
+    char16_t buffer[Room];
+    char16_t* const end = buffer + Room;
+    char16_t* p = end;
+    uint32_t magnitude = b < 0 ? 0u - uint32_t(b) : uint32_t(b);
+    const int leastDigits = decimals > 0 ? decimals + 1 : 1;
+    int digits = 0;
+    do {
+        *--p = char16_t(u'0' + magnitude % 10);
+        magnitude /= 10;
+        if (++digits == decimals) *--p = u'.';
+    } while (magnitude != 0 || digits < leastDigits);
+    if (b < 0) *--p = u'-';
+    const QStringView text(p, end);
+    if (text == QStringView(target)) return;
+    target = text.toString();
+}
+
 // The display kinds as the recalculation tells them apart (letter case ignored).
 enum class Kind { Option, Text, Other };
 
@@ -187,7 +239,7 @@ QString ShowOptionText(const QString& id, int32_t value, Kind kind, const clsRec
         clsRecipe* target = position ? Rules::FirstRecipeItemFor(position) : Rules::FirstRecipeItem(id);
         auto show = [&](const QString& text) {
             if (!target) ThrowRuntimeError(Err::ObjectRequired);
-            target->ScreenText = text;
+            SetText(target->ScreenText, text);
             if (shownOn) *shownOn = target;
         };
         auto optionRow = [&] {
@@ -222,13 +274,22 @@ void ReCalculationValues() {
         Rules::LookupScope lookups;
         collRecipe& recipe = *G.CurrentRecipe;
         const int32_t count = recipe.Count();
-        constexpr int32_t ahead = 8; // items whose scattered data is fetched ahead of their turn
+        // The records and their texts lie apart in memory: the walk asks the processor for them
+        // in three steps ahead of their turn, each reading only what an earlier step fetched.
+        constexpr int32_t ahead = 8;
         for (int32_t i = 1; i <= count; ++i) {
+            if (i + 3 * ahead <= count) {
+                const char* next = reinterpret_cast<const char*>(&recipe.Item(i + 3 * ahead));
+                for (size_t offset = 0; offset < sizeof(clsRecipe); offset += 64)
+                    __builtin_prefetch(next + offset);
+            }
+            if (i + 2 * ahead <= count) Rules::PrefetchOptionRowsFor(i + 2 * ahead, 0);
             if (i + ahead <= count) {
                 const clsRecipe& next = recipe.Item(i + ahead);
                 __builtin_prefetch(next.DisplayType.constData());
                 __builtin_prefetch(next.MasterCategory.constData());
-                Rules::PrefetchOptionRowsFor(i + ahead);
+                __builtin_prefetch(next.ScreenText.constData());
+                Rules::PrefetchOptionRowsFor(i + ahead, 1);
             }
             clsRecipe& item = recipe.Item(i);
             int16_t equationID = 1;
@@ -260,26 +321,30 @@ void ReCalculationValues() {
                 // of the same identifier).
                 const clsRecipe* shownOn = nullptr;
                 ShowOptionText(item.BaseParameterID, b, kind, &shownOn, i);
-                if (shownOn != &item) item.ScreenText = ShownNumberText(b, decimals);
+                if (shownOn != &item) SetShownNumberText(item.ScreenText, b, decimals);
                 continue;
             }
-            item.ScreenText = ShownNumberText(b, decimals);
-            if (kind == Kind::Text) {
+            if (kind != Kind::Text) {
+                SetShownNumberText(item.ScreenText, b, decimals);
+                continue;
+            }
+            {
                 if (const int32_t position = Rules::FirstOptionPositionIgnoringCaseFor(i)) {
                     const cls_DAT_BaseParameter& row = G.DAT_BaseParameterRows->Item(position);
                     equationID = Numbers::WholeNumber16(row.ValueEquation);
                     bitWiseID = Numbers::WholeNumber16(row.BitWiseID);
                 }
+                SetShownNumberText(item.ScreenText, b, decimals);
                 int32_t w = b;
                 if (equationID != 1) {
                     w = Numbers::WholeNumber32(CalculatedValue(equationID).value_or(0.0f));
                     item.Value = w;
-                    item.ScreenText = QString::number(w);
+                    SetShownNumberText(item.ScreenText, w, 0);
                 }
                 if (bitWiseID != 1) {
                     w = CalculateBitValues(bitWiseID).value_or(0);
                     item.Value = w;
-                    item.ScreenText = QString::number(w);
+                    SetShownNumberText(item.ScreenText, w, 0);
                 }
                 ShowOptionText(item.BaseParameterID, w, kind, nullptr, i);
             }
