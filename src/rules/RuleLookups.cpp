@@ -18,6 +18,7 @@ struct IdIndex {
         int32_t firstIgnoringCase = 0;  // the first of any identifier equal to it in capitals
     };
     std::vector<QString> ids;
+    std::vector<const void*> records; // by position: the record, so that a replaced one rebuilds
     std::vector<int32_t> firstOfSame; // by position: the first position of the same identifier
     QHash<QString, Matches> exact;
     QHash<QString, int32_t> firstIgnoringCase; // by the identifier in capitals
@@ -27,15 +28,18 @@ struct IdIndex {
     template <class Rows> void Build(const Rows& rows) {
         ++builds;
         ids.clear();
+        records.clear();
         firstOfSame.clear();
         exact.clear();
         firstIgnoringCase.clear();
         ids.reserve(size_t(rows.Count()));
+        records.reserve(size_t(rows.Count()));
         firstOfSame.reserve(size_t(rows.Count()));
         int32_t position = 0;
         for (const auto& row : rows) {
             ++position;
             ids.push_back(row.BaseParameterID);
+            records.push_back(&row);
             std::vector<int32_t>& positions = exact[row.BaseParameterID].positions;
             positions.push_back(position);
             firstOfSame.push_back(positions.front());
@@ -57,7 +61,9 @@ struct IdIndex {
         constexpr int32_t ahead = 8;
         for (int32_t i = 1; i <= count; ++i) {
             if (i + ahead <= count) __builtin_prefetch(&rows.Item(i + ahead).BaseParameterID);
-            const QString& now = rows.Item(i).BaseParameterID;
+            const auto& record = rows.Item(i);
+            if (static_cast<const void*>(&record) != records[size_t(i - 1)]) return Build(rows);
+            const QString& now = record.BaseParameterID;
             QString& then = ids[size_t(i - 1)];
             if (now.constData() == then.constData() && now.size() == then.size()) continue;
             if (now != then) return Build(rows);
@@ -110,6 +116,7 @@ struct NumberIndex {
 struct RecipeOptions {
     std::vector<int32_t> start;
     std::vector<int32_t> rows;
+    std::vector<const cls_DAT_BaseParameter*> records; // the records of `rows`
     std::vector<int32_t> firstIgnoringCase;
     uint64_t recipeBuilds = UINT64_MAX;
     uint64_t optionBuilds = UINT64_MAX;
@@ -127,10 +134,17 @@ struct RecipeOptions {
             start.push_back(int32_t(rows.size()));
             firstIgnoringCase[i] = options.FirstIgnoringCase(recipe.ids[i]);
         }
+        records.clear();
+        for (const int32_t p : rows)
+            records.push_back(static_cast<const cls_DAT_BaseParameter*>(options.records[size_t(p - 1)]));
     }
     // The option rows of recipe position `position` (1-based, within the recipe).
-    const int32_t* Begin(int32_t position) const { return rows.data() + start[size_t(position - 1)]; }
-    const int32_t* End(int32_t position) const { return rows.data() + start[size_t(position)]; }
+    const cls_DAT_BaseParameter* const* BeginRecord(int32_t position) const {
+        return records.data() + start[size_t(position - 1)];
+    }
+    const cls_DAT_BaseParameter* const* EndRecord(int32_t position) const {
+        return records.data() + start[size_t(position)];
+    }
 };
 
 struct LookupState {
@@ -310,30 +324,21 @@ clsRecipe* FirstRecipeItemFor(int32_t position) {
 
 const cls_DAT_BaseParameter* FirstOptionRowWithValueFor(int32_t position, int32_t value) {
     if (!Indexed()) return FirstOptionRowWithValue(G.CurrentRecipe->Item(position).BaseParameterID, value);
-    const coll_DAT_BaseParameter& rows = *G.DAT_BaseParameterRows;
-    WalkCount(rows);
+    WalkCount(*G.DAT_BaseParameterRows);
     const RecipeOptions& options = RecipeOptionRows();
     if (position < 1 || size_t(position) >= options.start.size()) throw std::out_of_range("recipe position");
-    for (const int32_t *p = options.Begin(position), *end = options.End(position); p != end; ++p)
-        if (rows.Item(*p).Value == value) return &rows.Item(*p);
+    for (auto p = options.BeginRecord(position), end = options.EndRecord(position); p != end; ++p)
+        if ((*p)->Value == value) return *p;
     return nullptr;
 }
 
-void PrefetchOptionRowsFor(int32_t position, int stage) {
+void PrefetchOptionRowsFor(int32_t position) {
     if (!Indexed()) return;
     const RecipeOptions& options = RecipeOptionRows();
     if (position < 1 || size_t(position) >= options.start.size()) return;
-    const coll_DAT_BaseParameter& rows = *G.DAT_BaseParameterRows;
-    const int32_t count = rows.Count();
-    for (const int32_t *p = options.Begin(position), *end = options.End(position); p != end; ++p) {
-        if (*p < 1 || *p > count) continue;
-        const cls_DAT_BaseParameter& row = rows.Item(*p);
-        if (stage == 0) {
-            __builtin_prefetch(&row.Value);
-            __builtin_prefetch(&row.ScreenText);
-        } else {
-            __builtin_prefetch(row.ScreenText.constData());
-        }
+    for (auto p = options.BeginRecord(position), end = options.EndRecord(position); p != end; ++p) {
+        __builtin_prefetch(&(*p)->Value);
+        __builtin_prefetch(&(*p)->ScreenText);
     }
 }
 

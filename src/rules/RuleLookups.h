@@ -55,10 +55,9 @@ clsRecipe* FirstRecipeItemFor(int32_t position);
 const cls_DAT_BaseParameter* FirstOptionRowWithValueFor(int32_t position, int32_t value);
 int32_t FirstOptionPositionIgnoringCaseFor(int32_t position);
 // Asks the processor to fetch the option rows of recipe item `position` ahead of their use by
-// FirstOptionRowWithValueFor (a walk over the recipe reads them a few items later): stage 0
-// the rows themselves, stage 1 (a few items later, when the rows have arrived) their screen
-// texts. Changes nothing; outside a scope or beyond the recipe it does nothing.
-void PrefetchOptionRowsFor(int32_t position, int stage = 0);
+// FirstOptionRowWithValueFor (a walk over the recipe reads them a few items later). Changes
+// nothing; outside a scope or beyond the recipe it does nothing.
+void PrefetchOptionRowsFor(int32_t position);
 
 // FirstOptionPositionIgnoringCase for a stored text that the caller asks for again and again
 // from the same place (a bit of a bit-wise word, say): `place`, a number below 2^20 of the

@@ -279,17 +279,21 @@ void ReCalculationValues() {
         constexpr int32_t ahead = 8;
         for (int32_t i = 1; i <= count; ++i) {
             if (i + 3 * ahead <= count) {
-                const char* next = reinterpret_cast<const char*>(&recipe.Item(i + 3 * ahead));
-                for (size_t offset = 0; offset < sizeof(clsRecipe); offset += 64)
-                    __builtin_prefetch(next + offset);
+                const clsRecipe& next = recipe.Item(i + 3 * ahead);
+                for (const void* field :
+                     {static_cast<const void*>(&next.Value), static_cast<const void*>(&next.MaxValue),
+                      static_cast<const void*>(&next.MinValue), static_cast<const void*>(&next.DecimalPoint),
+                      static_cast<const void*>(&next.MasterCategory),
+                      static_cast<const void*>(&next.DisplayType),
+                      static_cast<const void*>(&next.ScreenText)})
+                    __builtin_prefetch(field);
             }
-            if (i + 2 * ahead <= count) Rules::PrefetchOptionRowsFor(i + 2 * ahead, 0);
+            if (i + 2 * ahead <= count) Rules::PrefetchOptionRowsFor(i + 2 * ahead);
             if (i + ahead <= count) {
                 const clsRecipe& next = recipe.Item(i + ahead);
                 __builtin_prefetch(next.DisplayType.constData());
                 __builtin_prefetch(next.MasterCategory.constData());
                 __builtin_prefetch(next.ScreenText.constData());
-                Rules::PrefetchOptionRowsFor(i + ahead, 1);
             }
             clsRecipe& item = recipe.Item(i);
             int16_t equationID = 1;
