@@ -12,7 +12,7 @@ PACKAGES=(
   libmodbus-dev mbpoll
   clang libclang-rt-14-dev clang-format
   libchm-dev fp-utils
-  xvfb xauth imagemagick openbox
+  xvfb xauth
   python3 openssl unzip
   poppler-utils
 )

@@ -362,6 +362,7 @@ void frmMain::BuildPageWizards(QWidget* page) {
         grid->setObjectName(QLatin1String(tab == 1 ? "flxConfiguration" : "FlxSetUp"));
         grid->SetCols(4);
         grid->SetBackColor(0xE0E0E0);
+        grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         FillPage(p, grid, {});
         (tab == 1 ? flxConfiguration : FlxSetUp) = grid;
     }
@@ -381,6 +382,7 @@ void frmMain::BuildPageExpert(QWidget* page) {
     MSFlexExpertData = new CellGrid(params);
     MSFlexExpertData->setObjectName(QStringLiteral("MSFlexExpertData"));
     MSFlexExpertData->SetCols(10);
+    MSFlexExpertData->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     MSFlexExpertData->hide();
     cmdSend = MakeControl<QPushButton>(params, "cmdSend", 0, 0, 1455, 375);
     cmdSend->setEnabled(false);

@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QStyle>
 #include <algorithm>
 
 namespace {
@@ -320,7 +321,10 @@ void CellGrid::SetColWidth(int col, int twips) {
 }
 
 int CellGrid::ColumnRoom() const {
-    return PixelsToTwips(std::max(0, contentsRect().width() - ColumnRoomSlack));
+    int room = contentsRect().width() - ColumnRoomSlack;
+    if (verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn)
+        room -= style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    return PixelsToTwips(std::max(0, room));
 }
 
 int CellGrid::RowHeight() const {

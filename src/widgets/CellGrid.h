@@ -88,8 +88,10 @@ public:
     int ColWidth(int col) const;
     void SetColWidth(int col, int twips);
     // The width in twips that the shown columns may share without a horizontal scroll bar: the
-    // width inside the frame, less ColumnRoomSlack pixels, since each column's twips are rounded
-    // to whole pixels (enough for up to four columns that share the room).
+    // width inside the frame, less the vertical scroll bar when it always shows (grids that list
+    // many rows keep it so, and their columns need not change when it would come and go), less
+    // ColumnRoomSlack pixels, since each column's twips are rounded to whole pixels (enough for
+    // up to four columns that share the room).
     int ColumnRoom() const;
     static constexpr int ColumnRoomSlack = 2;
     // Row height in twips (all rows have the same height).

@@ -7,6 +7,7 @@
 #include "platform/SerialDevice.h"
 #include "state/Globals.h"
 #include "support/CommsLine.h"
+#include "support/PortRights.h"
 
 #include <QFile>
 #include <QTextDocument>
@@ -87,16 +88,11 @@ TEST_F(LoopBackTest, FalseWithoutSendingWhenThePortOrTheAddressIsUnusable) {
 
 TEST_F(LoopBackTest, APortTheUserMayNotOpenIsToldOnceARunNamingTheDialoutGroup) {
     // Automatic detection runs the test on every port hundreds of times: one box a port.
-    QFile::setPermissions(app.Path(), QFile::Permissions(0x7555));
-    QFile::setPermissions(app.File(QStringLiteral("ports")), QFile::Permissions(0x7555));
+    OpenAppFolderToEveryone(app);
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            if (geteuid() == 0) {
-                if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
-            } else if (chmod(device.SlavePath().toLocal8Bit().constData(), 0) != 0) {
-                _exit(3);
-            }
+            LoseRightsToPort(device.SlavePath());
             const bool echoed = LoopBack() || LoopBack();
             const size_t toldByTheTest = responder.Records().size();
             const bool sent =

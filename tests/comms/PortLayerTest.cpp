@@ -2,6 +2,7 @@
 #include "platform/MsgBox.h"
 #include "platform/SerialDevice.h"
 #include "state/Globals.h"
+#include "support/PortRights.h"
 #include "support/TempAppFolder.h"
 #include "support/TestDevice.h"
 
@@ -181,16 +182,11 @@ TEST_F(PortLayer, OpenAppliesTheSettingsAndReportsWhatCannotBeApplied) {
 
 TEST_F(PortLayer, APortTheUserMayNotOpenSaysSo) {
     // The child drops its rights (root: becomes nobody; others: the pty is made unreadable).
-    QFile::setPermissions(app.Path(), QFile::Permissions(0x7555));
-    QFile::setPermissions(app.File(QStringLiteral("ports")), QFile::Permissions(0x7555));
+    OpenAppFolderToEveryone(app);
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            if (geteuid() == 0) {
-                if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
-            } else if (chmod(device.SlavePath().toLocal8Bit().constData(), 0) != 0) {
-                _exit(3);
-            }
+            LoseRightsToPort(device.SlavePath());
             const PortOpenResult first = OpenPort(QStringLiteral("Com1:"), QStringLiteral("19200,N,8,1"));
             const PortOpenResult again = OpenPort(QStringLiteral("Com1:"), QStringLiteral("19200,N,8,1"));
             const bool told = !responder.Records().empty(); // the caller tells the user

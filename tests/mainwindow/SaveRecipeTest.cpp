@@ -8,6 +8,7 @@
 #include "platform/BusyCursor.h"
 #include "platform/MsgBox.h"
 #include "state/Globals.h"
+#include "support/FileBytes.h"
 #include "support/KeyTexts.h"
 #include "support/RulesFixture.h"
 #include "support/TempAppFolder.h"
@@ -26,17 +27,6 @@
 #include <optional>
 
 namespace {
-
-QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void WriteAll(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 // The comment of a recipe file.
 QString CommentOf(const QString& path) {
@@ -135,7 +125,7 @@ TEST_F(SaveRecipe, SaveAsAsksWritesAndConfirms) {
 
 TEST_F(SaveRecipe, AnExistingFileIsAskedAboutNoAsksAgainYesReplaces) {
     const QString path = folder + "a.xml";
-    WriteAll(path, "old");
+    WriteBytes(path, "old");
     boxes.AnswerFile(path);
     boxes.AnswerMsgBox(vbNo);
     boxes.AnswerFile(path);
@@ -193,7 +183,7 @@ TEST_F(SaveRecipe, AFailedSaveAsKeepsTheOldFileCaptionAndStatus) {
         fresh.Parameter("P", 1);
         c.breakIt();
         const QString path = folder + c.file;
-        WriteAll(path, "old");
+        WriteBytes(path, "old");
         G.RecipeFileName = "opened.xml";
         G.ShowErrorBoxes = 1;
         boxes.Clear();

@@ -4,6 +4,7 @@
 #include "model/modRecipeFile.h"
 #include "platform/MsgBox.h"
 #include "state/Globals.h"
+#include "support/FileBytes.h"
 #include "support/KeyTexts.h"
 #include "support/RulesFixture.h"
 #include "support/TempAppFolder.h"
@@ -15,17 +16,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void WriteAll(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 QString CommentOf(const QString& path) {
     const collRecipe none;
@@ -72,7 +62,7 @@ protected:
 
 TEST_F(RecipeSave, SaveAsAsksBeforeReplacingWritesAndNamesTheRecipeFile) {
     const QString path = folder + "a.xml";
-    WriteAll(path, "old");
+    WriteBytes(path, "old");
     files = {path, path};
     boxes.AnswerMsgBox(vbNo);  // asks for the file again
     boxes.AnswerMsgBox(vbYes); // replaces it
@@ -113,7 +103,7 @@ TEST_F(RecipeSave, AFailedWriteKeepsTheOldFileAndIsGivenBack) {
     G.ShowErrorBoxes = 1;
     G.CurrentRecipe->Item(1).BaseParameterID = "2 x"; // no XML name
     const QString path = folder + "b.xml";
-    WriteAll(path, "old");
+    WriteBytes(path, "old");
     files = {path};
     boxes.AnswerMsgBox(vbYes);
     const RecipeSaveResult asResult = SaveRecipeAs(Steps());

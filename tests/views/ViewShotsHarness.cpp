@@ -1,6 +1,7 @@
 // Shows the main window's pages for a look under a real display, as opened, at the minimum size
 // and maximised, and takes a screenshot of the screen for each (ImageMagick's import; a window
-// manager such as openbox makes maximising work):
+// manager such as openbox makes maximising work; neither is needed by the tests, so install them
+// by hand: apt-get install imagemagick openbox):
 //   Xvfb :71 -screen 0 1280x1024x24 &  DISPLAY=:71 openbox &
 //   DISPLAY=:71 QT_QPA_PLATFORM=xcb SHOT_DIR=/tmp/shots parvane_tests
 //       --gtest_also_run_disabled_tests --gtest_filter='*DISABLED_ShowViews*'

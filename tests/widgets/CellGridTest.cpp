@@ -6,8 +6,10 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -102,6 +104,27 @@ TEST(CellGrid, ColumnWidthsReadBackAndNarrowColumnsHide) {
     EXPECT_FALSE(g.isColumnHidden(1));
     EXPECT_EQ(g.ColWidth(1), 600);
     EXPECT_EQ(g.ColWidth(5), -1);
+}
+
+TEST(CellGrid, ColumnsSharingTheRoomNeedNoHorizontalScrollBar) {
+    // A grid of many rows with its vertical scroll bar always shown, and one of a few rows.
+    for (const bool manyRows : {true, false}) {
+        Grid w;
+        CellGrid& g = w.g;
+        g.resize(437, 300);
+        if (manyRows) g.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        g.SetCols(4);
+        g.SetRows(manyRows ? 2000 : 3);
+        const double room = g.ColumnRoom();
+        const int widths[] = {int(std::nearbyint(room / 3 - 800)), int(std::nearbyint(room / 3 + 500)),
+                              int(std::nearbyint(room / 3 + 300)), 2};
+        for (int c = 0; c < 4; ++c) g.SetColWidth(c, widths[c]);
+        g.show();
+        g.Sync();
+        QApplication::processEvents();
+        EXPECT_EQ(g.verticalScrollBar()->isVisible(), manyRows);
+        EXPECT_EQ(g.horizontalScrollBar()->maximum(), 0) << "rows " << g.Rows();
+    }
 }
 
 TEST(CellGrid, CurrentCellByCodeAndByClick) {
