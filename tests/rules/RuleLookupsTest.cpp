@@ -39,6 +39,10 @@ QString Answers(const QString& id) {
     QStringList knockOns;
     for (int32_t p : Rules::KnockOnRulePositions(id)) knockOns << QString::number(p);
     out << knockOns.join(',');
+    // Asked twice from the same place: the second answer is the remembered one.
+    const size_t place = size_t(qHash(id) % 64);
+    for (int twice = 0; twice < 2; ++twice)
+        out << QString::number(Rules::FirstOptionPositionIgnoringCaseAt(id, place));
     return out.join(' ');
 }
 
@@ -63,6 +67,9 @@ QStringList AllAnswers() {
     for (int32_t number : {1, 2, 3})
         answers << "IF" + QString::number(number) + ": " +
                        QString::number(Rules::LastKnockIFPosition(number));
+    for (int32_t number : {1, 2, 3})
+        answers << "BW" + QString::number(number) + ": " +
+                       QString::number(Rules::FirstBitWisePosition(number));
     return answers;
 }
 
@@ -95,10 +102,12 @@ TEST(RuleLookups, IndexAnswersAsTheWalks) {
     for (const char* id : {"b", "a", "A", "a"}) d.Relation(id, "NULL", 0, "b", "NULL", 0, "PARAMETER");
     for (const char* id : {"a", "b", "a", "A"}) d.KnockOn(id, "b", "DEFAULT");
     for (int32_t number : {2, 1, 2}) d.KnockIFRule(number);
+    for (int32_t number : {2, 1, 2}) d.BitWise(number, {"a"});
 
     const QStringList walked = Walked();
-    EXPECT_EQ(walked[0], "a: 1 4 1,4 1 1 2 1 4 0 2 1 2,4 1,3");
+    EXPECT_EQ(walked[0], "a: 1 4 1,4 1 1 2 1 4 0 2 1 2,4 1,3 1 1");
     EXPECT_EQ(walked.filter("IF"), (QStringList{"IF1: 2", "IF2: 3", "IF3: 0"}));
+    EXPECT_EQ(walked.filter("BW"), (QStringList{"BW1: 2", "BW2: 1", "BW3: 0"}));
     // By position: item 4 ("a", first at item 1), item 2 ("A", an option of value 2) and item 5
     // ("Stra\u00dfe", no options of its own, "STRASSE" found in capitals).
     EXPECT_EQ(walked.filter("#4: "), QStringList{"#4: 1 4 0 2 1"});
@@ -116,6 +125,7 @@ TEST(RuleLookups, IndexAnswersAsTheWalks) {
     G.KNK_BaseParameterRows->Item(2).BaseParameterID = "a";
     G.KNK_KnockIFRows->Item(3).KnockIFID = 3;
     d.KnockIFRule(1);
+    G.DAT_BitWiseRows->Item(1).BitWiseID = 3;
     EXPECT_EQ(Indexed(), Walked());
     NewDriverCollections();
     d.Parameter("A");
@@ -123,6 +133,26 @@ TEST(RuleLookups, IndexAnswersAsTheWalks) {
     Rules::SetLookupIndexEnabled(false);
     EXPECT_EQ(Indexed(), Walked()); // switched off, a scope walks too
     Rules::SetLookupIndexEnabled(true);
+}
+
+// An answer remembered at a place holds only while its text and the option rows stay as they were.
+TEST(RuleLookups, RememberedPlacesFollowTheirTextAndTheOptions) {
+    RulesFixture d;
+    d.Parameter("a");
+    d.Option("b", 1);
+    d.Option("A", 1);
+    QString text = QString::fromLatin1("a"); // counted data, like a stored text
+    const QString shared = text;             // the place keeps the same data while this copy lives
+    {
+        Rules::LookupScope scope;
+        EXPECT_EQ(Rules::FirstOptionPositionIgnoringCaseAt(text, 5), 2);
+        text[0] = u'b'; // a write to shared data copies it first
+        EXPECT_EQ(Rules::FirstOptionPositionIgnoringCaseAt(text, 5), 1);
+        EXPECT_EQ(Rules::FirstOptionPositionIgnoringCaseAt(shared, 5), 2);
+    }
+    G.DAT_BaseParameterRows->Item(2).BaseParameterID = "c";
+    Rules::LookupScope scope;
+    EXPECT_EQ(Rules::FirstOptionPositionIgnoringCaseAt(shared, 5), 0);
 }
 
 // Numbers read inside a scope are remembered, but never across a change of the number format.
