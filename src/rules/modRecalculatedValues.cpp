@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -263,6 +264,36 @@ QString ShowOptionText(const QString& id, int32_t value, Kind kind, const clsRec
     return result;
 }
 
+// What the recalculation reads from an item's DisplayType and MasterCategory, kept by recipe
+// position from one recalculation to the next with copies of the texts it was read from: while
+// an item holds the same data, it is the same text (a write to shared data copies it first).
+struct ItemTraits {
+    QString displayType;
+    QString masterCategory;
+    Kind kind = Kind::Other;
+    bool rangeUnits = false;
+    bool fixedDecimal = false;
+};
+std::vector<ItemTraits> TheTraits; // the recalculation's only state, used from the main thread
+
+bool SameData(const QString& kept, const QString& now) {
+    return kept.constData() == now.constData() && kept.size() == now.size() &&
+           const_cast<QString&>(now).data_ptr().d_ptr();
+}
+
+const ItemTraits& TraitsOf(const clsRecipe& item, int32_t position) {
+    if (TheTraits.size() < size_t(position)) TheTraits.resize(size_t(position));
+    ItemTraits& t = TheTraits[size_t(position - 1)];
+    if (SameData(t.displayType, item.DisplayType) && SameData(t.masterCategory, item.MasterCategory))
+        return t;
+    t.displayType = item.DisplayType;
+    t.masterCategory = item.MasterCategory;
+    t.kind = KindOf(item.DisplayType);
+    t.rangeUnits = RangeUnitsMarker.indexIn(item.MasterCategory) >= 0;
+    t.fixedDecimal = FixedDecimalMarker.indexIn(item.MasterCategory) >= 0;
+    return t;
+}
+
 } // namespace
 
 QString ChangeScreenText(const QString& BaseParameterID, int32_t Value, const QString& DisplayType) {
@@ -289,12 +320,7 @@ void ReCalculationValues() {
                     __builtin_prefetch(field);
             }
             if (i + 2 * ahead <= count) Rules::PrefetchOptionRowsFor(i + 2 * ahead);
-            if (i + ahead <= count) {
-                const clsRecipe& next = recipe.Item(i + ahead);
-                __builtin_prefetch(next.DisplayType.constData());
-                __builtin_prefetch(next.MasterCategory.constData());
-                __builtin_prefetch(next.ScreenText.constData());
-            }
+            if (i + ahead <= count) __builtin_prefetch(recipe.Item(i + ahead).ScreenText.constData());
             clsRecipe& item = recipe.Item(i);
             int16_t equationID = 1;
             int16_t bitWiseID = 1;
@@ -305,8 +331,8 @@ void ReCalculationValues() {
             if (v < item.MinValue) b = item.MinValue;
             item.Value = b;
 
-            if (RangeUnitsMarker.indexIn(item.MasterCategory) >= 0 &&
-                (fn_chkLinear(item.BaseParameterID) || G.InputRangeChanged))
+            const ItemTraits& traits = TraitsOf(item, i);
+            if (traits.rangeUnits && (fn_chkLinear(item.BaseParameterID) || G.InputRangeChanged))
                 item.ParameterUnits = G.InputRangeUnits;
 
             int decimals = G.DecimalPointPosition;
@@ -316,9 +342,9 @@ void ReCalculationValues() {
                 decimals = 1;
             else if (G.IsTemperatureRange)
                 decimals = 0;
-            if (FixedDecimalMarker.indexIn(item.MasterCategory) >= 0) decimals = 1;
+            if (traits.fixedDecimal) decimals = 1;
 
-            const Kind kind = KindOf(item.DisplayType);
+            const Kind kind = traits.kind;
             if (kind == Kind::Option) {
                 // The option text replaces the number text; the number is written only when
                 // no option text went to this item (none found, or it went to an earlier item

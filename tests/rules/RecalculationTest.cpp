@@ -113,6 +113,14 @@ TEST_P(Recalculation, OptionKindsShowTheirOptionText) {
     ReCalculationValues();
     EXPECT_EQ(combo.ScreenText, "Manual");
     EXPECT_EQ(twin.ScreenText, "1");
+
+    // The kind is read again when the text changes between recalculations, also in place.
+    hex.DisplayType = QStringLiteral("check").toUpper();
+    ReCalculationValues();
+    EXPECT_EQ(hex.ScreenText, "Seven");
+    hex.DisplayType[0] = u'X';
+    ReCalculationValues();
+    EXPECT_EQ(hex.ScreenText, "7");
 }
 
 TEST_P(Recalculation, EngineeringUnitsItemShowsTheUnitsOrItsOptionText) {
