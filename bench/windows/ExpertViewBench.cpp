@@ -13,6 +13,7 @@
 #include "views/Views.h"
 #include "widgets/CellGrid.h"
 #include "widgets/WidgetHooks.h"
+#include "windows/WindowBench.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -27,14 +28,7 @@
 namespace {
 
 frmMain* Window() {
-    if (!QCoreApplication::instance()) {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "parvane_window_bench";
-        static char* argv[] = {name, nullptr};
-        static QApplication* app = new QApplication(argc, argv); // kept for the whole run
-        (void)app;
-    }
+    EnsureWidgetApplication();
     static frmMain* main = [] {
         static QTemporaryDir dir;
         LargeDriverSize size;

@@ -7,6 +7,7 @@
 #include "printing/frmPreview.h"
 #include "printing/modPrint.h"
 #include "state/Globals.h"
+#include "windows/WindowBench.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -18,18 +19,8 @@
 
 namespace {
 
-void EnsureApplication() {
-    if (QCoreApplication::instance()) return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "parvane_window_bench";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv); // kept for the whole run
-    (void)app;
-}
-
 void Setup() {
-    EnsureApplication();
+    EnsureWidgetApplication();
     static bool done = false;
     if (done) return;
     done = true;
