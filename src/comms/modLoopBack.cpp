@@ -31,7 +31,12 @@ bool LoopBack() {
     const bool careful = ReplyMayBeLate();
     SetReplyMayBeLate(true);
     if (careful) DiscardInput();
-    ShowPortWriteFailure(SendPortString(requestText));
+    const PortWriteResult written = SendPortString(requestText);
+    ShowPortWriteFailure(written);
+    if (!written.WholeFrame()) {
+        ClosePort();
+        return false;
+    }
     // An echo is whole at eight bytes, whatever its CRC; an exception reply at five.
     const auto complete = [&](const uint8_t* bytes, int count) {
         return (count >= 8 && std::equal(sent.begin(), sent.begin() + 6, bytes)) ||

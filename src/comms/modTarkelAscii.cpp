@@ -113,7 +113,14 @@ void SwitchBackToAscii() {
 
 void ReturnToAscii() {
     Log(kLineBreak + QStringLiteral("Changing Back To Tarkel ASCII"));
-    SendModBusString(6, G.DeviceAddress, TarkelAscii::ProtocolRegister, TarkelAscii::AsciiProtocolValue,
-                     QStringLiteral("Dummyparameter"));
+    const ModbusStatus status =
+        SendModBusString(6, G.DeviceAddress, TarkelAscii::ProtocolRegister, TarkelAscii::AsciiProtocolValue,
+                         QStringLiteral("Dummyparameter"));
+    // The device may have switched although its reply was lost: the probe below decides.
+    if (status != ModbusStatus::Good)
+        AddTextToBox(DiagnosticsLog(),
+                     QStringLiteral("The change back to Tarkel ASCII was not confirmed by the device (") +
+                         ModbusStatusText(status) + QLatin1Char(')'),
+                     LogColour::Red);
     SwitchBackToAscii();
 }

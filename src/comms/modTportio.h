@@ -55,6 +55,8 @@ struct PortWriteResult {
     PortWriteStatus Status = PortWriteStatus::Written;
     int16_t Written = 0; // the bytes written, CRC included
     int Length = 0;      // the characters of the text given
+    // The whole frame went out: every byte of the text and the two CRC bytes.
+    bool WholeFrame() const { return Status == PortWriteStatus::Written && Written == Length / 2 + 2; }
 };
 
 // Writes the frame of a hex text (two digits a byte; a lone last digit is dropped) followed

@@ -99,6 +99,28 @@ QString ValueNotHeldLine(const QString& parameterName, int64_t value) {
         .arg(value);
 }
 
+QString ModbusStatusText(ModbusStatus status) {
+    switch (status) {
+    case ModbusStatus::Good:
+        return QStringLiteral("confirmed");
+    case ModbusStatus::Exception:
+        return QStringLiteral("the device refused it");
+    case ModbusStatus::NoReply:
+        return QStringLiteral("no reply from the device");
+    case ModbusStatus::BadReply:
+        return QStringLiteral("no valid reply from the device");
+    case ModbusStatus::PortNotOpened:
+        return QStringLiteral("the port did not open");
+    case ModbusStatus::NotSent:
+        return QStringLiteral("not sent");
+    case ModbusStatus::ValueNotHeld:
+        return QStringLiteral("the value does not fit a 16-bit register");
+    case ModbusStatus::Failed:
+        return QStringLiteral("communication error");
+    }
+    return QString();
+}
+
 QString ErrFormat(const QString& piece) {
     if (piece.size() == 1) return QLatin1Char('0') + piece;
     if (piece.size() > 2) MsgBox(QStringLiteral("Error In Passing Data..This Should Never Happen"), vbOKOnly);
@@ -193,7 +215,11 @@ ModbusStatus SendModBusString(int16_t FunctionCode, int16_t SlaveAddress, int32_
             const bool careful = ReplyMayBeLate();
             SetReplyMayBeLate(true);
             if (careful) DiscardInput();
-            ShowPortWriteFailure(SendPortString(requestText));
+            const PortWriteResult written = SendPortString(requestText);
+            ShowPortWriteFailure(written);
+            if (!written.WholeFrame())
+                ThrowRuntimeError(Err::DeviceIOError, QStringLiteral("SendModBusString"),
+                                  QStringLiteral("The request could not be written to the port"));
             const QString replyText = G.ModbusReadEndsAtFrame && !careful ? ReadPort(complete) : ReadPort();
             ClosePort();
             QElapsedTimer sinceRead;

@@ -40,6 +40,9 @@ enum class ModbusStatus {
     Failed,        // the failure path: the "RR15" box, the communication-error line, CommErrorFlag
 };
 
+// What became of a transaction, in words for the log ("no reply from the device", ...).
+QString ModbusStatusText(ModbusStatus status);
+
 // Whether a write's value may be shown. A secret value (an unlock code) never reaches the log,
 // SentFrameHex or ReceivedFrameHex (its bytes and the CRC bytes after them read "**"), and a
 // reply to it stores nothing.

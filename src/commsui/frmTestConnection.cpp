@@ -217,14 +217,20 @@ void frmTestConnection::SendTestMessage() {
     G.DeviceAddress = int16_t(*address);
     SetLog(m_log + kCrLf + QStringLiteral("Sending Test String.."));
     SetLog(m_log + kCrLf + boxes.join(QLatin1Char(',')) + kCrLf);
+    ModbusStatus status = ModbusStatus::Failed;
     ErrorTrap(QStringLiteral("ErrSendTestMessage"), [&] {
-        SendModBusString(int16_t(*function), G.DeviceAddress, *registerAddress, *data,
-                         QStringLiteral("DummyParameter"));
+        status = SendModBusString(int16_t(*function), G.DeviceAddress, *registerAddress, *data,
+                                  QStringLiteral("DummyParameter"));
     });
     if (self) {
         bool replied = false;
         for (size_t i = 0; i < 6; ++i) replied = replied || G.ReceivedFrameHex[i] != QLatin1String("XX");
-        if (replied) {
+        // A message that never went out is told as such, not as a silent device.
+        const bool sent = status != ModbusStatus::NotSent && status != ModbusStatus::ValueNotHeld &&
+                          status != ModbusStatus::PortNotOpened && status != ModbusStatus::Failed;
+        if (!sent) {
+            SetLog(m_log + QStringLiteral("Not Sent: ") + ModbusStatusText(status) + kCrLf);
+        } else if (replied) {
             QStringList pieces{G.ReceivedFrameHex[0].left(2)};
             for (size_t i = 1; i < 8; ++i) pieces << G.ReceivedFrameHex[i];
             SetLog(m_log + kCrLf + QStringLiteral("Response Received ") + kCrLf +

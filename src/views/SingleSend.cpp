@@ -76,6 +76,7 @@ void frmMain::cmdSend_Click() {
             std::vector<clsRecipe> items;
             for (const clsRecipe& item : *G.CurrentRecipe)
                 if (item.BaseParameterID == id) items.push_back(item);
+            bool allConfirmed = !items.empty();
             for (const clsRecipe& item : items) {
                 ModbusStatus status;
                 if (item.Word == 0) {
@@ -87,11 +88,17 @@ void frmMain::cmdSend_Click() {
                 if (status == ModbusStatus::NotSent)
                     AddTextToBox(log, QStringLiteral("Parameter Not Sent : ") + item.ParameterName,
                                  LogColour::Red);
+                else if (status != ModbusStatus::Good && status != ModbusStatus::ValueNotHeld)
+                    AddTextToBox(log,
+                                 QStringLiteral("Parameter Not Sent : ") + item.ParameterName +
+                                     QStringLiteral(" (") + ModbusStatusText(status) + QLatin1Char(')'),
+                                 LogColour::Red);
+                if (status != ModbusStatus::Good) allConfirmed = false;
                 if (!self) return;
             }
-            SetStatusPanel(2, G.ModbusExchangeDone
-                                  ? Caption("SBAR1") + QStringLiteral(" : ") + Caption("SBAR13")
-                                  : Caption("SBAR14"));
+            // Only a send whose every write the device confirmed reads as sent.
+            SetStatusPanel(2, allConfirmed ? Caption("SBAR1") + QStringLiteral(" : ") + Caption("SBAR13")
+                                           : Caption("SBAR14"));
             AddTextToBox(log, QStringLiteral(" Single Parameter send Operation ENDED  ") + LogDateTime(),
                          LogColour::Blue);
         }

@@ -126,8 +126,14 @@ void frmMain::GetDeviceStatusData() {
             const int16_t function = ReadsAsTrue(flxDeviceStatus->TextMatrix(i, 4)) ? 3 : 2;
             id = flxDeviceStatus->TextMatrix(i, 3).trimmed();
             AddTextToBox(log, QStringLiteral("\r\n") + Caption("MAIN4") + id, LogColour::Black);
-            SendModBusString(function, G.DeviceAddress, CellAddress(flxDeviceStatus->TextMatrix(i, 0)), 1,
-                             id);
+            const ModbusStatus status = SendModBusString(
+                function, G.DeviceAddress, CellAddress(flxDeviceStatus->TextMatrix(i, 0)), 1, id);
+            // A row without a good reply is named in the log: its value was not read this time.
+            if (status != ModbusStatus::Good && status != ModbusStatus::NotSent)
+                AddTextToBox(log,
+                             QStringLiteral("Parameter Not Read : ") + id + QStringLiteral(" (") +
+                                 ModbusStatusText(status) + QLatin1Char(')'),
+                             LogColour::Red);
         });
         if (!self) return;
         step([&] { ReCalculationValues(); });

@@ -55,11 +55,16 @@ std::optional<uint16_t> RegisterRead() {
 }
 
 // The unlock code: up to eight hexadecimal digits.
-std::optional<int32_t> PasswordValue(const QString& text) {
+std::optional<uint32_t> PasswordValue(const QString& text) {
     if (text.isEmpty() || text.size() > 8) return std::nullopt;
     for (const QChar ch : text)
         if (!ch.isDigit() && !QStringView(u"abcdefABCDEF").contains(ch)) return std::nullopt;
-    return int32_t(text.toUInt(nullptr, 16));
+    return text.toUInt(nullptr, 16);
+}
+
+// The register value of the unlock code: its low 16 bits (the last four digits of the text).
+int32_t UnlockRegisterValue(uint32_t code) {
+    return int32_t(code & 0xFFFFu);
 }
 
 } // namespace
@@ -287,6 +292,15 @@ void frmCalibrationWizard::EndRun() {
     if (!Closed()) cmdCalibrate->setEnabled(true);
 }
 
+void frmCalibrationWizard::FailRun(const QString& step, ModbusStatus status) {
+    Log(LogTime() + QStringLiteral(": Calibration of %1 stopped: %2 was not confirmed by the device (%3)")
+                        .arg(m_runCalibrationID, step, ModbusStatusText(status)),
+        LogColour::Red);
+    SetStatus(QStringLiteral("Calibration Failed"));
+    if (!Closed()) lblCalibrationStatus->show();
+    Log(kBreak + Caption("CW5"), LogColour::Red);
+}
+
 void frmCalibrationWizard::cmdCalibrate_Click() {
     if (m_running || Closed()) return;
     m_running = true;
@@ -319,11 +333,16 @@ void frmCalibrationWizard::cmdCalibrate_Click() {
         if (calibration) {
             Log(kBreak + QStringLiteral("Selecting the Range for Calibration ") + LogTime(), LogColour::Blue);
             SetStatus(Caption("CW9"));
-            SendModBusString(6, G.DeviceAddress, WizardTables::RegisterOf(calibration->RangeAddress),
-                             calibration->RangeValue, id);
+            const ModbusStatus range =
+                SendModBusString(6, G.DeviceAddress, WizardTables::RegisterOf(calibration->RangeAddress),
+                                 calibration->RangeValue, id);
             if (!Closed()) lblCalibrationStatus->show();
             if (CancelFlag) {
                 CancelFlag = false;
+                return;
+            }
+            if (range != ModbusStatus::Good) {
+                FailRun(QStringLiteral("the range write"), range);
                 return;
             }
             Log(kBreak + QStringLiteral("Waiting for Settling Time..... ") + LogTime(), LogColour::Blue);
@@ -340,7 +359,7 @@ void frmCalibrationWizard::cmdCalibrate_Click() {
         }
         Log(kBreak + QStringLiteral("Initiating Calibration ") + LogTime(), LogColour::Blue);
         if (!calibration) return;
-        const std::optional<int32_t> code = PasswordValue(calibration->Password);
+        const std::optional<uint32_t> code = PasswordValue(calibration->Password);
         if (!code) {
             Log(LogTime() + QStringLiteral(": The unlock code of calibration %1 is not hexadecimal; the "
                                            "calibration is not started.")
@@ -348,9 +367,14 @@ void frmCalibrationWizard::cmdCalibrate_Click() {
                 LogColour::Red);
             return;
         }
-        SendModBusString(6, G.DeviceAddress, WizardTables::RegisterOf(calibration->PasswordAddress), *code,
-                         QStringLiteral("dummy"), FrameDisplay::Secret);
+        const ModbusStatus unlock =
+            SendModBusString(6, G.DeviceAddress, WizardTables::RegisterOf(calibration->PasswordAddress),
+                             UnlockRegisterValue(*code), QStringLiteral("dummy"), FrameDisplay::Secret);
         if (CancelFlag || Closed()) return;
+        if (unlock != ModbusStatus::Good) {
+            FailRun(QStringLiteral("the unlock write"), unlock);
+            return;
+        }
         StatusPollCount = 0;
         tmrCalibration->start();
         CancelFlag = false;

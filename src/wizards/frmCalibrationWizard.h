@@ -2,9 +2,10 @@
 // The calibration wizard: a modal window that walks through the screens of the driver's wizard
 // "WIZCalibration" (a first page, calibration screens, a last page). On a calibration screen
 // Calibrate runs the calibration whose CalibrationID is the screen's ItemOneParameterID:
-// loop-back test, range write, settling countdown, unlock write (kept out of every log and
-// frame table), then a status poll on tmrCalibration until the device reports pass or fail or
-// 61 polls go by. Every step is logged in the diagnostics log.
+// loop-back test, range write, settling countdown, unlock write (the low 16 bits of the code,
+// kept out of every log and frame table), then a status poll on tmrCalibration until the device
+// reports pass or fail or 61 polls go by. A range or unlock write that the device does not
+// confirm ends the run as failed, without polling. Every step is logged in the diagnostics log.
 //
 // One exchange at a time: Calibrate stays disabled until a run ends, and a tick that falls due
 // while a poll still waits is skipped. A window closed while one of its handlers waits (Cancel
@@ -14,6 +15,7 @@
 // Opening: OpenWizard() loads the window (which loads the calibration rows into
 // CALB_ParametersRows), runs it modally and releases it and the rows when it closes.
 
+#include "comms/modsendModBusStringn.h"
 #include "widgets/FormInstance.h"
 #include "wizards/WizardDialog.h"
 
@@ -80,6 +82,9 @@ private:
     void cmdCancel_Click();
     void cmdHelp_Click();
     void EndRun();
+    // Ends a run whose write (step, e.g. "the range write") did not get a good reply: a red log
+    // line with the reason, the status label "Calibration Failed" and the red "CW5" line.
+    void FailRun(const QString& step, ModbusStatus status);
     void SetStatus(const QString& text);
 
     bool m_running = false; // a run between Calibrate and the end of its polling

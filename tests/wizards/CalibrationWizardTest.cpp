@@ -138,6 +138,67 @@ TEST_F(CalibrationWizard, AFullRunWritesTheRangeCountsDownUnlocksAndPollsToAPass
     for (const QString& piece : G.SentFrameHex) EXPECT_NE(piece, "A5");
 }
 
+TEST_F(CalibrationWizard, AnEightDigitUnlockCodeSendsItsLastFourDigits) {
+    device.ScriptCalibration(301, 302, {1});
+    Run([&](Wizard& w) {
+        GoTo(w, 3); // CAL_SPAN: unlock code DEADA5A5
+        Calibrate(w);
+        EXPECT_EQ(w.lblCalibrationStatus->text(), "[CW8]");
+    });
+    // The unlock request byte for byte: slave 1, function 6, register 301, A5 A5, CRC.
+    const std::vector<QByteArray> frames = Frames();
+    ASSERT_GE(frames.size(), 3u);
+    EXPECT_EQ(frames[2], QByteArray::fromHex("0106012DA5A5") + frames[2].right(2));
+    EXPECT_EQ(frames[2], Write(301, 0xA5A5));
+    EXPECT_FALSE(Log().contains("Parameter Not Sent"));
+}
+
+TEST_F(CalibrationWizard, AWriteWithoutAGoodReplyEndsTheRunAsFailed) {
+    struct Case {
+        const char* what;
+        uint16_t reg; // the write that fails
+        TestDevice::Fault fault;
+        std::vector<QByteArray> frames;
+    };
+    const TestDevice::Fault silence = TestDevice::Fault::Of(TestDevice::FaultKind::Silence);
+    const Case cases[] = {
+        {"the range write is refused", 300, TestDevice::Fault::Exception(3), {Echo(), Write(300, 2)}},
+        {"the range write gets no reply", 300, silence, {Echo(), Write(300, 2), Write(300, 2)}},
+        {"the unlock write is refused",
+         301,
+         TestDevice::Fault::Exception(3),
+         {Echo(), Write(300, 2), Write(301, 0xA5A5)}},
+        {"the unlock write gets no reply",
+         301,
+         silence,
+         {Echo(), Write(300, 2), Write(301, 0xA5A5), Write(301, 0xA5A5)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        device.ScriptCalibration(301, 302, {1});
+        device.ClearFaults();
+        device.ClearFrames();
+        DiagnosticsLog()->clear();
+        device.SetFault(6, c.reg, c.fault);
+        Run([&](Wizard& w) {
+            GoTo(w, 3);
+            Calibrate(w);
+            EXPECT_EQ(w.lblCalibrationStatus->text(), "Calibration Failed");
+            EXPECT_TRUE(w.cmdCalibrate->isEnabled());
+        });
+        EXPECT_EQ(Frames(), c.frames); // no status poll follows
+        const QString log = Log();
+        EXPECT_FALSE(log.contains("Calibration Complete"));
+        EXPECT_FALSE(log.contains("Reading Status of Calibration"));
+        const std::vector<LogLine> red = RedLines();
+        ASSERT_GE(red.size(), 2u);
+        EXPECT_TRUE(red[red.size() - 2].Text.contains("Calibration of CAL_SPAN stopped"))
+            << red[red.size() - 2].Text.toStdString();
+        EXPECT_EQ(red.back().Text, "[CW5]");
+        EXPECT_EQ(LogLines().back().Text, "[CW5]");
+    }
+}
+
 TEST_F(CalibrationWizard, TheDevicesStatusEndsTheRun) {
     struct Case {
         const char* what;
