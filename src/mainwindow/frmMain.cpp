@@ -1161,10 +1161,10 @@ void frmMain::cmdTestDiagnostics_Click() {
 void frmMain::cmdSaveLog_Click() {
     ErrorTrap(QStringLiteral("ErrMaincmdSaveLogClickHandler"), [&] {
         sbarMain->Panels(1).SetText(Caption("SBAR7"));
-        const QString recipeExt = cdlgSaveRecipeFile->DefaultExt;
-        cdlgSaveRecipeFile->DefaultExt = QStringLiteral("txt");
-        SaveFileAs(DiagnosticsLog(), *cdlgSaveRecipeFile);
-        cdlgSaveRecipeFile->DefaultExt = recipeExt;
+        // The log's own dialog: nothing of the recipe's save (its folder, its file) is offered.
+        CommonDialog dialog(this);
+        dialog.setObjectName(QStringLiteral("cdlgSaveLog"));
+        SaveFileAs(DiagnosticsLog(), dialog);
     });
 }
 

@@ -1,6 +1,7 @@
 #include "platform/MsgBox.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <cstdio>
 
 namespace {
@@ -57,12 +58,24 @@ QString DialogResponder::NextInput(const DialogRecord& r) {
     return a;
 }
 
+namespace {
+// The answer that stands for Enter on the preset name (no path holds this character).
+const QString kPresetAnswer = QStringLiteral("\x01preset");
+} // namespace
+
+void DialogResponder::AnswerFileAsPreset() {
+    m_fileAnswers.push_back(kPresetAnswer);
+}
+
 QString DialogResponder::NextFile(const DialogRecord& r) {
     m_records.push_back(r);
     if (m_fileAnswers.empty()) return QString();
     QString a = m_fileAnswers.front();
     m_fileAnswers.pop_front();
-    return a;
+    if (a != kPresetAnswer) return a;
+    if (r.FileName.isEmpty()) return QString();
+    if (QDir::isAbsolutePath(r.FileName) || r.Default.isEmpty()) return r.FileName;
+    return QDir(r.Default).filePath(r.FileName);
 }
 
 int MsgBox(const QString& prompt, int buttons, const QString& title) {

@@ -89,6 +89,9 @@ public:
     void AnswerInput(const QString& text) { m_inputAnswers.push_back(text); }
     // The path the next open or save dialog returns; "" cancels it.
     void AnswerFile(const QString& path) { m_fileAnswers.push_back(path); }
+    // The next open or save dialog returns what Enter would accept: the name the program
+    // preset, in the start folder unless it is a full path; "" (cancelled) when none was preset.
+    void AnswerFileAsPreset();
 
     const std::vector<DialogRecord>& Records() const { return m_records; }
     // The prompts of the message boxes shown so far.

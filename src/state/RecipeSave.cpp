@@ -1,10 +1,9 @@
 #include "state/RecipeSave.h"
 
 #include "model/modRecipeFile.h"
-#include "platform/MsgBox.h"
 #include "state/Globals.h"
 
-#include <QFileInfo>
+#include <tuple>
 
 namespace {
 
@@ -41,14 +40,7 @@ RecipeSaveResult SaveRecipeAs(const RecipeSaveSteps& steps) {
     QString target;
     QString fileTitle;
     if (!ErrorTrap(SaveAsTrap, [&] {
-            const QString folder = RecipeSaveFolder();
-            for (;;) {
-                if (steps.ChooseFile) std::tie(target, fileTitle) = steps.ChooseFile(folder);
-                if (target.isEmpty() || !QFileInfo::exists(target)) break;
-                const QString question = LanguageText("SBAR27") + fileTitle + LanguageText("SBAR28") +
-                                         QStringLiteral("\r\n") + LanguageText("SBAR29");
-                if (MsgBox(question, vbYesNo) != vbNo) break;
-            }
+            if (steps.ChooseFile) std::tie(target, fileTitle) = steps.ChooseFile(RecipeSaveFolder());
         }))
         return {};
     if (target.isEmpty()) return {};

@@ -15,7 +15,8 @@
 // The steps a save runs beside the write. Each may be left empty.
 struct RecipeSaveSteps {
     // Save As: the save dialog started in the folder; the chosen path and its file title, an
-    // empty path when cancelled.
+    // empty path when cancelled. An existing file comes back only when the user let it be
+    // replaced.
     std::function<std::pair<QString, QString>(const QString& folder)> ChooseFile;
     // Runs once the file is known, before the write, with the file title (Save: "").
     std::function<void(const QString& fileTitle)> BeforeWrite;
@@ -34,9 +35,8 @@ struct RecipeSaveResult {
 // LanguageName), the device name standing for the driver's folder.
 QString RecipeSaveFolder();
 
-// Save As: asks for the file (ChooseFile) until one is chosen that does not exist or that the
-// user lets replace: an existing file is asked about in a Yes/No box ("SBAR27", the file title,
-// "SBAR28", a line break, "SBAR29"), and No asks for the file again. Then BeforeWrite, the
+// Save As: asks for the file (ChooseFile; the save dialog has already asked before it lets an
+// existing file be replaced, see CommonDialog::ShowSave). Then BeforeWrite, the
 // write of CurrentRecipe with RecipeComment under the root name RecipeXmlRootName, the path
 // into RecipeFileName, and AfterWrite. Runs under the error trap
 // "ErrReadRecipeSaveRecipeToFileHandler " (its debug box when ShowErrorBoxes is 1). Nothing is

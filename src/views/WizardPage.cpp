@@ -231,8 +231,9 @@ bool WriteSummaryFile(const QString& path, const QString& text, QString* error) 
 
 // ---- The summary commands ----------------------------------------------------------------------
 
-// Save Summary: the file the user names, replaced without a question. A file that cannot be
-// written is reported; nothing is written then.
+// Save Summary: the file the user names (an existing one only once the user let it be replaced,
+// see CommonDialog::ShowSave). A file that cannot be written is reported; nothing is written
+// then.
 void frmMain::cmdSaveSummary_Click() {
     ErrorTrap(QStringLiteral("ErrMaincmdSaveSummaryClickHandler"), [&] {
         cdlgSaveSummary->DialogTitle = Caption("SUM1");

@@ -1,6 +1,7 @@
 #include "widgets/CommonDialog.h"
 
 #include "platform/MsgBox.h"
+#include "state/Globals.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -33,7 +34,8 @@ bool CommonDialog::Show(const QString& kind) {
         dlg.setAcceptMode(kind == QLatin1String("Save") ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         dlg.setFileMode(kind == QLatin1String("Save") ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
         if (!ext.isEmpty()) dlg.setDefaultSuffix(ext);
-        if (!(Flags & cdlOFNOverwritePrompt)) dlg.setOption(QFileDialog::DontConfirmOverwrite);
+        // A save asks its own question about an existing file (ShowSave), in the program's texts.
+        if (kind == QLatin1String("Save")) dlg.setOption(QFileDialog::DontConfirmOverwrite);
         if (!FileName.isEmpty()) dlg.selectFile(FileName);
         if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty())
             path = dlg.selectedFiles().first();
@@ -47,7 +49,14 @@ bool CommonDialog::ShowOpen() {
     return Show(QStringLiteral("Open"));
 }
 bool CommonDialog::ShowSave() {
-    return Show(QStringLiteral("Save"));
+    for (;;) {
+        if (!Show(QStringLiteral("Save"))) return false;
+        if (!QFileInfo::exists(FileName)) return true;
+        const QString question = LanguageText("SBAR27") + FileTitle + LanguageText("SBAR28") +
+                                 QStringLiteral("\r\n") + LanguageText("SBAR29");
+        if (MsgBox(question, vbYesNo) != vbNo) return true;
+        // No: the dialog again, with the chosen file preset (FileName holds its path).
+    }
 }
 
 bool CommonDialog::ShowPrinter() {

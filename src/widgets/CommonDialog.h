@@ -31,6 +31,9 @@ public:
 
     // Show the dialog; return true when a file was chosen.
     bool ShowOpen();
+    // A save dialog asks before it lets an existing file be replaced: a Yes/No box ("SBAR27",
+    // the file's name, "SBAR28", a line break, "SBAR29"); No shows the dialog again with that
+    // file preset, Yes returns it. Every save dialog of the program asks so, whatever Flags hold.
     bool ShowSave();
     // The print dialog: true when the user chose to print.
     bool ShowPrinter();

@@ -33,6 +33,8 @@ void SaveFileAs(QTextDocument* box, CommonDialog& dialog) {
         dialog.DialogTitle = QStringLiteral("Save As");
         dialog.InitDir = AppFolder::Join(QStringLiteral("Log_Reports")) + QLatin1Char('/');
         dialog.Filter = QStringLiteral("Text Files (*.txt)|*.txt|RTF Files (*.rtf)|*.rtf");
+        dialog.DefaultExt = QStringLiteral("txt");
+        dialog.FileName.clear(); // no name of another save is offered
         if (!dialog.ShowSave()) return;
         const QString path = dialog.FileName;
         QString error;

@@ -18,6 +18,8 @@ void ShowBoxIn(QTextEdit* view, QTextDocument* box);
 void AddTextToBox(QTextEdit* box, const QString& text, uint32_t colour);
 
 // Asks through dialog for a file name (title "Save As", start folder Log_Reports, text and RTF
-// filters) and saves box there: as plain text when the name ends in ".txt" (any letter case),
-// otherwise as RTF with its colours. Cancelling writes nothing; a failed save shows a box.
+// filters, no name preset; a name typed without an ending gets ".txt"; an existing file is asked
+// about, see CommonDialog::ShowSave) and saves box there: as plain text when the name ends in
+// ".txt" (any letter case), otherwise as RTF with its colours. Cancelling writes nothing; a
+// failed save shows a box.
 void SaveFileAs(QTextDocument* box, CommonDialog& dialog);

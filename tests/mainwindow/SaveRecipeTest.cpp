@@ -2,6 +2,7 @@
 // overwrite question, comment dialog, caption, status bar and confirmation; Save in the
 // recipe-file start mode; failures that leave the old file and the window as they were.
 #include "app/frmSelect.h"
+#include "comms/modFile.h"
 #include "mainwindow/frmMain.h"
 #include "mainwindow/frmSaveComments.h"
 #include "model/modRecipeFile.h"
@@ -37,8 +38,8 @@ QString CommentOf(const QString& path) {
 class SaveRecipe : public ::testing::Test {
 protected:
     void SetUp() override {
-        AddKeyTexts(
-            {"MAIN5", "SBAR18", "SBAR19", "SBAR26", "SBAR27", "SBAR28", "SBAR29", "ME35", "MA8", "PV190"});
+        AddKeyTexts({"MAIN5", "SBAR18", "SBAR19", "SBAR26", "SBAR27", "SBAR28", "SBAR29", "ME35", "MA8",
+                     "PV190", "SBAR7"});
         G.LanguageName = "English";
         frmSelect::Instance(); // its load makes the collections new and sets the main window's title
         G.DeviceName = "Dev100";
@@ -143,6 +144,45 @@ TEST_F(SaveRecipe, AnExistingFileIsAskedAboutNoAsksAgainYesReplaces) {
     EXPECT_EQ(boxes.Records()[2].Default, folder);
     EXPECT_EQ(CommentOf(path), "c");
     EXPECT_EQ(shown.size(), 1u);
+}
+
+TEST_F(SaveRecipe, SaveLogFileAfterSaveAsLeavesTheRecipeAlone) {
+    // The template saved as rec2.xml, then Diagnostics > Save Log File and Enter.
+    const QString recipe = folder + "rec2.xml";
+    boxes.AnswerFile(recipe);
+    AnswerComment("c");
+    main->SaveRecipeToFile();
+    ASSERT_TRUE(QFile::exists(recipe));
+    const QByteArray saved = ReadAll(recipe);
+    AddTextToBox(DiagnosticsLog(), "a line of the log", LogColour::Blue);
+
+    boxes.Clear();
+    boxes.AnswerFileAsPreset();
+    QTest::mouseClick(main->cmdSaveLog, Qt::LeftButton);
+    ASSERT_EQ(boxes.Records().size(), 1u);
+    const DialogRecord& logDialog = boxes.Records()[0];
+    EXPECT_EQ(logDialog.Kind, "Save");
+    EXPECT_EQ(logDialog.Default, app.Path() + "/Log_Reports/");
+    EXPECT_EQ(logDialog.FileName, ""); // nothing of the recipe's save is offered
+    EXPECT_EQ(ReadAll(recipe), saved);
+
+    // The recipe chosen on purpose: asked about, and No keeps it.
+    boxes.Clear();
+    boxes.AnswerFile(recipe);
+    boxes.AnswerMsgBox(vbNo);
+    boxes.AnswerFile("");
+    QTest::mouseClick(main->cmdSaveLog, Qt::LeftButton);
+    ASSERT_EQ(boxes.Records().size(), 3u);
+    EXPECT_EQ(boxes.Records()[1].Prompt, "[SBAR27]rec2.xml[SBAR28]\r\n[SBAR29]");
+    EXPECT_EQ(ReadAll(recipe), saved);
+    EXPECT_EQ(CommentOf(recipe), "c");
+
+    // The recipe's own Save As still starts in its folder.
+    boxes.Clear();
+    boxes.AnswerFile("");
+    main->SaveRecipeToFile();
+    ASSERT_EQ(boxes.Records().size(), 1u);
+    EXPECT_EQ(boxes.Records()[0].Default, folder);
 }
 
 TEST_F(SaveRecipe, CancelledDialogs) {

@@ -1,11 +1,10 @@
-// Save As and Save of the current recipe without any window: the file asked for and asked
-// about, the write, RecipeFileName, and a failure given back with the old file kept.
+// Save As and Save of the current recipe without any window: the file asked for, the write,
+// RecipeFileName, and a failure given back with the old file kept.
 #include "state/RecipeSave.h"
 #include "model/modRecipeFile.h"
 #include "platform/MsgBox.h"
 #include "state/Globals.h"
 #include "support/FileBytes.h"
-#include "support/KeyTexts.h"
 #include "support/RulesFixture.h"
 #include "support/TempAppFolder.h"
 
@@ -25,7 +24,6 @@ QString CommentOf(const QString& path) {
 class RecipeSave : public ::testing::Test {
 protected:
     RecipeSave() {
-        AddKeyTexts({"SBAR27", "SBAR28", "SBAR29"});
         G.LanguageName = "English";
         G.DeviceName = "Dev100";
         G.RecipeXmlRootName = "Recipe";
@@ -60,22 +58,18 @@ protected:
 
 } // namespace
 
-TEST_F(RecipeSave, SaveAsAsksBeforeReplacingWritesAndNamesTheRecipeFile) {
+TEST_F(RecipeSave, SaveAsWritesTheChosenFileAndNamesTheRecipeFile) {
+    // The save dialog asks before it gives back an existing file; the save writes what it got.
     const QString path = folder + "a.xml";
     WriteBytes(path, "old");
-    files = {path, path};
-    boxes.AnswerMsgBox(vbNo);  // asks for the file again
-    boxes.AnswerMsgBox(vbYes); // replaces it
+    files = {path};
     const RecipeSaveResult result = SaveRecipeAs(Steps());
 
     EXPECT_TRUE(result.Written);
     EXPECT_FALSE(result.Error);
     EXPECT_EQ(result.Path, path);
-    EXPECT_EQ(ran, (QStringList{"choose " + folder, "choose " + folder, "before a.xml",
-                                "after " + path + " " + path}));
-    EXPECT_EQ(boxes.MsgBoxPrompts(),
-              (QStringList{"[SBAR27]a.xml[SBAR28]\r\n[SBAR29]", "[SBAR27]a.xml[SBAR28]\r\n[SBAR29]"}));
-    EXPECT_EQ(boxes.Records()[0].Buttons, vbYesNo);
+    EXPECT_EQ(ran, (QStringList{"choose " + folder, "before a.xml", "after " + path + " " + path}));
+    EXPECT_TRUE(boxes.Records().empty());
     EXPECT_EQ(CommentOf(path), "comment");
     EXPECT_EQ(G.RecipeFileName, path);
 

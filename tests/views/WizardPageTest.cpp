@@ -28,9 +28,9 @@
 namespace {
 
 const std::initializer_list<const char*> PageKeys = {
-    "EXG4", "EXG8", "EXG5", "EXG6",  "WZ1",   "WZ2",   "WZ3",    "WZ4",  "WZ8",
-    "MP37", "ME33", "ME34", "ME37",  "SUM1",  "SUM2",  "SUM3",   "SUM4", "SUM5",
-    "SUM6", "RP1",  "RP2",  "COMM6", "SBAR5", "SBAR9", "HEAD11", "PV210"};
+    "EXG4", "EXG8",  "EXG5",  "EXG6",  "WZ1",    "WZ2",   "WZ3",    "WZ4",    "WZ8",   "MP37",
+    "ME33", "ME34",  "ME37",  "SUM1",  "SUM2",   "SUM3",  "SUM4",   "SUM5",   "SUM6",  "RP1",
+    "RP2",  "COMM6", "SBAR5", "SBAR9", "HEAD11", "PV210", "SBAR27", "SBAR28", "SBAR29"};
 
 QStringList Column(const CellGrid& grid, int col) {
     QStringList out;
@@ -195,9 +195,11 @@ TEST_F(DeviceSummary, SavedFileBytes) {
     old.write("an older summary that is longer than nothing");
     old.close();
     boxes.AnswerFile(path);
+    boxes.AnswerMsgBox(vbYes); // replace the older summary
     QTest::mouseClick(main->cmdSaveSummary, Qt::LeftButton);
 
-    ASSERT_EQ(boxes.Records().size(), 1u); // the dialog, no overwrite question
+    ASSERT_EQ(boxes.Records().size(), 2u); // the dialog and the question about the older file
+    EXPECT_EQ(boxes.Records()[1].Prompt, "[SBAR27]summary.txt[SBAR28]\r\n[SBAR29]");
     EXPECT_EQ(boxes.Records()[0].Kind, "Save");
     EXPECT_EQ(boxes.Records()[0].Title, "[SUM1]");
     EXPECT_EQ(boxes.Records()[0].Filter, "Summary Files(*.txt)|*.txt");

@@ -8,6 +8,7 @@
 #include "platform/RichTextBox.h"
 #include "support/FileBytes.h"
 #include "support/FileSizeLimit.h"
+#include "support/KeyTexts.h"
 #include "support/LogSample.h"
 #include "support/TempAppFolder.h"
 #include "widgets/CommonDialog.h"
@@ -15,6 +16,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -53,6 +55,7 @@ TEST(AddTextToBox, TheLogOutlivesTheMainWindowThatShowsItWithTheCaretAtTheStart)
 
 class LogFiles : public ::testing::Test, protected LogSample {
 protected:
+    LogFiles() { AddKeyTexts({"SBAR27", "SBAR28", "SBAR29"}); }
     TempAppFolder app;
     DialogResponder responder;
     CommonDialog dialog;
@@ -76,6 +79,40 @@ TEST_F(LogFiles, SaveAsWritesTextForTxtInAnyCaseAndRtfOtherwise) {
     EXPECT_EQ(r.Default, app.Path() + QStringLiteral("/Log_Reports/"));
     EXPECT_EQ(r.Filter, QStringLiteral("Text Files (*.txt)|*.txt|RTF Files (*.rtf)|*.rtf"));
     EXPECT_TRUE(responder.MsgBoxPrompts().isEmpty());
+}
+
+TEST_F(LogFiles, TheDialogOffersNoEarlierNameAndAsksBeforeReplacing) {
+    // A dialog that another save used (its folder, its file and ending) starts clean.
+    const QString recipe = app.File(QStringLiteral("Recipes/rec2.xml"));
+    WriteBytes(recipe, "<recipe/>");
+    dialog.InitDir = QFileInfo(recipe).path();
+    dialog.FileName = recipe;
+    dialog.DefaultExt = QStringLiteral("xml");
+    responder.AnswerFileAsPreset(); // Enter: nothing is preset, so nothing is chosen
+    SaveFileAs(&doc, dialog);
+    ASSERT_EQ(responder.Records().size(), 1u);
+    EXPECT_EQ(responder.Records()[0].FileName, QString());
+    EXPECT_EQ(responder.Records()[0].Default, app.Path() + QStringLiteral("/Log_Reports/"));
+    EXPECT_EQ(ReadAll(recipe), QByteArray("<recipe/>"));
+
+    // The recipe typed as the log's name: asked about; No shows the dialog again with it.
+    responder.Clear();
+    responder.AnswerFile(recipe);
+    responder.AnswerMsgBox(vbNo);
+    responder.AnswerFile(QString());
+    SaveFileAs(&doc, dialog);
+    QStringList kinds;
+    for (const DialogRecord& r : responder.Records()) kinds << r.Kind;
+    EXPECT_EQ(kinds, (QStringList{"Save", "MsgBox", "Save"}));
+    EXPECT_EQ(responder.Records()[1].Buttons, vbYesNo);
+    EXPECT_EQ(responder.Records()[2].FileName, recipe);
+    EXPECT_EQ(ReadAll(recipe), QByteArray("<recipe/>"));
+
+    // A name without an ending gets ".txt".
+    responder.Clear();
+    responder.AnswerFile(app.File(QStringLiteral("Log_Reports/today")));
+    SaveFileAs(&doc, dialog);
+    EXPECT_EQ(ReadAll(app.File(QStringLiteral("Log_Reports/today.txt"))), text);
 }
 
 TEST_F(LogFiles, CancelWritesNothingAndAFailedSaveSaysSo) {
@@ -108,12 +145,13 @@ TEST_F(LogFiles, AFailedSaveNamesTheSystemsReasonAndKeepsTheOldFile) {
     }
     for (int i = 0; i < 200; ++i) AddTextToBox(&doc, QStringLiteral("a line of the log that fills it"), 0);
     responder.AnswerFile(path);
+    responder.AnswerMsgBox(vbYes); // replace it
     {
         FileSizeLimit limit(1000); // fails as a full disk does, with the system's own reason
         SaveFileAs(&doc, dialog);
     }
-    ASSERT_EQ(responder.MsgBoxPrompts().size(), 1);
-    EXPECT_EQ(responder.MsgBoxPrompts()[0], QStringLiteral("The log could not be saved to %1: %2")
+    ASSERT_EQ(responder.MsgBoxPrompts().size(), 2);
+    EXPECT_EQ(responder.MsgBoxPrompts()[1], QStringLiteral("The log could not be saved to %1: %2")
                                                 .arg(path, QString::fromLocal8Bit(strerror(EFBIG))));
     EXPECT_EQ(ReadAll(path), QByteArray("old"));
     EXPECT_EQ(QDir(app.File(QStringLiteral("Log_Reports"))).entryList(QDir::Files | QDir::Hidden),
