@@ -4,13 +4,12 @@
 #include "platform/AppFolder.h"
 #include "printing/PrintingWindows.h"
 #include "views/Views.h"
+#include "widgets/GuardedApplication.h"
 #include "widgets/WidgetHooks.h"
 #include "wizards/WizardWindows.h"
 
-#include <QApplication>
-
 int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
+    GuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Parvane"));
     QApplication::setOrganizationName(QStringLiteral("Parvane"));
     AppFolder::SetPath(AppFolder::Locate());

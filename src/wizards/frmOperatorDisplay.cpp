@@ -223,6 +223,10 @@ void frmOperatorDisplay::cmdSend_Click() {
         }
     } done{this};
 
+    ErrorTrap(QStringLiteral("ErrcmdSendClickHandler"), [&] { SendChoice(chosen, registers); });
+}
+
+void frmOperatorDisplay::SendChoice(const QStringList& chosen, const std::vector<int32_t>& registers) {
     G.CommErrorFlag = false;
     if (!LoopBack()) {
         Log(LogTime() + Caption("RR17"), LogColour::Red);
@@ -232,18 +236,19 @@ void frmOperatorDisplay::cmdSend_Click() {
     Log(QStringLiteral(" Operator Display Parameter send Operation STARTED  ") + LogDateTime(),
         LogColour::Blue);
     int unconfirmed = 0;
-    // One slot write; false when the exchange failed and the send must stop.
+    // One slot write; false when the send must stop: the exchange failed or the port did not
+    // open (each has told the user already).
     const auto write = [&](size_t slot, int32_t value) {
         const ModbusStatus status =
             SendModBusString(6, G.DeviceAddress, registers[slot], value, QStringLiteral("dummy"));
-        if (status == ModbusStatus::Failed) return false;
-        if (status != ModbusStatus::Good) {
-            ++unconfirmed;
-            Log(LogTime() + QStringLiteral(": Display slot %1 (register %2) was not confirmed by the device")
-                                .arg(slot + 1)
-                                .arg(registers[slot]),
-                LogColour::Red);
-        }
+        if (status == ModbusStatus::Good) return true;
+        if (status == ModbusStatus::Failed || status == ModbusStatus::PortNotOpened) return false;
+        ++unconfirmed;
+        Log(LogTime() + QStringLiteral(": Display slot %1 (register %2) was not confirmed by the device (%3)")
+                            .arg(slot + 1)
+                            .arg(registers[slot])
+                            .arg(ModbusStatusText(status)),
+            LogColour::Red);
         return true;
     };
     for (size_t s = 0; s < registers.size(); ++s) {
@@ -267,7 +272,9 @@ void frmOperatorDisplay::cmdSend_Click() {
     }
     Log(QStringLiteral(" Operator Display Parameter send Operation ENDED  ") + LogDateTime(),
         LogColour::Blue);
-    SetStatusPanel(2, Caption("SBAR1") + QStringLiteral(": ") + Caption("SBAR21"));
+    // The panel says "sent" only when the device confirmed every slot.
+    SetStatusPanel(2, unconfirmed > 0 ? Caption("SBAR14")
+                                      : Caption("SBAR1") + QStringLiteral(": ") + Caption("SBAR21"));
     if (Closed()) return;
     if (unconfirmed > 0)
         MsgBox(Caption("PVOPD1").arg(unconfirmed), vbExclamation | vbOKOnly);

@@ -14,7 +14,9 @@
 #include "wizards/WizardDialog.h"
 
 #include <QStringList>
+#include <cstdint>
 #include <functional>
+#include <vector>
 
 class QLabel;
 class QListWidget;
@@ -64,6 +66,8 @@ protected:
 
 private:
     void cmdSend_Click();
+    // The send itself, from the send's copies of the choice and of the slots' registers.
+    void SendChoice(const QStringList& chosen, const std::vector<int32_t>& registers);
     void cmdHelp_Click();
     void cmdCommSettings_Click();
     int SlotCount() const;

@@ -46,25 +46,228 @@ std::map<QString, QString> ReadTable(const char* table) {
     return texts;
 }
 
-// Every text key named in the program's sources: a quoted literal made of one of the key
-// families and a number of one or two digits ("MA12", "SBAR20", "AuO3"), and the program's own
-// "PV" keys (up to three digits). (Driver names such as "AB100" are no keys.)
-QSet<QString> KeysInSources() {
-    static const QRegularExpression literal(QStringLiteral(
-        "\"((?:AB|AuO|COMM|CW|DD|DG|DS|DV|EX|EXG|EXIT|HEAD|HTTP|MA|MAIN|ME|ML|MP|OPD|OPT|PG|PP|PRN|PRO|"
-        "RP|RR|SBAR|SE|SEL|SPL|SR|SUM|TC|WA|WZ|PV)[0-9]{1,2}|PV[0-9]{3})\""));
-    QSet<QString> keys;
+// ---- The keys the program asks for ----------------------------------------------------------
+
+// The program's sources (src/, every folder), comments removed and string literals kept.
+QStringList ProgramSources() {
+    QStringList sources;
     QDirIterator it(QStringLiteral(PARVANE_SOURCE_DIR "/src"),
                     {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         QFile f(it.next());
         if (!f.open(QIODevice::ReadOnly)) continue;
-        const QString source = QString::fromUtf8(f.readAll());
+        const QString text = QString::fromUtf8(f.readAll());
+        QString out;
+        out.reserve(text.size());
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text[i];
+            const QChar next = i + 1 < text.size() ? text[i + 1] : QChar();
+            if (c == QLatin1Char('/') && next == QLatin1Char('/')) {
+                while (i < text.size() && text[i] != QLatin1Char('\n')) ++i;
+                out += QLatin1Char('\n');
+            } else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
+                const qsizetype close = text.indexOf(QStringLiteral("*/"), i + 2);
+                i = close < 0 ? text.size() : close + 1;
+                out += QLatin1Char(' ');
+            } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+                // A literal, escapes and all (a raw string holds no key of ours).
+                out += c;
+                for (++i; i < text.size() && text[i] != c; ++i) {
+                    if (text[i] == QLatin1Char('\\') && i + 1 < text.size()) out += text[i++];
+                    out += text[i];
+                }
+                if (i < text.size()) out += c;
+            } else {
+                out += c;
+            }
+        }
+        sources << out;
+    }
+    return sources;
+}
+
+// The arguments of the call whose '(' is at open, split at the commas of its own level.
+QStringList CallArguments(const QString& text, qsizetype open, qsizetype* end = nullptr) {
+    QStringList args;
+    QString current;
+    int depth = 0;
+    for (qsizetype i = open; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('"')) { // a literal stays whole, commas and brackets included
+            const qsizetype from = i;
+            for (++i; i < text.size() && text[i] != QLatin1Char('"'); ++i)
+                if (text[i] == QLatin1Char('\\')) ++i;
+            current += text.mid(from, i - from + 1);
+            continue;
+        }
+        if (c == QLatin1Char('(') || c == QLatin1Char('[') || c == QLatin1Char('{')) {
+            if (depth++ == 0) continue;
+        } else if (c == QLatin1Char(')') || c == QLatin1Char(']') || c == QLatin1Char('}')) {
+            if (--depth == 0) {
+                args << current.trimmed();
+                if (end) *end = i;
+                return args;
+            }
+        } else if (c == QLatin1Char(',') && depth == 1) {
+            args << current.trimmed();
+            current.clear();
+            continue;
+        }
+        current += c;
+    }
+    return {};
+}
+
+// The literal an argument is, through the string wrappers ("RR1", QStringLiteral("RR1"),
+// QLatin1String("RR1"), ...); empty when it is no single literal.
+QString LiteralOf(QString arg) {
+    static const QRegularExpression wrapped(QStringLiteral(
+        R"(^(?:QStringLiteral|QLatin1String|QLatin1StringView|QString::fromLatin1|QString::fromUtf8|QString)\s*\((.*)\)$)"));
+    for (QRegularExpressionMatch m = wrapped.match(arg); m.hasMatch(); m = wrapped.match(arg))
+        arg = m.captured(1).trimmed();
+    static const QRegularExpression literal(QStringLiteral(R"(^u?"([^"\\]+)"$)"));
+    const QRegularExpressionMatch m = literal.match(arg);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+// A function that looks up a text by one or more of its arguments: the call's pattern and the
+// positions of those arguments.
+struct Lookup {
+    QRegularExpression call; // matches up to and including the call's '('
+    QSet<int> keyPositions;
+};
+
+// The text table's own accessors: G.LanguageTexts(key), .Item(key), .Contains(key).
+std::map<QString, Lookup> TableAccessors() {
+    std::map<QString, Lookup> lookups;
+    lookups[QStringLiteral("LanguageTexts")] = {
+        QRegularExpression(QStringLiteral(R"(\bLanguageTexts\s*(?:(?:\.|->)\s*(?:Item|Contains)\s*)?\()")),
+        {0}};
+    return lookups;
+}
+
+QRegularExpression CallOf(const QString& name) {
+    return QRegularExpression(QStringLiteral(R"((?<![\w:])(?:\w+::)*%1\s*\()").arg(name));
+}
+
+// Every function (or named lambda) of the sources that passes one of its parameters on to a
+// lookup, found again and again until no new one turns up: Caption, LanguageText, and whatever
+// helper wraps them (the wizards' LoadCommon, the help window's Text, ...).
+std::map<QString, Lookup> TextLookups(const QStringList& sources) {
+    std::map<QString, Lookup> lookups = TableAccessors();
+    static const QRegularExpression function(QStringLiteral(
+        R"((?:\b(?:auto\s+)?(\w+)\s*=\s*\[[^\]]*\]\s*|(?<![\w.>])((?:\w+::)*\w+)\s*)\(([^()]*)\)\s*(?:const\s*)?(?:noexcept\s*)?(?:override\s*)?(?:mutable\s*)?(?:->\s*[\w:<>\s]+?\s*)?\{)"));
+    static const QSet<QString> keywords = {"if", "for", "while", "switch", "catch", "return", "sizeof", "do"};
+    struct Definition {
+        QString name;
+        QStringList params;
+        QString body;
+    };
+    std::vector<Definition> definitions;
+    for (const QString& text : sources) {
+        for (const QRegularExpressionMatch& m : function.globalMatch(text)) {
+            QString name = m.captured(1).isEmpty() ? m.captured(2) : m.captured(1);
+            name = name.section(QStringLiteral("::"), -1);
+            if (name.isEmpty() || keywords.contains(name)) continue;
+            qsizetype end = 0;
+            const qsizetype brace = m.capturedEnd() - 1;
+            int depth = 0;
+            for (end = brace; end < text.size(); ++end) {
+                if (text[end] == QLatin1Char('{')) ++depth;
+                if (text[end] == QLatin1Char('}') && --depth == 0) break;
+            }
+            QStringList params;
+            for (const QString& p : m.captured(3).split(QLatin1Char(','))) {
+                static const QRegularExpression lastName(QStringLiteral(R"((\w+)\s*(?:=.*)?$)"));
+                params << lastName.match(p.trimmed()).captured(1);
+            }
+            definitions.push_back({name, params, text.mid(brace, end - brace + 1)});
+        }
+    }
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const Definition& d : definitions) {
+            for (int j = 0; j < d.params.size(); ++j) {
+                const QString& p = d.params[j];
+                if (p.isEmpty() || (lookups.count(d.name) && lookups[d.name].keyPositions.contains(j)))
+                    continue;
+                // The parameter and what is made of it ("const QString k = QString::fromLatin1(key);").
+                QStringList aliases{p};
+                const QRegularExpression madeOf(
+                    QStringLiteral(R"((\w+)\s*=\s*[^;=]*\b%1\b[^;]*;)").arg(QRegularExpression::escape(p)));
+                for (const QRegularExpressionMatch& a : madeOf.globalMatch(d.body)) aliases << a.captured(1);
+                bool passes = false;
+                for (const auto& [lookupName, lookup] : lookups) {
+                    for (const QRegularExpressionMatch& call : lookup.call.globalMatch(d.body)) {
+                        const QStringList args = CallArguments(d.body, call.capturedEnd() - 1);
+                        for (int k : lookup.keyPositions) {
+                            if (k >= args.size()) continue;
+                            for (const QString& alias : aliases)
+                                if (QRegularExpression(QStringLiteral(R"(\b%1\b)").arg(alias))
+                                        .match(args[k])
+                                        .hasMatch())
+                                    passes = true;
+                        }
+                    }
+                }
+                if (!passes) continue;
+                Lookup& l = lookups[d.name];
+                if (l.keyPositions.isEmpty()) l.call = CallOf(d.name);
+                l.keyPositions.insert(j);
+                grew = true;
+            }
+        }
+    }
+    return lookups;
+}
+
+// Every literal key that the sources pass to a lookup, whatever its shape.
+QSet<QString> KeysInLookups(const QStringList& sources, const std::map<QString, Lookup>& lookups) {
+    QSet<QString> keys;
+    for (const QString& text : sources)
+        for (const auto& [name, lookup] : lookups)
+            for (const QRegularExpressionMatch& call : lookup.call.globalMatch(text)) {
+                const QStringList args = CallArguments(text, call.capturedEnd() - 1);
+                for (int k : lookup.keyPositions)
+                    if (k < args.size())
+                        if (const QString key = LiteralOf(args[k]); !key.isEmpty())
+                            keys.insert(key.toUpper());
+            }
+    return keys;
+}
+
+// Every quoted literal of a key family and a number of one or two digits ("MA12", "SBAR20",
+// "AuO3") and the "PV" keys (up to three digits): keys held in tables of keys before they are
+// looked up. (Driver names such as "AB100" are no keys.)
+QSet<QString> KeysOfKeyShape(const QStringList& sources) {
+    static const QRegularExpression literal(QStringLiteral(
+        "\"((?:AB|AuO|COMM|CW|DD|DG|DS|DV|EX|EXG|EXIT|HEAD|HTTP|MA|MAIN|ME|ML|MP|OPD|OPT|PG|PP|PRN|PRO|"
+        "RP|RR|SBAR|SE|SEL|SPL|SR|SUM|TC|WA|WZ|PV)[0-9]{1,2}|PV[0-9]{3})\""));
+    QSet<QString> keys;
+    for (const QString& source : sources)
         for (const QRegularExpressionMatch& m : literal.globalMatch(source))
             keys.insert(m.captured(1).toUpper());
-    }
     return keys;
+}
+
+QSet<QString> KeysInSources() {
+    const QStringList sources = ProgramSources();
+    return KeysInLookups(sources, TextLookups(sources)) | KeysOfKeyShape(sources);
+}
+
+TEST(TextTable, TheScanFollowsEveryHelperThatLooksUpAText) {
+    const QStringList sources = ProgramSources();
+    const std::map<QString, Lookup> lookups = TextLookups(sources);
+    for (const char* helper : {"LanguageText", "Caption", "LoadCommon", "Found", "Text"})
+        EXPECT_TRUE(lookups.count(QLatin1String(helper))) << helper;
+    const QSet<QString> keys = KeysInLookups(sources, lookups);
+    // Keys of every shape, found through the helpers that wrap the lookups.
+    for (const char* key : {"RR10", "SR1", "COMM12", "RR21", "PV1", "SBAR27", "PVOPD1", "PVERR1", "HEAD13"})
+        EXPECT_TRUE(keys.contains(QLatin1String(key))) << key;
+    // Names of controls, pictures and parameters are no keys.
+    for (const char* name : {"PIC1", "LABEL9", "SETPOINT1", "COMMAND1"})
+        EXPECT_FALSE(keys.contains(QLatin1String(name))) << name;
 }
 
 TEST(TextTable, EveryKeyTheProgramLooksUpIsInEveryLanguage) {

@@ -7,6 +7,7 @@
 #include "platform/Display.h"
 #include "platform/EndProgram.h"
 #include "state/Globals.h"
+#include "support/KeyTexts.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -33,7 +34,7 @@ void AddCommsTexts() {
         {"RR18", "Reading"},
     };
     for (const auto& t : texts)
-        if (!G.LanguageTexts.Contains(QString::fromLatin1(t[0])))
+        if (KeyInTextTable(QString::fromLatin1(t[0])) && !G.LanguageTexts.Contains(QString::fromLatin1(t[0])))
             G.LanguageTexts.Add(QString::fromLatin1(t[1]), QString::fromLatin1(t[0]));
 }
 

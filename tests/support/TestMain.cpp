@@ -2,7 +2,7 @@
 // diagnostics log, the port layer, the ports told for want of rights and the record of line
 // settings). The engines' tests run under a QGuiApplication (their documents and colours are Qt
 // Gui's; no widget is linked); the window tests (PARVANE_WINDOW_TESTS) under a QApplication on
-// the offscreen platform, with the hooks the program installs at start.
+// the offscreen platform, with the hooks and the event loop's guard the program installs at start.
 #include "comms/PortMessages.h"
 #include "comms/modFile.h"
 #include "comms/modTportio.h"
@@ -19,8 +19,8 @@
 #include "widgets/WidgetHooks.h"
 #include "wizards/WizardWindows.h"
 
-#include <QApplication>
-using Application = QApplication;
+#include "widgets/GuardedApplication.h"
+using Application = GuardedApplication;
 #else
 #include <QGuiApplication>
 using Application = QGuiApplication;

@@ -29,9 +29,8 @@ class OperatorDisplay : public CommsLine {
 protected:
     OperatorDisplay() {
         AddKeyTexts({"OPD1", "OPD3", "OPD4", "COMM1", "COMM5", "COMM8", "COMM14", "COMM23", "COMM24", "HEAD9",
-                     "SBAR21"});
-        if (!G.LanguageTexts.Contains(QStringLiteral("PVOPD1")))
-            G.LanguageTexts.Add(QStringLiteral("%1 not confirmed"), QStringLiteral("PVOPD1"));
+                     "SBAR14", "SBAR21"});
+        AddTableTexts({"PVOPD1"}); // the count goes into the text
         for (uint16_t r : {500, 501, 502}) device.SetRegister(r, 0);
         m_help = Wizard::SetHelpOpener([this](const QString& topic) { helpTopics << topic; });
     }
@@ -165,15 +164,38 @@ TEST_F(OperatorDisplay, AnOldCommunicationErrorDoesNotStopASend) {
     EXPECT_EQ(responder.MsgBoxPrompts(), QStringList({"[OPD3]"}));
 }
 
-TEST_F(OperatorDisplay, ASilentSlotIsNamedAndCounted) {
+TEST_F(OperatorDisplay, ASilentSlotIsNamedAndCountedAndTheWindowStaysAlive) {
     Load();
     device.SetFault(6, 501, TestDevice::Fault::Of(TestDevice::FaultKind::Silence));
-    Run([&](Wizard& w) { QTest::mouseClick(w.cmdSend, Qt::LeftButton); });
+    Run([&](Wizard& w) {
+        QTest::mouseClick(w.cmdSend, Qt::LeftButton);
+        // The send ended inside its handler: the window answers and sends again.
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_TRUE(w.cmdSend->isEnabled());
+        device.ClearFaults();
+        QTest::mouseClick(w.cmdSend, Qt::LeftButton);
+    });
     EXPECT_EQ(device.Frames(), std::vector<QByteArray>({Echo(), Write(500, 600), Write(501, 602),
-                                                        Write(501, 602), Write(502, 0)}));
+                                                        Write(501, 602), Write(502, 0), Echo(),
+                                                        Write(500, 600), Write(501, 602), Write(502, 0)}));
     ASSERT_EQ(RedLines().size(), 1u);
     EXPECT_TRUE(RedLines().front().Text.contains("slot 2 (register 501)"));
-    EXPECT_EQ(responder.MsgBoxPrompts(), QStringList({"1 not confirmed"}));
+    EXPECT_EQ(responder.MsgBoxPrompts(),
+              QStringList({"1 display position(s) were not confirmed by the device. Check the connection and "
+                           "send again.",
+                           "[OPD3]"}));
+}
+
+TEST_F(OperatorDisplay, ARefusedSlotWriteEndsTheSendWithTheFailureText) {
+    Load();
+    device.SetFault(6, 500, TestDevice::Fault::Exception(2));
+    Run([&](Wizard& w) { QTest::mouseClick(w.cmdSend, Qt::LeftButton); });
+    // The refused slot is named and counted; the panel does not say "sent".
+    EXPECT_EQ(StatusPanel(2), "[SBAR14]");
+    ASSERT_FALSE(responder.MsgBoxPrompts().isEmpty());
+    EXPECT_TRUE(responder.MsgBoxPrompts().last().startsWith("1 display position(s)"));
+    ASSERT_FALSE(RedLines().empty());
+    EXPECT_TRUE(RedLines().front().Text.contains("the device refused it"));
 }
 
 TEST_F(OperatorDisplay, ClosingDuringASendFinishesFromItsCopyWithoutTheBox) {

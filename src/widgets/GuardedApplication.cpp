@@ -1,0 +1,60 @@
+#include "widgets/GuardedApplication.h"
+
+#include "core/modErrorHandling.h"
+#include "platform/MsgBox.h"
+#include "state/Globals.h"
+
+#include <QEvent>
+
+Q_LOGGING_CATEGORY(lcEscapedErrors, "parvane.errors")
+
+namespace {
+
+// The box's first line; the English text while no text table is loaded (or the key is lacking).
+QString EscapedFailureLead() {
+    if (G.LanguageTexts.Contains(QStringLiteral("PVERR1")))
+        return G.LanguageTexts.Item(QStringLiteral("PVERR1"));
+    return QStringLiteral("An unexpected error stopped the last action. The program goes on; "
+                          "please check the last result.");
+}
+
+} // namespace
+
+GuardedApplication::GuardedApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool GuardedApplication::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        ReportEscapedFailure(receiver, event ? int(event->type()) : 0);
+        return true; // the event counts as handled: the program goes on with the next one
+    }
+}
+
+void GuardedApplication::ReportEscapedFailure(const QObject* receiver, int eventType) {
+    AppError error(0, {}, {});
+    try {
+        error = CurrentError();
+    } catch (...) {
+        error = AppError(0, {}, QStringLiteral("unknown failure"));
+    }
+    const QString where = receiver ? QString::fromLatin1(receiver->metaObject()->className()) +
+                                         QLatin1Char(' ') + receiver->objectName()
+                                   : QStringLiteral("(no receiver)");
+    qCWarning(lcEscapedErrors).noquote()
+        << QStringLiteral("A failure left an event handler of %1 (event %2): error %3 (%4): %5")
+               .arg(where.trimmed())
+               .arg(eventType)
+               .arg(error.Number)
+               .arg(error.Source, error.Description);
+    // The box must not raise again: a failure inside it is only logged.
+    static bool showing = false;
+    if (showing) return;
+    showing = true;
+    try {
+        MsgBox(EscapedFailureLead() + QStringLiteral("\r\n") + error.Description, vbCritical | vbOKOnly);
+    } catch (...) {
+        qCWarning(lcEscapedErrors) << "The error box could not be shown.";
+    }
+    showing = false;
+}

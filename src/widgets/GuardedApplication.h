@@ -1,0 +1,24 @@
+#pragma once
+// The program's application object: the last guard of the event loop. A failure that leaves an
+// event handler (a handler without a trap of its own, or a trap that failed itself) is caught
+// here before Qt would unwind the loop that runs it: it is written to the log category
+// "parvane.errors" and shown in the program's error box ("PVERR1", a line break, what failed),
+// and the program goes on with the next event. The program's main and the window tests' main
+// make their application of this class.
+
+#include <QApplication>
+#include <QLoggingCategory>
+
+Q_DECLARE_LOGGING_CATEGORY(lcEscapedErrors)
+
+class GuardedApplication : public QApplication {
+    Q_OBJECT
+public:
+    GuardedApplication(int& argc, char** argv);
+
+    bool notify(QObject* receiver, QEvent* event) override;
+
+    // What the guard does with a failure that escaped while receiver handled an event of type
+    // eventType: the log line and the error box. (The exception being handled is the failure.)
+    static void ReportEscapedFailure(const QObject* receiver, int eventType);
+};

@@ -1,0 +1,83 @@
+// The event loop's last guard: a failure that leaves an event handler is logged and shown in the
+// program's error box, and the program (and a modal loop it ran in) goes on.
+#include "core/modErrorHandling.h"
+#include "platform/MsgBox.h"
+#include "support/KeyTexts.h"
+#include "widgets/GuardedApplication.h"
+
+#include <QDialog>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+namespace {
+
+QStringList g_logged;
+
+void Record(QtMsgType, const QMessageLogContext& context, const QString& message) {
+    g_logged << QString::fromLatin1(context.category) + QStringLiteral(": ") + message;
+}
+
+class EventGuard : public ::testing::Test {
+protected:
+    EventGuard() {
+        AddTableTexts({"PVERR1"});
+        g_logged.clear();
+        m_previous = qInstallMessageHandler(Record);
+    }
+    ~EventGuard() override { qInstallMessageHandler(m_previous); }
+
+    DialogResponder responder;
+
+private:
+    QtMessageHandler m_previous = nullptr;
+};
+
+TEST_F(EventGuard, AHandlerThatThrowsIsShownLoggedAndTheProgramGoesOn) {
+    ASSERT_NE(qobject_cast<GuardedApplication*>(QCoreApplication::instance()), nullptr);
+    QPushButton button;
+    button.setObjectName(QStringLiteral("cmdFails"));
+    int clicks = 0;
+    QObject::connect(&button, &QPushButton::clicked, [&] {
+        if (++clicks == 1)
+            throw AppError(5, QStringLiteral("cmdFails_Click"), QStringLiteral("the handler failed"));
+    });
+    button.show();
+    QTest::mouseClick(&button, Qt::LeftButton);
+    EXPECT_EQ(clicks, 1);
+    ASSERT_EQ(responder.Records().size(), 1u);
+    EXPECT_EQ(responder.Records()[0].Prompt,
+              "An unexpected error stopped the last action. The program goes on; please check the last "
+              "result.\r\nthe handler failed");
+    EXPECT_EQ(responder.Records()[0].Buttons, vbCritical | vbOKOnly);
+    ASSERT_EQ(g_logged.size(), 1);
+    EXPECT_TRUE(g_logged[0].startsWith("parvane.errors: ")) << g_logged[0].toStdString();
+    EXPECT_TRUE(g_logged[0].contains("QPushButton cmdFails")) << g_logged[0].toStdString();
+    EXPECT_TRUE(g_logged[0].contains("error 5 (cmdFails_Click): the handler failed"))
+        << g_logged[0].toStdString();
+
+    // The button still works.
+    QTest::mouseClick(&button, Qt::LeftButton);
+    EXPECT_EQ(clicks, 2);
+    EXPECT_EQ(responder.Records().size(), 1u);
+}
+
+TEST_F(EventGuard, AModalWindowWhoseHandlerThrowsStaysAliveAndCloses) {
+    QDialog dialog;
+    bool thrown = false;
+    QTimer::singleShot(0, &dialog, [&] {
+        thrown = true;
+        throw std::runtime_error("a timer's handler failed");
+    });
+    // After the failure the modal loop still runs: OK (accept) ends it normally.
+    QTimer::singleShot(50, &dialog, [&] { dialog.accept(); });
+    EXPECT_EQ(dialog.exec(), QDialog::Accepted);
+    EXPECT_TRUE(thrown);
+    ASSERT_EQ(responder.MsgBoxPrompts().size(), 1);
+    EXPECT_TRUE(responder.MsgBoxPrompts()[0].endsWith("\r\na timer's handler failed"));
+    EXPECT_FALSE(dialog.isVisible());
+}
+
+} // namespace
