@@ -90,7 +90,7 @@ void frmMain::cmdSend_Click() {
                                  LogColour::Red);
                 else if (status != ModbusStatus::Good && status != ModbusStatus::ValueNotHeld)
                     AddTextToBox(log,
-                                 QStringLiteral("Parameter Not Sent : ") + item.ParameterName +
+                                 QStringLiteral("Parameter Not Confirmed : ") + item.ParameterName +
                                      QStringLiteral(" (") + ModbusStatusText(status) + QLatin1Char(')'),
                                  LogColour::Red);
                 if (status != ModbusStatus::Good) allConfirmed = false;

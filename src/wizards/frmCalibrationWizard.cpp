@@ -293,7 +293,7 @@ void frmCalibrationWizard::EndRun() {
 }
 
 void frmCalibrationWizard::FailRun(const QString& step, ModbusStatus status) {
-    Log(LogTime() + QStringLiteral(": Calibration of %1 stopped: %2 was not confirmed by the device (%3)")
+    Log(LogTime() + QStringLiteral(": Calibration of %1 stopped: %2 failed (%3)")
                         .arg(m_runCalibrationID, step, ModbusStatusText(status)),
         LogColour::Red);
     SetStatus(QStringLiteral("Calibration Failed"));

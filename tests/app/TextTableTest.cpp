@@ -119,15 +119,23 @@ QStringList CallArguments(const QString& text, qsizetype open, qsizetype* end = 
     return {};
 }
 
-// The literal an argument is, through the string wrappers ("RR1", QStringLiteral("RR1"),
-// QLatin1String("RR1"), ...); empty when it is no single literal.
-QString LiteralOf(QString arg) {
-    static const QRegularExpression wrapped(QStringLiteral(
-        R"(^(?:QStringLiteral|QLatin1String|QLatin1StringView|QString::fromLatin1|QString::fromUtf8|QString)\s*\((.*)\)$)"));
+// An argument without the string conversions around it (QStringLiteral, QLatin1String,
+// QString::fromLatin1, ...).
+QString Unwrapped(QString arg) {
+    static const QRegularExpression wrapped(
+        QStringLiteral(R"(^(?:QStringLiteral|QLatin1String|QLatin1StringView|QString::fromLatin1|)"
+                       R"(QString::fromUtf8|QString)\s*\((.*)\)$)"),
+        QRegularExpression::DotMatchesEverythingOption);
     for (QRegularExpressionMatch m = wrapped.match(arg); m.hasMatch(); m = wrapped.match(arg))
         arg = m.captured(1).trimmed();
+    return arg;
+}
+
+// The literal an argument is ("RR1", QStringLiteral("RR1"), ...); empty when it is no single
+// literal.
+QString LiteralOf(const QString& arg) {
     static const QRegularExpression literal(QStringLiteral(R"(^u?"([^"\\]+)"$)"));
-    const QRegularExpressionMatch m = literal.match(arg);
+    const QRegularExpressionMatch m = literal.match(Unwrapped(arg));
     return m.hasMatch() ? m.captured(1) : QString();
 }
 
@@ -198,17 +206,12 @@ std::map<QString, Lookup> TextLookups(const QStringList& sources) {
                     QStringLiteral(R"((\w+)\s*=\s*[^;=]*\b%1\b[^;]*;)").arg(QRegularExpression::escape(p)));
                 for (const QRegularExpressionMatch& a : madeOf.globalMatch(d.body)) aliases << a.captured(1);
                 bool passes = false;
-                for (const auto& [lookupName, lookup] : lookups) {
+                for (const auto& entry : lookups) {
+                    const Lookup& lookup = entry.second;
                     for (const QRegularExpressionMatch& call : lookup.call.globalMatch(d.body)) {
                         const QStringList args = CallArguments(d.body, call.capturedEnd() - 1);
-                        for (int k : lookup.keyPositions) {
-                            if (k >= args.size()) continue;
-                            for (const QString& alias : aliases)
-                                if (QRegularExpression(QStringLiteral(R"(\b%1\b)").arg(alias))
-                                        .match(args[k])
-                                        .hasMatch())
-                                    passes = true;
-                        }
+                        for (int k : lookup.keyPositions)
+                            if (k < args.size() && aliases.contains(Unwrapped(args[k]))) passes = true;
                     }
                 }
                 if (!passes) continue;
@@ -226,10 +229,10 @@ std::map<QString, Lookup> TextLookups(const QStringList& sources) {
 QSet<QString> KeysInLookups(const QStringList& sources, const std::map<QString, Lookup>& lookups) {
     QSet<QString> keys;
     for (const QString& text : sources)
-        for (const auto& [name, lookup] : lookups)
-            for (const QRegularExpressionMatch& call : lookup.call.globalMatch(text)) {
+        for (const auto& entry : lookups)
+            for (const QRegularExpressionMatch& call : entry.second.call.globalMatch(text)) {
                 const QStringList args = CallArguments(text, call.capturedEnd() - 1);
-                for (int k : lookup.keyPositions)
+                for (int k : entry.second.keyPositions)
                     if (k < args.size())
                         if (const QString key = LiteralOf(args[k]); !key.isEmpty())
                             keys.insert(key.toUpper());

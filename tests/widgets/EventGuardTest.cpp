@@ -16,8 +16,10 @@ namespace {
 
 QStringList g_logged;
 
+// The guard's lines (other categories are left out).
 void Record(QtMsgType, const QMessageLogContext& context, const QString& message) {
-    g_logged << QString::fromLatin1(context.category) + QStringLiteral(": ") + message;
+    const QString category = QString::fromLatin1(context.category);
+    if (category == QLatin1String("parvane.errors")) g_logged << category + QStringLiteral(": ") + message;
 }
 
 class EventGuard : public ::testing::Test {
