@@ -1,4 +1,5 @@
 #include "app/StartUp.h"
+#include "app/modHelp.h"
 #include "commsui/CommsWindows.h"
 #include "mainwindow/frmMain.h"
 #include "platform/AppFolder.h"
@@ -12,6 +13,8 @@ int main(int argc, char* argv[]) {
     GuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Parvane"));
     QApplication::setOrganizationName(QStringLiteral("Parvane"));
+    // The help viewer is this program started again with a topic; it shows nothing else.
+    if (IsHelpViewerCall(QApplication::arguments())) return RunHelpViewer(QApplication::arguments());
     AppFolder::SetPath(AppFolder::Locate());
 
     // What the engines show goes through seams; the windows stand behind them.

@@ -28,29 +28,7 @@ void Setup() {
          {"HEAD6", "ME8", "PP1", "PP2", "PP3", "PP4", "PP5", "COMM6", "PRN1", "PRN2", "PRN3", "PRN4"})
         if (!G.LanguageTexts.Contains(QLatin1String(key)))
             G.LanguageTexts.Add(QString::fromLatin1(key), QString::fromLatin1(key));
-    QTextDocument* log = DiagnosticsLog();
-    log->clear();
-    for (int i = 0; i < 10000; ++i) {
-        switch (i % 4) {
-        case 0:
-            AddTextToBox(log, QStringLiteral("Reading Parameter %1: Setpoint High Limit").arg(i / 4),
-                         LogColour::Purple);
-            break;
-        case 1:
-            AddTextToBox(
-                log, QStringLiteral("Sent: 01 03 00 %1 00 01 84 0A").arg(i % 256, 2, 16, QLatin1Char('0')),
-                LogColour::Black);
-            break;
-        case 2:
-            AddTextToBox(
-                log, QStringLiteral("Received: 01 03 02 00 %1 B8 44").arg(i % 256, 2, 16, QLatin1Char('0')),
-                LogColour::Blue);
-            break;
-        default:
-            AddTextToBox(log, QStringLiteral("%1 Value: %2").arg(LogTime()).arg(i), LogColour::Blue);
-            break;
-        }
-    }
+    FillLog(DiagnosticsLog(), 10000);
     G.LeftMarginMM = G.RightMarginMM = G.TopMarginMM = G.BottomMarginMM = 25;
     static QTemporaryDir dir;
     QPrinter* printer = Printer();

@@ -45,6 +45,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -52,7 +53,6 @@
 #include <QScreen>
 #include <QStyle>
 #include <QTextDocument>
-#include <QTextEdit>
 #include <QTime>
 #include <QTimer>
 #include <QToolButton>
@@ -269,10 +269,10 @@ frmMain::frmMain() {
 namespace {
 // The log view of the main window that shows the log now. Only one view shows it at a time: a
 // released window that waits for its deletion lets go of it.
-QPointer<QTextEdit> g_logView;
+QPointer<QPlainTextEdit> g_logView;
 } // namespace
 
-void frmMain::DetachLog(QTextEdit* view) {
+void frmMain::DetachLog(QPlainTextEdit* view) {
     if (!view) return;
     QObject::disconnect(DiagnosticsLog(), nullptr, view, nullptr);
     if (view->document() == DiagnosticsLog()) view->setDocument(nullptr);
@@ -436,7 +436,7 @@ void frmMain::BuildPageDiagnostics(QWidget* page) {
     connect(cmdTestDiagnostics, &QPushButton::clicked, this, &frmMain::cmdTestDiagnostics_Click);
     connect(cmdSaveLog, &QPushButton::clicked, this, &frmMain::cmdSaveLog_Click);
     connect(cmdPrint, &QPushButton::clicked, this, &frmMain::cmdPrint_Click);
-    rtbDiagnostics = MakeControl<QTextEdit>(page, "rtbDiagnostics", 2510, 480, 9495, 6500);
+    rtbDiagnostics = MakeControl<QPlainTextEdit>(page, "rtbDiagnostics", 2510, 480, 9495, 6500);
     DetachLog(g_logView);
     ShowBoxIn(rtbDiagnostics, DiagnosticsLog());
     g_logView = rtbDiagnostics;

@@ -30,7 +30,7 @@ class QLineEdit;
 class QListWidget;
 class QMenu;
 class QPushButton;
-class QTextEdit;
+class QPlainTextEdit;
 class QTimer;
 class QTreeWidget;
 class Shape;
@@ -141,7 +141,7 @@ public:
     QPushButton* cmdTestDiagnostics = nullptr;
     QPushButton* cmdSaveLog = nullptr;
     QPushButton* cmdPrint = nullptr;
-    QTextEdit* rtbDiagnostics = nullptr;
+    QPlainTextEdit* rtbDiagnostics = nullptr;
 
     // Page 3: Manage Device Drivers (frmMainDrivers.cpp): the driver grid with every driver
     // folder of every language (row 0 the header, one row per driver, one empty row last), its
@@ -409,7 +409,7 @@ private:
     bool SaveSteps(const std::function<RecipeSaveResult()>& save);
 
     bool IsCurrent() const;
-    static void DetachLog(QTextEdit* view);
+    static void DetachLog(QPlainTextEdit* view);
 
     QTimer* m_clock = nullptr;
     // The driver grid's row where the mouse was pressed.

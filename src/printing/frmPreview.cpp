@@ -21,12 +21,12 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTextCursor>
-#include <QTextEdit>
 #include <cmath>
 
 namespace {

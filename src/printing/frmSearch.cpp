@@ -12,11 +12,11 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextEdit>
 
 namespace {
 
@@ -29,7 +29,7 @@ W* Make(QWidget* parent, const char* name, const char* text, int left, int top, 
     return w;
 }
 
-QTextEdit* LogView() {
+QPlainTextEdit* LogView() {
     return frmMain::IsLoaded() ? frmMain::Instance()->rtbDiagnostics : nullptr;
 }
 
@@ -80,11 +80,11 @@ int32_t frmSearch::FindInLog(const QString& text, int32_t position) {
 }
 
 void frmSearch::FocusLog() {
-    if (QTextEdit* view = LogView()) view->setFocus();
+    if (QPlainTextEdit* view = LogView()) view->setFocus();
 }
 
 void frmSearch::SelectInLog(int32_t start, int32_t length) {
-    QTextEdit* view = LogView();
+    QPlainTextEdit* view = LogView();
     if (!view) return;
     QTextCursor c(view->document());
     c.setPosition(start);

@@ -4,15 +4,29 @@
 //   void Form_Load();                  run once after construction
 //   void Form_Unload(int& cancel);     run by Unload(); a non-zero cancel keeps the window
 // Every control is a member with its own name as objectName, so tests find it with findChild.
+// ReleaseAllForms lets every default instance go at once.
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QPointer>
 #include <QWidget>
+#include <vector>
+
+namespace FormInstances {
+// The Release of every window class whose default instance was ever made.
+inline std::vector<void (*)()>& Releasers() {
+    static std::vector<void (*)()> releasers;
+    return releasers;
+}
+} // namespace FormInstances
 
 template <class T> class DefaultInstance {
 public:
     // The default instance, created and loaded on first use.
     static T* Instance() {
         if (!s_instance) {
+            static const bool known = (FormInstances::Releasers().push_back(&DefaultInstance::Release), true);
+            (void)known;
             T* w = new T();
             s_instance = w;
             if constexpr (requires(T & t) { t.Form_Load(); }) w->Form_Load();
@@ -58,3 +72,11 @@ public:
 private:
     static inline QPointer<T> s_instance;
 };
+
+// Releases every default instance without its unload handler and deletes them now; the next use
+// of each makes a new one.
+inline void ReleaseAllForms() {
+    auto& releasers = FormInstances::Releasers();
+    for (size_t i = 0; i < releasers.size(); ++i) releasers[i](); // a release may make another class known
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}

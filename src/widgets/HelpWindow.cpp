@@ -29,10 +29,14 @@ int CollectObject(chmFile*, chmUnitInfo* ui, void* context) {
     return CHM_ENUMERATOR_CONTINUE;
 }
 
-// The text of a fixed page, from the texts when they hold it.
-QString Text(const char* key, const char* english) {
-    const QString k = QString::fromLatin1(key);
-    return G.LanguageTexts.Contains(k) ? G.LanguageTexts.Item(k) : QString::fromUtf8(english);
+// The window's texts: key in the language table and the English text.
+constexpr const char* kTexts[][2] = {
+    {"PV1", "Help"}, {"PV2", "The help file was not found:"}, {"PV3", "The help topic was not found:"}};
+enum TextIndex { Caption, NoFile, NoTopic };
+
+QString TableText(int index) {
+    const QString key = QString::fromLatin1(kTexts[index][0]);
+    return G.LanguageTexts.Contains(key) ? G.LanguageTexts.Item(key) : QString::fromUtf8(kTexts[index][1]);
 }
 
 } // namespace
@@ -117,6 +121,23 @@ HelpWindow* HelpWindow::Instance() {
     return s_instance.data();
 }
 
+void HelpWindow::Unload() {
+    delete s_instance.data();
+}
+
+QStringList HelpWindow::LanguageTexts() {
+    return {TableText(Caption), TableText(NoFile), TableText(NoTopic)};
+}
+
+void HelpWindow::SetTexts(const QStringList& texts) {
+    m_texts = texts;
+    setWindowTitle(Text(Caption));
+}
+
+QString HelpWindow::Text(int index) const {
+    return index < m_texts.size() && !m_texts[index].isEmpty() ? m_texts[index] : TableText(index);
+}
+
 void HelpWindow::SetLinkOpener(std::function<void(const QUrl&)> opener) {
     LinkOpener() = opener ? std::move(opener) : [](const QUrl& url) { QDesktopServices::openUrl(url); };
 }
@@ -134,7 +155,7 @@ HelpWindow::HelpWindow() : QWidget(nullptr, Qt::Window) {
     layout->addWidget(txtTopic);
     connect(txtTopic, &QTextBrowser::anchorClicked, this, &HelpWindow::FollowLink);
     resize(720, 560);
-    setWindowTitle(Text("PV1", "Help"));
+    setWindowTitle(Text(Caption));
 }
 
 HelpWindow::~HelpWindow() = default;
@@ -145,7 +166,7 @@ void HelpWindow::ShowTopic(const QString& helpFile, const QString& topic) {
         if (helpFile.isEmpty() || !m_chm.Open(helpFile)) {
             m_page.clear();
             m_anchor.clear();
-            ShowNotFound(Text("PV2", "The help file was not found:") + QStringLiteral("<br><b>") +
+            ShowNotFound(Text(NoFile) + QStringLiteral("<br><b>") +
                          (helpFile.isEmpty() ? QStringLiteral("&nbsp;") : helpFile.toHtmlEscaped()) +
                          QStringLiteral("</b>"));
             return;
@@ -160,8 +181,8 @@ void HelpWindow::ShowPage(const QString& name, const QString& anchor) {
     m_anchor = anchor;
     if (stored.isEmpty()) {
         m_page.clear();
-        ShowNotFound(Text("PV3", "The help topic was not found:") + QStringLiteral("<br><b>") +
-                     name.toHtmlEscaped() + QStringLiteral("</b><br>") + m_chm.Path().toHtmlEscaped());
+        ShowNotFound(Text(NoTopic) + QStringLiteral("<br><b>") + name.toHtmlEscaped() +
+                     QStringLiteral("</b><br>") + m_chm.Path().toHtmlEscaped());
         return;
     }
     m_page = stored;
@@ -180,8 +201,8 @@ void HelpWindow::ShowPage(const QString& name, const QString& anchor) {
 void HelpWindow::ShowNotFound(const QString& what) {
     txtTopic->clearHistory();
     txtTopic->setSource(QUrl());
-    txtTopic->setHtml(QStringLiteral("<h2>") + Text("PV1", "Help").toHtmlEscaped() +
-                      QStringLiteral("</h2><p>") + what + QStringLiteral("</p>"));
+    txtTopic->setHtml(QStringLiteral("<h2>") + Text(Caption).toHtmlEscaped() + QStringLiteral("</h2><p>") +
+                      what + QStringLiteral("</p>"));
     show();
     raise();
     activateWindow();

@@ -53,6 +53,14 @@ public:
     // The one help window, made on first use.
     static HelpWindow* Instance();
     static bool IsLoaded() { return !s_instance.isNull(); }
+    static void Unload();
+
+    // The window's texts in the interface language: its caption, the text before a missing
+    // file's name and the text before a missing topic's name.
+    static QStringList LanguageTexts();
+    // Takes those texts (as LanguageTexts gives them) instead of the interface language's, for a
+    // window in a program that has no language table; missing or empty ones keep the table's.
+    void SetTexts(const QStringList& texts);
 
     // Shows the topic ("Startup.html", "VantorParameters.htm#P12") of the help file and brings the
     // window to the front.
@@ -75,10 +83,12 @@ private:
     void ShowPage(const QString& name, const QString& anchor);
     void ShowNotFound(const QString& what);
     void FollowLink(const QUrl& url);
+    QString Text(int index) const;
 
     friend class HelpBrowser;
     ChmFile m_chm;
     QString m_page;
     QString m_anchor;
+    QStringList m_texts;
     static inline QPointer<HelpWindow> s_instance;
 };

@@ -6,11 +6,17 @@
 #include "platform/MsgBox.h"
 #include "widgets/CommonDialog.h"
 
+#include <QPlainTextDocumentLayout>
+#include <QPlainTextEdit>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
 
-void ShowBoxIn(QTextEdit* view, QTextDocument* box) {
+void ShowBoxIn(QPlainTextEdit* view, QTextDocument* box) {
+    // The rich-text layout would lay the whole box out again when the view opens and when a line
+    // is added after it; the plain-text layout lays out the lines in view only.
+    if (!qobject_cast<QPlainTextDocumentLayout*>(box->documentLayout()))
+        box->setDocumentLayout(new QPlainTextDocumentLayout(box));
     view->setDocument(box);
     // An emptied box (clear() reports its change while it still walks the box's cursors) has
     // every cursor at 0 already: replacing the view's cursor then would free one of them.

@@ -6,12 +6,15 @@
 #include <cstdint>
 
 class CommonDialog;
+class QPlainTextEdit;
 class QTextDocument;
 class QTextEdit;
 
 // Shows box in view: the view displays the document (it does not own it) and, like the box
-// itself, shows its beginning with the caret at position 0 after every change.
-void ShowBoxIn(QTextEdit* view, QTextDocument* box);
+// itself, shows its beginning with the caret at position 0 after every change. The box is laid out
+// a line at a time, only where the view shows it, so a log of any length opens and grows at once;
+// its text and colours are the box's own.
+void ShowBoxIn(QPlainTextEdit* view, QTextDocument* box);
 
 // AddTextToBox (comms/modFile.h) on a box of its own; the caret then stands at position 0 with nothing
 // selected.

@@ -4,6 +4,7 @@
 #include "core/modErrorHandling.h"
 #include "platform/MsgBox.h"
 #include "state/Globals.h"
+#include "support/SharedFixtures.h"
 #include "support/TempAppFolder.h"
 
 #include <QDateTime>
@@ -14,7 +15,7 @@
 namespace {
 
 QString Fixture(const char* name) {
-    return QStringLiteral(PARVANE_FIXTURES_DIR "/access/") + QString::fromLatin1(name);
+    return SharedFixture(QStringLiteral("access/") + QString::fromLatin1(name));
 }
 
 QStringList Query(const QString& file, const QString& sql) {
@@ -149,10 +150,7 @@ TEST_F(SettingsImportTest, AValueThatDoesNotConvertChangesNothing) {
 }
 
 TEST_F(SettingsImportTest, ACopiedAccessFileIsTriedOnceAndAgainWhenItChanges) {
-    if (!QFile::exists(Fixture("nwind.mdb"))) {
-        if (qEnvironmentVariable("CI") == QLatin1String("true")) FAIL() << "nwind.mdb not found";
-        GTEST_SKIP() << "nwind.mdb not found";
-    }
+    REQUIRE_SHARED_FIXTURE(QStringLiteral("access/nwind.mdb"));
     const QString mdb = m_folder.File(QStringLiteral("Parvane-DB.mdb"));
     ASSERT_TRUE(QFile::copy(Fixture("nwind.mdb"), mdb));
     QFile::setPermissions(mdb, QFile::ReadOwner | QFile::WriteOwner);
@@ -180,10 +178,7 @@ TEST_F(SettingsImportTest, ACopiedAccessFileIsTriedOnceAndAgainWhenItChanges) {
 }
 
 TEST_F(SettingsImportTest, OnlyTheCopiedFileMakesOurDatabaseFromTheBuiltCopy) {
-    if (!QFile::exists(Fixture("nwind.mdb"))) {
-        if (qEnvironmentVariable("CI") == QLatin1String("true")) FAIL() << "nwind.mdb not found";
-        GTEST_SKIP() << "nwind.mdb not found";
-    }
+    REQUIRE_SHARED_FIXTURE(QStringLiteral("access/nwind.mdb"));
     QFile::remove(Ours());
     const QString mdb = m_folder.File(QStringLiteral("Parvane-DB.mdb"));
     ASSERT_TRUE(QFile::copy(Fixture("nwind.mdb"), mdb));

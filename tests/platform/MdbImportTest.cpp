@@ -1,6 +1,7 @@
 #include "platform/MdbImport.h"
 #include "core/modErrorHandling.h"
 #include "platform/Database.h"
+#include "support/SharedFixtures.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,21 +11,13 @@
 
 using MdbImport::Field;
 
-// The Access sample files: a test that needs them skips when they are absent, except under CI,
-// where their absence fails the run.
-#define REQUIRE_ACCESS_FIXTURE(name)                                                                         \
-    do {                                                                                                     \
-        if (!QFile::exists(Fixture(name))) {                                                                 \
-            if (qEnvironmentVariable("CI") == QLatin1String("true"))                                         \
-                FAIL() << "Access sample file " << name << " not found in " PARVANE_FIXTURES_DIR;            \
-            GTEST_SKIP() << "Access sample file " << name << " not found in " PARVANE_FIXTURES_DIR;          \
-        }                                                                                                    \
-    } while (false)
+// The Access sample files of the shared fixture folder.
+#define REQUIRE_ACCESS_FIXTURE(name) REQUIRE_SHARED_FIXTURE(QStringLiteral("access/") + QLatin1String(name))
 
 namespace {
 
 QString Fixture(const char* name) {
-    return QStringLiteral(PARVANE_FIXTURES_DIR "/access/") + QString::fromLatin1(name);
+    return SharedFixture(QStringLiteral("access/") + QString::fromLatin1(name));
 }
 
 // Output of one of the mdbtools programs, for comparing with what the import made.

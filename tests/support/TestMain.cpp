@@ -1,25 +1,40 @@
 // Test main: a clean program state before every test (globals, number locale, an empty
 // diagnostics log, the port layer, the ports told for want of rights and the record of line
-// settings). The engines' tests run under a QGuiApplication (their documents and colours are Qt
+// settings), and after every test the program left as the test found it, whatever the test did
+// and in whatever order the tests run: the serial-port control's port closed and, in the window
+// tests, popups closed, grabs released, every window let go and the help viewer's starts
+// forgotten. The engines' tests run under a QGuiApplication (their documents and colours are Qt
 // Gui's; no widget is linked); the window tests (PARVANE_WINDOW_TESTS) under a QApplication on
-// the offscreen platform, with the hooks and the event loop's guard the program installs at start.
+// the offscreen platform, with the hooks and the event loop's guard the program installs at start;
+// there a help viewer is not started as a process but recorded (support/HelpStarts.h) and shown
+// in this process. At the end of the run the tests skipped for want of the shared fixture folder
+// are listed.
 #include "comms/PortMessages.h"
+#include "comms/PortOwner.h"
 #include "comms/modFile.h"
 #include "comms/modTportio.h"
 #include "core/modNumbers.h"
+#include "platform/CommControl.h"
 #include "platform/EndProgram.h"
 #include "platform/SerialDevice.h"
 #include "state/Globals.h"
 
+#include "support/SharedFixtures.h"
+
 #ifdef PARVANE_WINDOW_TESTS
+#include "app/modHelp.h"
 #include "commsui/CommsWindows.h"
 #include "mainwindow/frmMain.h"
 #include "printing/PrintingWindows.h"
+#include "support/HelpStarts.h"
 #include "views/Views.h"
+#include "widgets/FormInstance.h"
+#include "widgets/HelpWindow.h"
 #include "widgets/WidgetHooks.h"
 #include "wizards/WizardWindows.h"
 
 #include "widgets/GuardedApplication.h"
+#include <QTest>
 using Application = GuardedApplication;
 #else
 #include <QGuiApplication>
@@ -28,8 +43,44 @@ using Application = QGuiApplication;
 
 #include <QTextDocument>
 #include <gtest/gtest.h>
+#include <iostream>
 
 namespace {
+
+#ifdef PARVANE_WINDOW_TESTS
+// Closes what a test left open on the screen: popups and grabs first (a grab or an open popup
+// takes the next test's mouse), then every window.
+void CloseWindows() {
+    for (int i = 0; i < 16 && QApplication::activePopupWidget(); ++i)
+        QApplication::activePopupWidget()->close();
+    if (QWidget* grabber = QWidget::mouseGrabber()) grabber->releaseMouse();
+    if (QWidget* grabber = QWidget::keyboardGrabber()) grabber->releaseKeyboard();
+    QTestPrivate::qtestMouseButtons = Qt::NoButton; // a press without its release
+    ReleaseAllForms();
+    HelpWindow::Unload();
+    HelpWindow::SetLinkOpener({});
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible()) w->hide();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Records a start of the help viewer and shows its topic here, as the viewer would.
+bool RecordHelpStart(const QString& program, const QStringList& arguments) {
+    HelpStarts().push_back({program, arguments});
+    return ShowHelpViewerArguments(arguments);
+}
+#endif
+
+// Closes the serial-port control's port (the control lives as long as the run).
+void ClosePorts() {
+    if (auto* owner =
+            QCoreApplication::instance()->findChild<PortOwner*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (owner->VantorComm && owner->VantorComm->PortOpen()) owner->VantorComm->SetPortOpen(false);
+        owner->EmptyReceive();
+    }
+    ResetPortLayer();
+}
+
 class ResetState : public ::testing::EmptyTestEventListener {
     void OnTestStart(const ::testing::TestInfo&) override {
         Globals::Reset();
@@ -38,8 +89,29 @@ class ResetState : public ::testing::EmptyTestEventListener {
         ResetPortLayer();
         ForgetToldPorts();
         ForgetLineSettings();
+#ifdef PARVANE_WINDOW_TESTS
+        HelpStarts().clear();
+        SetDetachedStarter(RecordHelpStart);
+#endif
+    }
+    void OnTestEnd(const ::testing::TestInfo&) override {
+#ifdef PARVANE_WINDOW_TESTS
+        CloseWindows();
+#endif
+        ClosePorts();
+        Globals::Reset();
+    }
+    void OnTestProgramEnd(const ::testing::UnitTest&) override {
+        const QStringList& skipped = SkippedForSharedFixtures();
+        if (skipped.isEmpty()) return;
+        std::cout << "\n"
+                  << skipped.size() << " test(s) skipped: the shared fixture folder " PARVANE_FIXTURES_DIR
+                  << " is missing or lacks their file:\n";
+        for (const QString& test : skipped) std::cout << "  " << test.toStdString() << "\n";
+        std::cout << std::flush;
     }
 };
+
 } // namespace
 
 int main(int argc, char** argv) {

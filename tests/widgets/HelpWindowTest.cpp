@@ -1,14 +1,21 @@
 // The help window over the compiled help files that the build makes from the program's pages.
 #include "widgets/HelpWindow.h"
+#include "app/frmAbout.h"
 #include "app/frmSelect.h"
 #include "app/modHelp.h"
 #include "app/modSettings.h"
 #include "state/Globals.h"
+#include "support/HelpStarts.h"
+#include "support/KeyTexts.h"
 #include "support/TempAppFolder.h"
 
+#include <QApplication>
+#include <QProcess>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -108,6 +115,79 @@ TEST_F(HelpWindowTest, F1InTheSelectionDialogShowsItsTopic) {
     EXPECT_EQ(HelpWindow::Instance()->CurrentPage(), QStringLiteral("/Startup.html"));
     EXPECT_TRUE(
         HelpWindow::Instance()->txtTopic->toPlainText().contains(QStringLiteral("Avvio di Vantor Parvane")));
+}
+
+// The dialogs are application-modal: a help window of this program would not answer the user
+// until the dialog closed. Help from a dialog starts the viewer, a run of the program of its
+// own, and returns while the dialog still runs; the viewer shows the topic.
+TEST_F(HelpWindowTest, HelpFromAModalDialogStartsTheViewerAndDoesNotWaitForIt) {
+    TempAppFolder app;
+    AddKeyTexts({"COMM1", "COMM5", "SPL1", "SPL2", "MA14", "AB1"});
+    G.HelpFilePath = BuiltHelpFile("Spanish");
+    frmAbout* about = frmAbout::Instance();
+    bool pressed = false;
+    QTimer::singleShot(0, about, [&] {
+        ASSERT_EQ(QApplication::activeModalWidget(), about);
+        QTest::mouseClick(about->cmdHelp, Qt::LeftButton);
+        EXPECT_EQ(QApplication::activeModalWidget(), about); // the dialog still runs
+        pressed = true;
+        about->reject();
+    });
+    about->exec();
+    ASSERT_TRUE(pressed);
+    ASSERT_EQ(HelpStarts().size(), 1u);
+    EXPECT_EQ(HelpStarts()[0].program, QCoreApplication::applicationFilePath());
+    EXPECT_EQ(HelpStarts()[0].arguments,
+              QStringList({QStringLiteral("--help-viewer"), G.HelpFilePath, QStringLiteral("index.htm")}) +
+                  HelpWindow::LanguageTexts());
+    // The viewer's part of that start: the topic in the help window with the texts it was given.
+    HelpWindow* w = HelpWindow::Instance();
+    EXPECT_EQ(w->CurrentFile(), G.HelpFilePath);
+    EXPECT_EQ(w->CurrentPage(), QStringLiteral("/index.htm"));
+    ASSERT_TRUE(
+        ShowHelpViewerArguments({QStringLiteral("--help-viewer"), G.HelpFilePath, QStringLiteral("Nada.html"),
+                                 QStringLiteral("Ayuda"), QStringLiteral("-"), QStringLiteral("Falta:")}));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Ayuda"));
+    EXPECT_TRUE(w->txtTopic->toPlainText().contains(QStringLiteral("Falta:")));
+    EXPECT_FALSE(
+        ShowHelpViewerArguments({QStringLiteral("--other"), G.HelpFilePath, QStringLiteral("index.htm")}));
+}
+
+// The viewer as the user gets it: the program started with the viewer's arguments shows the
+// topic, takes every later topic on its socket and answers with the page it shows; a viewer
+// started while it runs hands its topic over and ends.
+TEST_F(HelpWindowTest, TheViewerRunsAsAProgramOfItsOwnAndServesLaterTopics) {
+    const QString program = QStringLiteral(PARVANE_APP_DIR "/parvane");
+    const QString file = BuiltHelpFile("German");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess viewer;
+    viewer.setProcessEnvironment(env);
+    viewer.start(program, HelpViewerArguments(file, QStringLiteral("Startup.html")));
+    ASSERT_TRUE(viewer.waitForStarted(10000));
+
+    std::optional<QString> page;
+    for (int i = 0; i < 300 && !page && viewer.state() == QProcess::Running; ++i) {
+        page = HandToRunningViewer(program, HelpViewerArguments(file, QStringLiteral("devices.html#delete")),
+                                   2000);
+        if (!page) QTest::qWait(100);
+    }
+    EXPECT_EQ(page, std::optional<QString>(QStringLiteral("/Devices.html")));
+    EXPECT_EQ(HandToRunningViewer(program, HelpViewerArguments(file, QStringLiteral("Nowhere.html")), 2000),
+              std::optional<QString>(QString()));
+
+    QProcess second;
+    second.setProcessEnvironment(env);
+    second.start(program, HelpViewerArguments(file, QStringLiteral("index.htm")));
+    ASSERT_TRUE(second.waitForFinished(30000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(viewer.state(), QProcess::Running);
+
+    viewer.kill();
+    viewer.waitForFinished(10000);
+    // Nothing runs to take a topic now.
+    EXPECT_FALSE(HandToRunningViewer(program, HelpViewerArguments(file, QStringLiteral("index.htm")), 500));
 }
 
 } // namespace

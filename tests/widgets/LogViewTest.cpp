@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -26,7 +27,7 @@
 TEST(AddTextToBox, TheLogOutlivesTheMainWindowThatShowsItWithTheCaretAtTheStart) {
     TempAppFolder app; // the main window's driver list finds its folders and logs nothing
     AddTextToBox(DiagnosticsLog(), QStringLiteral("written before the window exists"), LogColour::Blue);
-    QTextEdit* view = frmMain::Instance()->rtbDiagnostics;
+    QPlainTextEdit* view = frmMain::Instance()->rtbDiagnostics;
     ASSERT_EQ(view->document(), DiagnosticsLog());
     EXPECT_TRUE(view->toPlainText().contains(QStringLiteral("written before the window exists")));
 
