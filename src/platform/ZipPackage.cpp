@@ -482,27 +482,28 @@ void Install(const QString& zipPath, const QString& target, const QString& topFo
         Unpack(archive.z, e, dest, limits, total, buffer);
     }
 
-    if (!over) {
-        Flush(staging.path);
+    if (over) {
+        // The user's files, and the permissions of the installed folders.
+        std::vector<std::pair<QString, mode_t>> modes;
+        struct stat s;
+        if (::lstat(Native(target).c_str(), &s) != 0 || !S_ISDIR(s.st_mode))
+            Fail(QStringLiteral("%1 is no folder").arg(target));
+        modes.emplace_back(staging.path, s.st_mode & 07777);
+        Carry(target, staging.path, modes);
+        for (auto it = modes.rbegin(); it != modes.rend(); ++it)
+            if (::chmod(Native(it->first).c_str(), it->second) != 0)
+                Fail(QStringLiteral("The folder %1 cannot be made: %2").arg(it->first, Reason(errno)));
+    }
+    Flush(staging.path);
+    if (over) {
+        staging.path = Exchange(staging.path, target); // the old tree now, gone with the guard
+    } else {
         MoveInto(staging.path, target);
         staging.path.clear();
-        return;
     }
-
-    std::vector<std::pair<QString, mode_t>> modes;
-    struct stat s;
-    if (::lstat(Native(target).c_str(), &s) != 0 || !S_ISDIR(s.st_mode))
-        Fail(QStringLiteral("%1 is no folder").arg(target));
-    modes.emplace_back(staging.path, s.st_mode & 07777);
-    Carry(target, staging.path, modes);
-    for (auto it = modes.rbegin(); it != modes.rend(); ++it)
-        if (::chmod(Native(it->first).c_str(), it->second) != 0)
-            Fail(QStringLiteral("The folder %1 cannot be made: %2").arg(it->first, Reason(errno)));
-    Flush(staging.path);
-    staging.path = Exchange(staging.path, target);
+    // The new name reaches the disk with its folder.
     Fd folder(::open(Native(parent).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder.fd >= 0) ::fsync(folder.fd);
-    // The old tree goes with the guard.
 }
 
 bool RemoveTree(const QString& path) {
