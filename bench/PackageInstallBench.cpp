@@ -1,11 +1,10 @@
 // Installing a generated driver package of many files with the zip layer, beside the unzip
-// program (`unzip -q -o`) extracting the same package in the same run, each into a fresh folder
-// and again over the folder it filled. The iteration time is the zip layer's install; the
-// counters give both times per install, their ratio and the goal: at most 1.5 times unzip's time
-// (within_goal 1 when met). The goal is the fresh install's; over an existing folder each file
-// is renamed over its namesake, and ext4 (auto_da_alloc) writes a file's data out when a rename
-// replaces another, which unzip's in-place overwrite does not wait for: that case is measured
-// for the record.
+// program (`unzip -q -o`) extracting the same package in the same run. Each install starts on a
+// settled disk: the folders it writes into were written and flushed (sync) before, as a user's
+// installed driver is. The iteration time is the zip layer's install (which writes the new
+// driver to the disk before it takes the old one's place); the counters give both times per
+// install, their ratio and, over an installed driver, the goal: at most 1.5 times unzip's time
+// (within_goal 1 when met). Into a fresh folder the ratio is measured for the record.
 #include "BenchSupport.h"
 #include "platform/ZipPackage.h"
 #include "support/ZipMaker.h"
@@ -17,6 +16,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 namespace {
 
@@ -61,17 +61,17 @@ double Unzip(const QString& zip, const QString& target, bool* failed) {
     return Milliseconds(clock);
 }
 
-void Report(benchmark::State& state, double ownMs, double unzipMs, int failures) {
+void Report(benchmark::State& state, double ownMs, double unzipMs, int failures, bool goal) {
     const double runs = double(state.iterations());
     const double own = ownMs / runs, other = unzipMs / runs;
     state.counters["install_ms"] = own;
     state.counters["unzip_ms"] = other;
     state.counters["ratio"] = other > 0 ? own / other : 0;
-    state.counters["within_goal"] = other > 0 && own <= kGoal * other ? 1 : 0;
+    if (goal) state.counters["within_goal"] = other > 0 && own <= kGoal * other ? 1 : 0;
     state.counters["failed"] = failures;
 }
 
-// state.range(0): 0 into a fresh folder, 1 over the folder the previous install filled.
+// state.range(0): 0 into a fresh folder, 1 over the driver folder the previous install filled.
 void BM_InstallPackageBesideUnzip(benchmark::State& state) {
     if (!QFileInfo(UnzipProgram).isExecutable()) {
         state.SkipWithError("unzip is not installed (/usr/bin/unzip)");
@@ -98,6 +98,7 @@ void BM_InstallPackageBesideUnzip(benchmark::State& state) {
             QDir(unzipTarget).removeRecursively();
             QDir().mkpath(unzipTarget);
         }
+        sync();
         QElapsedTimer clock;
         clock.start();
         try {
@@ -108,10 +109,11 @@ void BM_InstallPackageBesideUnzip(benchmark::State& state) {
         const double ms = Milliseconds(clock);
         state.SetIterationTime(ms / 1000);
         ownMs += ms;
+        sync();
         unzipMs += Unzip(zip, unzipTarget, &unzipFailed);
     }
     if (unzipFailed) ++failures;
-    Report(state, ownMs, unzipMs, failures);
+    Report(state, ownMs, unzipMs, failures, over);
 }
 
 } // namespace

@@ -1,34 +1,48 @@
 #include "app/modMain.h"
 
-#include <QFile>
-#include <filesystem>
+#include "app/modDriverFolders.h"
+#include "platform/AppFolder.h"
+#include "platform/ZipPackage.h"
 
-namespace fs = std::filesystem;
+#include <QDir>
+#include <QFileInfo>
 
-bool KillAllFolder(QString path) {
-    if (path.endsWith(QLatin1Char('\\')) || path.endsWith(QLatin1Char('/'))) path.chop(1);
-    if (path.isEmpty()) return false;
-    const fs::path root(QFile::encodeName(path).toStdString());
-    std::error_code ec;
-    const fs::file_status status = fs::symlink_status(root, ec);
-    if (ec || !fs::exists(status)) return true;
-    if (fs::is_directory(status)) {
-        // Folders without write permission would keep their contents: open them up first,
-        // walking without following links.
-        fs::permissions(root, fs::perms::owner_all, fs::perm_options::add, ec);
-        for (auto it =
-                 fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied, ec);
-             !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-            std::error_code e2;
-            if (it->is_symlink(e2)) {
-                it.disable_recursion_pending();
-                continue;
-            }
-            if (it->is_directory(e2))
-                fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, e2);
+namespace {
+
+// The path with the folders above its last part resolved (links and ".." followed), the last
+// part as written: what a deletion of the path removes.
+QString Resolved(const QString& path) {
+    const QFileInfo info(path);
+    const QString parent = QFileInfo(info.absolutePath()).canonicalFilePath();
+    if (parent.isEmpty()) return QDir::cleanPath(info.absoluteFilePath());
+    return (parent.endsWith(QLatin1Char('/')) ? parent : parent + QLatin1Char('/')) + info.fileName();
+}
+
+// True when deleting the path would delete Device_Database or a language folder, as written or
+// where its links lead.
+bool HoldsDriverFolders(const QString& path) {
+    const QString doomed = Resolved(path);
+    const QString prefix = doomed.endsWith(QLatin1Char('/')) ? doomed : doomed + QLatin1Char('/');
+    QStringList kept{AppFolder::Join(QStringLiteral("Device_Database"))};
+    for (const QString& language : DriverFolders::LanguageFolders())
+        kept << DriverFolders::LanguageFolderPath(language);
+    for (const QString& folder : kept) {
+        for (const QString& form : {Resolved(folder), QFileInfo(folder).canonicalFilePath()}) {
+            if (form.isEmpty()) continue;
+            if (form == doomed || form.startsWith(prefix)) return true;
         }
     }
-    ec.clear();
-    fs::remove_all(root, ec);
-    return !ec && !fs::exists(fs::symlink_status(root, ec));
+    return false;
+}
+
+} // namespace
+
+bool KillAllFolder(QString path) {
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    while (path.endsWith(QLatin1Char('/'))) path.chop(1);
+    if (path.isEmpty()) return false;
+    const QString last = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    if (last == QLatin1String(".") || last == QLatin1String("..")) return false;
+    if (HoldsDriverFolders(path)) return false;
+    return ZipPackage::RemoveTree(path);
 }

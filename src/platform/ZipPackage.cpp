@@ -3,13 +3,20 @@
 #include "core/modErrorHandling.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QUuid>
+#include <QHash>
+#include <QRandomGenerator>
+#include <QSet>
+#include <cerrno>
+#include <cstdio>
+#include <dirent.h>
+#include <fcntl.h>
 #include <filesystem>
 #include <memory>
 #include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
 #include <vector>
 #include <zip.h>
 
@@ -47,7 +54,8 @@ struct Entry {
     zip_uint64_t Index = 0;
     QString Path; // relative to the unpacked top, '/' separators, no trailing '/'
     bool IsDir = false;
-    int64_t Size = 0;
+    int64_t Size = 0;       // as the package's header states
+    bool SizeKnown = false; // whether it states one
 };
 
 // Checks every entry and gives the ones to unpack.
@@ -115,22 +123,67 @@ std::vector<Entry> Check(zip_t* z, const QString& topFolder, const Limits& limit
                 continue;
             }
         }
-        entries.push_back(Entry{zip_uint64_t(i), parts.join(QLatin1Char('/')), isDir, size});
+        entries.push_back(Entry{zip_uint64_t(i), parts.join(QLatin1Char('/')), isDir, size,
+                                (st.valid & ZIP_STAT_SIZE) != 0});
         if (names) *names << parts.join(QLatin1Char('/')) + (isDir ? QStringLiteral("/") : QString());
     }
     return entries;
 }
 
-// Writes one file entry, counting the bytes written against the limits.
+// A file descriptor closed when it goes out of scope.
+struct Fd {
+    int fd = -1;
+    explicit Fd(int f) : fd(f) {}
+    ~Fd() {
+        if (fd >= 0) ::close(fd);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    // Closes now; false (errno set) when the close reports an error of a write
+    // before it.
+    bool Close() {
+        const int f = fd;
+        fd = -1;
+        return ::close(f) == 0;
+    }
+};
+
+std::string Native(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
+
+QString Reason(int error) {
+    return QString::fromStdString(std::generic_category().message(error));
+}
+
+bool Exists(const QString& path) {
+    struct stat s;
+    return ::lstat(Native(path).c_str(), &s) == 0;
+}
+
+void WriteAll(int fd, const char* data, size_t size, const QString& shown) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            Fail(QStringLiteral("The file %1 cannot be written: %2").arg(shown, Reason(errno)));
+        }
+        data += n;
+        size -= size_t(n);
+    }
+}
+
+// Writes one file entry as the new file `dest`, counting the bytes written
+// against the size the entry's header states and against the limits: a chunk
+// that would pass them is never written.
 void Unpack(zip_t* z, const Entry& e, const QString& dest, const Limits& limits, int64_t& total,
             std::vector<char>& buffer) {
     std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> in(zip_fopen_index(z, e.Index, 0), zip_fclose);
     if (!in)
         Fail(QStringLiteral("The package entry \"%1\" cannot be opened: %2")
                  .arg(e.Path, QString::fromUtf8(zip_strerror(z))));
-    QFile out(dest);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        Fail(QStringLiteral("The file %1 cannot be written: %2").arg(dest, out.errorString()));
+    Fd out(::open(Native(dest).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (out.fd < 0) Fail(QStringLiteral("The file %1 cannot be written: %2").arg(dest, Reason(errno)));
     int64_t written = 0;
     for (;;) {
         const zip_int64_t n = zip_fread(in.get(), buffer.data(), buffer.size());
@@ -140,31 +193,245 @@ void Unpack(zip_t* z, const Entry& e, const QString& dest, const Limits& limits,
         if (n == 0) break;
         written += n;
         total += n;
+        if (e.SizeKnown && written > e.Size)
+            Fail(QStringLiteral("The package entry \"%1\" unpacks to more than the "
+                                "%2 bytes its header states")
+                     .arg(e.Path, QString::number(e.Size)));
         if (written > limits.MaxEntrySize || total > limits.MaxTotalSize)
             Fail(QStringLiteral("The package entry \"%1\" unpacks to more bytes than allowed").arg(e.Path));
-        if (out.write(buffer.data(), n) != n)
-            Fail(QStringLiteral("The file %1 cannot be written: %2").arg(dest, out.errorString()));
+        WriteAll(out.fd, buffer.data(), size_t(n), dest);
     }
-    if (!out.flush()) Fail(QStringLiteral("The file %1 cannot be written: %2").arg(dest, out.errorString()));
+    if (e.SizeKnown && written != e.Size)
+        Fail(QStringLiteral("The package entry \"%1\" unpacks to %2 bytes, not the "
+                            "%3 its header states")
+                 .arg(e.Path, QString::number(written), QString::number(e.Size)));
+    if (!out.Close()) Fail(QStringLiteral("The file %1 cannot be written: %2").arg(dest, Reason(errno)));
 }
 
-// The existing child of a folder named `name` (letter case ignored when not there as written).
-QString Child(const QString& folder, const QString& name) {
-    const QString exact = folder + QLatin1Char('/') + name;
-    if (QFileInfo::exists(exact) || QFileInfo(exact).isSymLink()) return exact;
-    const QStringList entries =
-        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QString& e : entries)
-        if (e.compare(name, Qt::CaseInsensitive) == 0) return folder + QLatin1Char('/') + e;
-    return exact;
+// Makes the folders of the relative path `rel` below `base` that are missing;
+// `what` opens the message of a failure.
+void MakeFolders(const QString& base, const QString& rel, const QString& what) {
+    QString path = base;
+    for (const QString& part : rel.split(QLatin1Char('/'))) {
+        path += QLatin1Char('/') + part;
+        if (::mkdir(Native(path).c_str(), 0777) == 0) continue;
+        const int error = errno;
+        struct stat s;
+        if (error == EEXIST && ::lstat(Native(path).c_str(), &s) == 0 && S_ISDIR(s.st_mode)) continue;
+        Fail(QStringLiteral("%1: %2").arg(what, Reason(error)));
+    }
 }
 
-struct RemoveTree {
+// Names the package's paths after the target's existing files and folders: each
+// part of a path takes the name that the target, or an entry named before it,
+// gives it in any letter case (the name as written first).
+class NameMap {
+public:
+    NameMap(const QString& target, bool targetExists) : m_target(target), m_exists(targetExists) {}
+
+    QString Map(const QString& path) {
+        QString mapped;
+        for (const QString& part : path.split(QLatin1Char('/'))) {
+            Names& names = NamesIn(mapped);
+            QString name = part;
+            if (!names.Exact.contains(part)) {
+                const auto found = names.Folded.constFind(part.toCaseFolded());
+                if (found != names.Folded.cend()) {
+                    name = *found;
+                } else {
+                    names.Exact.insert(part);
+                    names.Folded.insert(part.toCaseFolded(), part);
+                }
+            }
+            mapped = mapped.isEmpty() ? name : mapped + QLatin1Char('/') + name;
+        }
+        return mapped;
+    }
+
+private:
+    struct Names {
+        QSet<QString> Exact;
+        QHash<QString, QString> Folded; // case-folded name -> the first name listed
+    };
+    Names& NamesIn(const QString& folder) {
+        auto it = m_names.find(folder);
+        if (it != m_names.end()) return *it;
+        Names names;
+        if (m_exists) {
+            const QString path = folder.isEmpty() ? m_target : m_target + QLatin1Char('/') + folder;
+            for (const QString& e : QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                                         QDir::NoDotAndDotDot)) {
+                names.Exact.insert(e);
+                if (!names.Folded.contains(e.toCaseFolded())) names.Folded.insert(e.toCaseFolded(), e);
+            }
+        }
+        return *m_names.insert(folder, names);
+    }
+    QString m_target;
+    bool m_exists;
+    QHash<QString, Names> m_names; // by mapped folder path, "" for the target itself
+};
+
+// Checks that the entry can go where its mapped path lies in the existing
+// target: its folders are folders there (not files, not links) and a file does
+// not take a folder's place.
+void CheckPlace(const QString& target, const QString& mapped, bool isDir) {
+    const QStringList parts = mapped.split(QLatin1Char('/'));
+    QString at = target;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        at += QLatin1Char('/') + parts[i];
+        struct stat s;
+        if (::lstat(Native(at).c_str(), &s) != 0) return; // nothing there, nor below
+        if (i + 1 < parts.size() || isDir) {
+            if (S_ISLNK(s.st_mode)) Fail(QStringLiteral("%1 is a link, not a folder").arg(at));
+            if (!S_ISDIR(s.st_mode)) Fail(QStringLiteral("%1 is a file, not a folder").arg(at));
+        } else if (S_ISDIR(s.st_mode)) {
+            Fail(QStringLiteral("%1 is a folder, not a file").arg(at));
+        }
+    }
+}
+
+// A new folder beside the others of `parent`, under a name nobody else chose:
+// made, never taken over (a link or folder of that name makes another name be
+// tried).
+QString MakeStagingFolder(const QString& parent) {
+    for (int attempt = 1;; ++attempt) {
+        const QString path = parent + QStringLiteral("/.install-") +
+                             QString::number(QRandomGenerator::system()->generate64(), 16);
+        if (::mkdir(Native(path).c_str(), 0777) == 0) return path;
+        if (errno != EEXIST || attempt == 100)
+            Fail(QStringLiteral("The folder %1 cannot be made: %2").arg(path, Reason(errno)));
+    }
+}
+
+// A name beside the others of `parent` that nothing holds.
+QString UnusedName(const QString& parent) {
+    for (;;) {
+        const QString path = parent + QStringLiteral("/.install-") +
+                             QString::number(QRandomGenerator::system()->generate64(), 16);
+        if (!Exists(path)) return path;
+    }
+}
+
+// Copies a file the file system refuses to link: contents, permissions and
+// times.
+void CopyFile(const QString& from, const QString& to, const struct stat& s) {
+    const auto fail = [&](int error) {
+        Fail(QStringLiteral("The file %1 cannot be kept: %2").arg(from, Reason(error)));
+    };
+    Fd in(::open(Native(from).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (in.fd < 0) fail(errno);
+    Fd out(::open(Native(to).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (out.fd < 0) fail(errno);
+    std::vector<char> buffer(size_t(1) << 16);
+    for (;;) {
+        const ssize_t n = ::read(in.fd, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) fail(errno);
+        if (n == 0) break;
+        WriteAll(out.fd, buffer.data(), size_t(n), to);
+    }
+    const timespec times[2] = {s.st_atim, s.st_mtim};
+    if (::fchmod(out.fd, s.st_mode & 07777) != 0 || ::futimens(out.fd, times) != 0 || !out.Close())
+        fail(errno);
+}
+
+// Carries what the folder `from` of the installed driver holds and the folder
+// `to` of the new one does not into it: files (and links, never followed) as
+// hard links or copies, folders made and filled in turn. Every folder of `from`
+// is recorded with its permissions, given to the new folder at the end.
+void Carry(const QString& from, const QString& to, std::vector<std::pair<QString, mode_t>>& modes) {
+    Fd folder(::open(Native(from).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (folder.fd < 0) Fail(QStringLiteral("The folder %1 cannot be read: %2").arg(from, Reason(errno)));
+    std::unique_ptr<DIR, int (*)(DIR*)> listing(::fdopendir(folder.fd), ::closedir);
+    if (!listing) Fail(QStringLiteral("The folder %1 cannot be read: %2").arg(from, Reason(errno)));
+    folder.fd = -1; // the listing owns it now
+    for (;;) {
+        errno = 0;
+        const dirent* e = ::readdir(listing.get());
+        if (!e) {
+            if (errno != 0) Fail(QStringLiteral("The folder %1 cannot be read: %2").arg(from, Reason(errno)));
+            break;
+        }
+        const QByteArray name(e->d_name);
+        if (name == "." || name == "..") continue;
+        const QString src = from + QLatin1Char('/') + QFile::decodeName(name);
+        const QString dst = to + QLatin1Char('/') + QFile::decodeName(name);
+        struct stat s, d;
+        if (::lstat(Native(src).c_str(), &s) != 0)
+            Fail(QStringLiteral("The file %1 cannot be kept: %2").arg(src, Reason(errno)));
+        const bool there = ::lstat(Native(dst).c_str(), &d) == 0;
+        if (S_ISDIR(s.st_mode)) {
+            if (!there && ::mkdir(Native(dst).c_str(), 0700) != 0)
+                Fail(QStringLiteral("The folder %1 cannot be made: %2").arg(dst, Reason(errno)));
+            if (there && !S_ISDIR(d.st_mode)) Fail(QStringLiteral("%1 is a folder, not a file").arg(src));
+            modes.emplace_back(dst, s.st_mode & 07777);
+            Carry(src, dst, modes);
+            continue;
+        }
+        if (there) continue; // the package's file takes its place
+        if (::linkat(AT_FDCWD, Native(src).c_str(), AT_FDCWD, Native(dst).c_str(), 0) == 0) continue;
+        const int error = errno;
+        if (error != EXDEV && error != EPERM && error != EMLINK && error != EACCES && error != EOPNOTSUPP)
+            Fail(QStringLiteral("The file %1 cannot be kept: %2").arg(src, Reason(error)));
+        if (S_ISREG(s.st_mode)) {
+            CopyFile(src, dst, s);
+        } else if (S_ISLNK(s.st_mode)) {
+            std::vector<char> target(size_t(s.st_size) + 1);
+            const ssize_t n = ::readlink(Native(src).c_str(), target.data(), target.size());
+            if (n < 0 || size_t(n) >= target.size() ||
+                ::symlink(std::string(target.data(), size_t(n)).c_str(), Native(dst).c_str()) != 0)
+                Fail(QStringLiteral("The link %1 cannot be kept: %2").arg(src, Reason(n < 0 ? errno : EIO)));
+        } else {
+            Fail(QStringLiteral("The file %1 cannot be kept: %2").arg(src, Reason(error)));
+        }
+    }
+}
+
+// Exchanges two folders of the same parent in one step, or where the file
+// system refuses that, in two renames (the first undone when the second fails).
+// Gives the path that now holds what `target` held.
+QString Exchange(const QString& staging, const QString& target) {
+    if (::renameat2(AT_FDCWD, Native(staging).c_str(), AT_FDCWD, Native(target).c_str(), RENAME_EXCHANGE) ==
+        0)
+        return staging;
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+        Fail(QStringLiteral("The folder %1 cannot be replaced: %2").arg(target, Reason(errno)));
+    const QString aside = UnusedName(QFileInfo(target).absolutePath());
+    if (::rename(Native(target).c_str(), Native(aside).c_str()) != 0)
+        Fail(QStringLiteral("The folder %1 cannot be replaced: %2").arg(target, Reason(errno)));
+    if (::rename(Native(staging).c_str(), Native(target).c_str()) != 0) {
+        const int error = errno;
+        ::rename(Native(aside).c_str(), Native(target).c_str());
+        Fail(QStringLiteral("The folder %1 cannot be replaced: %2").arg(target, Reason(error)));
+    }
+    return aside;
+}
+
+// Moves the staging folder to the name of a target that does not exist, never
+// over one that appeared meanwhile.
+void MoveInto(const QString& staging, const QString& target) {
+    int result =
+        ::renameat2(AT_FDCWD, Native(staging).c_str(), AT_FDCWD, Native(target).c_str(), RENAME_NOREPLACE);
+    if (result != 0 && (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
+        errno = EEXIST;
+        result = Exists(target) ? -1 : ::rename(Native(staging).c_str(), Native(target).c_str());
+    }
+    if (result != 0) Fail(QStringLiteral("The folder %1 cannot be made: %2").arg(target, Reason(errno)));
+}
+
+// Writes what the file system holds to the disk.
+void Flush(const QString& folder) {
+    Fd fd(::open(Native(folder).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (fd.fd < 0 || ::syncfs(fd.fd) != 0)
+        Fail(QStringLiteral("The folder %1 cannot be written to the disk: %2").arg(folder, Reason(errno)));
+}
+
+// Removes a tree when it goes out of scope.
+struct TreeGuard {
     QString path;
-    ~RemoveTree() {
-        if (path.isEmpty()) return;
-        std::error_code ec;
-        std::filesystem::remove_all(QFile::encodeName(path).toStdString(), ec);
+    ~TreeGuard() {
+        if (!path.isEmpty()) RemoveTree(path);
     }
 };
 
@@ -186,75 +453,84 @@ void Install(const QString& zipPath, const QString& target, const QString& topFo
     if (!QFileInfo(parent).isDir()) Fail(QStringLiteral("The folder %1 does not exist").arg(parent));
     if (targetInfo.isSymLink() || (targetInfo.exists() && !targetInfo.isDir()))
         Fail(QStringLiteral("%1 is no folder").arg(target));
+    const bool over = targetInfo.exists();
 
-    // Everything is unpacked into a folder beside the target first.
-    RemoveTree temp{parent + QStringLiteral("/.install-") + QUuid::createUuid().toString(QUuid::Id128)};
-    if (!QDir().mkdir(temp.path)) Fail(QStringLiteral("The folder %1 cannot be made").arg(temp.path));
+    // Where each entry goes, checked against the installed driver before anything
+    // is written.
+    NameMap names(target, over);
+    std::vector<QString> mapped;
+    mapped.reserve(entries.size());
+    for (const Entry& e : entries) {
+        mapped.push_back(names.Map(e.Path));
+        if (over) CheckPlace(target, mapped.back(), e.IsDir);
+    }
+
+    TreeGuard staging{MakeStagingFolder(parent)};
     int64_t total = 0;
     std::vector<char> buffer(size_t(1) << 16);
-    for (const Entry& e : entries) {
-        const QString dest = temp.path + QLatin1Char('/') + e.Path;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const Entry& e = entries[i];
+        const QString dest = staging.path + QLatin1Char('/') + mapped[i];
         if (e.IsDir) {
-            if (!QDir().mkpath(dest)) Fail(QStringLiteral("The folder %1 cannot be made").arg(dest));
+            MakeFolders(staging.path, mapped[i], QStringLiteral("The folder %1 cannot be made").arg(dest));
             continue;
         }
-        if (!QDir().mkpath(QFileInfo(dest).absolutePath()))
-            Fail(QStringLiteral("The folder for %1 cannot be made").arg(e.Path));
+        const qsizetype slash = mapped[i].lastIndexOf(QLatin1Char('/'));
+        if (slash > 0)
+            MakeFolders(staging.path, mapped[i].left(slash),
+                        QStringLiteral("The folder for %1 cannot be made").arg(e.Path));
         Unpack(archive.z, e, dest, limits, total, buffer);
     }
 
-    if (!targetInfo.exists()) {
-        std::error_code ec;
-        std::filesystem::rename(QFile::encodeName(temp.path).toStdString(),
-                                QFile::encodeName(target).toStdString(), ec);
-        if (ec)
-            Fail(QStringLiteral("The folder %1 cannot be made: %2")
-                     .arg(target, QString::fromStdString(ec.message())));
-        temp.path.clear();
-        return;
+    if (over) {
+        // The user's files, and the permissions of the installed folders.
+        std::vector<std::pair<QString, mode_t>> modes;
+        struct stat s;
+        if (::lstat(Native(target).c_str(), &s) != 0 || !S_ISDIR(s.st_mode))
+            Fail(QStringLiteral("%1 is no folder").arg(target));
+        modes.emplace_back(staging.path, s.st_mode & 07777);
+        Carry(target, staging.path, modes);
+        for (auto it = modes.rbegin(); it != modes.rend(); ++it)
+            if (::chmod(Native(it->first).c_str(), it->second) != 0)
+                Fail(QStringLiteral("The folder %1 cannot be made: %2").arg(it->first, Reason(errno)));
     }
+    Flush(staging.path);
+    if (over) {
+        staging.path = Exchange(staging.path, target); // the old tree now, gone with the guard
+    } else {
+        MoveInto(staging.path, target);
+        staging.path.clear();
+    }
+    // The new name reaches the disk with its folder.
+    Fd folder(::open(Native(parent).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.fd >= 0) ::fsync(folder.fd);
+}
 
-    // Into an existing folder: first check that every folder and file can go where it belongs,
-    // then rename each file over its namesake.
-    struct Move {
-        QString from, to;
-        bool isDir;
-    };
-    std::vector<Move> moves;
-    QDirIterator it(temp.path, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    std::vector<QString> found;
-    while (it.hasNext()) found.push_back(it.next());
-    std::sort(found.begin(), found.end()); // parents before their contents
-    QHash<QString, QString> mapped;        // relative path in temp -> path in target
-    for (const QString& from : found) {
-        const QString rel = from.mid(temp.path.size() + 1);
-        const qsizetype slash = rel.lastIndexOf(QLatin1Char('/'));
-        const QString parentRel = slash < 0 ? QString() : rel.left(slash);
-        const QString base = parentRel.isEmpty() ? target : mapped.value(parentRel);
-        const QString to = Child(base, rel.mid(slash + 1));
-        mapped.insert(rel, to);
-        const QFileInfo src(from), dst(to);
-        if (dst.isSymLink() && src.isDir()) Fail(QStringLiteral("%1 is a link, not a folder").arg(to));
-        if (src.isDir() && dst.exists() && !dst.isDir())
-            Fail(QStringLiteral("%1 is a file, not a folder").arg(to));
-        if (!src.isDir() && dst.isDir() && !dst.isSymLink())
-            Fail(QStringLiteral("%1 is a folder, not a file").arg(to));
-        moves.push_back(Move{from, to, src.isDir()});
-    }
-    for (const Move& m : moves) {
-        if (m.isDir) {
-            if (!QFileInfo(m.to).isDir() && !QDir().mkdir(m.to))
-                Fail(QStringLiteral("The folder %1 cannot be made").arg(m.to));
-            continue;
+bool RemoveTree(const QString& path) {
+    namespace fs = std::filesystem;
+    const fs::path root(Native(path));
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(root, ec);
+    if (ec || !fs::exists(status)) return true;
+    if (fs::is_directory(status)) {
+        // Folders without write permission would keep their contents: open them up
+        // first, walking without following links.
+        fs::permissions(root, fs::perms::owner_all, fs::perm_options::add, ec);
+        for (auto it =
+                 fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied, ec);
+             !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+            std::error_code e2;
+            if (it->is_symlink(e2)) {
+                it.disable_recursion_pending();
+                continue;
+            }
+            if (it->is_directory(e2))
+                fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, e2);
         }
-        std::error_code ec;
-        std::filesystem::rename(QFile::encodeName(m.from).toStdString(),
-                                QFile::encodeName(m.to).toStdString(), ec);
-        if (ec)
-            Fail(QStringLiteral("The file %1 cannot be replaced: %2")
-                     .arg(m.to, QString::fromStdString(ec.message())));
     }
+    ec.clear();
+    fs::remove_all(root, ec);
+    return !ec && !fs::exists(fs::symlink_status(root, ec));
 }
 
 } // namespace ZipPackage

@@ -2,11 +2,15 @@
 // Driver packages: zip files unpacked in the process with libzip. Every entry is checked before
 // anything is written: '\' counts as a separator; no absolute path, drive letter, empty, "." or
 // ".." part; no link, device or encrypted entry; limits on the number of entries and on their
-// sizes, by the sizes the package states and again by the bytes written. The entries go to a
-// temporary folder beside the target and are then renamed into the target, each file over its
-// namesake, so files of the target that the package does not hold (the user's recipes) stay.
-// A refused or failed package leaves the target as it was (a rename that fails half-way leaves
-// the files renamed so far) and raises AppError with a description of the reason.
+// sizes, by the sizes the package states and again by the bytes written, and no entry may unpack
+// to more (or fewer) bytes than its header states.
+//
+// An install is one swap. The package is unpacked into a staging folder made beside the target;
+// the target's files and folders that the package does not hold (the user's recipes) are carried
+// into it (hard links, copies where the file system refuses a link); the staging folder is
+// written to the disk and then takes the target's place in one step, and the old tree is deleted
+// after. A refused or failed package leaves the target exactly as it was, removes the staging
+// folder and raises AppError with the reason (the system's own where a system call failed).
 
 #include <QString>
 #include <QStringList>
@@ -27,8 +31,16 @@ QStringList CheckedEntries(const QString& zipPath, const Limits& limits = {});
 // Unpacks the package into the folder `target` (made when missing; its parent must exist).
 // With a topFolder, every entry must lie in a folder of that name (letter case ignored) at the
 // package's top, and that folder's contents are what is unpacked; without one, the package's
-// top level is. Raises AppError when the package is refused or a step fails.
+// top level is. A package path names the target's existing file or folder of that name in any
+// letter case. The target's folders keep their permissions. Raises AppError when the package is
+// refused or a step fails; the target is then as it was.
 void Install(const QString& zipPath, const QString& target, const QString& topFolder = {},
              const Limits& limits = {});
+
+// Deletes a folder tree: the folder with every file and folder in it, read-only ones included.
+// Links inside are removed, never followed; a path that is itself a link loses only the link. A
+// path that does not exist does nothing. Returns false when something could not be removed
+// (what could be removed is gone).
+bool RemoveTree(const QString& path);
 
 } // namespace ZipPackage

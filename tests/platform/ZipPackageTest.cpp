@@ -1,16 +1,30 @@
 // Driver packages unpacked with libzip: the checks every entry passes before anything is
-// written, the temporary folder beside the target, and files the package does not hold staying.
+// written, files the package does not hold staying, and an install that fails anywhere (a
+// folder that refuses new files, a full disk, an entry larger than its header states) leaving
+// the installed driver as it was.
 #include "platform/ZipPackage.h"
 #include "core/modErrorHandling.h"
 #include "support/FileBytes.h"
+#include "support/FileSizeLimit.h"
 #include "support/ZipMaker.h"
 
+#include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -22,6 +36,92 @@ QStringList Tree(const QString& folder) {
     while (it.hasNext()) out << it.next().mid(folder.size() + 1);
     out.sort();
     return out;
+}
+
+// Everything below a folder with what an install must keep of it: kind and permissions, the
+// contents of files, the targets of links; one line each.
+std::string Snapshot(const QString& folder) {
+    QStringList out;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        struct stat s;
+        if (lstat(QFile::encodeName(path).constData(), &s) != 0) continue;
+        QString line = path.mid(folder.size() + 1) + QStringLiteral(" %1").arg(s.st_mode, 0, 8);
+        if (S_ISLNK(s.st_mode)) {
+            char link[4096];
+            const ssize_t n = readlink(QFile::encodeName(path).constData(), link, sizeof link);
+            line += " -> " + QString::fromLocal8Bit(link, n < 0 ? 0 : n);
+        } else if (S_ISREG(s.st_mode))
+            line += " " + QCryptographicHash::hash(ReadAll(path), QCryptographicHash::Sha1).toHex();
+        out << line;
+    }
+    out.sort();
+    return out.join('\n').toStdString();
+}
+
+// Sets or clears the immutable flag of a file or folder (refused without the capability, or
+// where the file system has no such flag).
+bool SetImmutable(const QString& path, bool on) {
+    const int fd = open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    ok = ok && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    close(fd);
+    return ok;
+}
+
+// A test body that mounts small file systems runs again in a child process with a mount
+// namespace of its own (`unshare`, with a user namespace where that is allowed). In the child
+// the body runs; in the test that started it the child's result is taken.
+enum class Mounts { Own, ChildRan, Unavailable };
+Mounts RunWithOwnMounts(QString* why) {
+    if (qEnvironmentVariableIsSet("PARVANE_OWN_MOUNTS")) return Mounts::Own;
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const QString filter = QStringLiteral("--gtest_filter=%1.%2").arg(test->test_suite_name(), test->name());
+    const QList<QStringList> ways{{"--user", "--map-root-user", "--mount"}, {"--mount"}};
+    for (const QStringList& options : ways) {
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("PARVANE_OWN_MOUNTS", "1");
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start("unshare", options + QStringList{"--", QCoreApplication::applicationFilePath(), filter});
+        if (!child.waitForFinished(240000)) {
+            child.kill();
+            child.waitForFinished();
+            ADD_FAILURE() << "the test in its own mount namespace did not end";
+            return Mounts::ChildRan;
+        }
+        const QString output = QString::fromLocal8Bit(child.readAll());
+        if (output.contains("[  PASSED  ] 1 test")) return Mounts::ChildRan;
+        if (output.contains("[  FAILED  ]")) {
+            ADD_FAILURE() << output.toStdString();
+            return Mounts::ChildRan;
+        }
+        *why += output;
+    }
+    return Mounts::Unavailable;
+}
+
+// Mounts a file system in memory with the given limits over the folder.
+bool MountSmall(const QString& folder, const QByteArray& options, QString* why) {
+    QDir().mkpath(folder);
+    if (mount("parvane-test", QFile::encodeName(folder).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
+              options.constData()) == 0)
+        return true;
+    *why = QString::fromLocal8Bit(strerror(errno));
+    return false;
+}
+
+// Writes a file (and its folders) without failing the test: on a full disk it cannot.
+bool TryWrite(const QString& path, const QByteArray& data) {
+    QFile f(path);
+    return QDir().mkpath(QFileInfo(path).absolutePath()) && f.open(QIODevice::WriteOnly) &&
+           f.write(data) == data.size() && f.flush();
 }
 
 class ZipPackageTest : public ::testing::Test {
@@ -61,12 +161,158 @@ TEST_F(ZipPackageTest, UnpacksContentsOrTheNamedTopFolder) {
 TEST_F(ZipPackageTest, AReinstallReplacesFilesAndKeepsTheUsersOwn) {
     WriteBytes(target + "/AB100_Driver.sqlite", "old");
     WriteBytes(target + "/__AB100_Parvane/__AB100_Recipes/mine.xml", "recipe");
-    ZipPackage::Install(
-        Zip({{"AB100_Driver.sqlite", "new"}, {"__AB100_Parvane/__AB100_Recipes/", {}, ZipItem::Folder}}),
-        target);
+    WriteBytes(target + "/__AB100_Parvane/notes/n.txt", "notes");
+    ASSERT_TRUE(QFile::link("__AB100_Parvane/notes", target + "/notes-link"));
+    ASSERT_TRUE(QFile::setPermissions(target + "/__AB100_Parvane/notes", QFile::ReadOwner | QFile::ExeOwner |
+                                                                             QFile::ReadGroup |
+                                                                             QFile::ExeGroup));
+    // Package paths take the installed names in any letter case.
+    ZipPackage::Install(Zip({{"ab100_driver.SQLITE", "new"},
+                             {"__ab100_parvane/__AB100_RECIPES/", {}, ZipItem::Folder},
+                             {"__AB100_Parvane/Notes/new.txt", "n"}}),
+                        target);
+    EXPECT_EQ(Tree(target),
+              (QStringList{"AB100_Driver.sqlite", "__AB100_Parvane", "__AB100_Parvane/__AB100_Recipes",
+                           "__AB100_Parvane/__AB100_Recipes/mine.xml", "__AB100_Parvane/notes",
+                           "__AB100_Parvane/notes/n.txt", "__AB100_Parvane/notes/new.txt", "notes-link"}));
     EXPECT_EQ(ReadAll(target + "/AB100_Driver.sqlite"), "new");
     EXPECT_EQ(ReadAll(target + "/__AB100_Parvane/__AB100_Recipes/mine.xml"), "recipe");
+    EXPECT_EQ(QFileInfo(target + "/notes-link").symLinkTarget(), target + "/__AB100_Parvane/notes");
+    struct stat notes;
+    ASSERT_EQ(lstat(QFile::encodeName(target + "/__AB100_Parvane/notes").constData(), &notes), 0);
+    EXPECT_EQ(notes.st_mode & 07777, 0550u);
     EXPECT_EQ(Tree(parent).filter(".install").size(), 0); // nothing left beside the target
+}
+
+TEST_F(ZipPackageTest, ASubFolderThatRefusesNewFilesLeavesNoHalfInstall) {
+    WriteBytes(target + "/AB100_Driver.sqlite", "old");
+    WriteBytes(target + "/ro/mine.xml", "recipe");
+    const QString ro = target + "/ro";
+    // Without the right to write, or (for root, whom permissions do not stop) marked immutable.
+    const bool immutable = geteuid() == 0;
+    if (immutable ? !SetImmutable(ro, true) : !QFile::setPermissions(ro, QFile::ReadOwner | QFile::ExeOwner))
+        GTEST_SKIP() << "the folder cannot be made to refuse new files here";
+    if (QFile probe(ro + "/probe"); probe.open(QIODevice::WriteOnly)) {
+        probe.remove();
+        SetImmutable(ro, false);
+        GTEST_SKIP() << "the folder still takes new files";
+    }
+    const auto install = [&] {
+        ZipPackage::Install(Zip({{"AB100_Driver.sqlite", "new"}, {"ro/new.xml", "n"}}), target);
+    };
+    EXPECT_NO_THROW(install());
+    EXPECT_EQ(ReadAll(target + "/AB100_Driver.sqlite"), "new");
+    EXPECT_EQ(ReadAll(target + "/ro/new.xml"), "n");
+    EXPECT_EQ(ReadAll(target + "/ro/mine.xml"), "recipe");
+    // What an immutable folder holds cannot go: the old tree may stay beside, hidden.
+    QDirIterator it(dir.path(), QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) SetImmutable(it.next(), false);
+}
+
+TEST_F(ZipPackageTest, AnInstallThatFailsAnywhereLeavesTheDriverAsItWas) {
+    QString why;
+    const Mounts where = RunWithOwnMounts(&why);
+    if (where == Mounts::ChildRan) return;
+    if (where == Mounts::Unavailable) {
+        if (qgetenv("CI") == "true") FAIL() << "no small file system can be mounted: " << why.toStdString();
+        GTEST_SKIP() << "no small file system can be mounted here";
+    }
+    // The driver database replaced, a folder added, files added to the user's recipe folder.
+    const QString zip = Zip({{"AB100_Driver.sqlite", QByteArray(12000, 'n')},
+                             {"help/", {}, ZipItem::Folder},
+                             {"help/a.txt", QByteArray(6000, 'a')},
+                             {"help/b.txt", QByteArray(6000, 'b')},
+                             {"__ab100_parvane/__AB100_Recipes/", {}, ZipItem::Folder},
+                             {"__AB100_Parvane/default.xml", QByteArray(5000, 'd')}});
+    const auto fill = [](const QString& driver) {
+        return TryWrite(driver + "/AB100_Driver.sqlite", QByteArray(9000, 'o')) &&
+               TryWrite(driver + "/__AB100_Parvane/__AB100_Recipes/mine.xml", QByteArray(5000, 'r')) &&
+               TryWrite(driver + "/__AB100_Parvane/__AB100_Recipes/sub/other.xml", "r2") &&
+               TryWrite(driver + "/notes.txt", "mine") && QFile::link("notes.txt", driver + "/notes-link") &&
+               QFile::setPermissions(driver + "/__AB100_Parvane", QFile::ReadOwner | QFile::WriteOwner |
+                                                                      QFile::ExeOwner | QFile::ReadGroup |
+                                                                      QFile::ExeGroup);
+    };
+    ASSERT_TRUE(fill(target));
+    const std::string before = Snapshot(target);
+    ZipPackage::Install(zip, target);
+    const std::string after = Snapshot(target);
+    ASSERT_NE(before, after);
+
+    // Each limit of the file system from too small for the installed driver to enough for the
+    // install: wherever the install stops, the driver is as it was.
+    for (const char* limit : {"size", "nr_inodes"}) {
+        int failures = 0, installs = 0;
+        for (int n = 1; n <= 60 && installs == 0; ++n) {
+            const QString mounted = dir.path() + QStringLiteral("/fs-%1-%2").arg(limit).arg(n);
+            const QByteArray options = limit == QByteArray("size")
+                                           ? "nr_inodes=1000,size=" + QByteArray::number(n * 4) + "k"
+                                           : "size=1m,nr_inodes=" + QByteArray::number(n);
+            if (!MountSmall(mounted, options, &why)) {
+                if (qgetenv("CI") == "true") FAIL() << "tmpfs cannot be mounted: " << why.toStdString();
+                GTEST_SKIP() << "tmpfs cannot be mounted: " << why.toStdString();
+            }
+            const QString driver = mounted + "/lang/__AB100_V10_Database";
+            if (fill(driver)) {
+                const std::string was = Snapshot(driver);
+                EXPECT_EQ(was, before);
+                try {
+                    ZipPackage::Install(zip, driver);
+                    ++installs;
+                    EXPECT_EQ(Snapshot(driver), after) << options.constData();
+                } catch (const AppError& e) {
+                    ++failures;
+                    EXPECT_EQ(Snapshot(driver), was)
+                        << options.constData() << ": " << e.Description.toStdString();
+                    EXPECT_TRUE(e.Description.contains("No space left on device"))
+                        << e.Description.toStdString();
+                }
+                EXPECT_EQ(
+                    QDir(mounted + "/lang").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                    QStringList{"__AB100_V10_Database"})
+                    << options.constData();
+            }
+            umount2(QFile::encodeName(mounted).constData(), MNT_DETACH);
+        }
+        EXPECT_GT(failures, 0) << limit;
+        EXPECT_EQ(installs, 1) << limit;
+    }
+}
+
+TEST_F(ZipPackageTest, AnEntryLargerThanItsHeaderStatesIsRefusedAsItPassesIt) {
+    WriteBytes(target + "/AB100_Driver.sqlite", "old");
+    const std::string before = Snapshot(target);
+    // 16 MiB of zeros compress to a few KiB; the headers then state 1,000 bytes.
+    const QString zip = Zip({{"AB100_Driver.sqlite", "new"}, {"big.bin", QByteArray(16 << 20, '\0')}});
+    QByteArray bytes = ReadAll(zip);
+    int patched = 0;
+    for (const auto& [signature, offset] :
+         {std::pair<QByteArray, int>{"PK\x03\x04", 22}, {"PK\x01\x02", 24}}) {
+        for (qsizetype at = bytes.indexOf(signature); at >= 0; at = bytes.indexOf(signature, at + 1)) {
+            quint32 size;
+            memcpy(&size, bytes.constData() + at + offset, 4);
+            if (size != 16u << 20) continue;
+            const quint32 stated = 1000;
+            memcpy(bytes.data() + at + offset, &stated, 4);
+            ++patched;
+        }
+    }
+    ASSERT_EQ(patched, 2);
+    WriteBytes(zip, bytes);
+    // A file may not grow past 64 KiB meanwhile: what is written stays small, or the install
+    // fails for that instead.
+    try {
+        FileSizeLimit small(64 << 10);
+        ZipPackage::Install(zip, target);
+        ADD_FAILURE() << "the package was installed";
+    } catch (const AppError& e) {
+        EXPECT_TRUE(e.Description.contains("more than the 1000 bytes its header states"))
+            << e.Description.toStdString();
+    }
+    EXPECT_EQ(Snapshot(target), before);
+    EXPECT_EQ(Tree(parent),
+              (QStringList{"__AB100_V10_Database", "__AB100_V10_Database/AB100_Driver.sqlite"}));
 }
 
 TEST_F(ZipPackageTest, HostileEntriesAreRefusedBeforeAnythingIsWritten) {
