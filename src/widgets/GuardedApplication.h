@@ -12,7 +12,6 @@
 Q_DECLARE_LOGGING_CATEGORY(lcEscapedErrors)
 
 class GuardedApplication : public QApplication {
-    Q_OBJECT
 public:
     GuardedApplication(int& argc, char** argv);
 

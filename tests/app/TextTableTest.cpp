@@ -134,7 +134,7 @@ QString Unwrapped(QString arg) {
 // The literal an argument is ("RR1", QStringLiteral("RR1"), ...); empty when it is no single
 // literal.
 QString LiteralOf(const QString& arg) {
-    static const QRegularExpression literal(QStringLiteral(R"(^u?"([^"\\]+)"$)"));
+    static const QRegularExpression literal(QStringLiteral(R"re(^u?"([^"\\]+)"$)re"));
     const QRegularExpressionMatch m = literal.match(Unwrapped(arg));
     return m.hasMatch() ? m.captured(1) : QString();
 }

@@ -38,7 +38,7 @@ private:
 };
 
 TEST_F(EventGuard, AHandlerThatThrowsIsShownLoggedAndTheProgramGoesOn) {
-    ASSERT_NE(qobject_cast<GuardedApplication*>(QCoreApplication::instance()), nullptr);
+    ASSERT_NE(dynamic_cast<GuardedApplication*>(QCoreApplication::instance()), nullptr);
     QPushButton button;
     button.setObjectName(QStringLiteral("cmdFails"));
     int clicks = 0;

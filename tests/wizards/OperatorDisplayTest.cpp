@@ -194,8 +194,9 @@ TEST_F(OperatorDisplay, ARefusedSlotWriteEndsTheSendWithTheFailureText) {
     EXPECT_EQ(StatusPanel(2), "[SBAR14]");
     ASSERT_FALSE(responder.MsgBoxPrompts().isEmpty());
     EXPECT_TRUE(responder.MsgBoxPrompts().last().startsWith("1 display position(s)"));
-    ASSERT_FALSE(RedLines().empty());
-    EXPECT_TRUE(RedLines().front().Text.contains("the device refused it"));
+    int named = 0;
+    for (const LogLine& line : RedLines()) named += line.Text.contains("slot 1 (register 500)") ? 1 : 0;
+    EXPECT_EQ(named, 1);
 }
 
 TEST_F(OperatorDisplay, ClosingDuringASendFinishesFromItsCopyWithoutTheBox) {
