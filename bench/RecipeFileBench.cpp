@@ -1,11 +1,15 @@
-// Writing and reading a recipe file of 2,000 parameters: the document built and written whole,
+// Writing and reading a recipe file of 2,000 parameters: the file's bytes made and written whole,
 // then read, checked and put into the recipe, as Save As and the recipe-file start mode do.
 #include "BenchSupport.h"
 #include "model/clsRecipe.h"
 #include "model/modRecipeFile.h"
 
+#include "core/modErrorHandling.h"
+
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -34,6 +38,22 @@ void SetCounters(benchmark::State& state, const QString& path) {
     state.counters["peak_rss_KiB"] = double(PeakResidentKiB());
 }
 
+// A line of /proc/self/status in KiB ("VmRSS", "VmHWM"), 0 when unknown.
+int64_t StatusKiB(const QByteArray& key) {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(key + ':'))
+            return line.mid(key.size() + 1).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
+
+// Starts the peak resident memory afresh from the present one.
+void ResetPeak() {
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly)) f.write("5");
+}
+
 } // namespace
 
 static void BM_RecipeFileWrite2000(benchmark::State& state) {
@@ -54,8 +74,7 @@ static void BM_RecipeFileRead2000(benchmark::State& state) {
     QString units;
     int matched = 0;
     for (auto _ : state) {
-        const RecipeFile::Contents contents =
-            RecipeFile::ReadContents(RecipeFile::LoadDocument(path), recipe);
+        const RecipeFile::Contents contents = RecipeFile::ReadFile(path, recipe);
         RecipeFile::Apply(contents, recipe, units);
         matched = contents.Matched;
     }
@@ -63,3 +82,38 @@ static void BM_RecipeFileRead2000(benchmark::State& state) {
     SetCounters(state, path);
 }
 BENCHMARK(BM_RecipeFileRead2000)->Unit(benchmark::kMillisecond);
+
+// A file just under the size limit made only of empty elements: refused for its count of
+// elements. Counters: the file's size, and the peak memory the read added, against that size.
+static void BM_RecipeFileElementFlood(benchmark::State& state) {
+    const collRecipe recipe = MakeRecipe(10);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("flood.xml"));
+    const QByteArray block = QByteArray("<a/>").repeated(64 * 1024);
+    const qint64 blocks = (RecipeFile::MaxFileBytes - 16) / block.size();
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly)) return state.SkipWithError("no file");
+        f.write("<R>");
+        for (qint64 n = 0; n < blocks; ++n) f.write(block);
+        f.write("</R>");
+    }
+    const double fileKiB = double(QFileInfo(path).size()) / 1024.0;
+    double addedKiB = 0;
+    for (auto _ : state) {
+        ResetPeak();
+        const int64_t before = StatusKiB("VmRSS");
+        bool refused = false;
+        try {
+            RecipeFile::ReadFile(path, recipe);
+        } catch (const AppError&) {
+            refused = true;
+        }
+        addedKiB = std::max(addedKiB, double(StatusKiB("VmHWM") - before));
+        if (!refused) state.SkipWithError("the flood was read");
+    }
+    state.counters["file_KiB"] = fileKiB;
+    state.counters["peak_added_KiB"] = addedKiB;
+    state.counters["peak_added_per_file_size"] = addedKiB / fileKiB;
+}
+BENCHMARK(BM_RecipeFileElementFlood)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -342,11 +342,9 @@ void frmSelect::LoadRecipeFromFile() {
 
     // The whole file is read before anything changes.
     const QString errorLabel = QStringLiteral("ErrorSelectLoadRecipeFromFile");
-    QDomDocument document;
     RecipeFile::Contents contents;
     try {
-        document = RecipeFile::LoadDocument(G.RecipeFileName);
-        contents = RecipeFile::ReadContents(document, *G.CurrentRecipe);
+        contents = RecipeFile::ReadFile(G.RecipeFileName, *G.CurrentRecipe);
     } catch (...) {
         const AppError e = CurrentError();
         G.RecipeXmlDocument = QDomDocument();
@@ -359,7 +357,8 @@ void frmSelect::LoadRecipeFromFile() {
         ShowErrorInBox(errorLabel);
         return;
     }
-    G.RecipeXmlDocument = document;
+    // Nothing reads the document after the reader: it keeps the file's comment and root only.
+    G.RecipeXmlDocument = RecipeFile::Outline(contents);
 
     if (QWidget* main = MainWindow())
         main->setWindowTitle(Caption("ME35") + QStringLiteral("  - ") + cboLoadRecipe->FileTitle);

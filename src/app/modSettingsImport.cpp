@@ -2,6 +2,8 @@
 
 #include "app/modSettings.h"
 #include "core/modErrorHandling.h"
+#include "model/modMain.h"
+#include "model/modRecipeFile.h"
 #include "platform/AppFolder.h"
 #include "platform/Database.h"
 #include "platform/MdbImport.h"
@@ -22,14 +24,37 @@ const QString kSource = QStringLiteral("SettingsImport");
 }
 
 // The rows taken over, and what each must hold.
-enum class Kind { Text, TextOrNull, Truth, TrueFalse, Number };
+enum class Kind { Language, Text, TextOrNull, Truth, TrueFalse, Port, DeviceAddress, RootName };
 struct Row {
     int row;
     Kind kind;
 };
-constexpr Row kRows[] = {{1, Kind::Text},       {2, Kind::Truth},  {3, Kind::TextOrNull},
-                         {4, Kind::Number},     {5, Kind::Text},   {12, Kind::Number},
-                         {13, Kind::TrueFalse}, {15, Kind::Truth}, {16, Kind::Text}};
+constexpr Row kRows[] = {{1, Kind::Language},   {2, Kind::Truth},  {3, Kind::TextOrNull},
+                         {4, Kind::Port},       {5, Kind::Text},   {12, Kind::DeviceAddress},
+                         {13, Kind::TrueFalse}, {15, Kind::Truth}, {16, Kind::RootName}};
+
+// Why a value converts but lies outside what its setting may hold; empty when it fits.
+QString OutsideRange(Kind kind, const QString& t) {
+    switch (kind) {
+    case Kind::Language:
+        if (Settings::IsInterfaceLanguage(t) || t.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0)
+            return {};
+        return QStringLiteral("which is none of %1 or NULL")
+            .arg(Settings::LanguageNames().join(QStringLiteral(", ")));
+    case Kind::Port:
+        return *Settings::SettingNumber16(t) >= 0 ? QString()
+                                                  : QStringLiteral("which is no port (0 to 65535)");
+    case Kind::DeviceAddress: {
+        const int16_t a = *Settings::SettingNumber16(t);
+        return a >= 1 && a <= 255 ? QString() : QStringLiteral("which is no device address (1 to 255)");
+    }
+    case Kind::RootName:
+        return RecipeFile::IsElementName(TrimSpaces(t)) ? QString()
+                                                        : QStringLiteral("which cannot name an XML element");
+    default:
+        return {};
+    }
+}
 
 void CheckValue(const Row& r, const QVariant& v) {
     if (!v.isValid()) {
@@ -45,7 +70,8 @@ void CheckValue(const Row& r, const QVariant& v) {
     case Kind::TrueFalse:
         ok = Settings::SettingTrueFalse(t).has_value();
         break;
-    case Kind::Number:
+    case Kind::Port:
+    case Kind::DeviceAddress:
         ok = Settings::SettingNumber16(t).has_value();
         break;
     default:
@@ -53,6 +79,9 @@ void CheckValue(const Row& r, const QVariant& v) {
     }
     if (!ok)
         Refuse(QStringLiteral("row %1 of CONFIG_GEN holds \"%2\", which does not convert").arg(r.row).arg(t));
+    const QString outside = OutsideRange(r.kind, t);
+    if (!outside.isEmpty())
+        Refuse(QStringLiteral("row %1 of CONFIG_GEN holds \"%2\", %3").arg(r.row).arg(t, outside));
 }
 
 MdbImport::SourceStamp Recorded(Db::Connection& db) {

@@ -2,10 +2,11 @@
 
 #include "core/modErrorHandling.h"
 
-#include <QRegularExpression>
 #include <cfenv>
 #include <cmath>
 #include <limits>
+#include <locale.h>
+#include <stdlib.h>
 
 namespace Numbers {
 
@@ -36,12 +37,39 @@ std::optional<double> TryLocaleNumber(const QString& text) {
 }
 
 std::optional<double> TryDriverNumber(const QString& text) {
-    static const QRegularExpression number(
-        QStringLiteral(R"(^\s*([+-]?(?:\d+(?:[.,]\d*)?|[.,]\d+)(?:[eE][+-]?\d+)?)\s*$)"));
-    const QRegularExpressionMatch m = number.match(text);
-    if (!m.hasMatch()) return std::nullopt;
+    // Blanks (ASCII white space), a sign, digits with a point or a comma, an exponent, blanks;
+    // scanned by hand, as drivers and recipe files hold many thousands of these.
+    const auto space = [](QChar c) {
+        return c == QLatin1Char(' ') || (c >= QLatin1Char('\t') && c <= QLatin1Char('\r'));
+    };
+    const auto digit = [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); };
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n && space(text[i])) ++i;
+    const qsizetype from = i;
+    if (i < n && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-'))) ++i;
+    const qsizetype whole = i;
+    while (i < n && digit(text[i])) ++i;
+    const bool wholeDigits = i > whole;
+    if (i < n && (text[i] == QLatin1Char('.') || text[i] == QLatin1Char(','))) {
+        const qsizetype fraction = ++i;
+        while (i < n && digit(text[i])) ++i;
+        if (!wholeDigits && i == fraction) return std::nullopt;
+    } else if (!wholeDigits) {
+        return std::nullopt;
+    }
+    if (i < n && (text[i] == QLatin1Char('e') || text[i] == QLatin1Char('E'))) {
+        qsizetype k = i + 1;
+        if (k < n && (text[k] == QLatin1Char('+') || text[k] == QLatin1Char('-'))) ++k;
+        const qsizetype exponent = k;
+        while (k < n && digit(text[k])) ++k;
+        if (k > exponent) i = k;
+    }
+    const qsizetype to = i;
+    while (i < n && space(text[i])) ++i;
+    if (i != n) return std::nullopt;
     bool ok = false;
-    const double v = m.captured(1).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    const double v = text.mid(from, to - from).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
     if (!ok || !std::isfinite(v)) return std::nullopt;
     return v;
 }
@@ -99,7 +127,10 @@ double LeadingNumber(const QString& text) {
     }
     // A number too large for a double is plus or minus infinity, so that it stays the largest
     // (or smallest) of all and a conversion to a whole number fails as for any number out of range.
-    return std::strtod(s.c_str(), nullptr);
+    // Read under the C locale of its own: the program's C locale follows the desktop, whose
+    // decimal sign may be a comma.
+    static const locale_t pointLocale = newlocale(LC_NUMERIC_MASK, "C", locale_t(nullptr));
+    return strtod_l(s.c_str(), nullptr, pointLocale);
 }
 
 namespace {

@@ -20,9 +20,11 @@
 // zero-width space or by the end; reading takes one zero-width space away after each hyphen.
 // A comment without such hyphens is written unchanged.
 //
-// Reading: the file is read whole and checked before anything is taken from it. A file that
-// cannot be read, is not well-formed XML, holds a document type declaration, or nests elements
-// deeper than MaxDepth is refused. Leading XML declarations and processing instructions are
+// Reading: the file is read whole, then in one pass that checks it and takes what the recipe
+// needs; nothing is taken from a file that fails. A file that cannot be read, is not well-formed
+// XML, holds a document type declaration, nests elements deeper than MaxDepth, or holds more
+// elements than a recipe file of its size can (MaxElements) is refused, the last as soon as the
+// count is passed. Leading XML declarations and processing instructions are
 // skipped; the leading comments give the comment (the last one wins); the first element is the
 // root, whatever its name. A recipe parameter matches the first child node of the root whose
 // local name (without a namespace prefix) equals its BaseParameterID, both upper-cased. The
@@ -89,28 +91,33 @@ QString ValueText(double value);
 QString EncodeComment(const QString& comment);
 QString DecodeComment(const QString& text);
 
-// The document of a recipe. The root is named rootName less leading and trailing spaces; an
-// empty recipe gives the comment and an empty root. Fails when the root name or an identifier
-// is not an element name, or a text holds a character that XML cannot hold.
-QDomDocument BuildDocument(const collRecipe& recipe, const QString& comment, const QString& rootName);
+// The bytes of a recipe's file, written in one pass. The root is named rootName less leading
+// and trailing spaces; an empty recipe gives the comment and an empty root. Fails when the root
+// name or an identifier is not an element name, or a text holds a character that XML cannot hold.
+QByteArray FileBytes(const collRecipe& recipe, const QString& comment, const QString& rootName);
 
-// The document's bytes as the file holds them.
+// The same file as a document tree, for tools that look into or change one (an empty text is an
+// empty element there, which reads the same); and a tree's bytes as a file holds them.
+QDomDocument BuildDocument(const collRecipe& recipe, const QString& comment, const QString& rootName);
 QByteArray DocumentBytes(const QDomDocument& document);
 
 // Writes bytes to path whole or not at all: on failure the file there keeps what it held, and
 // the failure gives the system's reason (a full disk says so).
 void SaveWhole(const QByteArray& bytes, const QString& path);
 
-// Builds the document and writes it to path (nothing is written when building fails).
+// Writes the recipe's file to path (nothing is written when the bytes cannot be made).
 void Write(const QString& path, const collRecipe& recipe, const QString& comment, const QString& rootName);
 
 // --- Reading ---
 
-// Parses a recipe file's bytes under the checks above.
-QDomDocument ParseDocument(const QByteArray& bytes, const QString& fileName = {});
-
 // The largest recipe file that is read (a recipe of 2,000 parameters takes about 1 MB).
 constexpr qint64 MaxFileBytes = qint64(64) << 20;
+
+// A recipe parameter takes 20 elements and, with the names of its children, over 400 bytes (over
+// 20 bytes an element). A file with more than one element for every MinBytesPerElement bytes
+// (and a few more) holds no recipe of its size: it is refused before its elements are read.
+constexpr qint64 MinBytesPerElement = 8;
+qint64 MaxElements(qint64 fileBytes);
 
 // A value quoted in a failure is cut to this many characters.
 constexpr int MaxQuotedChars = 80;
@@ -120,7 +127,8 @@ constexpr int MaxQuotedChars = 80;
 // on it. Failures name the file and the reason.
 QByteArray ReadFileBytes(const QString& path);
 
-// Reads and parses the file at path.
+// The document tree of a file's bytes, or of the file at path, under the checks above.
+QDomDocument ParseDocument(const QByteArray& bytes, const QString& fileName = {});
 QDomDocument LoadDocument(const QString& path);
 
 // The value cut to MaxQuotedChars characters, "..." marking a cut.
@@ -164,6 +172,7 @@ struct Item {
 // What a file gives the recipe, position by position.
 struct Contents {
     QString Comment;
+    QString RootName;        // as the file names it
     std::vector<Item> Items; // one per recipe parameter, in recipe order
     int32_t Matched = 0;     // items Read or Unreadable
 };
@@ -173,11 +182,18 @@ struct Contents {
 // Empty when the text is no number or lies outside the 32-bit range.
 std::optional<int32_t> WholeNumberOf(const QString& text);
 
-// Reads the document against the recipe without changing it. A matched element with fewer
-// than ChildrenRead children or with a text that its conversion refuses fails the whole read,
-// except for the engineering-units parameter (its identifier compared without regard to
-// case), whose item is then Unreadable.
+// Reads a file's bytes (fileName names it in failures), or the file at path, against the recipe
+// without changing it, in one pass. A matched element with fewer than ChildrenRead children or
+// with a text that its conversion refuses fails the whole read, except for the engineering-units
+// parameter (its identifier compared without regard to case), whose item is then Unreadable.
+Contents Read(const QByteArray& bytes, const collRecipe& recipe, const QString& fileName = {});
+Contents ReadFile(const QString& path, const collRecipe& recipe);
+
+// The same for a document tree.
 Contents ReadContents(const QDomDocument& document, const collRecipe& recipe);
+
+// A document of what was read of the file's outline: its comment and its root, empty.
+QDomDocument Outline(const Contents& contents);
 
 // Puts what was read into the recipe. A Read item takes every field read and Relavence true,
 // except ParameterAddress and Word, which keep the recipe's (the driver's) values; the

@@ -149,6 +149,53 @@ TEST_F(SettingsImportTest, AValueThatDoesNotConvertChangesNothing) {
     EXPECT_THROW(SettingsImport::MergeFrom(shortTable), AppError);
 }
 
+// Values that convert but lie outside what their setting may hold are refused as well, so that
+// the next start never uses them; values at the edges of the ranges are taken over.
+TEST_F(SettingsImportTest, AValueOutsideItsRangeChangesNothing) {
+    struct Case {
+        int row;
+        const char* value;
+        bool taken;
+    };
+    for (const Case& c : {Case{12, "0", false},
+                          {12, "300", false},
+                          {12, "-1", false},
+                          {12, "255", true},
+                          {12, "1", true},
+                          {4, "-1", false},
+                          {4, "0", true},
+                          {4, "32767", true},
+                          {1, "Klingon", false},
+                          {1, "", false},
+                          {1, "null", true},
+                          {1, "SPANISH", true},
+                          {16, "1Recipe", false},
+                          {16, "", false},
+                          {16, " Rezept ", true}}) {
+        SCOPED_TRACE(std::to_string(c.row) + " " + c.value);
+        const QString theirs = Theirs();
+        Exec(theirs, QStringLiteral("UPDATE CONFIG_GEN SET ConfigValue = '%1' WHERE rowid = "
+                                    "(SELECT rowid FROM CONFIG_GEN ORDER BY rowid LIMIT 1 OFFSET %2)")
+                         .arg(QString::fromLatin1(c.value))
+                         .arg(c.row - 1));
+        const QStringList before = Values(Ours());
+        QString why;
+        try {
+            SettingsImport::MergeFrom(theirs);
+        } catch (const AppError& e) {
+            why = e.Description;
+        }
+        if (c.taken) {
+            EXPECT_EQ(why, QString());
+            EXPECT_EQ(Values(Ours()).value(c.row - 1), QString::fromLatin1(c.value));
+        } else {
+            EXPECT_TRUE(why.contains(QStringLiteral("row %1").arg(c.row))) << why.toStdString();
+            EXPECT_EQ(Values(Ours()), before);
+        }
+        QFile::remove(theirs);
+    }
+}
+
 TEST_F(SettingsImportTest, ACopiedAccessFileIsTriedOnceAndAgainWhenItChanges) {
     REQUIRE_SHARED_FIXTURE(QStringLiteral("access/nwind.mdb"));
     const QString mdb = m_folder.File(QStringLiteral("Parvane-DB.mdb"));

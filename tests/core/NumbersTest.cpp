@@ -1,8 +1,10 @@
 #include "core/modErrorHandling.h"
 #include "core/modNumbers.h"
 
+#include <clocale>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <string>
 
 using namespace Numbers;
 
@@ -105,6 +107,22 @@ TEST(LeadingNumber, ReadsTheNumberAtTheStartWithThePoint) {
         ScopedLocale l{QLocale(QLocale::German)}; // the locale never matters here
         EXPECT_DOUBLE_EQ(LeadingNumber(QString::fromLatin1(c.text)), c.out) << "'" << c.text << "'";
     }
+}
+
+// The program sets the C locale from the environment: a German desktop makes the comma the C
+// library's decimal sign, which the leading number must not follow.
+TEST(LeadingNumber, TheCLocaleOfAGermanDesktopDoesNotMatter) {
+    const std::string before = std::setlocale(LC_ALL, nullptr);
+    if (!std::setlocale(LC_ALL, "de_DE.UTF-8"))
+        GTEST_SKIP() << "no German locale here (scripts/setup.sh makes one)";
+    struct Case {
+        const char* text;
+        double out;
+    };
+    for (const Case& c :
+         {Case{"12.7", 12.7}, {"1.5e3", 1500.0}, {" -0.25 mA", -0.25}, {"12,7", 12.0}, {"1e400", HUGE_VAL}})
+        EXPECT_DOUBLE_EQ(LeadingNumber(QString::fromLatin1(c.text)), c.out) << "'" << c.text << "'";
+    std::setlocale(LC_ALL, before.c_str());
 }
 
 TEST(LeadingNumber, ANumberTooLargeIsOutOfEveryRange) {

@@ -293,6 +293,23 @@ TEST(RecipeFileParsing, OnlyRegularFilesOfBoundedSizeAreRead) {
     EXPECT_TRUE(DescriptionOf([&] { RecipeFile::LoadDocument(huge); }).contains("not well-formed"));
 }
 
+// A file of a great many empty elements is refused, with the file and the reason, before its
+// elements are read; a file of short elements that a recipe of its size could hold is read.
+TEST(RecipeFileParsing, MoreElementsThanARecipeOfItsSizeCanHoldAreRefused) {
+    QTemporaryDir dir;
+    RulesFixture d;
+    d.Parameter("P", 5);
+    const QString flood = dir.filePath("flood.xml");
+    WriteAll(flood, "<R>" + QByteArray("<a/>").repeated(256 * 1024) + "</R>");
+    const QString why = DescriptionOf([&] { RecipeFile::ReadFile(flood, *G.CurrentRecipe); });
+    EXPECT_TRUE(why.contains(flood) && why.contains("elements")) << why.toStdString();
+    EXPECT_EQ(G.CurrentRecipe->Item(1).Value, 5);
+
+    const QString dense = dir.filePath("dense.xml");
+    WriteAll(dense, "<R>" + QByteArray("<a>1</a>").repeated(64 * 1024) + "</R>");
+    EXPECT_EQ(DescriptionOf([&] { RecipeFile::ReadFile(dense, *G.CurrentRecipe); }), "");
+}
+
 class RecipeFileReading : public ::testing::Test {
 protected:
     void SetUp() override {
