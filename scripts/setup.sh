@@ -15,6 +15,7 @@ PACKAGES=(
   xvfb xauth
   python3 openssl unzip
   poppler-utils
+  qt6-translations-l10n fonts-dejavu-core fonts-dejavu-extra
 )
 
 missing=()

@@ -76,7 +76,8 @@ frmSplash::frmSplash()
     Image2 = MakeControl<QLabel>(this, "Image2", 2520, 2280, 4695, 660);
     Image2->setScaledContents(true);
     Image2->setPixmap(Wordmark(Image2->size()));
-    lblVersion = MakeControl<QLabel>(this, "lblVersion", 240, 3720, 2055, 375);
+    // Two lines: the version and the revision.
+    lblVersion = MakeControl<QLabel>(this, "lblVersion", 240, 3660, 2055, 495);
     QFont arial(QStringLiteral("Arial"));
     arial.setPointSizeF(8.25);
     arial.setBold(true);

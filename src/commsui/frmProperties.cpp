@@ -68,7 +68,10 @@ frmProperties::frmProperties()
     Image1 = MakeControl<QLabel>(this, "Image1", 0, 0, kWidth, 855);
     Image1->setAutoFillBackground(true);
     Image1->setPalette(QPalette(Qt::white));
-    lblAutoDetect = MakeControl<QLabel>(this, "lblAutoDetect", 120, 240, 5295, 375);
+    // The heading takes two lines of the white band where it needs them.
+    lblAutoDetect = MakeControl<QLabel>(this, "lblAutoDetect", 120, 90, 5295, 675);
+    lblAutoDetect->setWordWrap(true);
+    lblAutoDetect->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     QFont headingFont = lblAutoDetect->font();
     headingFont.setPointSizeF(12);
     headingFont.setBold(true);

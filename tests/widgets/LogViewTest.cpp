@@ -1,5 +1,6 @@
 // The diagnostics log on the screen: the main window shows the log it does not own, a box of its
 // own, and the log's Save As.
+#include "state/Globals.h"
 #include "widgets/LogView.h"
 #include "comms/modFile.h"
 #include "mainwindow/frmMain.h"
@@ -53,6 +54,11 @@ TEST(AddTextToBox, TheLogOutlivesTheMainWindowThatShowsItWithTheCaretAtTheStart)
 
 class LogFiles : public ::testing::Test, protected LogSample {
 protected:
+    LogFiles() {
+        G.LanguageTexts.Add(QStringLiteral("Save As"), QStringLiteral("PV304"));
+        G.LanguageTexts.Add(QStringLiteral("The log could not be saved to"), QStringLiteral("PV305"));
+    }
+
     TempAppFolder app;
     DialogResponder responder;
     CommonDialog dialog;
