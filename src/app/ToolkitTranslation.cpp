@@ -26,9 +26,11 @@ QString LocaleCode(const QString& language) {
         const char* language;
         const char* code;
     };
-    static constexpr Code codes[] = {{"French", "fr"}, {"German", "de"}, {"Italian", "it"}, {"Spanish", "es"}};
+    static constexpr Code codes[] = {
+        {"French", "fr"}, {"German", "de"}, {"Italian", "it"}, {"Spanish", "es"}};
     for (const Code& c : codes)
-        if (language.compare(QLatin1String(c.language), Qt::CaseInsensitive) == 0) return QLatin1String(c.code);
+        if (language.compare(QLatin1String(c.language), Qt::CaseInsensitive) == 0)
+            return QLatin1String(c.code);
     return {};
 }
 

@@ -92,6 +92,13 @@ frmSplash::frmSplash()
 
 void frmSplash::Form_Unload(int&) {}
 
+void frmSplash::ShowTexts() {
+    lblVersion->setText(G.LanguageTexts.Item(QStringLiteral("MA13")) + QString::number(AppVersion::Major) +
+                        QLatin1Char('.') + QString::number(AppVersion::Minor) + QStringLiteral("\n") +
+                        G.LanguageTexts.Item(QStringLiteral("MA14")) + QString::number(AppVersion::Revision));
+    lblCopyRight->setText(G.LanguageTexts.Item(QStringLiteral("SPL2")));
+}
+
 void frmSplash::FillDatabase() {
     Settings::FillDatabase([] {
         SelectLanguage* dialog = SelectLanguage::Instance();
@@ -137,11 +144,7 @@ void frmSplash::Form_Load() {
             StartUp::End(0);
         }
 
-        lblVersion->setText(
-            G.LanguageTexts.Item(QStringLiteral("MA13")) + QString::number(AppVersion::Major) +
-            QLatin1Char('.') + QString::number(AppVersion::Minor) + QStringLiteral("\n") +
-            G.LanguageTexts.Item(QStringLiteral("MA14")) + QString::number(AppVersion::Revision));
-        lblCopyRight->setText(G.LanguageTexts.Item(QStringLiteral("SPL2")));
+        ShowTexts();
 
         MeasureScreen();
         if (ScreenResolutionX < 800 && ScreenResolutionY < 600) {

@@ -37,8 +37,8 @@ frmAutoOption::frmAutoOption() : FixedDialog(MainWindowOwner(), "frmAutoOption",
     setModal(true);
 
     // The mismatch line names the parameter and may take three lines; the question below it two.
-    lblMessage1 =
-        Label(this, "lblMessage1", QStringLiteral("Option Type not compatible with the instrument."), 60, 600);
+    lblMessage1 = Label(this, "lblMessage1",
+                        QStringLiteral("Option Type not compatible with the instrument."), 60, 600);
     lblMessage2 = Label(this, "lblMessage2", QStringLiteral("Proceed with Sending the recipe?"), 690, 375);
     cmdYes = Button(this, "cmdYes", QStringLiteral("Yes"), 240);
     cmdNo = Button(this, "cmdNo", QStringLiteral("No"), 1920);

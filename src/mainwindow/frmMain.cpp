@@ -418,7 +418,8 @@ void frmMain::BuildPageExpert(QWidget* page) {
     // The period list sits left of Update with a gap, the status on two lines left of it.
     const int periodWidth = 1215;
     const int periodLeft = PixelsToTwips(cmdUpdate->x()) - 120 - periodWidth;
-    lblCurrentStatus = MakeControl<QLabel>(watch, "lblCurrentStatus", 120, rowTop - 60, periodLeft - 240, 435);
+    lblCurrentStatus =
+        MakeControl<QLabel>(watch, "lblCurrentStatus", 120, rowTop - 60, periodLeft - 240, 435);
     lblCurrentStatus->setWordWrap(true);
     lblCurrentStatus->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     cboTimePeriod = MakeControl<QComboBox>(watch, "cboTimePeriod", periodLeft, rowTop, periodWidth, 375);

@@ -1,8 +1,8 @@
 // The start-up as the program runs it: the settings database built for the program, its help files
 // and pictures in a temporary application folder, the first-run dialog driven by its keys.
 #include "app/StartUp.h"
-#include "app/ToolkitTranslation.h"
 #include "app/SelectLanguage.h"
+#include "app/ToolkitTranslation.h"
 #include "app/frmSelect.h"
 #include "app/frmSplash.h"
 #include "app/modSettings.h"

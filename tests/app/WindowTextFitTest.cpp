@@ -17,6 +17,7 @@
 #include "commsui/frmTarkel.h"
 #include "commsui/frmTest.h"
 #include "commsui/frmTestConnection.h"
+#include "core/modErrorHandling.h"
 #include "mainwindow/frmMain.h"
 #include "mainwindow/frmSaveComments.h"
 #include "platform/EndProgram.h"
@@ -35,17 +36,22 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QStackedWidget>
 #include <QStyle>
 #include <QStyleOption>
 #include <QTabBar>
-#include <QRegularExpression>
 #include <QTextDocument>
+#include <QThread>
 #include <QToolButton>
 #include <cmath>
 #include <functional>
@@ -184,8 +190,10 @@ Fit FrameFit(const QGroupBox* box) {
     option.text = title;
     option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
     option.textAlignment = box->alignment();
-    const QRect label = box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, box);
-    const QSize need(label.left() + fm.size(Qt::TextShowMnemonic, title).width() + label.left(), label.height());
+    const QRect label =
+        box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, box);
+    const QSize need(label.left() + fm.size(Qt::TextShowMnemonic, title).width() + label.left(),
+                     label.height());
     return {title, Over(need, box->size())};
 }
 
@@ -194,10 +202,22 @@ Fit TabsFit(const QTabBar* bar) {
     int need = 0;
     for (int i = 0; i < bar->count(); ++i) {
         texts << bar->tabText(i);
-        need += bar->tabSizeHint(i).width();
+        need += bar->tabRect(i).width();
     }
     const QSize room(bar->width(), bar->height());
-    return {texts.join(QStringLiteral(" | ")), need > room.width() ? Need(QSize(need, room.height()), room) : QString()};
+    return {texts.join(QStringLiteral(" | ")),
+            need > room.width() ? Need(QSize(need, room.height()), room) : QString()};
+}
+
+// True when the control shows with its window: it and every container up to the window are shown,
+// or are pages of a tabbed container (each page shows when its tab is chosen).
+bool Shown(const QWidget* w, const QWidget* window) {
+    for (const QWidget* p = w; p && p != window; p = p->parentWidget()) {
+        const bool page = qobject_cast<const TabControl*>(p->parentWidget()) ||
+                          qobject_cast<const QStackedWidget*>(p->parentWidget());
+        if (p->isHidden() && !page) return false;
+    }
+    return true;
 }
 
 // The misfits among the window's controls, one line each.
@@ -205,7 +225,7 @@ QStringList Misfits(const QWidget* window, const QString& name, const QString& l
     QStringList lines;
     const auto children = window->findChildren<QWidget*>();
     for (const QWidget* w : children) {
-        if (w->width() <= 0 || w->height() <= 0) continue;
+        if (w->width() <= 0 || w->height() <= 0 || !Shown(w, window)) continue;
         Fit fit;
         if (const auto* label = qobject_cast<const QLabel*>(w))
             fit = LabelFit(label);
@@ -213,12 +233,14 @@ QStringList Misfits(const QWidget* window, const QString& name, const QString& l
             fit = ButtonFit(button);
         else if (const auto* box = qobject_cast<const QGroupBox*>(w))
             fit = FrameFit(box);
-        else if (const auto* bar = qobject_cast<const QTabBar*>(w); bar && bar->isVisibleTo(bar->parentWidget()))
+        else if (const auto* bar = qobject_cast<const QTabBar*>(w))
             fit = TabsFit(bar);
         if (fit.Misfit.isEmpty()) continue;
         QString control = w->objectName();
-        for (const QWidget* p = w->parentWidget(); control.isEmpty() && p && p != window; p = p->parentWidget())
-            if (!p->objectName().isEmpty()) control = p->objectName() + QStringLiteral("/") + w->metaObject()->className();
+        for (const QWidget* p = w->parentWidget(); control.isEmpty() && p && p != window;
+             p = p->parentWidget())
+            if (!p->objectName().isEmpty())
+                control = p->objectName() + QStringLiteral("/") + w->metaObject()->className();
         lines << QStringLiteral("%1 %2 [%3] \"%4\": %5").arg(name, control, language, fit.Text, fit.Misfit);
     }
     return lines;
@@ -247,7 +269,15 @@ protected:
 
     QStringList Check(const Window& window, const QString& language) {
         QStringList lines;
-        QWidget* w = window.Open();
+        QWidget* w = nullptr;
+        try {
+            w = window.Open();
+        } catch (const AppError& e) {
+            return {QStringLiteral("%1 [%2]: does not open: %3")
+                        .arg(QLatin1String(window.Name), language, e.Description)};
+        } catch (...) {
+            return {QStringLiteral("%1 [%2]: does not open").arg(QLatin1String(window.Name), language)};
+        }
         if (!w) return {QStringLiteral("%1 [%2]: does not open").arg(QLatin1String(window.Name), language)};
         w->show();
         QApplication::processEvents();
@@ -258,6 +288,7 @@ protected:
         }
         window.Close();
         QApplication::processEvents();
+        lines.removeDuplicates();
         return lines;
     }
 
@@ -266,16 +297,40 @@ protected:
     std::function<void()> m_previousEnd;
 };
 
-TEST_F(WindowTextFit, EveryCaptionFitsItsControlInEveryLanguage) {
-    const std::vector<Window> windows = {
+// The splash window with its texts, without the start-up that its load runs.
+QPointer<frmSplash>& SplashWindow() {
+    static QPointer<frmSplash> splash;
+    return splash;
+}
+frmSplash* Splash() {
+    QPointer<frmSplash>& splash = SplashWindow();
+    if (!splash) {
+        splash = new frmSplash;
+        splash->ShowTexts();
+    }
+    return splash;
+}
+
+std::vector<Window> AllWindows() {
+    return {
         Plain<SelectLanguage>("SelectLanguage"),
-        Plain<frmSplash>("frmSplash"),
         Plain<frmSelect>("frmSelect"),
         Plain<frmWarning>("frmWarning"),
         Plain<frmAbout>("frmAbout"),
         Plain<frmOptionScreen>("frmOptionScreen"),
         Plain<frmHTTPTest>("frmHTTPTest"),
-        {"frmMain", [] { return static_cast<QWidget*>(frmMain::Instance()); }, [] { frmMain::Release(); },
+        {
+            "frmSplash",
+            [] { return static_cast<QWidget*>(Splash()); },
+            [] { delete Splash(); },
+        },
+        {"frmMain",
+         [] {
+             frmMain* main = frmMain::Instance();
+             main->resize(main->minimumSize());
+             return static_cast<QWidget*>(main);
+         },
+         [] { frmMain::Release(); },
          [](int step) {
              if (step >= 5) return false;
              frmMain::Instance()->SSTabMain->SetTab(step);
@@ -298,13 +353,54 @@ TEST_F(WindowTextFit, EveryCaptionFitsItsControlInEveryLanguage) {
         Plain<frmCalibrationWizard>("frmCalibrationWizard"),
         Plain<frmOperatorDisplay>("frmOperatorDisplay"),
     };
+}
+
+TEST_F(WindowTextFit, EveryCaptionFitsItsControlInEveryLanguage) {
+    const std::vector<Window> windows = AllWindows();
     QStringList misfits;
     for (const char* language : kLanguages) {
         LoadLanguage(QLatin1String(language));
-        for (const Window& window : windows) misfits << Check(window, QLatin1String(language));
+        for (const Window& window : windows) {
+            LoadLanguage(QLatin1String(language)); // a window's load may have changed them
+            misfits << Check(window, QLatin1String(language));
+        }
     }
     EXPECT_TRUE(misfits.isEmpty()) << misfits.size() << " misfits:\n"
                                    << misfits.join(QLatin1Char('\n')).toStdString();
+}
+
+// Shows every window in German and French under a real display and takes a screenshot of the
+// screen for each (ImageMagick's import, installed by hand):
+//   xvfb-run -s "-screen 0 1280x1024x24" env QT_QPA_PLATFORM=xcb SHOT_DIR=/tmp/shots parvane_tests
+//       --gtest_also_run_disabled_tests --gtest_filter='*ShowWindowsInGermanAndFrench*'
+TEST_F(WindowTextFit, DISABLED_ShowWindowsInGermanAndFrench) {
+    const QString dir = qEnvironmentVariable("SHOT_DIR", QStringLiteral("/tmp"));
+    QDir().mkpath(dir);
+    for (const char* language : {"German", "French"}) {
+        LoadLanguage(QLatin1String(language));
+        for (const Window& window : AllWindows()) {
+            LoadLanguage(QLatin1String(language));
+            QWidget* w = window.Open();
+            if (!w) continue;
+            w->show();
+            w->raise();
+            const auto shot = [&](int step) {
+                for (int i = 0; i < 5; ++i) {
+                    QApplication::processEvents();
+                    QThread::msleep(40);
+                }
+                QProcess::execute(QStringLiteral("import"),
+                                  {QStringLiteral("-window"), QStringLiteral("root"),
+                                   QStringLiteral("%1/%2-%3-%4.png")
+                                       .arg(dir, QLatin1String(language), QLatin1String(window.Name))
+                                       .arg(step)});
+            };
+            shot(0);
+            for (int step = 0; window.Step && window.Step(step); ++step) shot(step + 1);
+            window.Close();
+            QApplication::processEvents();
+        }
+    }
 }
 
 } // namespace

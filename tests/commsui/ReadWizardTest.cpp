@@ -1,8 +1,8 @@
 // The read-recipe wizard against the simulated device: its screens, the read with its bar and
 // status line, where Finish and Cancel lead, Cancel, Esc and the close box during a read and a
 // detection, and the detection's labels.
-#include "comms/CountTexts.h"
 #include "app/frmSelect.h"
+#include "comms/CountTexts.h"
 #include "comms/PortOwner.h"
 #include "comms/modFile.h"
 #include "commsui/frmReadRecipe.h"

@@ -1,12 +1,12 @@
 // The diagnostics log on the screen: the main window shows the log it does not own, a box of its
 // own, and the log's Save As.
-#include "state/Globals.h"
 #include "widgets/LogView.h"
 #include "comms/modFile.h"
 #include "mainwindow/frmMain.h"
 #include "platform/Display.h"
 #include "platform/MsgBox.h"
 #include "platform/RichTextBox.h"
+#include "state/Globals.h"
 #include "support/FileBytes.h"
 #include "support/FileSizeLimit.h"
 #include "support/LogSample.h"
