@@ -274,6 +274,11 @@ void frmPageSetup::Form_Load() {
         cmdCancel->setText(Caption("COMM2"));
         Label1->setText(Caption("PG1") + QLatin1Char(' ') + Caption("PG2"));
         Label2->setText(Caption("PG1") + QLatin1Char(' ') + Caption("PG3"));
+        // The legend of the codes of header and footer; the codes themselves stay.
+        Label3->setText(QStringLiteral("^N = ") + Caption("PV306"));
+        Label4->setText(QStringLiteral("^P = ") + Caption("PV307"));
+        Label5->setText(QStringLiteral("^D = ") + Caption("PV308"));
+        Label6->setText(QStringLiteral("^T = ") + Caption("PV309"));
 
         CentreThumb();
         txtLeftMargin->setText(QString::number(G.LeftMarginMM));
