@@ -16,6 +16,7 @@ PACKAGES=(
   python3 openssl unzip
   locales
   poppler-utils
+  qt6-translations-l10n fonts-dejavu-core fonts-dejavu-extra
 )
 
 missing=()

@@ -1,5 +1,6 @@
 #include "app/SelectLanguage.h"
 
+#include "app/ToolkitTranslation.h"
 #include "app/modSettings.h"
 #include "comms/Delay.h"
 #include "core/modErrorHandling.h"
@@ -227,6 +228,8 @@ void SelectLanguage::Command2_Click() {
             End(3);
             return;
         }
+        // The boxes from here on, and the program's after it, speak the chosen language.
+        ToolkitTranslation::Install(key);
         const QString relative = Settings::HelpFileRelativePath(key);
         const QString file = AppFolder::Join(QStringLiteral("Help Files/") + relative);
         if (!QFileInfo(file).isFile()) {

@@ -76,7 +76,8 @@ frmSplash::frmSplash()
     Image2 = MakeControl<QLabel>(this, "Image2", 2520, 2280, 4695, 660);
     Image2->setScaledContents(true);
     Image2->setPixmap(Wordmark(Image2->size()));
-    lblVersion = MakeControl<QLabel>(this, "lblVersion", 240, 3720, 2055, 375);
+    // Two lines: the version and the revision.
+    lblVersion = MakeControl<QLabel>(this, "lblVersion", 240, 3660, 2055, 495);
     QFont arial(QStringLiteral("Arial"));
     arial.setPointSizeF(8.25);
     arial.setBold(true);
@@ -90,6 +91,13 @@ frmSplash::frmSplash()
 }
 
 void frmSplash::Form_Unload(int&) {}
+
+void frmSplash::ShowTexts() {
+    lblVersion->setText(G.LanguageTexts.Item(QStringLiteral("MA13")) + QString::number(AppVersion::Major) +
+                        QLatin1Char('.') + QString::number(AppVersion::Minor) + QStringLiteral("\n") +
+                        G.LanguageTexts.Item(QStringLiteral("MA14")) + QString::number(AppVersion::Revision));
+    lblCopyRight->setText(G.LanguageTexts.Item(QStringLiteral("SPL2")));
+}
 
 void frmSplash::FillDatabase() {
     Settings::FillDatabase([] {
@@ -136,11 +144,7 @@ void frmSplash::Form_Load() {
             StartUp::End(0);
         }
 
-        lblVersion->setText(
-            G.LanguageTexts.Item(QStringLiteral("MA13")) + QString::number(AppVersion::Major) +
-            QLatin1Char('.') + QString::number(AppVersion::Minor) + QStringLiteral("\n") +
-            G.LanguageTexts.Item(QStringLiteral("MA14")) + QString::number(AppVersion::Revision));
-        lblCopyRight->setText(G.LanguageTexts.Item(QStringLiteral("SPL2")));
+        ShowTexts();
 
         MeasureScreen();
         if (ScreenResolutionX < 800 && ScreenResolutionY < 600) {

@@ -20,6 +20,8 @@ public:
     // texts lack it, a fixed English box naming the failure) and ends the program.
     void Form_Load();
     void Form_Unload(int& cancel);
+    // The version lines and the copyright in the interface language.
+    void ShowTexts();
 
     // Loads the settings and texts (Settings::FillDatabase) with the first-run dialog.
     void FillDatabase();

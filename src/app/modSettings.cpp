@@ -1,5 +1,6 @@
 #include "app/modSettings.h"
 
+#include "app/ToolkitTranslation.h"
 #include "comms/Delay.h"
 #include "core/modErrorHandling.h"
 #include "core/modNumbers.h"
@@ -187,6 +188,7 @@ void FillDatabase(const std::function<void()>& firstRun) {
     }
 
     G.LanguageName = row1;
+    ToolkitTranslation::Install(G.LanguageName);
     auto truth = [&](int row) {
         const QString t = RowText(*rs, row, false);
         const auto v = SettingTruth(t);

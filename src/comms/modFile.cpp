@@ -114,3 +114,8 @@ QString LogDateTime() {
     return QLocale::system().toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
            TimeText(now.time());
 }
+
+QString CountLine(const char* key, int32_t done, int32_t failed) {
+    return LanguageText(key) + QStringLiteral(" %1   ").arg(done) + LanguageText("PV303") +
+           QStringLiteral(" %1").arg(failed);
+}

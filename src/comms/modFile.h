@@ -45,3 +45,8 @@ bool DirExists(const QString& path);
 // and time ("general date").
 QString LogTime();
 QString LogDateTime();
+
+// The line that ends a recipe read or send, in the interface language: the text of key (what
+// was done, "Parameters Read :"), the count done and the count failed, as in
+// "Parameters Read : 3   Failed : 0".
+QString CountLine(const char* key, int32_t done, int32_t failed);

@@ -90,8 +90,7 @@ Reading ReadItems(collRecipe& recipe, WizardHandle& wizard) {
     }
     const int32_t failed = reading.due - reading.good;
     Step([&] {
-        const QString line =
-            QStringLiteral("Parameters Read : %1   Failed : %2").arg(reading.good).arg(failed);
+        const QString line = CountLine("PV301", reading.good, failed);
         Log(line, failed > 0 ? LogColour::Red : LogColour::Blue);
         if (wizard && failed > 0) wizard->SetStatusText(line);
     });

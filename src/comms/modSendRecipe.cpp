@@ -186,7 +186,7 @@ void Send::Run() {
     DiagnosticsLog()->clear();
     const int32_t count = recipe.Count();
     const auto summary = [&] {
-        const QString line = QStringLiteral("Parameters Sent : %1   Failed : %2").arg(m_sent).arg(m_failed);
+        const QString line = CountLine("PV302", m_sent, m_failed);
         Log(line, m_failed > 0 ? LogColour::Red : LogColour::Blue);
         if (m_wizard) m_wizard->SetStatusText(line);
     };

@@ -23,9 +23,10 @@ QPushButton* Button(QWidget* parent, const char* name, const QString& caption, i
     return b;
 }
 
-QLabel* Label(QWidget* parent, const char* name, const QString& text, int top) {
-    auto* l = MakeControl<QLabel>(parent, name, 120, top, 5055, 375);
+QLabel* Label(QWidget* parent, const char* name, const QString& text, int top, int height) {
+    auto* l = MakeControl<QLabel>(parent, name, 120, top, 5055, height);
     l->setText(text);
+    l->setWordWrap(true);
     return l;
 }
 
@@ -35,9 +36,10 @@ frmAutoOption::frmAutoOption() : FixedDialog(MainWindowOwner(), "frmAutoOption",
     setWindowTitle(QStringLiteral("Warning"));
     setModal(true);
 
-    lblMessage1 =
-        Label(this, "lblMessage1", QStringLiteral("Option Type not compatible with the instrument."), 120);
-    lblMessage2 = Label(this, "lblMessage2", QStringLiteral("Proceed with Sending the recipe?"), 540);
+    // The mismatch line names the parameter and may take three lines; the question below it two.
+    lblMessage1 = Label(this, "lblMessage1",
+                        QStringLiteral("Option Type not compatible with the instrument."), 60, 600);
+    lblMessage2 = Label(this, "lblMessage2", QStringLiteral("Proceed with Sending the recipe?"), 690, 375);
     cmdYes = Button(this, "cmdYes", QStringLiteral("Yes"), 240);
     cmdNo = Button(this, "cmdNo", QStringLiteral("No"), 1920);
     cmdYesToAll = Button(this, "cmdYesToAll", QStringLiteral("Yes To All"), 3600);

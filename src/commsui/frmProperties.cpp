@@ -68,29 +68,33 @@ frmProperties::frmProperties()
     Image1 = MakeControl<QLabel>(this, "Image1", 0, 0, kWidth, 855);
     Image1->setAutoFillBackground(true);
     Image1->setPalette(QPalette(Qt::white));
-    lblAutoDetect = MakeControl<QLabel>(this, "lblAutoDetect", 120, 240, 5295, 375);
+    // The heading takes two lines of the white band where it needs them.
+    lblAutoDetect = MakeControl<QLabel>(this, "lblAutoDetect", 120, 90, 5295, 675);
+    lblAutoDetect->setWordWrap(true);
+    lblAutoDetect->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     QFont headingFont = lblAutoDetect->font();
     headingFont.setPointSizeF(12);
     headingFont.setBold(true);
     lblAutoDetect->setFont(headingFont);
 
     Frame2 = MakeControl<QGroupBox>(this, "Frame2", 120, 960, 2775, 1335);
-    lblProtocol = MakeControl<QLabel>(this, "lblProtocol", 240, 1290, 855, 255);
-    cboProtocol = MakeList(this, "cboProtocol", 1080, 1260, 1695);
-    lblPort = MakeControl<QLabel>(this, "lblPort", 240, 1770, 855, 255);
-    cboPort = MakeList(this, "cboPort", 1080, 1740, 1695);
+    lblProtocol = MakeControl<QLabel>(this, "lblProtocol", 240, 1290, 900, 255);
+    cboProtocol = MakeList(this, "cboProtocol", 1140, 1260, 1635);
+    lblPort = MakeControl<QLabel>(this, "lblPort", 240, 1770, 900, 255);
+    cboPort = MakeList(this, "cboPort", 1140, 1740, 1635);
 
     Frame1 = MakeControl<QGroupBox>(this, "Frame1", 3000, 960, 2505, 1335);
-    lblBaud = MakeControl<QLabel>(this, "lblBaud", 3120, 1290, 1000, 255);
+    lblBaud = MakeControl<QLabel>(this, "lblBaud", 3120, 1290, 2265, 255);
     cboSpeed = MakeList(this, "cboSpeed", 3120, 1740, 2265);
 
     fraConnection = MakeControl<QGroupBox>(this, "fraConnection", 120, 2400, 2775, 1695);
-    Label3 = MakeControl<QLabel>(this, "Label3", 240, 2730, 1095, 255);
-    cboDataBits = MakeList(this, "cboDataBits", 1440, 2700, 1335);
-    Label4 = MakeControl<QLabel>(this, "Label4", 240, 3150, 1095, 255);
-    cboParity = MakeList(this, "cboParity", 1440, 3120, 1335);
-    Label5 = MakeControl<QLabel>(this, "Label5", 240, 3570, 1095, 255);
-    cboStopBits = MakeList(this, "cboStopBits", 1440, 3540, 1335);
+    // The line settings' lists hold short values; their labels take the room.
+    Label3 = MakeControl<QLabel>(this, "Label3", 240, 2730, 1545, 255);
+    cboDataBits = MakeList(this, "cboDataBits", 1800, 2700, 975);
+    Label4 = MakeControl<QLabel>(this, "Label4", 240, 3150, 1545, 255);
+    cboParity = MakeList(this, "cboParity", 1800, 3120, 975);
+    Label5 = MakeControl<QLabel>(this, "Label5", 240, 3570, 1545, 255);
+    cboStopBits = MakeList(this, "cboStopBits", 1800, 3540, 975);
     cboDataBits->setEditable(true);
     cboStopBits->setEditable(true);
     cboDataBits->setEnabled(false);

@@ -415,8 +415,14 @@ void frmMain::BuildPageExpert(QWidget* page) {
     cmdRemove = MakeControl<QPushButton>(watch, "cmdRemove", 0, 0, 1455, 375);
     FillPage(watch, flxDeviceStatus, {cmdUpdate, cmdAutoUpdate, cmdRemove});
     const int rowTop = PixelsToTwips(cmdUpdate->y());
-    lblCurrentStatus = MakeControl<QLabel>(watch, "lblCurrentStatus", 120, rowTop, 2400, 375);
-    cboTimePeriod = MakeControl<QComboBox>(watch, "cboTimePeriod", 2640, rowTop, 1335, 375);
+    // The period list sits left of Update with a gap, the status on two lines left of it.
+    const int periodWidth = 1215;
+    const int periodLeft = PixelsToTwips(cmdUpdate->x()) - 120 - periodWidth;
+    lblCurrentStatus =
+        MakeControl<QLabel>(watch, "lblCurrentStatus", 120, rowTop - 60, periodLeft - 240, 435);
+    lblCurrentStatus->setWordWrap(true);
+    lblCurrentStatus->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    cboTimePeriod = MakeControl<QComboBox>(watch, "cboTimePeriod", periodLeft, rowTop, periodWidth, 375);
     cboTimePeriod->hide();
     tmrUpdate = new QTimer(this);
     tmrUpdate->setObjectName(QStringLiteral("tmrUpdate"));

@@ -61,8 +61,9 @@ void frmMain::BuildDriverPage(QWidget* page) {
     pal.setColor(QPalette::Inactive, QPalette::HighlightedText, pal.color(QPalette::WindowText));
     flxDrivers->setPalette(pal);
     flxDrivers->installEventFilter(new GridResizeWatch(this));
-    cmdAdd = MakeControl<QPushButton>(page, "cmdAdd", 9120, 5700, 1455, 375);
-    cmdDelete = MakeControl<QPushButton>(page, "cmdDelete", 10560, 5700, 1455, 375);
+    // The two buttons end at the grid's right edge, wide enough for their longest captions.
+    cmdAdd = MakeControl<QPushButton>(page, "cmdAdd", 7785, 5700, 2055, 375);
+    cmdDelete = MakeControl<QPushButton>(page, "cmdDelete", 9960, 5700, 2055, 375);
     dirDrivers = new DirListBox(this);
     dirDrivers->setObjectName(QStringLiteral("dirDrivers"));
     cdlgAddDriver = MakeControl<CommonDialog>(this, "cdlgAddDriver");

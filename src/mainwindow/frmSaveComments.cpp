@@ -28,6 +28,8 @@ frmSaveComments::frmSaveComments() : FixedDialog(MainWindowOwner(), "frmSaveComm
 
 void frmSaveComments::Form_Load() {
     setWindowTitle(Caption("MAIN5"));
+    cmdOK->setText(Caption("COMM1"));
+    cmdCancel->setText(Caption("COMM2"));
 }
 
 void frmSaveComments::cmdOK_Click() {

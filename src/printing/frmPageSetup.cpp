@@ -145,14 +145,15 @@ frmPageSetup::frmPageSetup()
 
     Frame1 = MakeControl<QGroupBox>(page, "Frame1", 120, 3000 - s, 3255, 1335);
     Frame1->setTitle(QStringLiteral("Margins (millimeters)"));
-    txtLeftMargin = MakeControl<QLineEdit>(Frame1, "txtLeftMargin", 720, 345, 375, 285);
-    txtRightMargin = MakeControl<QLineEdit>(Frame1, "txtRightMargin", 720, 840, 375, 285);
-    txtTopMargin = MakeControl<QLineEdit>(Frame1, "txtTopMargin", 2280, 360, 375, 285);
-    txtBottomMargin = MakeControl<QLineEdit>(Frame1, "txtBottomMargin", 2280, 840, 375, 285);
-    lblLeftMargin_1 = MakeControl<QLabel>(Frame1, "lblLeftMargin_1", 90, 375, 615, 255);
-    lblRightMargin = MakeControl<QLabel>(Frame1, "lblRightMargin", 90, 870, 615, 255);
-    lblTopMargin = MakeControl<QLabel>(Frame1, "lblTopMargin", 1500, 390, 765, 255);
-    lblBottomMargin = MakeControl<QLabel>(Frame1, "lblBottomMargin", 1500, 870, 765, 255);
+    // Two columns of label, box and arrows, the labels as wide as the longest caption needs.
+    txtLeftMargin = MakeControl<QLineEdit>(Frame1, "txtLeftMargin", 915, 345, 375, 285);
+    txtRightMargin = MakeControl<QLineEdit>(Frame1, "txtRightMargin", 915, 840, 375, 285);
+    txtTopMargin = MakeControl<QLineEdit>(Frame1, "txtTopMargin", 2520, 360, 375, 285);
+    txtBottomMargin = MakeControl<QLineEdit>(Frame1, "txtBottomMargin", 2520, 840, 375, 285);
+    lblLeftMargin_1 = MakeControl<QLabel>(Frame1, "lblLeftMargin_1", 60, 375, 840, 255);
+    lblRightMargin = MakeControl<QLabel>(Frame1, "lblRightMargin", 60, 870, 840, 255);
+    lblTopMargin = MakeControl<QLabel>(Frame1, "lblTopMargin", 1650, 390, 855, 255);
+    lblBottomMargin = MakeControl<QLabel>(Frame1, "lblBottomMargin", 1650, 870, 855, 255);
     lblLeftMargin_1->setText(QStringLiteral("Left:"));
     lblRightMargin->setText(QStringLiteral("Right:"));
     lblTopMargin->setText(QStringLiteral("Top:"));
@@ -163,10 +164,10 @@ frmPageSetup::frmPageSetup()
         box->setText(QStringLiteral("25"));
         box->installEventFilter(this);
     }
-    UpDown1 = MakeUpDown(Frame1, "UpDown1", 1080, 360, txtLeftMargin);
-    UpDown2 = MakeUpDown(Frame1, "UpDown2", 1080, 840, txtRightMargin);
-    UpDown3 = MakeUpDown(Frame1, "UpDown3", 2640, 360, txtTopMargin);
-    UpDown4 = MakeUpDown(Frame1, "UpDown4", 2640, 840, txtBottomMargin);
+    UpDown1 = MakeUpDown(Frame1, "UpDown1", 1275, 360, txtLeftMargin);
+    UpDown2 = MakeUpDown(Frame1, "UpDown2", 1275, 840, txtRightMargin);
+    UpDown3 = MakeUpDown(Frame1, "UpDown3", 2880, 360, txtTopMargin);
+    UpDown4 = MakeUpDown(Frame1, "UpDown4", 2880, 840, txtBottomMargin);
 
     Frame2 = MakeControl<QGroupBox>(page, "Frame2", 3480, 3000 - s, 1575, 1335);
     Frame2->setTitle(QStringLiteral("Orientation"));
@@ -273,6 +274,11 @@ void frmPageSetup::Form_Load() {
         cmdCancel->setText(Caption("COMM2"));
         Label1->setText(Caption("PG1") + QLatin1Char(' ') + Caption("PG2"));
         Label2->setText(Caption("PG1") + QLatin1Char(' ') + Caption("PG3"));
+        // The legend of the codes of header and footer; the codes themselves stay.
+        Label3->setText(QStringLiteral("^N = ") + Caption("PV306"));
+        Label4->setText(QStringLiteral("^P = ") + Caption("PV307"));
+        Label5->setText(QStringLiteral("^D = ") + Caption("PV308"));
+        Label6->setText(QStringLiteral("^T = ") + Caption("PV309"));
 
         CentreThumb();
         txtLeftMargin->setText(QString::number(G.LeftMarginMM));

@@ -31,7 +31,9 @@
 
 namespace {
 
-constexpr int kButtonWidth = 1215;
+// The button row's widths, left to right: each as wide as its longest caption needs, together the
+// six equal buttons' 7290 twips.
+constexpr int kButtonWidths[] = {975, 1335, 1695, 1095, 1095, 1095};
 constexpr int kButtonHeight = 375;
 constexpr int kPicZTop = 480;
 constexpr int kVScrollTop = 360;
@@ -46,7 +48,9 @@ const char* const kScales[] = {"150", "57", "75", "50", "25"};
 QPushButton* Button(QWidget* parent, const char* name, const char* caption, int index) {
     auto* b = new QPushButton(QString::fromLatin1(caption), parent);
     b->setObjectName(QString::fromLatin1(name));
-    b->setGeometry(TwipsRect(index * kButtonWidth, 0, kButtonWidth, kButtonHeight));
+    int left = 0;
+    for (int i = 0; i < index; ++i) left += kButtonWidths[i];
+    b->setGeometry(TwipsRect(left, 0, kButtonWidths[index], kButtonHeight));
     b->setAutoDefault(false);
     return b;
 }

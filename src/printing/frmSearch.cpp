@@ -50,7 +50,7 @@ frmSearch::frmSearch()
     txtSearch = Make<QLineEdit>(this, "txtSearch", "", 360, 480, 3735, 375);
     cmdHighlight = Make<QPushButton>(this, "cmdHighlight", "Find &Next", 360, 1080, 1335, 495);
     cmdOK = Make<QPushButton>(this, "cmdOK", "&Find", 1920, 1080, 1095, 495);
-    cmdCancel = Make<QPushButton>(this, "cmdCancel", "&Cancel", 3240, 1080, 975, 495);
+    cmdCancel = Make<QPushButton>(this, "cmdCancel", "&Cancel", 3120, 1080, 1140, 495);
     cmdHighlight->setEnabled(false);
     for (QPushButton* b : {cmdHighlight, cmdOK, cmdCancel}) b->setAutoDefault(false);
 

@@ -4,6 +4,7 @@
 #include "core/modErrorHandling.h"
 #include "platform/AppFolder.h"
 #include "platform/MsgBox.h"
+#include "state/Globals.h"
 #include "widgets/CommonDialog.h"
 
 #include <QPlainTextDocumentLayout>
@@ -36,7 +37,7 @@ void AddTextToBox(QTextEdit* box, const QString& text, uint32_t colour) {
 
 void SaveFileAs(QTextDocument* box, CommonDialog& dialog) {
     ErrorTrap(QStringLiteral("ErrmodFileSaveFileAsHandler"), [&] {
-        dialog.DialogTitle = QStringLiteral("Save As");
+        dialog.DialogTitle = LanguageText("PV304");
         dialog.InitDir = AppFolder::Join(QStringLiteral("Log_Reports")) + QLatin1Char('/');
         dialog.Filter = QStringLiteral("Text Files (*.txt)|*.txt|RTF Files (*.rtf)|*.rtf");
         dialog.DefaultExt = QStringLiteral("txt");
@@ -45,6 +46,6 @@ void SaveFileAs(QTextDocument* box, CommonDialog& dialog) {
         const QString path = dialog.FileName;
         QString error;
         if (!SaveBoxToFile(box, path, &error))
-            MsgBox(QStringLiteral("The log could not be saved to %1: %2").arg(path, error), vbExclamation);
+            MsgBox(LanguageText("PV305") + QStringLiteral(" %1: %2").arg(path, error), vbExclamation);
     });
 }

@@ -4,10 +4,21 @@
 #include "state/Globals.h"
 #include "widgets/MessageBoxes.h"
 
+#include <QApplication>
 #include <QCursor>
-#include <QGuiApplication>
+#include <QFont>
+
+void InstallProgramFonts() {
+    for (const char* face : {"Tahoma", "MS Sans Serif", "System", "Arial"})
+        QFont::insertSubstitution(QLatin1String(face), QStringLiteral("DejaVu Sans"));
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPointSizeF(8.25);
+    QApplication::setFont(font);
+}
 
 void InstallWidgetHooks() {
+    InstallProgramFonts();
     InstallMessageBoxes();
     InstallErrorBoxes();
     SetBusyPointerHook([](bool busy) {

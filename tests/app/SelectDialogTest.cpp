@@ -62,9 +62,9 @@ protected:
                      "SEL10",  "SEL11", "COMM1",  "COMM2", "COMM3", "COMM7", "COMM10", "COMM13",
                      "COMM17", "ME35",  "SBAR20", "WA1",   "WA2",   "PV170", "HEAD5",  "RR2"});
         // The read wizard's texts.
-        AddKeyTexts({"RR1",   "RR4",   "RR5",  "RR6",  "RR7",  "RR8",  "RR9",  "RR10",
-                     "RR11",  "RR12",  "RR13", "RR19", "RR20", "RR21", "ME21", "COMM5",
-                     "COMM9", "HEAD3", "MA2",  "SR1",  "SR2",  "SR3",  "SR5"});
+        AddKeyTexts({"RR1",  "RR4",  "RR5",  "RR6",  "RR7",  "RR8",   "RR9",   "RR10",  "RR11",
+                     "RR12", "RR13", "RR19", "RR20", "RR21", "ME21",  "COMM5", "COMM9", "HEAD3",
+                     "MA2",  "SR1",  "SR2",  "SR3",  "SR5",  "PV301", "PV302", "PV303"});
         G.LanguageName = QStringLiteral("English");
         G.ShowStartupWarning = false;
         G.LoopBackBeforeTransfer = false;

@@ -2,6 +2,7 @@
 // and pictures in a temporary application folder, the first-run dialog driven by its keys.
 #include "app/StartUp.h"
 #include "app/SelectLanguage.h"
+#include "app/ToolkitTranslation.h"
 #include "app/frmSelect.h"
 #include "app/frmSplash.h"
 #include "app/modSettings.h"
@@ -17,6 +18,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLockFile>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -49,6 +51,15 @@ QString Row1(const QString& file) {
     return v;
 }
 
+// The buttons of a Yes / No / Cancel box as the toolkit labels them now, without their access keys.
+QString BoxButtons() {
+    QMessageBox box;
+    QStringList texts;
+    for (auto b : {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel})
+        texts << box.addButton(b)->text().remove(QLatin1Char('&'));
+    return texts.join(QLatin1Char('/'));
+}
+
 // An application folder as the build assembles it, with the program's end intercepted.
 class StartUpTest : public ::testing::Test {
 public:
@@ -76,6 +87,7 @@ public:
         StartUp::SetScreenSizeSource({});
         StartUp::SetDisplaySwitcher({});
         SetEndProgramHandler(m_previousEnd);
+        ToolkitTranslation::Install(QStringLiteral("English"));
     }
 
     QString Db() const { return m_folder.File(QStringLiteral("Parvane-DB.sqlite")); }
@@ -156,12 +168,13 @@ TEST_F(StartUpTest, FirstRunStoresTheChosenLanguage) {
         int index; // entry of the list; -1 presses Enter on the preselected entry
         const char* stored;
         const char* exitCaption;
+        const char* boxButtons; // the toolkit's own texts follow the choice
     };
-    for (const Case& c : {Case{-1, "French", "Quitter"},
-                          {1, "German", "Beenden"},
-                          {2, "Spanish", "Salir"},
-                          {3, "English", "Exit"},
-                          {4, "Italian", "Esci"}}) {
+    for (const Case& c : {Case{-1, "French", "Quitter", "Oui/Non/Annuler"},
+                          {1, "German", "Beenden", "Ja/Nein/Abbrechen"},
+                          {2, "Spanish", "Salir", "Sí/No/Cancelar"},
+                          {3, "English", "Exit", "Yes/No/Cancel"},
+                          {4, "Italian", "Esci", "Sì/No/Annulla"}}) {
         SCOPED_TRACE(c.stored);
         Globals::Reset();
         StartUp::ReleaseInstanceLock();
@@ -176,6 +189,7 @@ TEST_F(StartUpTest, FirstRunStoresTheChosenLanguage) {
         EXPECT_EQ(Row1(Db()), QString::fromLatin1(c.stored));
         EXPECT_EQ(G.LanguageName, QString::fromLatin1(c.stored));
         EXPECT_EQ(G.LanguageTexts.Item(QStringLiteral("COMM7")), QString::fromUtf8(c.exitCaption));
+        EXPECT_EQ(BoxButtons(), QString::fromUtf8(c.boxButtons));
         EXPECT_TRUE(frmSelect::IsLoaded());
         frmSelect::Unload();
     }

@@ -1,6 +1,7 @@
 // The recipe read engine against the simulated device: the requests on the line, the values and
 // texts the recipe ends with, the log line by line, the wizard's label and progress bar, the
 // result flag, and Cancel.
+#include "comms/CountTexts.h"
 #include "comms/DriverLoad.h"
 #include "comms/PortOwner.h"
 #include "comms/TransferProgress.h"
@@ -28,7 +29,10 @@ using FaultKind = TestDevice::FaultKind;
 
 class ReadRecipe : public CommsLine {
 protected:
-    ReadRecipe() { G.ProtocolName = G.LanguageTexts.Item(QStringLiteral("COMM11")); }
+    ReadRecipe() {
+        AddCountLineTexts();
+        G.ProtocolName = G.LanguageTexts.Item(QStringLiteral("COMM11"));
+    }
     ~ReadRecipe() override { delete progress; }
 
     // The wizard's Cancel, run the next time the engine lets events run: the counter set to the

@@ -1,6 +1,7 @@
 // The recipe send engine against the simulated device: the requests on the line and the line
 // each went on, the log, the wizard's label and progress bar, the restore afterwards, the stops
 // before any write, and Cancel.
+#include "comms/CountTexts.h"
 #include "comms/modFile.h"
 #include "comms/modSendRecipe.h"
 #include "comms/modTarkelAscii.h"
@@ -27,6 +28,7 @@ class SendRecipe : public CommsLine {
 protected:
     SendRecipe() {
         AddKeyTexts({"SR3", "SR5", "AuO1", "AuO2", "AuO3", "AuO4", "AuO5", "HEAD14"});
+        AddCountLineTexts();
         G.ProtocolName = G.LanguageTexts.Item(QStringLiteral("COMM11"));
         G.CommParity = QStringLiteral("N");
     }

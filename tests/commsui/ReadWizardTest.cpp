@@ -2,6 +2,7 @@
 // status line, where Finish and Cancel lead, Cancel, Esc and the close box during a read and a
 // detection, and the detection's labels.
 #include "app/frmSelect.h"
+#include "comms/CountTexts.h"
 #include "comms/PortOwner.h"
 #include "comms/modFile.h"
 #include "commsui/frmReadRecipe.h"
@@ -35,6 +36,7 @@ void AddWizardTexts() {
     AddKeyTexts({"RR1",    "RR2",   "RR4",   "RR5",  "RR6",  "RR7",  "RR8",   "RR9",   "RR10",  "RR11",
                  "RR12",   "RR13",  "RR19",  "RR20", "RR21", "ME21", "COMM2", "COMM5", "COMM9", "COMM10",
                  "COMM13", "HEAD5", "HEAD3", "MA2",  "SR1",  "SR2",  "SR3",   "SR5"});
+    AddCountLineTexts();
 }
 
 class ReadWizard : public CommsLine {

@@ -1,6 +1,7 @@
 // The send-recipe wizard against the simulated device: the send from screen 3 with its bar and
 // status line, Finish and Cancel returning to the main window, No at the option-type prompt, Esc
 // during the send, an error that ends the send, and the toolbar's opening anew.
+#include "comms/CountTexts.h"
 #include "comms/PortOwner.h"
 #include "comms/modFile.h"
 #include "commsui/frmSendRecipe.h"
@@ -33,6 +34,7 @@ protected:
         AddKeyTexts({"RR1",  "RR4",  "RR5",   "RR6",   "RR7",   "RR8",    "RR11",   "RR13",  "RR19",  "RR20",
                      "RR21", "ME21", "COMM2", "COMM5", "COMM9", "COMM10", "COMM13", "HEAD3", "MA2",   "SR1",
                      "SR2",  "SR3",  "SR5",   "AuO1",  "AuO2",  "AuO3",   "AuO4",   "AuO5",  "HEAD14"});
+        AddCountLineTexts();
         G.ProtocolName = G.LanguageTexts.Item(QStringLiteral("COMM11"));
         G.CommParity = QStringLiteral("N");
         Item("Setpoint", 200, 55);

@@ -25,8 +25,9 @@ namespace {
 class PageSetup : public ::testing::Test {
 protected:
     PageSetup() {
-        AddKeyTexts({"HEAD7", "PG1", "PG2", "PG3", "PG4", "PG5", "PG6", "PG7", "PG8", "PG9", "PG10", "PG11",
-                     "PG12", "PG14", "PG16", "COMM1", "COMM2"});
+        AddKeyTexts({"HEAD7", "PG1",   "PG2",   "PG3",   "PG4",   "PG5",   "PG6",
+                     "PG7",   "PG8",   "PG9",   "PG10",  "PG11",  "PG12",  "PG14",
+                     "PG16",  "COMM1", "COMM2", "PV306", "PV307", "PV308", "PV309"});
         ResetStatusPanels();
     }
     ~PageSetup() override { frmPageSetup::Unload(); }
@@ -55,7 +56,7 @@ TEST_F(PageSetup, LoadsFromThePrinterWithTheStoredMarginsAndTheTexts) {
     EXPECT_EQ(f->Frame1->title(), "[PG4]([PG5])");
     EXPECT_EQ(f->lblLeftMargin_1->text(), "[PG8]");
     EXPECT_EQ(f->Label1->text(), "[PG1] [PG2]");
-    EXPECT_EQ(f->Label3->text(), "^N = Document Name");
+    EXPECT_EQ(f->Label3->text(), "^N = [PV306]");
     EXPECT_EQ(f->cmdOK->text(), "[COMM1]");
     // The margins of the run so far (0) stand in the boxes and stay stored.
     for (QLineEdit* box : {f->txtLeftMargin, f->txtRightMargin, f->txtTopMargin, f->txtBottomMargin})

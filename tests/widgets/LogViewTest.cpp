@@ -6,6 +6,7 @@
 #include "platform/Display.h"
 #include "platform/MsgBox.h"
 #include "platform/RichTextBox.h"
+#include "state/Globals.h"
 #include "support/FileBytes.h"
 #include "support/FileSizeLimit.h"
 #include "support/KeyTexts.h"
@@ -56,7 +57,11 @@ TEST(AddTextToBox, TheLogOutlivesTheMainWindowThatShowsItWithTheCaretAtTheStart)
 
 class LogFiles : public ::testing::Test, protected LogSample {
 protected:
-    LogFiles() { AddKeyTexts({"SBAR27", "SBAR28", "SBAR29"}); }
+    LogFiles() {
+        AddKeyTexts({"SBAR27", "SBAR28", "SBAR29"});
+        AddTableTexts({"PV304", "PV305"});
+    }
+
     TempAppFolder app;
     DialogResponder responder;
     CommonDialog dialog;
