@@ -181,6 +181,7 @@ void frmSelect::SetChoicesEnabled(bool enabled) {
 
 void frmSelect::cmdGo_Click() {
     SetChoicesEnabled(false);
+    bool portTold = false; // a port that did not open was named already
     try {
         G.EngineeringUnits.clear();
         NewDriverCollections();
@@ -234,10 +235,10 @@ void frmSelect::cmdGo_Click() {
         G.CommDataBits = protocol.DataBits;
         G.CommStopBits = float(protocol.StopBits);
         G.CommFlowControl = Numbers::TextToInt16(protocol.FlowControl);
-        if (!TakeLineSettings(QString::number(G.CommBaudRate) + QLatin1Char(',') + G.CommParity.left(1) +
-                              QLatin1Char(',') + QString::number(G.CommDataBits) + QLatin1Char(',') +
-                              Numbers::NumberText(G.CommStopBits)) &&
-            optConnectedDevice->isChecked()) {
+        portTold = !TakeLineSettings(
+            QString::number(G.CommBaudRate) + QLatin1Char(',') + G.CommParity.left(1) + QLatin1Char(',') +
+            QString::number(G.CommDataBits) + QLatin1Char(',') + Numbers::NumberText(G.CommStopBits));
+        if (portTold && optConnectedDevice->isChecked()) {
             // Nothing can be read from a port that does not open.
             Step([&] { SetStatusPanel(1, Caption("SBAR20")); });
             SetChoicesEnabled(true);
@@ -287,7 +288,7 @@ void frmSelect::cmdGo_Click() {
     }
 
     // A port that does not open leaves the start as it is and says so.
-    if (!PortOwner::Instance()->VantorComm->PortOpen()) OpenPortOrSaySo();
+    if (!portTold && !PortOwner::Instance()->VantorComm->PortOpen()) OpenPortOrSaySo();
 }
 
 bool frmSelect::OpenPortOrSaySo() {

@@ -121,7 +121,8 @@ private:
     // (a port the user has no rights to, once a run) and logged. False when it did not open.
     bool OpenPortOrSaySo();
     // Gives the control the driver's line settings. An open port whose device went away
-    // refuses them: it is closed and opened anew (OpenPortOrSaySo). False when it did not open.
+    // refuses them: it is closed and opened anew (OpenPortOrSaySo). False when it did not open
+    // again (the user was told).
     bool TakeLineSettings(const QString& settings);
 
     // Width of the growing bar in twips (kept exactly, as the window's pixels round).

@@ -306,11 +306,25 @@ TEST_F(SelectDialog, ARecipeOpenedFromItsFileHasNothingToSave) {
 TEST_F(SelectDialog, ADeviceThatWentAwayIsNamedAndTheNextGoReachesItWhenBack) {
     AddKeyTexts({"SBAR22", "PV334"});
     frmSelect* w = Open();
-    auto gone = std::make_unique<TestDevice>(1);
-    gone->LinkAsPort(1);
-    Control()->SetPortOpen(true);
-    gone.reset(); // pulled out
-    ProcessEvents();
+    // A device on COM1 whose port is open, pulled out.
+    const auto pullOut = [this] {
+        auto gone = std::make_unique<TestDevice>(1);
+        gone->LinkAsPort(1);
+        Control()->SetPortOpen(true);
+        gone.reset();
+        ProcessEvents();
+    };
+
+    // A template start goes on and names the port once.
+    pullOut();
+    Go(w);
+    EXPECT_EQ(responder.MsgBoxPrompts().size(), 1) << responder.MsgBoxPrompts().join(" | ").toStdString();
+    EXPECT_TRUE(frmMain::Instance()->isVisible());
+    frmMain::Instance()->hide();
+    w->show();
+    responder.Clear();
+
+    pullOut();
     w->optConnectedDevice->setChecked(true);
     bool wizardShown = false;
     bool back = false;
