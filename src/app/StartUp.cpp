@@ -49,6 +49,10 @@ int SwitchDisplay(int width, int height) {
     return -1;
 }
 
+bool DisplaySwitchOffered() {
+    return bool(g_switcher);
+}
+
 void SetDisplaySwitcher(std::function<int(int, int)> switcher) {
     g_switcher = std::move(switcher);
 }

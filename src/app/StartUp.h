@@ -28,6 +28,8 @@ void SetScreenSizeSource(std::function<QSize()> source);
 // Switches the display; returns 0 when done, 1 when a restart is needed, anything else on
 // failure. Changing the screen size is not offered here: the default reports failure.
 int SwitchDisplay(int width, int height);
+// Whether a display switch is installed (the start asks about switching only then).
+bool DisplaySwitchOffered();
 void SetDisplaySwitcher(std::function<int(int, int)> switcher);
 
 // The earlier-instance test: takes the instance lock for the whole run; false when another

@@ -2,6 +2,7 @@
 
 #include "comms/Delay.h"
 #include "comms/DriverLoad.h"
+#include "comms/PortMessages.h"
 #include "comms/PortOwner.h"
 #include "comms/modFile.h"
 #include "comms/modStatusPanel.h"
@@ -180,9 +181,11 @@ void frmSelect::SetChoicesEnabled(bool enabled) {
 
 void frmSelect::cmdGo_Click() {
     SetChoicesEnabled(false);
+    bool portTold = false; // a port that did not open was named already
     try {
         G.EngineeringUnits.clear();
         NewDriverCollections();
+        G.RecipeModified = false; // the recipe of the last start is gone
         const QString driver = TrimSpaces(cmbDrivers->currentText());
         if (cmbDrivers->currentIndex() < 0 || driver.size() < 4)
             ThrowRuntimeError(Err::InvalidProcedureCall, QStringLiteral("frmSelect"),
@@ -210,6 +213,7 @@ void frmSelect::cmdGo_Click() {
         FillCollections();
         lblLoad->clear();
         if (!DriverLoaded) {
+            Step([&] { SetStatusPanel(1, Caption("SBAR20")); });
             SetChoicesEnabled(true);
             return;
         }
@@ -231,9 +235,19 @@ void frmSelect::cmdGo_Click() {
         G.CommDataBits = protocol.DataBits;
         G.CommStopBits = float(protocol.StopBits);
         G.CommFlowControl = Numbers::TextToInt16(protocol.FlowControl);
-        PortOwner::Instance()->VantorComm->SetSettings(
+        portTold = !TakeLineSettings(
             QString::number(G.CommBaudRate) + QLatin1Char(',') + G.CommParity.left(1) + QLatin1Char(',') +
             QString::number(G.CommDataBits) + QLatin1Char(',') + Numbers::NumberText(G.CommStopBits));
+        if (portTold && optConnectedDevice->isChecked()) {
+            // Nothing can be read from a port that does not open.
+            Step([&] { SetStatusPanel(1, Caption("SBAR20")); });
+            SetChoicesEnabled(true);
+            return;
+        }
+        Step([&] {
+            SetStatusPanel(1, Caption("SBAR22") + QLatin1Char(' ') + driver + QLatin1Char(' ') +
+                                  Caption("PV334"));
+        });
 
         // The start mode.
         if (optConnectedDevice->isChecked()) {
@@ -274,19 +288,47 @@ void frmSelect::cmdGo_Click() {
     }
 
     // A port that does not open leaves the start as it is and says so.
+    if (!portTold && !PortOwner::Instance()->VantorComm->PortOpen()) OpenPortOrSaySo();
+}
+
+bool frmSelect::OpenPortOrSaySo() {
     CommControl* comm = PortOwner::Instance()->VantorComm;
-    if (comm->PortOpen()) return;
     try {
         comm->SetPortOpen(true);
+        return true;
     } catch (...) {
         const AppError e = CurrentError();
         const QString port = QStringLiteral("COM") + QString::number(comm->CommPort());
         LogProblem(QStringLiteral("The port %1 did not open: %2").arg(port, e.Description));
         Step([&] {
-            MsgBox(Caption("PV170") + QStringLiteral("\r\n") + port + QStringLiteral(": ") + e.Description,
-                   vbExclamation);
+            if (comm->OpenRefusedForRights())
+                TellPortsWithoutRights({{comm->CommPort(), comm->RefusedDevicePath()}});
+            else
+                MsgBox(Caption("PV170") + QStringLiteral("\r\n") + port + QStringLiteral(": ") +
+                           e.Description,
+                       vbExclamation);
         });
+        return false;
     }
+}
+
+// The port keeps the handle it had when the device went away (a USB adapter pulled out, a
+// terminal whose other end closed): such a port refuses new settings. It is closed and opened
+// anew, so that a device that is back is reached, and one that is not is named with its port.
+bool frmSelect::TakeLineSettings(const QString& settings) {
+    CommControl* comm = PortOwner::Instance()->VantorComm;
+    try {
+        comm->SetSettings(settings);
+        return true;
+    } catch (const AppError& e) {
+        if (e.Number != CommErr::CannotSetState || !comm->PortOpen()) throw;
+        LogProblem(QStringLiteral("The port COM%1 no longer takes line settings (%2); it is opened anew")
+                       .arg(comm->CommPort())
+                       .arg(e.Description));
+    }
+    comm->SetPortOpen(false);
+    comm->SetSettings(settings);
+    return OpenPortOrSaySo();
 }
 
 void frmSelect::cmdExit_Click() {

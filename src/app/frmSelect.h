@@ -31,8 +31,10 @@ public:
     // Go: see the class comment. The choices and Go are disabled while it runs and enabled
     // again when it ends (Go only while there is a driver to choose). A failure of its own
     // steps shows "COMM17", logs the reason as a red line, sets panel 1 of the main window to
-    // "SBAR20" and enables the choices again. A port that does not open at the last step is
-    // no failure: a box names the port and the reason, and the opened start stays.
+    // "SBAR20" and enables the choices again; a start that gets past them says so in panel 1.
+    // A port that does not open at the last step is no failure: a box names the port and the
+    // reason, and the opened start stays. A port whose device went away is opened anew when
+    // the line settings are given; when it does not open, a Connected Device start ends there.
     void cmdGo_Click();
     // Exit: ends the program at once.
     void cmdExit_Click();
@@ -115,6 +117,14 @@ protected:
     void reject() override;
 
 private:
+    // Opens the control's port; a port that does not open is named in a box with the reason
+    // (a port the user has no rights to, once a run) and logged. False when it did not open.
+    bool OpenPortOrSaySo();
+    // Gives the control the driver's line settings. An open port whose device went away
+    // refuses them: it is closed and opened anew (OpenPortOrSaySo). False when it did not open
+    // again (the user was told).
+    bool TakeLineSettings(const QString& settings);
+
     // Width of the growing bar in twips (kept exactly, as the window's pixels round).
     int m_barWidth = 0;
 };

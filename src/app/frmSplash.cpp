@@ -7,6 +7,7 @@
 #include "app/modSettingsImport.h"
 #include "comms/Delay.h"
 #include "comms/PortOwner.h"
+#include "comms/modFile.h"
 #include "core/AppVersion.h"
 #include "core/modErrorHandling.h"
 #include "platform/AppFolder.h"
@@ -147,7 +148,18 @@ void frmSplash::Form_Load() {
         ShowTexts();
 
         MeasureScreen();
-        if (ScreenResolutionX < 800 && ScreenResolutionY < 600) {
+        if (ScreenResolutionX < 800 && ScreenResolutionY < 600 && !StartUp::DisplaySwitchOffered()) {
+            // Nothing could answer Yes: the start goes on at the screen's size.
+            G.ScreenSizeClass = 0;
+            AddTextToBox(DiagnosticsLog(),
+                         LogTime() +
+                             QStringLiteral(": The screen is %1 x %2 pixels, smaller than 800 x 600; "
+                                            "the display cannot be switched here, the program goes on "
+                                            "at this size")
+                                 .arg(ScreenResolutionX)
+                                 .arg(ScreenResolutionY),
+                         LogColour::Blue);
+        } else if (ScreenResolutionX < 800 && ScreenResolutionY < 600) {
             const int answer = MsgBox(G.LanguageTexts.Item(QStringLiteral("MA9")) + QStringLiteral("\r\n") +
                                           G.LanguageTexts.Item(QStringLiteral("MA10")),
                                       vbYesNoCancel, G.LanguageTexts.Item(QStringLiteral("MA15")));

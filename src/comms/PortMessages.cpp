@@ -1,9 +1,12 @@
 #include "comms/PortMessages.h"
 
 #include "platform/MsgBox.h"
+#include "platform/SerialDevice.h"
 #include "state/Globals.h"
 
+#include <QFileInfo>
 #include <QSet>
+#include <QStringList>
 
 namespace {
 QSet<QString> g_toldNoRights;
@@ -15,12 +18,7 @@ void ShowPortOpenFailure(const PortOpenResult& result) {
     case PortOpenStatus::Unavailable:
         return;
     case PortOpenStatus::NoRights:
-        if (g_toldNoRights.contains(result.Path)) return;
-        g_toldNoRights.insert(result.Path);
-        MsgBox(QStringLiteral("Unable to open %1 (%2): you have no rights to use this serial port. "
-                              "Join the dialout group (sudo adduser $USER dialout) and log in again.")
-                   .arg(result.PortName, result.Path),
-               vbExclamation);
+        TellPortsWithoutRights({{ComPortNumber(result.PortName), result.Path}});
         return;
     case PortOpenStatus::TimeoutsRefused:
         MsgBox(QStringLiteral("Unable to set timeouts for port %1 Error: %2")
@@ -53,6 +51,22 @@ void ShowPortWriteFailure(const PortWriteResult& result) {
     case PortWriteStatus::NotOpen:
         return;
     }
+}
+
+void TellPortsWithoutRights(const QList<PortWithoutRights>& ports) {
+    QStringList named;
+    for (const PortWithoutRights& p : ports) {
+        // The device node itself, not the link in the ports folder that names it.
+        const QString canonical = QFileInfo(p.Path).canonicalFilePath();
+        const QString device = canonical.isEmpty() ? p.Path : canonical;
+        if (g_toldNoRights.contains(device)) continue;
+        g_toldNoRights.insert(device);
+        named << QStringLiteral("COM%1 (%2)").arg(p.Port).arg(device);
+    }
+    if (named.isEmpty()) return;
+    MsgBox(LanguageText("PV330") + QLatin1Char(' ') + named.join(QStringLiteral(", ")) +
+               QStringLiteral("\r\n") + LanguageText("PV331"),
+           vbExclamation);
 }
 
 void ForgetToldPorts() {

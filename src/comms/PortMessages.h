@@ -4,6 +4,9 @@
 
 #include "comms/modTportio.h"
 
+#include <QList>
+#include <QString>
+
 // Shows why the port did not open, where the user is told: a port the user has no rights to
 // (named with the dialout group, once a run for each port: automatic detection opens the
 // port hundreds of times), time-outs or settings that could not be applied. A port that does
@@ -13,6 +16,15 @@ void ShowPortOpenFailure(const PortOpenResult& result);
 // Shows why a frame was not written: nothing to send (the language text "COMM16") or a frame
 // text too long. A text that is no hex text, and a write with no port open, are not told.
 void ShowPortWriteFailure(const PortWriteResult& result);
+
+// Tells the user which ports may not be opened for want of rights and how to get them (join
+// the dialout group), in the user's language: one box for the ports not told before in this
+// run, none when every one of them was told already. port is the n of COMn, path the device.
+struct PortWithoutRights {
+    int Port = 0;
+    QString Path;
+};
+void TellPortsWithoutRights(const QList<PortWithoutRights>& ports);
 
 // Forgets the ports told for want of rights (tests).
 void ForgetToldPorts();

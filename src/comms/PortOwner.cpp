@@ -1,6 +1,7 @@
 #include "comms/PortOwner.h"
 
 #include "comms/Delay.h"
+#include "comms/PortMessages.h"
 #include "comms/modStatusPanel.h"
 #include "core/modErrorHandling.h"
 #include "platform/CommControl.h"
@@ -66,6 +67,7 @@ PortOwner::PortOwner() : QObject(QCoreApplication::instance()) {
 }
 
 void PortOwner::ScanPorts(int16_t first, int16_t last) {
+    m_refusedForRights.clear();
     for (int16_t n = first; n <= last; ++n) {
         try {
             VantorComm->SetCommPort(n);
@@ -74,6 +76,8 @@ void PortOwner::ScanPorts(int16_t first, int16_t last) {
             return;
         } catch (...) {
             // not there, held elsewhere or refusing: try the next one
+            if (VantorComm->OpenRefusedForRights())
+                m_refusedForRights.append({n, VantorComm->RefusedDevicePath()});
         }
     }
     G.CommPortNumber = int16_t(last + 1);
@@ -108,6 +112,7 @@ void FindCommPort() {
     } catch (...) {
     }
     owner->ScanPorts(1, 16);
+    TellPortsWithoutRights(owner->RefusedForRights());
 }
 
 void SendTestCommand() {

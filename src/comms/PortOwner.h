@@ -5,6 +5,8 @@
 // COM1..COM4 that opens) and kept for the whole run. The engines use it without a window; the
 // hidden port window frmTarkel (commsui) shows it and keeps its documented controls and events.
 
+#include "comms/PortMessages.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -23,6 +25,8 @@ public:
     // to it; when none opens, the port stays closed and CommPortNumber is last + 1. The
     // control's port is expected closed.
     void ScanPorts(int16_t first, int16_t last);
+    // The ports the last scan passed over because the user may not open them.
+    QList<PortWithoutRights> RefusedForRights() const { return m_refusedForRights; }
 
     // Receive and line events: received characters go to the end of Receive; line events and
     // line errors set the event or error text, and the one to show (the event text first)
@@ -52,11 +56,12 @@ private:
     PortOwner();
 
     QByteArray m_bytes;
+    QList<PortWithoutRights> m_refusedForRights;
     bool m_appending = false;
 };
 
 // Closes the control's port when it is open, then opens the first of COM1..COM16 that opens
-// (see PortOwner::ScanPorts).
+// (see PortOwner::ScanPorts). Ports passed over for want of rights are told (once a run each).
 void FindCommPort();
 
 // Writes the character-protocol probe "L01??*" through the control, waits 200 ms while events

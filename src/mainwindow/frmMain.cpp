@@ -14,6 +14,7 @@
 #include "platform/BusyCursor.h"
 #include "platform/Display.h"
 #include "platform/EndProgram.h"
+#include "platform/HttpTransfer.h"
 #include "platform/MsgBox.h"
 #include "rules/modDeviceFamilyRule.h"
 #include "state/Globals.h"
@@ -565,6 +566,10 @@ void frmMain::BuildMenus() {
     mnuContents = Item(mnuHelp, "mnuContents");
     Separator(mnuHelp, "mnuSepFour");
     mnuGoToWeb = Item(mnuHelp, "mnuGoToWeb");
+    // There is nothing to open while no web address is set (the options can set one later).
+    const auto webAddressSet = [this] { mnuGoToWeb->setEnabled(!G.WebSiteAddress.trimmed().isEmpty()); };
+    webAddressSet();
+    connect(mnuHelp, &QMenu::aboutToShow, this, webAddressSet);
     Separator(mnuHelp, "mnuSepFive");
     mnuAbout = Item(mnuHelp, "mnuAbout");
 
@@ -993,6 +998,7 @@ void frmMain::mnuNew_Click() {
     ErrorTrap(QStringLiteral("ErrMainmnuNewClickHandler"), [] {
         frmSelect::Instance()->show();
         NewDriverCollections();
+        G.RecipeModified = false;
         G.RecipeXmlDocument = QDomDocument();
         G.CategoriesEdited = false;
     });
@@ -1043,15 +1049,19 @@ void frmMain::mnuContents_Click() {
     ShowHelp(QStringLiteral("index.htm"));
 }
 
-// Opens the web address in the browser; only an http or https address is opened.
+// Opens the web address in the browser, read as the download dialog reads it: an address
+// without a scheme is an http address, and only http and https addresses are opened.
 void frmMain::mnuGoToWeb_Click() {
     ErrorTrap(QStringLiteral("ErrMainmnuGoToWebClickHandler"), [&] {
-        const QUrl url(G.WebSiteAddress.trimmed(), QUrl::StrictMode);
-        const QString scheme = url.scheme().toLower();
-        if (!url.isValid() || url.host().isEmpty() ||
-            (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        QString why;
+        const std::optional<QUrl> url = Http::AddressUrl(G.WebSiteAddress, &why);
+        if (!url) {
+            AddTextToBox(DiagnosticsLog(),
+                         LogTime() + QStringLiteral(": The web address was not opened: ") + why,
+                         LogColour::Red);
             return;
-        QDesktopServices::openUrl(url);
+        }
+        QDesktopServices::openUrl(*url);
     });
 }
 

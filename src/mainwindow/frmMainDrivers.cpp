@@ -203,16 +203,23 @@ void frmMain::cmdAdd_Click() {
     if (QFileInfo(DriverPackages::TargetFolder(*name)).isDir() &&
         MsgBox(Caption("DD8"), vbOKCancel, Caption("DD8")) == vbCancel)
         return;
+    // Panel 1 says that the driver is being installed while the package is unpacked, then what
+    // became of it.
+    const auto driverStatus = [&](const char* key) {
+        sbarMain->Panels(1).SetText(Caption("SBAR22") + QLatin1Char(' ') + name->Prefix + QLatin1Char(' ') +
+                                    Caption(key));
+    };
+    driverStatus("SBAR23");
     try {
         DriverPackages::InstallPackage(file, *name);
     } catch (...) {
         const AppError e = CurrentError();
         LogRed(QStringLiteral("The driver package %1 was not installed: %2").arg(title, e.Description));
+        driverStatus("PV333");
         MsgBox(Caption("DD7"), vbOKOnly);
         return;
     }
-    sbarMain->Panels(1).SetText(Caption("SBAR22") + QLatin1Char(' ') + name->Prefix + QLatin1Char(' ') +
-                                Caption("SBAR23"));
+    driverStatus("PV332");
     dirDrivers->Refresh();
     LoadViewDriverManagement();
     const QString installed = QFileInfo(DriverPackages::TargetFolder(*name)).canonicalFilePath();

@@ -66,6 +66,8 @@ void CommControl::SetPortOpen(bool open) {
         return;
     }
     if (m_port->isOpen()) Raise(CommErr::PortAlreadyOpen, QStringLiteral("Port already open"));
+    m_refusedForRights = false;
+    m_refusedPath.clear();
     const QString path = ComPortPath(m_commPort);
     if (path.isEmpty()) Raise(CommErr::InvalidPortNumber, QStringLiteral("Invalid Port Number"));
     const std::optional<LineSettings> line = ParseLineSettings(m_settings);
@@ -74,12 +76,15 @@ void CommControl::SetPortOpen(bool open) {
 
     m_port->setPortName(path);
     if (!m_port->open(QIODevice::ReadWrite)) {
-        if (m_port->error() == QSerialPort::PermissionError)
+        if (m_port->error() == QSerialPort::PermissionError) {
+            m_refusedForRights = true;
+            m_refusedPath = path;
             Raise(CommErr::DeviceNotAvailable,
                   QStringLiteral("COM%1 (%2): you have no rights to use this serial port; join the "
                                  "dialout group and log in again")
                       .arg(m_commPort)
                       .arg(path));
+        }
         Raise(CommErr::DeviceNotAvailable, QStringLiteral("The device is not available: %1").arg(path));
     }
     if (!ClaimSerialHandle(int(m_port->handle()))) {

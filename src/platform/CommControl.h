@@ -71,6 +71,10 @@ public:
     // one does nothing. An open that fails raises and leaves the port closed.
     bool PortOpen() const;
     void SetPortOpen(bool open);
+    // Whether the last open failed because the user may not open the port (DeviceNotAvailable
+    // was raised for it), and the device it stood for; a later open clears it.
+    bool OpenRefusedForRights() const { return m_refusedForRights; }
+    QString RefusedDevicePath() const { return m_refusedPath; }
 
     // 0 none, 1 XOn/XOff, 2 RTS/CTS, 3 both (taken as RTS/CTS); none at creation.
     int16_t Handshaking() const { return m_handshaking; }
@@ -128,6 +132,8 @@ private:
     QSerialPort* m_port = nullptr;
     QTimer* m_lineMonitor = nullptr;
     int16_t m_commPort = 1;
+    bool m_refusedForRights = false;
+    QString m_refusedPath;
     QString m_settings = QStringLiteral("4800,N,8,1");
     int16_t m_handshaking = 0;
     bool m_dtrEnable = false;

@@ -140,9 +140,13 @@ void frmRecipePrint::ResizeControls() {
     m_resizing = true;
     const double sx = double(width()) / Twips(kDesignWidth);
     const double sy = double(height()) / Twips(kDesignHeight);
-    for (const Placed& p : m_design)
+    // The text box follows the window; command buttons keep their size and only move, as in
+    // every window of the program.
+    for (const Placed& p : m_design) {
+        const bool button = qobject_cast<QPushButton*>(p.Control) != nullptr;
         p.Control->setGeometry(int(std::lround(p.Design.x() * sx)), int(std::lround(p.Design.y() * sy)),
-                               int(std::lround(p.Design.width() * sx)),
-                               int(std::lround(p.Design.height() * sy)));
+                               button ? p.Design.width() : int(std::lround(p.Design.width() * sx)),
+                               button ? p.Design.height() : int(std::lround(p.Design.height() * sy)));
+    }
     m_resizing = false;
 }

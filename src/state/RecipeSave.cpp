@@ -22,6 +22,7 @@ RecipeSaveResult WriteSteps(const QString& path, const QString& fileTitle, const
             if (steps.BeforeWrite) steps.BeforeWrite(fileTitle);
             RecipeFile::Write(path, *G.CurrentRecipe, G.RecipeComment, G.RecipeXmlRootName);
             result.Written = true;
+            G.RecipeModified = false; // what is shown is what the file holds
             if (becomesRecipeFile) G.RecipeFileName = path;
             if (steps.AfterWrite) steps.AfterWrite(path);
         },

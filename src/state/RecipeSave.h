@@ -1,8 +1,8 @@
 #pragma once
 // Saving the current recipe to a recipe file, as Save As and Save of the main window do,
 // without the window: the file asked for and asked about, the write whole or not at all, and
-// RecipeFileName. What only a window can do (the save dialog, the comment dialog, the status
-// bar, the caption, the confirmation) comes in as steps; the window tells the user of a
+// RecipeFileName; a good write clears RecipeModified. What only a window can do (the save dialog, the comment
+// dialog, the status bar, the caption, the confirmation) comes in as steps; the window tells the user of a
 // failure.
 
 #include "core/modErrorHandling.h"

@@ -15,6 +15,7 @@
 #include "support/CommsLine.h"
 #include "support/FixtureDriver.h"
 #include "support/KeyTexts.h"
+#include "support/PortRights.h"
 #include "widgets/StatusBar.h"
 
 #include <QAction>
@@ -29,6 +30,7 @@
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -281,6 +283,90 @@ TEST_F(SelectDialog, RecipeFileModeWithWarningHidesTheDialogAndOkOpensTheMainWin
     EXPECT_FALSE(w->isVisible());
 }
 
+// A recipe opened from its file holds no edits: closing does not offer to save it, whatever the
+// recipe of the last start held.
+TEST_F(SelectDialog, ARecipeOpenedFromItsFileHasNothingToSave) {
+    frmSelect* w = Open();
+    const QString file = app.File(QStringLiteral("recipe.xml"));
+    G.DeviceName = FixtureDriver::DeviceName;
+    w->FillCollections();
+    ASSERT_TRUE(w->DriverLoaded);
+    RecipeFile::Write(file, *G.CurrentRecipe, QString(), QStringLiteral("Recipe"));
+    G.RecipeModified = true; // an edit of the last start
+    w->optRecipe->setChecked(true);
+    responder.AnswerFile(file);
+    Go(w);
+    ASSERT_TRUE(frmMain::Instance()->isVisible());
+    EXPECT_FALSE(G.RecipeModified);
+}
+
+// The device goes away while the port is open (a USB adapter pulled out, a terminal whose other
+// end closed): Go names the port rather than the driver, and once the device is back the next Go
+// reaches it. The status bar shows how the last start went.
+TEST_F(SelectDialog, ADeviceThatWentAwayIsNamedAndTheNextGoReachesItWhenBack) {
+    AddKeyTexts({"SBAR22", "PV334"});
+    frmSelect* w = Open();
+    // A device on COM1 whose port is open, pulled out.
+    const auto pullOut = [this] {
+        auto gone = std::make_unique<TestDevice>(1);
+        gone->LinkAsPort(1);
+        Control()->SetPortOpen(true);
+        gone.reset();
+        ProcessEvents();
+    };
+
+    // A template start goes on and names the port once.
+    pullOut();
+    Go(w);
+    EXPECT_EQ(responder.MsgBoxPrompts().size(), 1) << responder.MsgBoxPrompts().join(" | ").toStdString();
+    EXPECT_TRUE(frmMain::Instance()->isVisible());
+    frmMain::Instance()->hide();
+    w->show();
+    responder.Clear();
+
+    pullOut();
+    w->optConnectedDevice->setChecked(true);
+    bool wizardShown = false;
+    bool back = false;
+    WhileRunning([&] {
+        if (back) return true;
+        if (!frmReadRecipe::IsLoaded() || !frmReadRecipe::Instance()->isVisible()) return false;
+        wizardShown = true;
+        QTest::keyClick(frmReadRecipe::Instance(), Qt::Key_Escape);
+        return true;
+    });
+    Go(w);
+    const QStringList prompts = responder.MsgBoxPrompts();
+    ASSERT_EQ(prompts.size(), 1) << prompts.join(" | ").toStdString();
+    EXPECT_TRUE(prompts[0].startsWith(KeyText("PV170"))) << prompts[0].toStdString();
+    EXPECT_TRUE(prompts[0].contains("COM1"));
+    EXPECT_FALSE(wizardShown); // nothing can be read from a port that does not open
+    EXPECT_EQ(frmMain::Instance()->sbarMain->Panels(1).Text(), KeyText("SBAR20"));
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(w->cmdGo->isEnabled());
+
+    // Back on COM1.
+    back = true;
+    ProcessEvents();
+    device.LinkAsPort(1);
+    responder.Clear();
+    WhileRunning([&] {
+        if (!frmReadRecipe::IsLoaded()) return false;
+        frmReadRecipe* r = frmReadRecipe::Instance();
+        if (!r->isVisible() || !r->cmdNext->isEnabled()) return false;
+        const bool finish = r->cmdNext->text() != KeyText("COMM10");
+        QTest::mouseClick(r->cmdNext, Qt::LeftButton); // Next, Next, then Finish
+        return finish;
+    });
+    Go(w);
+    EXPECT_TRUE(responder.MsgBoxPrompts().isEmpty()) << responder.MsgBoxPrompts().join(" | ").toStdString();
+    EXPECT_TRUE(G.RecipeReadOK);
+    EXPECT_EQ(G.CurrentRecipe->Item(4).Value, 5); // read from the device
+    EXPECT_TRUE(frmMain::Instance()->isVisible());
+    EXPECT_EQ(frmMain::Instance()->sbarMain->Panels(1).Text(),
+              KeyText("SBAR22") + " Dev100_r01 " + KeyText("PV334"));
+}
+
 TEST_F(SelectDialog, ADriverThatDoesNotLoadLeavesTheDialogUsable) {
     frmSelect* w = Open(QString(), {FixturePatch::MissingTable});
     Go(w);
@@ -317,6 +403,27 @@ TEST_F(SelectDialog, APortThatDoesNotOpenIsNamedAndTheStartStays) {
     EXPECT_TRUE(frmMain::Instance()->isVisible());
     EXPECT_TRUE(w->cmdGo->isEnabled());
     EXPECT_FALSE(Control()->PortOpen());
+}
+
+// A port the user may not open is told once a run, with what to do, in place of the box of a
+// port that does not open.
+TEST_F(SelectDialog, APortTheUserMayNotOpenIsToldOnceWithWhatToDo) {
+    frmSelect* w = Open();
+    OpenAppFolderToEveryone(app);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            LoseRightsToPort(device.SlavePath());
+            Go(w);
+            const bool started = frmMain::Instance()->isVisible();
+            w->cmdGo_Click(); // a second start: told already
+            const QStringList p = responder.MsgBoxPrompts();
+            const QString expected = LanguageText("PV330") +
+                                     QStringLiteral(" COM1 (%1)\r\n").arg(device.SlavePath()) +
+                                     LanguageText("PV331");
+            _exit(started && p == QStringList{expected} && !Control()->PortOpen() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(SelectDialog, AnEmptyListDisablesGoAndF1OpensTheStartTopic) {

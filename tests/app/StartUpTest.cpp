@@ -6,6 +6,7 @@
 #include "app/frmSelect.h"
 #include "app/frmSplash.h"
 #include "app/modSettings.h"
+#include "comms/modFile.h"
 #include "core/modNumbers.h"
 #include "mainwindow/frmMain.h"
 #include "platform/EndProgram.h"
@@ -21,6 +22,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -313,6 +315,19 @@ TEST_F(StartUpTest, ScreenSizes) {
         EXPECT_EQ(frmSelect::IsLoaded(), !c.ends);
         frmSelect::Unload();
     }
+}
+
+// Without a display switch nothing could answer Yes: no question, the start goes on at the
+// screen's size and the log says why.
+TEST_F(StartUpTest, ASmallScreenWithoutADisplaySwitchIsNotAsked) {
+    m_screen = QSize(640, 480);
+    StartUp::SetDisplaySwitcher({});
+    EXPECT_FALSE(Start().has_value());
+    EXPECT_TRUE(m_boxes.Records().empty());
+    EXPECT_EQ(G.ScreenSizeClass, 0);
+    EXPECT_TRUE(frmSelect::IsLoaded());
+    EXPECT_TRUE(DiagnosticsLog()->toPlainText().contains(QStringLiteral("640 x 480")));
+    frmSelect::Unload();
 }
 
 TEST_F(StartUpTest, DisplaySwitchNeedingARestartAsks) {

@@ -107,6 +107,27 @@ TEST_F(LoopBackTest, APortTheUserMayNotOpenIsToldOnceARunNamingTheDialoutGroup) 
         ::testing::ExitedWithCode(0), "");
 }
 
+// The port scan passes over a port the user may not open, and says so once a run: which port,
+// and how to get the rights.
+TEST_F(LoopBackTest, ThePortScanTellsOnceOfAPortTheUserMayNotOpen) {
+    OpenAppFolderToEveryone(app);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            LoseRightsToPort(device.SlavePath());
+            FindCommPort();
+            FindCommPort();
+            const QStringList p = responder.MsgBoxPrompts();
+            const QString expected = QStringLiteral("No rights to COM1 (%1)").arg(device.SlavePath());
+            _exit(p.size() == 1 && p[0].startsWith(expected) &&
+                          p[0].endsWith(QStringLiteral("\r\nJoin the dialout group")) &&
+                          responder.Records()[0].Buttons == vbExclamation && !Control()->PortOpen()
+                      ? 0
+                      : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 TEST_F(LoopBackTest, NoDeviceGivesFalseAndLeavesReceiveAlone) {
     device.SetFaultForAll(Fault::Of(FaultKind::Silence));
     LeaveInReceive();

@@ -103,7 +103,7 @@ TEST_F(DriverPackages, InstallsBothLayoutsAndShowsTheDriverInGridAndSelectionLis
         Backup("__AB100_V10_DatabaseEN.zip", {{"__ab100_v10_database/AB100_Driver.sqlite", "db"}}));
     Add();
     EXPECT_EQ(ReadAll(app.File("Device_Database/English/__AB100_V10_Database/AB100_Driver.sqlite")), "db");
-    EXPECT_EQ(Panel1(), KeyText("SBAR22") + " __AB100_V10_ " + KeyText("SBAR23"));
+    EXPECT_EQ(Panel1(), KeyText("SBAR22") + " __AB100_V10_ " + KeyText("PV332")); // installed, not "being"
     EXPECT_EQ(Column(0), (QStringList{"AB100", ""}));
     EXPECT_EQ(main->flxDrivers->Row(), 1);
     EXPECT_EQ(select->cmbDrivers->count(), 1);
@@ -167,6 +167,7 @@ TEST_F(DriverPackages, RefusedNamesAndPackagesSayDD7AndChangeNothing) {
     EXPECT_EQ(ReadAll(app.File("Device_Database/French/__EF300_V10_Database/EF300_Driver.sqlite")), "kept");
     EXPECT_TRUE(Entries(app.File("Device_Database/English")).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(app.File("escape")));
+    EXPECT_EQ(Panel1(), KeyText("SBAR22") + " __EF300_V10_ " + KeyText("PV333")); // the last one failed
 
     responder.Clear();
     responder.AnswerFile(QString()); // cancelled

@@ -454,17 +454,28 @@ TEST_F(MainWindow, GoToWebOpensOnlyAWebAddress) {
     QDesktopServices::setUrlHandler("http", &recorder, "Open");
     QDesktopServices::setUrlHandler("https", &recorder, "Open");
     QDesktopServices::setUrlHandler("file", &recorder, "Open");
-    for (const char* address : {"https://example.com/drivers", "file:///etc/passwd", "",
-                                "javascript:alert(1)", "http://", "http://example.org"}) {
+    for (const char* address :
+         {"https://example.com/drivers", "file:///etc/passwd", "", "javascript:alert(1)", "http://",
+          "http://example.org", " www.example.com/drivers "}) {
         G.WebSiteAddress = address;
         main->mnuGoToWeb_Click();
     }
     QDesktopServices::unsetUrlHandler("http");
     QDesktopServices::unsetUrlHandler("https");
     QDesktopServices::unsetUrlHandler("file");
-    ASSERT_EQ(recorder.Opened.size(), 2);
+    ASSERT_EQ(recorder.Opened.size(), 3);
     EXPECT_EQ(recorder.Opened[0], QUrl("https://example.com/drivers"));
     EXPECT_EQ(recorder.Opened[1], QUrl("http://example.org"));
+    EXPECT_EQ(recorder.Opened[2], QUrl("http://www.example.com/drivers")); // as the download dialog reads it
+}
+
+// The Help menu offers Go to web only while there is an address to go to.
+TEST_F(MainWindow, GoToWebIsDisabledWhileNoWebAddressIsSet) {
+    for (const auto& [address, enabled] : {std::pair{"", false}, {"  ", false}, {"www.example.com", true}}) {
+        G.WebSiteAddress = address;
+        QMetaObject::invokeMethod(main->mnuHelp, "aboutToShow");
+        EXPECT_EQ(main->mnuGoToWeb->isEnabled(), enabled) << address;
+    }
 }
 
 TEST_F(MainWindow, DiagnosticsCommandsWriteTheirStatusTextsAndOpenTheirWindows) {

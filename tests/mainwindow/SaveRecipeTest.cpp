@@ -8,6 +8,7 @@
 #include "model/modRecipeFile.h"
 #include "platform/BusyCursor.h"
 #include "platform/MsgBox.h"
+#include "rules/modKnockOn.h"
 #include "state/Globals.h"
 #include "support/FileBytes.h"
 #include "support/KeyTexts.h"
@@ -121,7 +122,39 @@ TEST_F(SaveRecipe, SaveAsAsksWritesAndConfirms) {
     EXPECT_EQ(Panel().Bevel(), StatusBarPanel::sbrInset);
     EXPECT_FALSE(IsBusyPointer());
     EXPECT_EQ(G.RecipeFileName, path);
-    EXPECT_TRUE(G.RecipeModified);
+    EXPECT_FALSE(G.RecipeModified); // the file holds what is shown
+}
+
+// Closing asks to save a recipe with edits that no file holds, and only such a recipe.
+TEST_F(SaveRecipe, TheSaveQuestionFollowsEditsAndGoodSaves) {
+    AddKeyTexts({"MA5", "EXIT1"});
+    // The close, answered so that the window stays: Cancel to MA5, No to EXIT1.
+    const auto closeAsks = [&](int answer) {
+        boxes.Clear();
+        boxes.AnswerMsgBox(answer);
+        main->mnuExit_Click();
+        EXPECT_TRUE(frmMain::IsLoaded());
+        return boxes.MsgBoxPrompts();
+    };
+    ApplyParameterChange("Setpoint", "5", "TEXT");
+    EXPECT_EQ(closeAsks(vbCancel), QStringList{"[MA5]"});
+
+    boxes.Clear();
+    boxes.AnswerFile(folder + "kept.xml");
+    AnswerComment("");
+    ASSERT_TRUE(main->SaveRecipeToFile());
+    EXPECT_EQ(closeAsks(vbNo), QStringList{"[EXIT1]"});
+
+    // A save that fails keeps the edit to be saved.
+    ApplyParameterChange("Setpoint", "6", "TEXT");
+    QFile::remove(G.RecipeFileName);
+    QDir().mkpath(G.RecipeFileName); // a folder where the file should be written
+    frmSelect::Instance()->optRecipe->setChecked(true);
+    boxes.Clear();
+    main->SaveRecipeToFileSimple();
+    ASSERT_EQ(boxes.MsgBoxPrompts().size(), 1);
+    EXPECT_TRUE(boxes.MsgBoxPrompts()[0].startsWith("[PV190]"));
+    EXPECT_EQ(closeAsks(vbCancel), QStringList{"[MA5]"});
 }
 
 TEST_F(SaveRecipe, AnExistingFileIsAskedAboutNoAsksAgainYesReplaces) {
@@ -270,6 +303,7 @@ TEST_F(SaveRecipe, SaveWritesOnlyInTheRecipeFileModeAndToTheFileLastSaved) {
 
     // The recipe-file mode: written back without any dialog; the caption stays.
     frmSelect::Instance()->optRecipe->setChecked(true);
+    boxes.Clear();
     main->SaveRecipeToFileSimple();
     EXPECT_EQ(CommentOf(opened), "current");
     EXPECT_EQ(Panel().Text(), "[SBAR19]");

@@ -134,6 +134,13 @@ TEST_F(RecipeSummary, ASmallerWindowSnapsBackAndControlsFollowALargerOne) {
     EXPECT_NEAR(f->rtbRecipe->width(), 2 * Twips(10095), 2);
     EXPECT_NEAR(f->cmdClose->x(), 2 * Twips(6240), 2);
     EXPECT_NEAR(f->cmdPrint->y(), 2 * Twips(6300), 2);
+    // The buttons move with the window but keep their size, at any size.
+    for (const QSize size : {QSize(Twips(20130), Twips(13410)), QSize(Twips(15000), Twips(9000))}) {
+        f->resize(size);
+        EXPECT_EQ(f->cmdPrint->size(), QSize(Twips(1575), Twips(375)));
+        EXPECT_EQ(f->cmdClose->size(), QSize(Twips(1455), Twips(375)));
+        EXPECT_LE(f->cmdClose->geometry().bottom(), f->height());
+    }
 }
 
 TEST_F(RecipeSummary, CloseAndEscUnload) {

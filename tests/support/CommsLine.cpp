@@ -32,6 +32,8 @@ void AddCommsTexts() {
         {"COMM12", "Tarkel ASCII"},
         {"RR17", "No loop-back"},
         {"RR18", "Reading"},
+        {"PV330", "No rights to"},
+        {"PV331", "Join the dialout group"},
     };
     for (const auto& t : texts)
         if (KeyInTextTable(QString::fromLatin1(t[0])) && !G.LanguageTexts.Contains(QString::fromLatin1(t[0])))
