@@ -4,6 +4,7 @@
 #include "app/modHTTPTest.h"
 #include "platform/AppFolder.h"
 #include "platform/Display.h"
+#include "platform/WholeFile.h"
 #include "state/Globals.h"
 #include "widgets/CommonDialog.h"
 #include "widgets/StatusBar.h"
@@ -19,7 +20,6 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QTimer>
 
 namespace {
@@ -101,7 +101,7 @@ frmHTTPTest::frmHTTPTest() : FixedDialog(MainWindowOwner(), "frmHTTPTest", 9975,
 
 frmHTTPTest::~frmHTTPTest() {
     m_closing = true;
-    if (m_package) m_package->cancelWriting();
+    if (m_package) m_package->Cancel();
 }
 
 void frmHTTPTest::Form_Load() {
@@ -235,7 +235,7 @@ void frmHTTPTest::cmdDownload_Click() {
     const QString name = item->text();
     m_packagePath = BackupsFolder() + QLatin1Char('/') + name;
     delete m_package;
-    m_package = new QSaveFile(m_packagePath, this);
+    m_package = new WholeFile::Stream(m_packagePath, WholeFile::Link::Replace, this);
     if (!m_package->open(QIODevice::WriteOnly)) {
         ReportDownloadFailure(
             QStringLiteral("%1 cannot be written: %2").arg(m_packagePath, m_package->errorString()));
@@ -271,11 +271,11 @@ void frmHTTPTest::OnFinished(bool succeeded) {
     if (m_closing || m_fetching > 0) return; // the list's request is read by Fetch
     SetBusy(false);
     ProgressBar1->setRange(0, 100);
-    QSaveFile* package = m_package;
+    WholeFile::Stream* package = m_package;
     m_package = nullptr;
     if (!package) return;
     if (!succeeded) {
-        package->cancelWriting();
+        package->Cancel();
         delete package;
         stBar->Panels(1).SetText(Caption("HTTP22"));
         ProgressBar1->setValue(0);
@@ -283,7 +283,7 @@ void frmHTTPTest::OnFinished(bool succeeded) {
         return;
     }
     stBar->Panels(1).SetText(Caption("HTTP23"));
-    const bool saved = package->commit();
+    const bool saved = package->Commit();
     const QString error = package->errorString();
     delete package;
     stBar->Panels(1).SetText(Caption("HTTP22"));
@@ -310,7 +310,7 @@ void frmHTTPTest::CloseLater() {
     m_closing = true;
     Inet1->Abort();
     if (m_package) {
-        m_package->cancelWriting();
+        m_package->Cancel();
         delete m_package;
     }
     done(Rejected);

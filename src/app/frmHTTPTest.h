@@ -8,10 +8,12 @@
 // proxy; the user name and password answer its challenge and are neither stored nor logged.
 // Every failure shows "Error during Download": Connect then shows "HTTP18", and a failed
 // download leaves nothing saved or installed. The package is saved under the name requested,
-// through a temporary file renamed into place once complete. Connect and Download are disabled
+// through a temporary file renamed into place once complete; a link planted at the package's or
+// the list's name is replaced by the file, never written through. Connect and Download are disabled
 // while a request runs; closing the dialog (Esc or the close box) aborts it.
 
 #include "platform/HttpTransfer.h"
+#include "platform/WholeFile.h"
 #include "widgets/FormInstance.h"
 #include "widgets/WindowKit.h"
 
@@ -26,7 +28,6 @@ class QLineEdit;
 class QListWidget;
 class QProgressBar;
 class QPushButton;
-class QSaveFile;
 class StatusBar;
 
 class frmHTTPTest : public FixedDialog, public DefaultInstance<frmHTTPTest> {
@@ -95,7 +96,7 @@ private:
     void CloseLater();
     void UnloadLater();
 
-    QPointer<QSaveFile> m_package;
+    QPointer<WholeFile::Stream> m_package;
     QString m_packagePath;
     int m_fetching = 0;
     bool m_closing = false;

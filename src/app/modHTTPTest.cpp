@@ -4,8 +4,7 @@
 #include "comms/modFile.h"
 #include "platform/HttpTransfer.h"
 #include "platform/MsgBox.h"
-
-#include <QSaveFile>
+#include "platform/WholeFile.h"
 
 void ReportDownloadFailure(const QString& why) {
     AddTextToBox(DiagnosticsLog(), LogTime() + QStringLiteral(": Driver download failed: ") + why,
@@ -34,9 +33,9 @@ bool Download(const QString& localPath, const QString& url) {
         }
     }
     if (fetched) {
-        QSaveFile file(localPath);
-        if (file.open(QIODevice::WriteOnly) && file.write(body) == body.size() && file.commit()) return true;
-        why = QStringLiteral("%1 cannot be written: %2").arg(localPath, file.errorString());
+        QString error;
+        if (WholeFile::WriteOwn(localPath, body, &error)) return true;
+        why = QStringLiteral("%1 cannot be written: %2").arg(localPath, error);
     }
     ReportDownloadFailure(why);
     return false;

@@ -8,9 +8,9 @@
 #include "platform/Database.h"
 #include "platform/MdbImport.h"
 #include "platform/MsgBox.h"
+#include "platform/WholeFile.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTemporaryDir>
 
 QByteArray BuiltSettingsDatabase(); // made by the build
@@ -162,10 +162,9 @@ void ImportCopiedDatabase() {
     const MdbImport::SourceStamp stamp = MdbImport::StampOf(mdb);
     try {
         if (!QFileInfo(sqlite).isFile()) {
-            QSaveFile out(sqlite);
-            const QByteArray copy = BuiltCopy();
-            if (!out.open(QIODevice::WriteOnly) || out.write(copy) != copy.size() || !out.commit())
-                Refuse(QStringLiteral("the settings database %1 cannot be written").arg(sqlite));
+            QString why;
+            if (!WholeFile::WriteOwn(sqlite, BuiltCopy(), &why))
+                Refuse(QStringLiteral("the settings database %1 cannot be written: %2").arg(sqlite, why));
         }
         {
             Db::Connection ours(Settings::DatabasePath());

@@ -240,6 +240,12 @@ void Connection::Create(const QString& sqlitePath) {
 }
 
 void Connection::OpenFile(const QString& sqlitePath, bool create) {
+    // The databases are the program's own files: SQLite would write through a link planted at
+    // the name into whatever file it names, so a link there is refused.
+    if (QFileInfo(sqlitePath).isSymLink())
+        Fail(QStringLiteral("Cannot open the database '%1': the name is a symbolic link, and the program "
+                            "writes its databases only as files of their own.")
+                 .arg(sqlitePath));
     auto state = std::make_shared<detail::ConnectionState>();
     state->name = QStringLiteral("parvane-db-%1").arg(++g_connectionSerial);
     state->file = sqlitePath;

@@ -6,7 +6,8 @@
 // A database is named by its documented Access path ("...\Dev100_Driver.mdb"): the file that is
 // read and written is the SQLite file of the same folder and stem with the ending ".sqlite".
 // Where only the Access file (.mdb or .accdb) exists, it is imported once into that SQLite file
-// (MdbImport.h); afterwards the SQLite file is the one in use.
+// (MdbImport.h); afterwards the SQLite file is the one in use. A SQLite file whose name is a
+// symbolic link is refused, so that a link planted there never makes a write land elsewhere.
 //
 // Field values are QVariants: Null is an invalid QVariant (!isValid()), an empty text a valid
 // QVariant holding an empty QString. Whole numbers come as qlonglong, other numbers as double,

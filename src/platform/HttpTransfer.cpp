@@ -117,6 +117,9 @@ void HttpTransfer::Start(const QUrl& url, QIODevice* output) {
         request.setSslConfiguration(tls);
     }
     m_reply = m_manager->get(request);
+    // The reply holds at most this much before the network stops reading: the body streams to
+    // the output and never piles up in memory, however long it is.
+    m_reply->setReadBufferSize(ReadBufferBytes);
     connect(m_reply, &QNetworkReply::metaDataChanged, this, &HttpTransfer::OnMetaData);
     connect(m_reply, &QNetworkReply::readyRead, this, &HttpTransfer::OnReadyRead);
     connect(m_reply, &QNetworkReply::finished, this, &HttpTransfer::OnFinished);
@@ -163,12 +166,15 @@ void HttpTransfer::OnReadyRead() {
     m_idle->start(IdleTimeoutMs);
     if (!m_connected) OnMetaData();
     if (!m_running) return;
-    const QByteArray chunk = m_reply->readAll();
-    m_received += chunk.size();
-    if (m_received > MaxBytes) {
+    // The limit trips as soon as the bytes at hand pass it, before any of them is kept.
+    const qint64 available = m_reply->bytesAvailable();
+    if (available <= 0) return;
+    if (m_received + available > MaxBytes) {
         Fail(QStringLiteral("The response is longer than the %1 bytes accepted").arg(MaxBytes));
         return;
     }
+    const QByteArray chunk = m_reply->read(available);
+    m_received += chunk.size();
     if (m_output) {
         if (m_output->write(chunk) != chunk.size()) {
             Fail(QStringLiteral("The download cannot be written: %1").arg(m_output->errorString()));

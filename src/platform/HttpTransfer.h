@@ -4,8 +4,10 @@
 // the system's authorities (and any added with AddTrustedCertificates); a redirect from https to
 // http is not followed. Only a 200 response succeeds, within a byte limit checked against the
 // Content-Length header and again against the bytes received; a transfer that receives nothing
-// for IdleTimeoutMs fails. A named HTTP proxy can serve the requests; its user name and password
-// answer its challenge and are kept only in memory.
+// for IdleTimeoutMs fails. The reply's buffer is bounded (ReadBufferBytes): a body written to an
+// output streams through it, so memory stays flat whatever the server sends, and the limit trips
+// as soon as the bytes received pass it, none past it being written. A named HTTP proxy can serve the
+// requests; its user name and password answer its challenge and are kept only in memory.
 
 #include <QByteArray>
 #include <QObject>
@@ -44,6 +46,9 @@ class HttpTransfer : public QObject {
 public:
     explicit HttpTransfer(QObject* parent = nullptr);
     ~HttpTransfer() override;
+
+    // The most the reply holds in memory at a time.
+    static constexpr qint64 ReadBufferBytes = qint64(1) << 20;
 
     int64_t MaxBytes = int64_t(1) << 20;
     int IdleTimeoutMs = 30000;

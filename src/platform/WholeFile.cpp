@@ -34,14 +34,7 @@ unsigned NewFileMode() {
 
 namespace {
 
-bool Failed(QString* error, int errorNumber) {
-    if (error) *error = SystemErrorText(errorNumber);
-    return false;
-}
-
-bool WriteAll(int fd, const QByteArray& bytes) {
-    const char* p = bytes.constData();
-    qsizetype left = bytes.size();
+bool WriteAll(int fd, const char* p, qint64 left) {
     while (left > 0) {
         const ssize_t n = ::write(fd, p, size_t(left));
         if (n < 0) {
@@ -60,47 +53,116 @@ bool WriteAll(int fd, const QByteArray& bytes) {
 
 } // namespace
 
-bool Write(const QString& path, const QByteArray& bytes, QString* error) {
-    QString target = path;
-    const QFileInfo info(path);
-    if (info.isSymLink()) {
+bool Write(const QString& path, const QByteArray& bytes, QString* error, Link link) {
+    Stream file(path, link);
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.Commit()) return true;
+    if (error) *error = file.errorString();
+    return false;
+}
+
+Stream::Stream(const QString& path, Link link, QObject* parent)
+    : QIODevice(parent), m_path(path), m_link(link) {}
+
+Stream::~Stream() {
+    Discard();
+}
+
+bool Stream::Fail(int errorNumber) {
+    m_failed = true;
+    setErrorString(SystemErrorText(errorNumber));
+    return false;
+}
+
+void Stream::Discard() {
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = -1;
+    if (!m_temp.isEmpty()) ::unlink(m_temp.constData());
+    m_temp.clear();
+}
+
+bool Stream::open(OpenMode mode) {
+    if (isOpen() || (mode & ~QIODevice::Unbuffered) != QIODevice::WriteOnly) return Fail(EINVAL);
+    m_failed = false;
+    QString target = m_path;
+    const QFileInfo info(m_path);
+    if (m_link == Link::Follow && info.isSymLink()) {
         const QString resolved = info.symLinkTarget();
         if (!resolved.isEmpty()) target = resolved;
     }
-    const QFileInfo targetInfo(target);
-    if (targetInfo.exists() && !targetInfo.isFile()) return Failed(error, EISDIR);
+    m_target = QFile::encodeName(target);
+
+    // What stands at the name now: a plain file keeps its permissions. Where the link is
+    // followed, anything but a plain file is refused; where it is replaced, only a directory is.
+    struct stat st {};
+    const bool exists = (m_link == Link::Follow ? ::stat(m_target.constData(), &st)
+                                                : ::lstat(m_target.constData(), &st)) == 0;
+    if (exists && (S_ISDIR(st.st_mode) || (m_link == Link::Follow && !S_ISREG(st.st_mode))))
+        return Fail(EISDIR);
+    const bool keepMode = exists && S_ISREG(st.st_mode);
 
     // A name of our own beside the target, made with O_EXCL so no other file is touched.
-    QByteArray temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = QFile::encodeName(
+    const QFileInfo targetInfo(target);
+    for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
+        m_temp = QFile::encodeName(
             targetInfo.absolutePath() + QLatin1Char('/') + QLatin1Char('.') + targetInfo.fileName() +
             QStringLiteral(".%1.part").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
-        fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) return Failed(error, errno);
+        m_fd = ::open(m_temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (m_fd < 0 && errno != EEXIST) {
+            m_temp.clear();
+            return Fail(errno);
+        }
     }
-    if (fd < 0) return Failed(error, EEXIST);
+    if (m_fd < 0) {
+        m_temp.clear();
+        return Fail(EEXIST);
+    }
+    if (keepMode && ::fchmod(m_fd, st.st_mode & 07777) != 0) {
+        const int saved = errno;
+        Discard();
+        return Fail(saved);
+    }
+    return QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+}
 
-    struct stat st {};
-    bool ok = true;
-    if (targetInfo.exists() && ::stat(QFile::encodeName(target).constData(), &st) == 0)
-        ok = ::fchmod(fd, st.st_mode & 07777) == 0;
-    ok = ok && WriteAll(fd, bytes) && ::fsync(fd) == 0;
+qint64 Stream::writeData(const char* data, qint64 size) {
+    if (m_fd < 0 || m_failed) return -1;
+    if (!WriteAll(m_fd, data, size)) {
+        Fail(errno);
+        return -1;
+    }
+    return size;
+}
+
+bool Stream::Commit() {
+    if (!isOpen() || m_fd < 0) return m_failed ? false : Fail(EBADF);
+    QIODevice::close();
+    if (m_failed) {
+        Discard();
+        return false;
+    }
+    bool ok = ::fsync(m_fd) == 0;
     int saved = errno;
-    if (::close(fd) != 0 && ok) {
+    if (::close(m_fd) != 0 && ok) {
         ok = false;
         saved = errno;
     }
-    if (ok && ::rename(temp.constData(), QFile::encodeName(target).constData()) != 0) {
+    m_fd = -1;
+    // rename() replaces the name itself: a link there is replaced, not the file it names.
+    if (ok && ::rename(m_temp.constData(), m_target.constData()) != 0) {
         ok = false;
         saved = errno;
     }
     if (!ok) {
-        ::unlink(temp.constData());
-        return Failed(error, saved);
+        Discard();
+        return Fail(saved);
     }
+    m_temp.clear();
     return true;
+}
+
+void Stream::Cancel() {
+    if (isOpen()) QIODevice::close();
+    Discard();
 }
 
 } // namespace WholeFile

@@ -9,6 +9,8 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -238,6 +240,44 @@ TEST_F(SettingsImportTest, OnlyTheCopiedFileMakesOurDatabaseFromTheBuiltCopy) {
                   .value(0)
                   .toInt());
     EXPECT_EQ(m_boxes.Records().size(), 1u); // the sample is still refused
+}
+
+TEST_F(SettingsImportTest, ALinkAtOurDatabaseIsReplacedOrRefusedAndNeverWrittenThrough) {
+    if (!QFile::exists(Fixture("nwind.mdb"))) {
+        if (qEnvironmentVariable("CI") == QLatin1String("true")) FAIL() << "nwind.mdb not found";
+        GTEST_SKIP() << "nwind.mdb not found";
+    }
+    QTemporaryDir outside;
+    const QString mdb = m_folder.File(QStringLiteral("Parvane-DB.mdb"));
+    ASSERT_TRUE(QFile::copy(Fixture("nwind.mdb"), mdb));
+    QFile::setPermissions(mdb, QFile::ReadOwner | QFile::WriteOwner);
+
+    // A link to a file that does not exist: the built copy takes the link's place.
+    const QString elsewhere = outside.filePath(QStringLiteral("made-elsewhere"));
+    QFile::remove(Ours());
+    ASSERT_TRUE(QFile::link(elsewhere, Ours()));
+    SettingsImport::ImportCopiedDatabase();
+    EXPECT_FALSE(QFileInfo(Ours()).isSymLink());
+    EXPECT_EQ(Values(Ours()).size(), 16);
+    EXPECT_FALSE(QFileInfo::exists(elsewhere));
+
+    // A link to a database of the user's: refused with the reason, that database untouched.
+    const QString users = outside.filePath(QStringLiteral("users.sqlite"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(PARVANE_APP_DIR "/Parvane-DB.sqlite"), users));
+    QFile::setPermissions(users, QFile::ReadOwner | QFile::WriteOwner);
+    QFile file(users);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    QFile::remove(Ours());
+    ASSERT_TRUE(QFile::link(users, Ours()));
+    m_boxes.Clear();
+    SettingsImport::ImportCopiedDatabase();
+    ASSERT_EQ(m_boxes.Records().size(), 1u);
+    EXPECT_TRUE(m_boxes.Records()[0].Prompt.contains(QStringLiteral("symbolic link")))
+        << m_boxes.Records()[0].Prompt.toStdString();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll() == before) << "the linked database was changed";
 }
 
 } // namespace

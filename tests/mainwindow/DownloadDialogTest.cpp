@@ -255,3 +255,32 @@ TEST_F(DownloadDialog, TheMainWindowsCommandOpensItModally) {
     EXPECT_TRUE(seen);
     EXPECT_FALSE(frmHTTPTest::IsLoaded());
 }
+
+TEST_F(DownloadDialog, LinksPlantedAtTheListAndPackageNamesAreReplacedNotWrittenThrough) {
+    TestHttpServer server(TestHttpServer::Role::Plain, site.path());
+    ASSERT_TRUE(server.Running());
+    QTemporaryDir outside;
+    const QString victim = outside.filePath("start-up file");
+    Write(victim, "the user's own file");
+    const QString saved = app.File("Device_Database/Backups/__AB100_V10_DatabaseFR.zip");
+    ASSERT_TRUE(QFile::link(victim, app.File("temp.txt")));
+    ASSERT_TRUE(QFile::link(victim, saved));
+    frmHTTPTest* w = Open(server.Address());
+    Click(w->cmdConnect);
+    EXPECT_EQ(Entries(w), (QStringList{"__AB100_V10_DatabaseFR.zip", "__CD200_V10_DatabaseEN.zip"}));
+    EXPECT_FALSE(QFileInfo(app.File("temp.txt")).isSymLink());
+    Select(w, 0);
+    responder.AnswerFile(QString()); // Add Driver cancelled
+    Click(w->cmdDownload);
+    WaitForTransfer(w);
+    EXPECT_TRUE(responder.MsgBoxPrompts().isEmpty());
+    EXPECT_FALSE(QFileInfo(saved).isSymLink());
+    QFile original(site.path() + "/__AB100_V10_DatabaseFR.zip");
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    QFile got(saved);
+    ASSERT_TRUE(got.open(QIODevice::ReadOnly));
+    EXPECT_EQ(got.readAll(), original.readAll());
+    QFile kept(victim);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "the user's own file");
+}

@@ -244,3 +244,26 @@ TEST(Database, ClosesConnectionsOnEveryPath) {
     Db::Connection b(db.MdbPath());
     EXPECT_EQ(Db::OpenConnectionCount(), before + 2);
 }
+
+TEST(Database, ALinkAtADatabaseNameIsRefusedAndWhatItNamesIsUntouched) {
+    SampleDb db;
+    QTemporaryDir outside;
+    const QString users = outside.filePath(QStringLiteral("users.sqlite"));
+    ASSERT_TRUE(QFile::copy(db.file, users));
+    QFile original(users);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray before = original.readAll();
+    original.close();
+    const QString link = db.folder + QStringLiteral("/Linked_Driver.sqlite");
+    ASSERT_TRUE(QFile::link(users, link));
+    const AppError e = Raised([&] {
+        Db::Connection c(db.folder + QStringLiteral("/Linked_Driver.mdb"));
+        c.Execute(QStringLiteral("DELETE FROM Other"));
+        c.Execute(QStringLiteral("CREATE TABLE Planted (A TEXT)"));
+    });
+    EXPECT_EQ(e.Number, Err::DatabaseError);
+    EXPECT_TRUE(e.Description.contains(link) && e.Description.contains(QStringLiteral("symbolic link")))
+        << e.Description.toStdString();
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(original.readAll() == before) << "the linked database was changed";
+}

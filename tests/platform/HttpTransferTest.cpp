@@ -1,9 +1,11 @@
 // HTTP GET against a real server on loopback: status codes, cut connections, limits with and
 // without a Content-Length, schemes, TLS trusted and not, redirects, the proxy, the idle time-out.
 #include "platform/HttpTransfer.h"
+#include "platform/WholeFile.h"
 #include "support/TestHttpServer.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QSslCertificate>
 #include <QTemporaryDir>
@@ -113,4 +115,70 @@ TEST_F(HttpTransferTest, AProxyServesTheRequestWhileSetAndAnswersItsChallenge) {
     const int proxied = int(proxy.Requests().size());
     EXPECT_TRUE(Fetch(server.Address() + "/List.exe")); // proxy off: straight to the server
     EXPECT_EQ(proxy.Requests().size(), proxied);
+}
+
+namespace {
+
+// A figure of /proc/self/status ("VmRSS:", "VmHWM:") in bytes.
+qint64 StatusBytes(const char* key) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(qsizetype(strlen(key))).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return -1;
+}
+
+// Starts the peak figure (VmHWM) again from the present resident size.
+void ResetPeakMemory() {
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly)) clear.write("5");
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kMemoryMeasured = false; // the sanitizer keeps freed blocks aside
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kMemoryMeasured = false;
+#else
+constexpr bool kMemoryMeasured = true;
+#endif
+#else
+constexpr bool kMemoryMeasured = true;
+#endif
+
+} // namespace
+
+TEST_F(HttpTransferTest, AnEndlessBodyStreamsToTheFileInBoundedMemoryAndStopsAtTheLimit) {
+    TestHttpServer server(TestHttpServer::Role::Plain, root.path());
+    ASSERT_TRUE(server.Running());
+    ASSERT_TRUE(Fetch(server.Address() + "/List.exe")); // the network code is loaded before measuring
+
+    const int64_t limit = int64_t(48) << 20;
+    const QString saved = root.path() + "/endless.bin";
+    WholeFile::Stream out(saved);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    HttpTransfer transfer;
+    transfer.MaxBytes = limit;
+    int64_t reported = 0;
+    QObject::connect(&transfer, &HttpTransfer::Progress,
+                     [&](int64_t received, int64_t) { reported = received; });
+    QEventLoop loop;
+    QObject::connect(&transfer, &HttpTransfer::Finished, &loop, &QEventLoop::quit);
+    ResetPeakMemory();
+    const qint64 before = StatusBytes("VmRSS:");
+    transfer.Start(QUrl(server.Address() + "/endless"), &out);
+    if (transfer.IsRunning()) loop.exec();
+    const qint64 peak = StatusBytes("VmHWM:");
+
+    EXPECT_FALSE(transfer.Succeeded());
+    EXPECT_TRUE(transfer.Error().contains(QString::number(limit))) << transfer.Error().toStdString();
+    // Everything up to the limit was written, and nothing past it.
+    EXPECT_LE(reported, limit);
+    EXPECT_GT(reported, limit - (int64_t(1) << 20));
+    if (kMemoryMeasured) {
+        EXPECT_LT(peak - before, qint64(8) << 20) << "before " << before << " peak " << peak;
+    }
+    out.Cancel();
+    EXPECT_FALSE(QFile::exists(saved));
 }

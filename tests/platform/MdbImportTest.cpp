@@ -5,9 +5,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <utility>
 
 using MdbImport::Field;
 
@@ -506,4 +508,31 @@ TEST(MdbImport, APathWithDataSourceInAFolderNameIsUsedAsItIs) {
     Db::Connection c(mdb);
     EXPECT_EQ(c.FilePath(), folder + QStringLiteral("/nwind.sqlite"));
     EXPECT_TRUE(c.HasTable(QStringLiteral("Shippers")));
+}
+
+TEST(MdbImport, ALinkPlantedAtTheImportsNameIsReplacedAndWhatItNamesIsUntouched) {
+    REQUIRE_ACCESS_FIXTURE("nwind.mdb");
+    CopiedFixture f("nwind.mdb");
+    QTemporaryDir outside;
+    const QString victim = outside.path() + QStringLiteral("/victim");
+    const QString missing = outside.path() + QStringLiteral("/not-there");
+    {
+        QFile v(victim);
+        ASSERT_TRUE(v.open(QIODevice::WriteOnly));
+        v.write("the user's own file");
+    }
+    const QString sqlite = Db::SqlitePathFor(f.mdb);
+    // A dangling link is taken for no file (the first import); a link to a file, replaced.
+    for (const auto& [target, replace] : {std::pair{missing, false}, std::pair{victim, true}}) {
+        QFile::remove(sqlite);
+        ASSERT_TRUE(QFile::link(target, sqlite));
+        MdbImport::ImportAccessFile(f.mdb, sqlite, {}, {}, replace);
+        EXPECT_FALSE(QFileInfo(sqlite).isSymLink());
+        Db::Connection c(f.mdb);
+        EXPECT_TRUE(c.HasTable(QStringLiteral("Shippers")));
+    }
+    EXPECT_FALSE(QFileInfo::exists(missing));
+    QFile v(victim);
+    ASSERT_TRUE(v.open(QIODevice::ReadOnly));
+    EXPECT_EQ(v.readAll(), "the user's own file");
 }

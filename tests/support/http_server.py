@@ -12,6 +12,7 @@ Special paths of plain and tls:
   /nolength/<n>      sends n bytes without a Content-Length, then closes
   /redirect-http/<p> answers 302 to http://127.0.0.1:<--http-port>/<p>
   /slow/<s>          sends headers, then nothing for s seconds
+  /endless           sends bytes without a Content-Length until the client goes away
 Every request line is appended to --log. The chosen port is printed on stdout as "PORT <n>".
 """
 import argparse
@@ -86,6 +87,19 @@ def main():
                 self.send_header("Location", "http://127.0.0.1:%s/%s" % (args.http_port, "/".join(parts[2:])))
                 self.send_header("Content-Length", "0")
                 self.end_headers()
+                return
+            if len(parts) >= 2 and parts[1] == "endless":
+                self.send_response(200)
+                self.send_header("Content-Type", "application/octet-stream")
+                self.send_header("Connection", "close")
+                self.end_headers()
+                self.close_connection = True
+                chunk = b"e" * 65536
+                try:
+                    while True:
+                        self.wfile.write(chunk)
+                except OSError:
+                    pass
                 return
             if len(parts) >= 3 and parts[1] == "slow":
                 self.send_response(200)
