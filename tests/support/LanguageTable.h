@@ -1,0 +1,11 @@
+#pragma once
+// The program's own texts in one of its five languages, for tests and harnesses that show windows
+// as a user of that language sees them.
+
+#include <QString>
+
+// Makes `language` ("English", "French", "German", "Italian" or "Spanish") the program's
+// language: LanguageName, and the language texts from that language's column of the program's
+// text table (data/LanguageTexts.csv), for the keys not yet held. Throws std::runtime_error for
+// another language or a table that cannot be read.
+void UseLanguage(const QString& language);
