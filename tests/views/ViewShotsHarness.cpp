@@ -11,6 +11,7 @@
 #include "mainwindow/frmMain.h"
 #include "state/Globals.h"
 #include "support/FixtureDriver.h"
+#include "support/LanguageTable.h"
 #include "support/TempAppFolder.h"
 #include "views/ExpertView.h"
 #include "widgets/CellGrid.h"
@@ -25,42 +26,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// The English column of the program's text table.
-void AddEnglishTexts() {
-    QFile table(QStringLiteral(PARVANE_SOURCE_DIR "/data/LanguageTexts.csv"));
-    if (!table.open(QIODevice::ReadOnly)) return;
-    table.readLine();
-    while (!table.atEnd()) {
-        const QString line = QString::fromUtf8(table.readLine());
-        QStringList fields;
-        QString field;
-        bool quoted = false;
-        for (qsizetype i = 0; i < line.size(); ++i) {
-            const QChar c = line[i];
-            if (quoted) {
-                if (c == u'"' && i + 1 < line.size() && line[i + 1] == u'"') {
-                    field += c;
-                    ++i;
-                } else if (c == u'"') {
-                    quoted = false;
-                } else {
-                    field += c;
-                }
-            } else if (c == u'"') {
-                quoted = true;
-            } else if (c == u',') {
-                fields << field;
-                field.clear();
-            } else if (c != u'\r' && c != u'\n') {
-                field += c;
-            }
-        }
-        fields << field;
-        if (fields.size() >= 3 && !G.LanguageTexts.Contains(fields[0]))
-            G.LanguageTexts.Add(fields[2], fields[0]);
-    }
-}
 
 void Shot(const QString& name) {
     for (int i = 0; i < 5; ++i) Delay(60);
@@ -110,8 +75,7 @@ void ShowPages(frmMain* main, const QString& size) {
 TEST(ViewShotsHarness, DISABLED_ShowViews) {
     TempAppFolder app;
     FixtureDriver::Build(app.Path());
-    AddEnglishTexts();
-    G.LanguageName = QStringLiteral("English");
+    UseLanguage(QStringLiteral("English"));
     G.DeviceName = FixtureDriver::DeviceName;
     NewDriverCollections();
     ASSERT_TRUE(FillCollections(FixtureDriver::DriverName));

@@ -1,0 +1,83 @@
+// The calibration wizard with the sample driver, as a user runs it: its steps listed in the
+// program's language, the zero step run against the test device to a pass.
+#include "app/frmSelect.h"
+#include "comms/DriverLoad.h"
+#include "comms/modFile.h"
+#include "state/Globals.h"
+#include "support/CommsLine.h"
+#include "support/LanguageTable.h"
+#include "support/SampleDriver.h"
+#include "wizards/frmCalibrationWizard.h"
+
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTextDocument>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Wizard = frmCalibrationWizard;
+
+class SampleDriverCalibration : public CommsLine {
+protected:
+    SampleDriverCalibration() {
+        UseLanguage(QStringLiteral("English"));
+        SampleDriver::Install(app.Path());
+        G.DeviceName = SampleDriver::DeviceName;
+        frmSelect* select = frmSelect::Instance();
+        select->cmbDrivers->clear();
+        select->cmbDrivers->addItem(SampleDriver::DriverName);
+        NewDriverCollections();
+        EXPECT_TRUE(FillCollections(SampleDriver::DriverName));
+        SampleDriver::AnswerDefaults(device);
+        m_help = Wizard::SetHelpOpener([](const QString&) {});
+    }
+    ~SampleDriverCalibration() override {
+        Wizard::SetHelpOpener(m_help);
+        Wizard::Unload();
+        frmSelect::Unload();
+    }
+
+private:
+    Wizard::HelpOpener m_help;
+};
+
+} // namespace
+
+TEST_F(SampleDriverCalibration, TheZeroStepRunsToAPass) {
+    device.ScriptCalibration(301, 302, {1, 1, 2}); // running, running, passed
+    QStringList steps;
+    QString status;
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+        Wizard* w = Wizard::Instance();
+        w->tmrCalibration->setInterval(20);
+        for (int i = 0; i < w->lstCalibration->count(); ++i) steps << w->lstCalibration->item(i)->text();
+        w->lstCalibration->setCurrentRow(1);
+        QTest::mouseClick(w->cmdCalibrate, Qt::LeftButton);
+        QElapsedTimer t;
+        t.start();
+        while (w->RunInProgress() && t.elapsed() < 60000) QTest::qWait(20);
+        status = w->lblCalibrationStatus->text();
+        ran = true;
+        QTest::keyClick(w, Qt::Key_Escape);
+    });
+    Wizard::OpenWizard();
+
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(steps, (QStringList{"Introduction", "Zero", "Span", "Cold junction", "Finished"}));
+    EXPECT_EQ(status, G.LanguageTexts.Item(QStringLiteral("CW8")));
+    const std::vector<QByteArray> frames = device.Frames();
+    // The loop-back test, the range, the unlock code, then the status until it reads passed.
+    ASSERT_EQ(frames.size(), 6u);
+    EXPECT_EQ(frames[0], Request(1, 8, 0, 0));
+    EXPECT_EQ(frames[1], Request(1, 6, 300, 1));
+    EXPECT_EQ(frames[2], Request(1, 6, 301, 0xA5A5));
+    for (size_t i = 3; i < frames.size(); ++i) EXPECT_EQ(frames[i], Request(1, 3, 302, 1));
+    EXPECT_TRUE(DiagnosticsLog()->toPlainText().trimmed().endsWith(QStringLiteral("Calibration Complete")));
+}
