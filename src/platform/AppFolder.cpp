@@ -1,12 +1,13 @@
 #include "platform/AppFolder.h"
 
 #include "core/modErrorHandling.h"
+#include "platform/WholeFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <filesystem>
 
 namespace {
 QString g_path;
@@ -38,14 +39,36 @@ QString Locate() {
         // Seed from the installed copy beside the program.
         const QString installed = QDir::cleanPath(exeDir + QStringLiteral("/../share/parvane"));
         if (HoldsSettingsDatabase(installed)) {
-            std::error_code ec;
-            std::filesystem::create_directories(userDir.toStdString(), ec);
-            std::filesystem::copy(
-                installed.toStdString(), userDir.toStdString(),
-                std::filesystem::copy_options::recursive | std::filesystem::copy_options::skip_existing, ec);
+            Seed(installed, userDir);
         }
     }
     return userDir;
+}
+
+void Seed(const QString& from, const QString& to) {
+    QDir().mkpath(to);
+    QDirIterator it(from, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories | QDirIterator::FollowSymlinks);
+    while (it.hasNext()) {
+        const QString source = it.next();
+        const QString target = to + source.mid(from.size());
+        if (it.fileInfo().isDir()) {
+            QDir().mkpath(target);
+            continue;
+        }
+        const QFileInfo there(target);
+        if (there.exists() && !there.isSymLink()) continue;
+        // The copy is a file of its own: a link at its name gives way to it.
+        QFile in(source);
+        WholeFile::Stream out(target, WholeFile::Link::Replace);
+        if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly)) continue;
+        bool ok = true;
+        while (ok && !in.atEnd()) {
+            const QByteArray chunk = in.read(qint64(1) << 20);
+            ok = !chunk.isEmpty() && out.write(chunk) == chunk.size();
+        }
+        if (ok) out.Commit();
+    }
 }
 
 QString Resolve(const QString& path) {

@@ -17,6 +17,11 @@ void SetPath(const QString& dir);
 // database, otherwise the per-user data folder, seeded on first start from the installed copy.
 QString Locate();
 
+// Copies the folder from into the folder to: every folder, and every file whose name is not
+// there yet as a file. A symbolic link at a file's name is replaced by the copy, never written
+// through. A file that cannot be copied is left out.
+void Seed(const QString& from, const QString& to);
+
 // The folder plus a relative path such as "\Device_Database\English", resolved.
 QString Join(const QString& relative);
 

@@ -1,8 +1,11 @@
 #include "platform/AppFolder.h"
 #include "core/modErrorHandling.h"
+#include "support/FileBytes.h"
 #include "support/TempAppFolder.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 TEST(AppFolder, ResolvesExactAndOtherCaseComponents) {
@@ -38,4 +41,26 @@ TEST(AppFolder, RefusesNamesThatLeaveTheFolder) {
         EXPECT_TRUE(e.Description.contains(QStringLiteral("driver name")));
         EXPECT_TRUE(e.Description.contains(QStringLiteral("../x")));
     }
+}
+
+TEST(AppFolder, SeedingCopiesWhatIsMissingAndReplacesLinksWithoutWritingThroughThem) {
+    QTemporaryDir installed, user, outside;
+    WriteBytes(installed.filePath("Parvane-DB.sqlite"), "settings");
+    WriteBytes(installed.filePath("Help Files/English/help.chm"), "help");
+    WriteBytes(installed.filePath("Log_Reports/.keep"), "");
+    const QString victim = outside.filePath("victim");
+    WriteBytes(victim, "the user's own file");
+    const QString missing = outside.filePath("not-there");
+    ASSERT_TRUE(QFile::link(missing, user.filePath("Parvane-DB.sqlite")));
+    QDir().mkpath(user.filePath("Help Files/English"));
+    ASSERT_TRUE(QFile::link(victim, user.filePath("Help Files/English/help.chm")));
+    WriteBytes(user.filePath("Log_Reports/.keep"), "kept");
+
+    AppFolder::Seed(installed.path(), user.path());
+    EXPECT_EQ(ReadAll(user.filePath("Parvane-DB.sqlite")), "settings");
+    EXPECT_EQ(ReadAll(user.filePath("Help Files/English/help.chm")), "help");
+    EXPECT_FALSE(QFileInfo(user.filePath("Help Files/English/help.chm")).isSymLink());
+    EXPECT_EQ(ReadAll(user.filePath("Log_Reports/.keep")), "kept");
+    EXPECT_EQ(ReadAll(victim), "the user's own file");
+    EXPECT_FALSE(QFileInfo::exists(missing));
 }
