@@ -55,7 +55,11 @@ void CloseWindows() {
     if (QWidget* grabber = QWidget::mouseGrabber()) grabber->releaseMouse();
     if (QWidget* grabber = QWidget::keyboardGrabber()) grabber->releaseKeyboard();
     QTestPrivate::qtestMouseButtons = Qt::NoButton; // a press without its release
+    // Letting the windows go is no ending of the program (the terminal's window ends it when it
+    // goes).
+    const auto end = SetEndProgramHandler([] {});
     ReleaseAllForms();
+    SetEndProgramHandler(end);
     HelpWindow::Unload();
     HelpWindow::SetLinkOpener({});
     for (QWidget* w : QApplication::topLevelWidgets())
