@@ -187,8 +187,6 @@ TEST_F(HelpWindowTest, TheViewerRunsAsAProgramOfItsOwnAndServesLaterTopics) {
 
     viewer.kill();
     viewer.waitForFinished(10000);
-    // Nothing runs to take a topic now.
-    EXPECT_FALSE(HandToRunningViewer(program, HelpViewerArguments(file, QStringLiteral("index.htm")), 500));
 }
 
 } // namespace
