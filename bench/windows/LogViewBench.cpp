@@ -87,17 +87,23 @@ static void BM_DiagnosticsPageOpen(benchmark::State& state) {
 }
 BENCHMARK(BM_DiagnosticsPageOpen)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
-// A line added with the page open, painted.
+// A line added with the page open, painted (add_us: the line alone).
 static void BM_DiagnosticsLineWithPageOpen(benchmark::State& state) {
     Setup();
     frmMain* w = FreshWindowOverLongLog();
     w->mnuDiagnostics_Click();
     Settle();
     int i = kLines;
+    double add = 0;
     for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
         AddEngineLogLine(DiagnosticsLog(), i++);
+        add += Milliseconds(t);
         Settle();
     }
+    // The line written alone, without the painting that follows it.
+    state.counters["add_us"] = add * 1e3 / double(state.iterations());
     state.counters["lines"] = DiagnosticsLog()->blockCount();
     frmMain::Release();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

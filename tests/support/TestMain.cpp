@@ -56,7 +56,11 @@ void CloseWindows() {
     if (QWidget* grabber = QWidget::mouseGrabber()) grabber->releaseMouse();
     if (QWidget* grabber = QWidget::keyboardGrabber()) grabber->releaseKeyboard();
     QTestPrivate::qtestMouseButtons = Qt::NoButton; // a press without its release
+    // Letting the windows go is no ending of the program (the terminal's window ends it when it
+    // goes).
+    const auto end = SetEndProgramHandler([] {});
     ReleaseAllForms();
+    SetEndProgramHandler(end);
     HelpWindow::Unload();
     HelpWindow::SetLinkOpener({});
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -71,11 +75,23 @@ bool RecordHelpStart(const QString& program, const QStringList& arguments) {
 }
 #endif
 
-// Closes the serial-port control's port (the control lives as long as the run).
+// Closes the serial-port control's port (the control lives as long as the run) and gives its
+// event and line properties back the values it was made with (a receive threshold of 0, left by
+// one test, takes every receive event from the next); each test sets its own port and settings.
 void ClosePorts() {
     if (auto* owner =
             QCoreApplication::instance()->findChild<PortOwner*>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (owner->VantorComm && owner->VantorComm->PortOpen()) owner->VantorComm->SetPortOpen(false);
+        if (CommControl* control = owner->VantorComm) {
+            if (control->PortOpen()) control->SetPortOpen(false);
+            const CommControl made;
+            control->SetHandshaking(made.Handshaking());
+            control->SetDTREnable(made.DTREnable());
+            control->SetRThreshold(made.RThreshold());
+            control->SetSThreshold(made.SThreshold());
+            control->SetInputLen(made.InputLen());
+            control->SetInBufferSize(made.InBufferSize());
+            control->SetOutBufferSize(made.OutBufferSize());
+        }
         owner->EmptyReceive();
     }
     ResetPortLayer();

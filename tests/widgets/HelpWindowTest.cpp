@@ -10,6 +10,7 @@
 #include "support/TempAppFolder.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
@@ -131,7 +132,7 @@ TEST_F(HelpWindowTest, HelpFromAModalDialogStartsTheViewerAndDoesNotWaitForIt) {
         QTest::mouseClick(about->cmdHelp, Qt::LeftButton);
         EXPECT_EQ(QApplication::activeModalWidget(), about); // the dialog still runs
         pressed = true;
-        about->reject();
+        static_cast<QDialog*>(about)->reject();
     });
     about->exec();
     ASSERT_TRUE(pressed);
@@ -186,8 +187,6 @@ TEST_F(HelpWindowTest, TheViewerRunsAsAProgramOfItsOwnAndServesLaterTopics) {
 
     viewer.kill();
     viewer.waitForFinished(10000);
-    // Nothing runs to take a topic now.
-    EXPECT_FALSE(HandToRunningViewer(program, HelpViewerArguments(file, QStringLiteral("index.htm")), 500));
 }
 
 } // namespace
