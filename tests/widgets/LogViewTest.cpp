@@ -71,7 +71,7 @@ TEST_F(LogFiles, SaveAsWritesTextForTxtInAnyCaseAndRtfOtherwise) {
     const struct {
         const char* name;
         bool asText;
-    } cases[] = {{"log.txt", true}, {"log2.TXT", true}, {"log.rtf", false}, {"log", false}};
+    } cases[] = {{"log.txt", true}, {"log2.TXT", true}, {"log.rtf", false}, {"log.doc", false}};
     for (const auto& c : cases) {
         const QString path = app.File(QStringLiteral("Log_Reports/") + QLatin1String(c.name));
         responder.AnswerFile(path);
