@@ -416,12 +416,15 @@ void frmMain::BuildPageExpert(QWidget* page) {
     cmdRemove = MakeControl<QPushButton>(watch, "cmdRemove", 0, 0, 1455, 375);
     FillPage(watch, flxDeviceStatus, {cmdUpdate, cmdAutoUpdate, cmdRemove});
     const int rowTop = PixelsToTwips(cmdUpdate->y());
-    // The period list sits left of Update with a gap, the status on two lines left of it.
+    // The period list sits left of Update with a gap, the status left of it on up to two lines
+    // of a smaller type, within the row's height.
     const int periodWidth = 1215;
     const int periodLeft = PixelsToTwips(cmdUpdate->x()) - 120 - periodWidth;
-    lblCurrentStatus =
-        MakeControl<QLabel>(watch, "lblCurrentStatus", 120, rowTop - 60, periodLeft - 240, 435);
+    lblCurrentStatus = MakeControl<QLabel>(watch, "lblCurrentStatus", 120, rowTop, periodLeft - 240, 375);
     lblCurrentStatus->setWordWrap(true);
+    QFont statusFont = lblCurrentStatus->font();
+    statusFont.setPointSizeF(7.5);
+    lblCurrentStatus->setFont(statusFont);
     lblCurrentStatus->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     cboTimePeriod = MakeControl<QComboBox>(watch, "cboTimePeriod", periodLeft, rowTop, periodWidth, 375);
     cboTimePeriod->hide();

@@ -56,7 +56,7 @@ const std::initializer_list<const char*> MainKeys = {
     "ME34",  "ME8",   "DG22",  "DS3",   "DS4",    "DS11",   "DS12",   "COMM8",  "EX1",    "EX2",    "SBAR5",
     "SBAR6", "SBAR7", "SBAR8", "SBAR9", "SBAR12", "SBAR15", "SBAR16", "SBAR25", "SBAR26", "HEAD11", "MA3",
     "MA4",   "MA5",   "MA6",   "EXIT1", "SEL1",   "ME35",   "MA8",    "SBAR18", "SBAR19", "MAIN5",  "DD1",
-    "MP48",  "MP49",  "EXG9",  "EXG10", "EXG11",  "EXG12"};
+    "MP48",  "MP49",  "EXG9",  "EXG10", "EXG11",  "EXG12",  "PV304",  "PV305"};
 
 // Records the web addresses the program hands to the desktop.
 class UrlRecorder : public QObject {

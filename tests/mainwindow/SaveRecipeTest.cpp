@@ -359,9 +359,9 @@ TEST_F(SaveRecipe, CommentDialog) {
     EXPECT_FALSE(dlg->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
     EXPECT_EQ(dlg->txtComments->size(), QSize(257, 177));
     EXPECT_EQ(dlg->txtComments->toPlainText(), "");
-    EXPECT_EQ(dlg->cmdOK->text(), "OK");
+    EXPECT_EQ(dlg->cmdOK->text(), "[COMM1]");
     EXPECT_TRUE(dlg->cmdOK->isDefault());
-    EXPECT_EQ(dlg->cmdCancel->text(), "Cancel");
+    EXPECT_EQ(dlg->cmdCancel->text(), "[COMM2]");
     EXPECT_GT(dlg->cmdOK->x(), dlg->txtComments->geometry().right());
     EXPECT_GT(dlg->cmdCancel->y(), dlg->cmdOK->geometry().bottom());
 
