@@ -370,6 +370,42 @@ struct Found {
              .arg(size));
 }
 
+// What both passes share: the wanted names, what they found, and the item being read.
+class Finder {
+public:
+    QString Comment;
+    QString RootName;
+
+protected:
+    static constexpr int ItemDepth = 2;  // the root's children
+    static constexpr int ChildDepth = 3; // their children
+
+    Finder(const QHash<QString, int>& wanted, std::vector<Found>& found) : m_wanted(wanted), m_found(found) {}
+
+    // The first node of the root with the upper-cased local name, when it is wanted and new.
+    Found* Take(const QString& key) {
+        const auto slot = m_wanted.constFind(key);
+        if (slot == m_wanted.constEnd()) return nullptr;
+        Found& found = m_found[size_t(*slot)];
+        if (found.Seen) return nullptr;
+        found.Seen = true;
+        return &found;
+    }
+
+    // A child node of the item being read: the next position, while positions are read.
+    QString* NextChild() {
+        if (m_item->Count >= ChildrenRead) return nullptr;
+        return &m_item->Texts[size_t(m_item->Count++)];
+    }
+
+    Found* m_item = nullptr;    // the item being read
+    QString* m_child = nullptr; // the text of its child element being read
+
+private:
+    const QHash<QString, int>& m_wanted;
+    std::vector<Found>& m_found;
+};
+
 // One pass over a recipe file's bytes: the checks, the comment, the root's name and the nodes
 // that the wanted names (upper-cased local names) find.
 //
@@ -377,12 +413,9 @@ struct Found {
 // comments, processing instructions, CDATA sections and texts, except texts of white space
 // only (a CDATA section always counts). An element's text is the text of its text and CDATA
 // descendants; another node's text is its own.
-class Pass {
+class Pass : public Finder {
 public:
-    Pass(const QHash<QString, int>& wanted, std::vector<Found>& found) : m_wanted(wanted), m_found(found) {}
-
-    QString Comment;
-    QString RootName;
+    Pass(const QHash<QString, int>& wanted, std::vector<Found>& found) : Finder(wanted, found) {}
 
     void Run(const QByteArray& bytes, const QString& name, qint64 maxElements) {
         QXmlStreamReader reader(bytes);
@@ -430,25 +463,6 @@ public:
     }
 
 private:
-    static constexpr int ItemDepth = 2;  // the root's children
-    static constexpr int ChildDepth = 3; // their children
-
-    // The first node of the root with the upper-cased local name, when it is wanted and new.
-    Found* Take(const QString& key) {
-        const auto slot = m_wanted.constFind(key);
-        if (slot == m_wanted.constEnd()) return nullptr;
-        Found& found = m_found[size_t(*slot)];
-        if (found.Seen) return nullptr;
-        found.Seen = true;
-        return &found;
-    }
-
-    // A child node of the item being read: the next position, while positions are read.
-    QString* NextChild() {
-        if (m_item->Count >= ChildrenRead) return nullptr;
-        return &m_item->Texts[size_t(m_item->Count++)];
-    }
-
     void StartElement(QStringView qualifiedName) {
         if (m_depth == 1) {
             RootName = qualifiedName.toString();
@@ -479,11 +493,7 @@ private:
         }
     }
 
-    const QHash<QString, int>& m_wanted;
-    std::vector<Found>& m_found;
     int m_depth = 0;
-    Found* m_item = nullptr;    // the item being read
-    QString* m_child = nullptr; // the text of its child element being read
 };
 
 // The same pass for the usual file, straight over its bytes: UTF-8 without a byte-order mark or
@@ -492,13 +502,9 @@ private:
 // space only between the elements of the root and of its items. On anything else, well-formed
 // or not, it gives up (false) before taking anything, and the full pass reads the file; so the
 // full pass alone words every failure but the element count, which both reach at one element.
-class QuickPass {
+class QuickPass : public Finder {
 public:
-    QuickPass(const QHash<QString, int>& wanted, std::vector<Found>& found)
-        : m_wanted(wanted), m_found(found) {}
-
-    QString Comment;
-    QString RootName;
+    QuickPass(const QHash<QString, int>& wanted, std::vector<Found>& found) : Finder(wanted, found) {}
 
     bool Run(const QByteArray& bytes, const QString& name, qint64 maxElements) {
         m_p = bytes.constData();
@@ -568,9 +574,6 @@ public:
     }
 
 private:
-    static constexpr int ItemDepth = 2;
-    static constexpr int ChildDepth = 3;
-
     bool At(std::string_view text) const {
         return size_t(m_end - m_p) >= text.size() && std::memcmp(m_p, text.data(), text.size()) == 0;
     }
@@ -693,28 +696,18 @@ private:
         return true;
     }
 
-    Found* Take(const QString& key) {
-        const auto slot = m_wanted.constFind(key);
-        if (slot == m_wanted.constEnd()) return nullptr;
-        Found& found = m_found[size_t(*slot)];
-        if (found.Seen) return nullptr;
-        found.Seen = true;
-        return &found;
-    }
-    QString* NextChild() {
-        if (m_item->Count >= ChildrenRead) return nullptr;
-        return &m_item->Texts[size_t(m_item->Count++)];
-    }
-
     void Start(int depth, std::string_view tag) {
-        const QString name =
-            depth <= ItemDepth ? QString::fromLatin1(tag.data(), qsizetype(tag.size())) : QString();
-        if (depth == 1)
-            RootName = name;
-        else if (depth == ItemDepth)
-            m_item = Take(name.toUpper());
-        else if (depth == ChildDepth && m_item)
+        if (depth == 1) {
+            RootName = QString::fromLatin1(tag.data(), qsizetype(tag.size()));
+        } else if (depth == ItemDepth) {
+            // An item named as the one before finds nothing new: that one took its name already.
+            m_item = tag == m_lastItem
+                         ? nullptr
+                         : Take(QString::fromLatin1(tag.data(), qsizetype(tag.size())).toUpper());
+            m_lastItem = tag;
+        } else if (depth == ChildDepth && m_item) {
             m_child = NextChild();
+        }
     }
     void End(int depth) {
         if (depth == ChildDepth) m_child = nullptr;
@@ -747,12 +740,9 @@ private:
         }
     }
 
-    const QHash<QString, int>& m_wanted;
-    std::vector<Found>& m_found;
     const char* m_p = nullptr;
     const char* m_end = nullptr;
-    Found* m_item = nullptr;
-    QString* m_child = nullptr;
+    std::string_view m_lastItem; // the name of the last item, in the bytes
 };
 
 // Reads the children of a matched element; raises a failure naming what does not read.

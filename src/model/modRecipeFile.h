@@ -20,19 +20,18 @@
 // zero-width space or by the end; reading takes one zero-width space away after each hyphen.
 // A comment without such hyphens is written unchanged.
 //
-// Reading: the file is read whole, then in one pass that checks it and takes what the recipe
-// needs; nothing is taken from a file that fails. A file that cannot be read, is not well-formed
-// XML, holds a document type declaration, nests elements deeper than MaxDepth, or holds more
-// elements than a recipe file of its size can (MaxElements) is refused, the last as soon as the
-// count is passed. Leading XML declarations and processing instructions are
-// skipped; the leading comments give the comment (the last one wins); the first element is the
-// root, whatever its name. A recipe parameter matches the first child node of the root whose
-// local name (without a namespace prefix) equals its BaseParameterID, both upper-cased. The
-// children of a matched element are taken by position (0 upwards; names not looked at):
-// 0 ParameterAddress, 1 ParameterName, 2 Word, 3 ReadOnly, 4 Value, 5 ScreenText,
-// 6 DecimalPoint, 7 ParameterUnits, 8 Volatile, 9 ASCIIIdent, 10 ExpertCategory,
-// 11 MasterCategory, 12 CommsCategory, 13 MaxValue, 14 MinValue, 15 HelpIndex, 16 ScreenHint,
-// 17 DisplayType; child 18 and later are not read.
+// Reading: the file is read whole, then in one pass that checks it and takes what the recipe needs;
+// nothing is taken from a file that fails. A file that cannot be read, is not well-formed XML,
+// holds a document type declaration, nests elements deeper than MaxDepth, or holds more elements
+// than a recipe file of its size can (MaxElements) is refused, the last as soon as the count is
+// passed. Leading XML declarations and processing instructions are skipped; the leading comments
+// give the comment (the last one wins); the first element is the root, whatever its name. A recipe
+// parameter matches the first child node of the root whose local name (without a namespace prefix)
+// equals its BaseParameterID, both upper-cased. The children of a matched element are taken by
+// position (0 upwards; names not looked at): 0 ParameterAddress, 1 ParameterName, 2 Word, 3
+// ReadOnly, 4 Value, 5 ScreenText, 6 DecimalPoint, 7 ParameterUnits, 8 Volatile, 9 ASCIIIdent, 10
+// ExpertCategory, 11 MasterCategory, 12 CommsCategory, 13 MaxValue, 14 MinValue, 15 HelpIndex, 16
+// ScreenHint, 17 DisplayType; child 18 and later are not read.
 //
 // Failures raise AppError with number Err::XmlError (or the file error's number) and a
 // description that names the file or the parameter.
@@ -115,7 +114,7 @@ constexpr qint64 MaxFileBytes = qint64(64) << 20;
 
 // A recipe parameter takes 20 elements and, with the names of its children, over 400 bytes (over
 // 20 bytes an element). A file with more than one element for every MinBytesPerElement bytes
-// (and a few more) holds no recipe of its size: it is refused before its elements are read.
+// (and a few more) holds no recipe of its size: it is refused when its count passes that.
 constexpr qint64 MinBytesPerElement = 8;
 qint64 MaxElements(qint64 fileBytes);
 
@@ -189,7 +188,7 @@ std::optional<int32_t> WholeNumberOf(const QString& text);
 Contents Read(const QByteArray& bytes, const collRecipe& recipe, const QString& fileName = {});
 Contents ReadFile(const QString& path, const collRecipe& recipe);
 
-// The same for a document tree.
+// The same for a document tree, read from its bytes.
 Contents ReadContents(const QDomDocument& document, const collRecipe& recipe);
 
 // A document of what was read of the file's outline: its comment and its root, empty.
