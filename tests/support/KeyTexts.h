@@ -10,8 +10,12 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
-#include <gtest/gtest.h>
+#include <cstdio>
+#include <cstdlib>
 #include <initializer_list>
+#ifndef PARVANE_BENCH
+#include <gtest/gtest.h>
+#endif
 
 inline QString KeyText(const char* key) {
     return QStringLiteral("[%1]").arg(QLatin1String(key));
@@ -59,10 +63,16 @@ inline const QHash<QString, QString>& TextTableEnglish() {
 }
 
 // True when the text table holds the key; otherwise the test fails, naming it.
+// (A benchmark, which has no test framework, ends instead.)
 inline bool KeyInTextTable(const QString& key) {
     if (TextTableEnglish().contains(key)) return true;
+#ifdef PARVANE_BENCH
+    std::fprintf(stderr, "the text table data/LanguageTexts.csv has no key %s\n", qPrintable(key));
+    std::abort();
+#else
     ADD_FAILURE() << "the text table data/LanguageTexts.csv has no key " << key.toStdString();
     return false;
+#endif
 }
 
 // The keys' texts in brackets.
