@@ -23,8 +23,9 @@ namespace {
 class RecipeSummary : public ::testing::Test {
 protected:
     RecipeSummary() {
-        AddKeyTexts({"RP1", "RP2", "COMM6", "PRN5", "HEAD7", "PG1",  "PG2",  "PG3",  "PG4",   "PG5",  "PG6",
-                     "PG7", "PG8", "PG9",   "PG10", "PG11",  "PG12", "PG14", "PG16", "COMM1", "COMM2"});
+        AddKeyTexts({"RP1",  "RP2",   "COMM6", "PRN5",  "HEAD7", "PG1",   "PG2",  "PG3",  "PG4",
+                     "PG5",  "PG6",   "PG7",   "PG8",   "PG9",   "PG10",  "PG11", "PG12", "PG14",
+                     "PG16", "COMM1", "COMM2", "PV306", "PV307", "PV308", "PV309"});
     }
     ~RecipeSummary() override {
         frmRecipePrint::Unload();
