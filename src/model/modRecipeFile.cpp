@@ -268,6 +268,12 @@ QByteArray FileBytes(const collRecipe& recipe, const QString& comment, const QSt
 QDomDocument BuildDocument(const collRecipe& recipe, const QString& comment, const QString& rootName) {
     QDomDocument document;
     document.setContent(FileBytes(recipe, comment, rootName));
+    // An empty text stays a text node, so that the tree's bytes are the file's ("<A></A>").
+    for (QDomElement item = document.documentElement().firstChildElement(); !item.isNull();
+         item = item.nextSiblingElement())
+        for (QDomElement child = item.firstChildElement(); !child.isNull();
+             child = child.nextSiblingElement())
+            if (!child.hasChildNodes()) child.appendChild(document.createTextNode(QString()));
     return document;
 }
 

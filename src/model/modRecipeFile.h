@@ -95,8 +95,8 @@ QString DecodeComment(const QString& text);
 // name or an identifier is not an element name, or a text holds a character that XML cannot hold.
 QByteArray FileBytes(const collRecipe& recipe, const QString& comment, const QString& rootName);
 
-// The same file as a document tree, for tools that look into or change one (an empty text is an
-// empty element there, which reads the same); and a tree's bytes as a file holds them.
+// The same file as a document tree, for tools that look into or change one; and a tree's bytes as
+// a file holds them.
 QDomDocument BuildDocument(const collRecipe& recipe, const QString& comment, const QString& rootName);
 QByteArray DocumentBytes(const QDomDocument& document);
 
