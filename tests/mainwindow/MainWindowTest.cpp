@@ -480,7 +480,7 @@ TEST_F(MainWindow, GoToWebIsDisabledWhileNoWebAddressIsSet) {
 
 TEST_F(MainWindow, DiagnosticsCommandsWriteTheirStatusTextsAndOpenTheirWindows) {
     AddKeyTexts({"HEAD6", "ME8", "PP1", "PP2", "PP3", "PP4", "PP5", "COMM6", "PRN1", "PRN2", "PRN3", "PRN4",
-                 "SE1", "SE2", "SE3", "SE4", "SE5", "COMM2"});
+                 "SE1", "SE2", "SE3", "SE5", "COMM2"});
     ModalWatcher modals;
     main->cmdSearch->click();
     EXPECT_EQ(Panel(1), "[SBAR7]");

@@ -99,7 +99,6 @@ TEST_F(RecipeSave, AFailedWriteKeepsTheOldFileAndIsGivenBack) {
     const QString path = folder + "b.xml";
     WriteBytes(path, "old");
     files = {path};
-    boxes.AnswerMsgBox(vbYes);
     const RecipeSaveResult asResult = SaveRecipeAs(Steps());
     ASSERT_TRUE(asResult.Error);
     EXPECT_FALSE(asResult.Written);
@@ -113,8 +112,8 @@ TEST_F(RecipeSave, AFailedWriteKeepsTheOldFileAndIsGivenBack) {
     ASSERT_TRUE(saveResult.Error);
     EXPECT_EQ(saveResult.Error->Description, asResult.Error->Description);
     EXPECT_EQ(ReadAll(path), "old");
-    EXPECT_EQ(boxes.MsgBoxPrompts().mid(1), (QStringList{"Error In ErrReadRecipeSaveRecipeToFileHandler ",
-                                                         "Error In  ErrReadRecipeSaveRecipeToFileHandler"}));
+    EXPECT_EQ(boxes.MsgBoxPrompts(), (QStringList{"Error In ErrReadRecipeSaveRecipeToFileHandler ",
+                                                  "Error In  ErrReadRecipeSaveRecipeToFileHandler"}));
 
     // A failure after the write (in AfterWrite) leaves the file written.
     G.CurrentRecipe->Item(1).BaseParameterID = "Input_Range";
