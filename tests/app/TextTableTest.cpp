@@ -266,7 +266,7 @@ TEST(TextTable, TheScanFollowsEveryHelperThatLooksUpAText) {
         EXPECT_TRUE(lookups.count(QLatin1String(helper))) << helper;
     const QSet<QString> keys = KeysInLookups(sources, lookups);
     // Keys of every shape, found through the helpers that wrap the lookups.
-    for (const char* key : {"RR10", "SR1", "COMM12", "RR21", "PV1", "SBAR27", "PVOPD1", "PVERR1", "HEAD13"})
+    for (const char* key : {"RR10", "SR1", "COMM12", "RR21", "SBAR27", "PVOPD1", "PVERR1", "HEAD13"})
         EXPECT_TRUE(keys.contains(QLatin1String(key))) << key;
     // Names of controls, pictures and parameters are no keys.
     for (const char* name : {"PIC1", "LABEL9", "SETPOINT1", "COMMAND1"})

@@ -27,6 +27,7 @@ class SampleDriverLine : public CommsLine {
 protected:
     SampleDriverLine() {
         AddKeyTexts({"SR3", "SR5", "AuO1", "AuO2", "AuO3", "AuO4", "AuO5", "HEAD14"});
+        AddTableTexts({"PV301", "PV302", "PV303"});
         G.DeviceName = SampleDriver::DeviceName;
     }
     ~SampleDriverLine() override { delete progress; }

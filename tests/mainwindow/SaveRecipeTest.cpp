@@ -40,7 +40,7 @@ class SaveRecipe : public ::testing::Test {
 protected:
     void SetUp() override {
         AddKeyTexts({"MAIN5", "SBAR18", "SBAR19", "SBAR26", "SBAR27", "SBAR28", "SBAR29", "ME35", "MA8",
-                     "PV190", "SBAR7", "COMM1", "COMM2"});
+                     "PV190", "SBAR7", "COMM1", "COMM2", "PV304", "PV305"});
         G.LanguageName = "English";
         frmSelect::Instance(); // its load makes the collections new and sets the main window's title
         G.DeviceName = "Dev100";
