@@ -95,7 +95,7 @@ def time_below(limit_ms):
     def measure(f, name):
         v = f.time_ms(name)
         return ms(v), v < limit_ms
-    return f"under {ms(limit_ms)}", measure
+    return f"under {limit_ms:g} ms", measure
 
 
 def ratio_to(reference, limit, what):
