@@ -93,9 +93,10 @@ static void BM_PlainSqliteReadLargeDriver(benchmark::State& state) {
 BENCHMARK(BM_PlainSqliteReadLargeDriver)->Unit(benchmark::kMillisecond);
 
 // The driver loader over the same tables: the 14 collections, the recipe (a second record per
-// parameter row) and the option-detect slots. Go's making of new collections before each load
-// (which releases the previous load's records) is left out of the time. Peak memory is read after
-// the last load, with its collections still held.
+// parameter row) and the option-detect slots. Go makes new collections before each load, which
+// releases the previous load's records: left out of the time with release 0, counted with
+// release 1 (as the user waits for it). Peak memory is read after the last load, with its
+// collections still held.
 static void BM_FillCollectionsLargeDriver(benchmark::State& state) {
     EnsureApplication();
     const LargeDriver& d = SharedLargeDriver();
@@ -104,11 +105,12 @@ static void BM_FillCollectionsLargeDriver(benchmark::State& state) {
     G.LanguageName = QStringLiteral("English");
     G.DeviceName = d.deviceName;
     DialogResponder boxes; // a failed load's box is recorded, not shown
+    const bool timeRelease = state.range(0) != 0;
     bool loaded = false;
     for (auto _ : state) {
-        state.PauseTiming();
+        if (!timeRelease) state.PauseTiming();
         NewDriverCollections();
-        state.ResumeTiming();
+        if (!timeRelease) state.ResumeTiming();
         loaded = FillCollections(d.driverName);
     }
     if (!loaded) {
@@ -128,4 +130,4 @@ static void BM_FillCollectionsLargeDriver(benchmark::State& state) {
     NewDriverCollections();
     AppFolder::SetPath(previousFolder);
 }
-BENCHMARK(BM_FillCollectionsLargeDriver)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FillCollectionsLargeDriver)->ArgName("release")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

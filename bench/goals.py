@@ -1,0 +1,212 @@
+#!/usr/bin/env python3
+"""Runs every benchmark that has a speed goal and prints one table: figure, goal, measured
+median, met or missed.
+
+Usage: goals.py BUILD_DIR [REPETITIONS]
+
+Each benchmark program runs once per group below with Google Benchmark's JSON output, kept in
+BUILD_DIR/bench/goals/. A figure is the median over the repetitions (the program's own median
+where it reports aggregates only). Exit status 0 when every goal is met, 1 otherwise (also when a
+figure could not be measured).
+"""
+
+import json
+import os
+import statistics
+import subprocess
+import sys
+import time
+
+# Runs: (file stem, program, filter, repetitions; None takes the command line's count).
+# The device benchmarks beside mbpoll take about half a minute a run and already average three
+# exchanges of the whole recipe, so they run once.
+RUNS = [
+    ("engines", "parvane_bench",
+     "^BM_(RecipeFile(Write|Read)2000|PlainSqliteReadLargeDriver|FillCollectionsLargeDriver/release:1"
+     "|ApplyParameterChange_(Many|No)Rules/1|ReCalculationValues/1)(/|$)", None),
+    ("install", "parvane_bench", "^BM_InstallPackageBesideUnzip/", 3),
+    ("device", "parvane_bench", "^BM_(ReadRecipe200|SendRecipe200)BesideMbpoll(/|$)", 1),
+    ("windows", "parvane_window_bench",
+     "^BM_(ExpertRefill|ExpertRefillAgainstTableWidget|ExpertEditEndToEnd|PreviewOpen|PreviewPageChange)(/|$)",
+     None),
+]
+
+UNIT_MS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
+
+
+class Figures:
+    """The runs of one or more JSON outputs, by benchmark name without its run options."""
+
+    def __init__(self):
+        self.runs = {}  # name -> list of iteration entries
+        self.medians = {}  # name -> the program's own median entry
+        self.errors = {}  # name -> error text
+
+    def add(self, path):
+        with open(path) as f:
+            data = json.load(f)
+        for b in data.get("benchmarks", []):
+            name = self.base(b.get("run_name", b["name"]))
+            if b.get("error_occurred"):
+                self.errors[name] = b.get("error_message", "failed")
+            elif b.get("run_type") == "aggregate":
+                if b.get("aggregate_name") == "median":
+                    self.medians[name] = b
+            else:
+                self.runs.setdefault(name, []).append(b)
+
+    @staticmethod
+    def base(name):
+        # Drops what Google Benchmark appends for run options (iterations:5, repeats:9,
+        # manual_time, min_time:...), which says nothing about what is measured.
+        keep = [p for p in name.split("/")
+                if not (p.startswith(("iterations:", "repeats:", "min_time:", "threads:"))
+                        or p in ("manual_time", "real_time"))]
+        return "/".join(keep)
+
+    def check(self, name):
+        if name in self.errors:
+            raise LookupError(self.errors[name])
+        if name not in self.medians and name not in self.runs:
+            raise LookupError("did not run")
+
+    def count(self, name):
+        return len(self.runs.get(name, [])) or int(self.medians[name].get("repetitions", 1))
+
+    def time_ms(self, name):
+        self.check(name)
+        if name in self.medians:
+            b = self.medians[name]
+            return b["real_time"] * UNIT_MS[b["time_unit"]]
+        return statistics.median(b["real_time"] * UNIT_MS[b["time_unit"]] for b in self.runs[name])
+
+    def counter(self, name, counter):
+        self.check(name)
+        if name in self.medians:
+            return float(self.medians[name][counter])
+        return statistics.median(float(b[counter]) for b in self.runs[name])
+
+
+def ms(v):
+    return f"{v / 1000:.2f} s" if v >= 1000 else (f"{v:.1f} ms" if v >= 10 else f"{v:.3g} ms")
+
+
+def time_below(limit_ms):
+    def measure(f, name):
+        v = f.time_ms(name)
+        return ms(v), v < limit_ms
+    return f"under {limit_ms:g} ms", measure
+
+
+def ratio_to(reference, limit, what):
+    def measure(f, name):
+        own, other = f.time_ms(name), f.time_ms(reference)
+        r = own / other
+        return f"{r:.2f} ({ms(own)} / {ms(other)})", r <= limit
+    return f"at most {limit:g} x {what}", measure
+
+
+def ratio_counter(limit, what, own_counter, other_counter):
+    def measure(f, name):
+        r = f.counter(name, "ratio")
+        own, other = f.counter(name, own_counter), f.counter(name, other_counter)
+        return f"{r:.2f} ({ms(own)} / {ms(other)})", r <= limit
+    return f"at most {limit:g} x {what}", measure
+
+
+def beside_mbpoll(what):
+    # The benchmark's own goal: 1.3 times mbpoll's time plus the engine's documented waits.
+    def measure(f, name):
+        own, goal, other = (f.counter(name, c) for c in (what + "_ms", "goal_ms", "mbpoll_ms"))
+        failed = f.counter(name, what + "_failed") + f.counter(name, "mbpoll_failed")
+        text = f"{ms(own)} (goal {ms(goal)}, mbpoll {ms(other)})"
+        if failed:
+            text += f", {failed:g} registers failed"
+        return text, own <= goal and not failed
+    return "at most 1.3 x mbpoll + 10 ms a register", measure
+
+
+# (figure, benchmark, (goal text, measure)).
+GOALS = [
+    ("Recipe file of 2,000 parameters, write", "BM_RecipeFileWrite2000", time_below(20)),
+    ("Recipe file of 2,000 parameters, read (parse, checks, apply)", "BM_RecipeFileRead2000",
+     time_below(20)),
+    ("FillCollections of the large driver, with the release of the previous one",
+     "BM_FillCollectionsLargeDriver/release:1",
+     ratio_to("BM_PlainSqliteReadLargeDriver", 2.0, "a plain SQLite read")),
+    ("ApplyParameterChange, 50 knock-on rules (large driver)", "BM_ApplyParameterChange_ManyRules/1",
+     time_below(1)),
+    ("ApplyParameterChange, no knock-on rule (large driver)", "BM_ApplyParameterChange_NoRules/1",
+     time_below(1)),
+    ("ReCalculationValues (large driver)", "BM_ReCalculationValues/1", time_below(1)),
+    ("Expert grid refill, 2,000 parameters, painted", "BM_ExpertRefill", time_below(16)),
+    ("Expert grid refill / plain QTableWidget fill", "BM_ExpertRefillAgainstTableWidget",
+     ratio_counter(0.25, "the plain fill", "refill_ms", "table_ms")),
+    ("Expert view, one edit end to end", "BM_ExpertEditEndToEnd", time_below(16)),
+    ("Print preview of a 10,000-line log, open", "BM_PreviewOpen", time_below(500)),
+    ("Print preview of a 10,000-line log, page change", "BM_PreviewPageChange", time_below(50)),
+    ("Driver package install, into a fresh folder", "BM_InstallPackageBesideUnzip/0",
+     ratio_counter(1.5, "unzip -q -o", "install_ms", "unzip_ms")),
+    ("Driver package install, over the installed driver", "BM_InstallPackageBesideUnzip/1",
+     ratio_counter(1.5, "unzip -q -o", "install_ms", "unzip_ms")),
+    ("Read a 200-register recipe at 19200 baud", "BM_ReadRecipe200BesideMbpoll", beside_mbpoll("read")),
+    ("Send a 200-register recipe at 19200 baud", "BM_SendRecipe200BesideMbpoll", beside_mbpoll("send")),
+]
+
+
+def run(build, stem, program, pattern, repetitions, out):
+    path = os.path.join(out, stem + ".json")
+    log = os.path.join(out, stem + ".log")
+    exe = os.path.join(build, "bench", program)
+    print(f"running {program} ({stem}, {repetitions} repetitions)", file=sys.stderr, flush=True)
+    with open(path, "w") as stdout, open(log, "w") as stderr:
+        code = subprocess.call([exe, "--benchmark_filter=" + pattern,
+                                f"--benchmark_repetitions={repetitions}", "--benchmark_format=json"],
+                               stdout=stdout, stderr=stderr)
+    if code != 0:
+        print(f"{program} ended with status {code}; see {log}", file=sys.stderr)
+    return path
+
+
+def main():
+    build = sys.argv[1] if len(sys.argv) > 1 else "build"
+    repetitions = int(sys.argv[2]) if len(sys.argv) > 2 else 5
+    out = os.path.join(build, "bench", "goals")
+    os.makedirs(out, exist_ok=True)
+    load = os.getloadavg()[0]
+    started = time.monotonic()
+    figures = Figures()
+    for stem, program, pattern, reps in RUNS:
+        path = run(build, stem, program, pattern, reps or repetitions, out)
+        try:
+            figures.add(path)
+        except (OSError, ValueError) as e:
+            print(f"no figures from {path}: {e}", file=sys.stderr)
+
+    rows = [("figure", "goal", "median (runs)", "state")]
+    all_met = True
+    for figure, name, (goal, measure) in GOALS:
+        try:
+            text, met = measure(figures, name)
+            text += f" ({figures.count(name)})"
+            state = "met" if met else "MISSED"
+        except (LookupError, KeyError, ZeroDivisionError) as e:
+            text, met, state = f"not measured: {e}", False, "NOT MEASURED"
+        all_met = all_met and met
+        rows.append((figure, goal, text, state))
+
+    widths = [max(len(r[i]) for r in rows) for i in range(4)]
+    line = lambda r: "| " + " | ".join(c.ljust(w) for c, w in zip(r, widths)) + " |"
+    print()
+    print(line(rows[0]))
+    print("|" + "|".join("-" * (w + 2) for w in widths) + "|")
+    for r in rows[1:]:
+        print(line(r))
+    print()
+    print(f"Load average (1 min) {load:.1f} at the start and {os.getloadavg()[0]:.1f} at the end on "
+          f"{os.cpu_count()} processors; {time.monotonic() - started:.0f} s; JSON in {out}.")
+    return 0 if all_met else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
