@@ -29,6 +29,7 @@ RUNS = [
     ("windows", "parvane_window_bench",
      "^BM_(ExpertRefill|ExpertRefillAgainstTableWidget|ExpertEditEndToEnd|PreviewOpen|PreviewPageChange)(/|$)",
      None),
+    ("log", "parvane_window_bench", "^BM_Diagnostics(PageOpen|LineWithPageOpen)(/|$)", 3),
 ]
 
 UNIT_MS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
@@ -114,6 +115,13 @@ def ratio_counter(limit, what, own_counter, other_counter):
     return f"at most {limit:g} x {what}", measure
 
 
+def counter_below(counter, limit_ms):
+    def measure(f, name):
+        v = f.counter(name, counter)
+        return ms(v), v < limit_ms
+    return f"under {limit_ms:g} ms", measure
+
+
 def beside_mbpoll(what):
     # The benchmark's own goal: 1.3 times mbpoll's time plus the engine's documented waits.
     def measure(f, name):
@@ -151,6 +159,11 @@ GOALS = [
      ratio_counter(1.5, "unzip -q -o", "install_ms", "unzip_ms")),
     ("Read a 200-register recipe at 19200 baud", "BM_ReadRecipe200BesideMbpoll", beside_mbpoll("read")),
     ("Send a 200-register recipe at 19200 baud", "BM_SendRecipe200BesideMbpoll", beside_mbpoll("send")),
+    ("Diagnostics page over a 100,000-line log, open", "BM_DiagnosticsPageOpen", time_below(100)),
+    ("Diagnostics page over a 100,000-line log, the first line after opening", "BM_DiagnosticsPageOpen",
+     counter_below("first_line_ms", 100)),
+    ("Diagnostics page over a 100,000-line log, a later line, painted", "BM_DiagnosticsLineWithPageOpen",
+     time_below(1)),
 ]
 
 
