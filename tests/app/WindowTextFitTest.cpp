@@ -27,6 +27,7 @@
 #include "printing/frmRecipePrint.h"
 #include "printing/frmSearch.h"
 #include "state/Globals.h"
+#include "support/LanguageTable.h"
 #include "support/TempAppFolder.h"
 #include "widgets/TabControl.h"
 #include "wizards/frmCalibrationWizard.h"
@@ -61,48 +62,10 @@ namespace {
 
 const char* const kLanguages[] = {"English", "French", "German", "Italian", "Spanish"};
 
-// One row of the text table, split at its commas outside quotes.
-QStringList CsvFields(const QString& line) {
-    QStringList fields;
-    QString field;
-    bool quoted = false;
-    for (qsizetype i = 0; i < line.size(); ++i) {
-        const QChar c = line[i];
-        if (quoted) {
-            if (c == u'"' && i + 1 < line.size() && line[i + 1] == u'"') {
-                field += c;
-                ++i;
-            } else if (c == u'"') {
-                quoted = false;
-            } else {
-                field += c;
-            }
-        } else if (c == u'"') {
-            quoted = true;
-        } else if (c == u',') {
-            fields << field;
-            field.clear();
-        } else if (c != u'\r' && c != u'\n') {
-            field += c;
-        }
-    }
-    fields << field;
-    return fields;
-}
-
 // The texts of one language of the program's text table, as the start-up loads them.
 void LoadLanguage(const QString& language) {
-    QFile table(QStringLiteral(PARVANE_SOURCE_DIR "/data/LanguageTexts.csv"));
-    ASSERT_TRUE(table.open(QIODevice::ReadOnly));
-    const QStringList heading = CsvFields(QString::fromUtf8(table.readLine()));
-    const qsizetype column = heading.indexOf(language);
-    ASSERT_GE(column, 2);
     G.LanguageTexts.Clear();
-    while (!table.atEnd()) {
-        const QStringList fields = CsvFields(QString::fromUtf8(table.readLine()));
-        if (fields.size() > column && !fields[0].isEmpty()) G.LanguageTexts.Add(fields[column], fields[0]);
-    }
-    G.LanguageName = language;
+    UseLanguage(language);
 }
 
 // Why the text of a control does not fit; empty when it fits.
