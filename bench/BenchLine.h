@@ -14,8 +14,9 @@
 struct BenchLine {
     explicit BenchLine(int32_t baud) {
         Globals::Reset();
-        for (const char* key : {"HEAD1", "HEAD10", "SBAR1", "SBAR2", "SBAR3", "RR15", "RR16", "RR17", "RR18",
-                                "COMM11", "COMM12", "COMM16", "COMM19", "COMM21", "COMM22"})
+        for (const char* key :
+             {"HEAD1", "HEAD10", "SBAR1", "SBAR2", "SBAR3", "RR15", "RR16", "RR17", "RR18", "COMM11",
+              "COMM12", "COMM16", "COMM19", "COMM21", "COMM22", "PV301", "PV302", "PV303"})
             G.LanguageTexts.Add(QString::fromLatin1(key), QString::fromLatin1(key));
         G.CommBaudRate = baud;
         G.DeviceAddress = 1;
