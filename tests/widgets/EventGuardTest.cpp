@@ -12,7 +12,25 @@
 #include <gtest/gtest.h>
 #include <stdexcept>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace {
+
+// A failure that unwinds through Qt's delivery of an input event leaves the few bytes Qt had
+// allocated for that event (its event point, a guard's count): the price of going on instead of
+// ending the program. The leak checker is told to overlook what is allocated meanwhile.
+struct UnwindThroughQt {
+#if defined(__SANITIZE_ADDRESS__)
+    UnwindThroughQt() {
+        __lsan_disable();
+    }
+    ~UnwindThroughQt() {
+        __lsan_enable();
+    }
+#endif
+};
 
 QStringList g_logged;
 
@@ -47,7 +65,10 @@ TEST_F(EventGuard, AHandlerThatThrowsIsShownLoggedAndTheProgramGoesOn) {
             throw AppError(5, QStringLiteral("cmdFails_Click"), QStringLiteral("the handler failed"));
     });
     button.show();
-    QTest::mouseClick(&button, Qt::LeftButton);
+    {
+        UnwindThroughQt unwind;
+        QTest::mouseClick(&button, Qt::LeftButton);
+    }
     EXPECT_EQ(clicks, 1);
     ASSERT_EQ(responder.Records().size(), 1u);
     EXPECT_EQ(responder.Records()[0].Prompt,
