@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <optional>
 #include <stdexcept>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -57,6 +58,7 @@ private:
 
 TEST_F(EventGuard, AHandlerThatThrowsIsShownLoggedAndTheProgramGoesOn) {
     ASSERT_NE(dynamic_cast<GuardedApplication*>(QCoreApplication::instance()), nullptr);
+    std::optional<UnwindThroughQt> unwind(std::in_place); // from the button's first guard on
     QPushButton button;
     button.setObjectName(QStringLiteral("cmdFails"));
     int clicks = 0;
@@ -65,10 +67,8 @@ TEST_F(EventGuard, AHandlerThatThrowsIsShownLoggedAndTheProgramGoesOn) {
             throw AppError(5, QStringLiteral("cmdFails_Click"), QStringLiteral("the handler failed"));
     });
     button.show();
-    {
-        UnwindThroughQt unwind;
-        QTest::mouseClick(&button, Qt::LeftButton);
-    }
+    QTest::mouseClick(&button, Qt::LeftButton);
+    unwind.reset();
     EXPECT_EQ(clicks, 1);
     ASSERT_EQ(responder.Records().size(), 1u);
     EXPECT_EQ(responder.Records()[0].Prompt,
