@@ -5,13 +5,14 @@
 // never adds a key of its own, so a key the program asks for and the table lacks shows.
 
 #include "state/Globals.h"
+#include "support/LanguageTable.h"
 
-#include <QFile>
 #include <QHash>
 #include <QString>
 #include <QStringList>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <initializer_list>
 #ifndef PARVANE_BENCH
 #include <gtest/gtest.h>
@@ -21,41 +22,14 @@ inline QString KeyText(const char* key) {
     return QStringLiteral("[%1]").arg(QLatin1String(key));
 }
 
-// key -> English text, for every row of the text table.
+// key -> English text, for every row of the text table (empty when it cannot be read).
 inline const QHash<QString, QString>& TextTableEnglish() {
     static const QHash<QString, QString> table = [] {
         QHash<QString, QString> texts;
-        QFile file(QStringLiteral(PARVANE_SOURCE_DIR "/data/LanguageTexts.csv"));
-        if (!file.open(QIODevice::ReadOnly)) return texts;
-        file.readLine(); // the heading
-        while (!file.atEnd()) {
-            // "Key","Use","English",...: quoted fields, a quote inside doubled.
-            const QString line = QString::fromUtf8(file.readLine()).trimmed();
-            QStringList fields;
-            QString field;
-            bool quoted = false;
-            for (qsizetype i = 0; i < line.size(); ++i) {
-                const QChar c = line[i];
-                if (quoted) {
-                    if (c == QLatin1Char('"') && i + 1 < line.size() && line[i + 1] == QLatin1Char('"')) {
-                        field += c;
-                        ++i;
-                    } else if (c == QLatin1Char('"')) {
-                        quoted = false;
-                    } else {
-                        field += c;
-                    }
-                } else if (c == QLatin1Char('"')) {
-                    quoted = true;
-                } else if (c == QLatin1Char(',')) {
-                    fields << field;
-                    field.clear();
-                } else {
-                    field += c;
-                }
-            }
-            fields << field;
-            if (fields.size() >= 3 && !fields[0].isEmpty()) texts.insert(fields[0], fields[2]);
+        try {
+            for (const auto& [key, text] : TextTableColumn(QStringLiteral("English")))
+                texts.insert(key, text);
+        } catch (const std::exception&) {
         }
         return texts;
     }();

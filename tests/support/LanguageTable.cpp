@@ -6,24 +6,23 @@
 #include <QStringList>
 #include <stdexcept>
 
-void UseLanguage(const QString& language) {
+QList<QPair<QString, QString>> TextTableColumn(const QString& language) {
     const QStringList languages{QStringLiteral("English"), QStringLiteral("French"), QStringLiteral("German"),
                                 QStringLiteral("Italian"), QStringLiteral("Spanish")};
     const qsizetype column = 2 + languages.indexOf(language);
     if (column < 2) throw std::runtime_error("no such language: " + language.toStdString());
-    G.LanguageName = language;
     QFile table(QStringLiteral(PARVANE_SOURCE_DIR "/data/LanguageTexts.csv"));
     if (!table.open(QIODevice::ReadOnly)) throw std::runtime_error("the text table cannot be read");
     const QString text = QString::fromUtf8(table.readAll());
+    QList<QPair<QString, QString>> rows;
     QStringList fields;
     QString field;
     bool quoted = false;
     const auto endOfRow = [&] {
         fields << field;
         field.clear();
-        if (fields.size() > column && fields[0] != QLatin1String("Key") &&
-            !G.LanguageTexts.Contains(fields[0]))
-            G.LanguageTexts.Add(fields[column], fields[0]);
+        if (fields.size() > column && !fields[0].isEmpty() && fields[0] != QLatin1String("Key"))
+            rows.append({fields[0], fields[column]});
         fields.clear();
     };
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -49,4 +48,12 @@ void UseLanguage(const QString& language) {
         }
     }
     if (!field.isEmpty() || !fields.isEmpty()) endOfRow();
+    return rows;
+}
+
+void UseLanguage(const QString& language) {
+    const QList<QPair<QString, QString>> rows = TextTableColumn(language);
+    G.LanguageName = language;
+    for (const auto& [key, text] : rows)
+        if (!G.LanguageTexts.Contains(key)) G.LanguageTexts.Add(text, key);
 }
