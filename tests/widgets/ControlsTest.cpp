@@ -96,6 +96,9 @@ TEST(ClickLabel, ReportsClicksAndMoves) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&label));
     QSignalSpy clicks(&label, &ClickLabel::Click);
     QSignalSpy moves(&label, &ClickLabel::MouseMove);
+    // Qt drops a move to where the pointer already is, and an earlier test may have left it there:
+    // two different points make sure at least one move arrives.
+    QTest::mouseMove(&label, QPoint(4, 4));
     QTest::mouseMove(&label, QPoint(10, 10));
     QTest::mouseClick(&label, Qt::LeftButton, {}, QPoint(10, 10));
     EXPECT_EQ(clicks.count(), 1);
