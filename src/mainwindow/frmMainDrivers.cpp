@@ -68,10 +68,14 @@ void frmMain::BuildDriverPage(QWidget* page) {
     dirDrivers->setObjectName(QStringLiteral("dirDrivers"));
     cdlgAddDriver = MakeControl<CommonDialog>(this, "cdlgAddDriver");
 
-    connect(flxDrivers, &CellGrid::MouseDown, this, [this] { flxDrivers_MouseDown(); });
-    connect(flxDrivers, &CellGrid::MouseUp, this, [this] { flxDrivers_MouseUp(); });
-    connect(cmdAdd, &QPushButton::clicked, this, &frmMain::cmdAdd_Click);
-    connect(cmdDelete, &QPushButton::clicked, this, &frmMain::cmdDelete_Click);
+    connect(flxDrivers, &CellGrid::MouseDown, this,
+            Trapped("ErrMainflxDriversMouseDownHandler", [this] { flxDrivers_MouseDown(); }));
+    connect(flxDrivers, &CellGrid::MouseUp, this,
+            Trapped("ErrMainflxDriversMouseUpHandler", [this] { flxDrivers_MouseUp(); }));
+    connect(cmdAdd, &QPushButton::clicked, this,
+            Trapped("ErrMaincmdAddClickHandler", this, &frmMain::cmdAdd_Click));
+    connect(cmdDelete, &QPushButton::clicked, this,
+            Trapped("ErrMaincmdDeleteClickHandler", this, &frmMain::cmdDelete_Click));
 }
 
 void frmMain::SetDriverPageCaptions() {
@@ -284,6 +288,8 @@ void frmMain::cmdDelete_Click() {
 }
 
 void frmMain::cmdInternet_Click() {
-    sbarMain->Panels(1).SetText(Caption("SBAR11"));
-    frmHTTPTest::Instance()->exec();
+    ErrorTrap(QStringLiteral("ErrMaincmdInternetClickHandler"), [&] {
+        sbarMain->Panels(1).SetText(Caption("SBAR11"));
+        frmHTTPTest::Instance()->exec();
+    });
 }
