@@ -8,9 +8,10 @@
 //   EXPECT_FALSE(log.Escaped());                            // the last guard saw nothing
 //
 //   CommandsWithoutTrap(window, "ErrMain", {...})
-//       fires every named command of the window (menu items "mnu..." without a submenu, push
-//       buttons "cmd...") with a failure armed for whatever trap runs first, and gives the names
-//       of those whose failure no trap of the window (a label starting with the prefix) took.
+//       fires every named command of the window (menu items "mnu..." without a submenu, buttons,
+//       check boxes and options "cmd...", "Command...", "chk...", "opt...") with a failure armed for whatever
+//       trap runs first, and gives the names of those whose failure no trap of the window (a label starting
+//       with the prefix) took.
 
 #include "core/modErrorHandling.h"
 
@@ -19,6 +20,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QMenu>
+#include <QMetaMethod>
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
@@ -103,6 +105,20 @@ inline QString FireWithFailure(QObject* command) {
     return TrapLog::CatchingLabel();
 }
 
+// True when something is connected to a click of the button (a check box's or option's change
+// included): the buttons without are read by other commands and have no handler of their own.
+struct ButtonHandlers : QObject {
+    static bool Has(QAbstractButton* button) {
+        constexpr auto connected = &ButtonHandlers::isSignalConnected;
+        for (const char* signal :
+             {"clicked(bool)", "toggled(bool)", "pressed()", "released()", "stateChanged(int)"}) {
+            const int index = button->metaObject()->indexOfSignal(signal);
+            if (index >= 0 && (button->*connected)(button->metaObject()->method(index))) return true;
+        }
+        return false;
+    }
+};
+
 inline QStringList CommandsWithoutTrap(QWidget* window, const QString& labelPrefix,
                                        const QStringList& skip = {}) {
     QList<QPointer<QObject>> commands;
@@ -111,7 +127,11 @@ inline QStringList CommandsWithoutTrap(QWidget* window, const QString& labelPref
             !action->isSeparator())
             commands << action;
     for (QAbstractButton* button : window->findChildren<QAbstractButton*>())
-        if (button->objectName().startsWith(QLatin1String("cmd"))) commands << button;
+        for (const char* prefix : {"cmd", "Command", "chk", "opt"})
+            if (button->objectName().startsWith(QLatin1String(prefix), Qt::CaseInsensitive)) {
+                if (ButtonHandlers::Has(button)) commands << button;
+                break;
+            }
     QStringList without;
     for (const QPointer<QObject>& command : commands) {
         if (!command || skip.contains(command->objectName())) continue;
