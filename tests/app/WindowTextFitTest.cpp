@@ -2,6 +2,10 @@
 // real text table: the text of every label, button, check box, option, frame and tab fits its
 // control (its width in the control's font, wrapped where the control wraps, against the
 // control's room). The test lists every misfit by window, control, language and text.
+// Controls that a window shows only while it is used are measured with the texts they show then;
+// with the sample driver of each language, the wizards are walked screen by screen and the expert
+// view category by category, and the driver's names, options and screen texts are measured in
+// their labels, lists, grid cells and tree nodes.
 #include "app/SelectLanguage.h"
 #include "app/frmAbout.h"
 #include "app/frmHTTPTest.h"
@@ -308,6 +312,15 @@ QStringList Misfits(QWidget* window, const QString& name, const QString& languag
         }
         const Fit fit = FitOf(w);
         if (!fit.Misfit.isEmpty()) lines << Line(name, control, language, fit);
+        // Buttons side by side do not cover each other (each pair told once).
+        if (!qobject_cast<const QPushButton*>(w)) continue;
+        const QObjectList& siblings = w->parentWidget()->children();
+        for (qsizetype k = siblings.indexOf(w) + 1; k < siblings.size(); ++k) {
+            const auto* other = qobject_cast<const QPushButton*>(siblings[k]);
+            if (other && Shown(other, window) && other->geometry().intersects(w->geometry()))
+                lines << QStringLiteral("%1 %2 [%3] overlaps %4")
+                             .arg(name, control, language, ControlName(other, window));
+        }
     }
     return lines;
 }
