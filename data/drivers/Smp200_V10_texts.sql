@@ -55,7 +55,7 @@ INSERT INTO SampleTexts VALUES ('Choose the sensor on the input and how its read
 INSERT INTO SampleTexts VALUES ('Choose what output 2 does and the limits of the output power.', 'Choisissez le rôle de la sortie 2 et les limites de la puissance de sortie.', 'Wählen Sie die Aufgabe von Ausgang 2 und die Grenzen der Stellgröße.', 'Scegliere la funzione dell''uscita 2 e i limiti della potenza d''uscita.', 'Elija la función de la salida 2 y los límites de la potencia de salida.');
 INSERT INTO SampleTexts VALUES ('Choose when alarm 1 trips and whether it stays on until it is acknowledged.', 'Choisissez quand l''alarme 1 se déclenche et si elle reste active jusqu''à l''acquittement.', 'Wählen Sie, wann Alarm 1 auslöst und ob er bis zur Quittierung aktiv bleibt.', 'Scegliere quando scatta l''allarme 1 e se resta attivo fino alla tacitazione.', 'Elija cuándo se dispara la alarma 1 y si sigue activa hasta que se reconoce.');
 INSERT INTO SampleTexts VALUES ('Choose when alarm 2 trips and whether it stays on until it is acknowledged.', 'Choisissez quand l''alarme 2 se déclenche et si elle reste active jusqu''à l''acquittement.', 'Wählen Sie, wann Alarm 2 auslöst und ob er bis zur Quittierung aktiv bleibt.', 'Scegliere quando scatta l''allarme 2 e se resta attivo fino alla tacitazione.', 'Elija cuándo se dispara la alarma 2 y si sigue activa hasta que se reconoce.');
-INSERT INTO SampleTexts VALUES ('Cold Junction Compensation', 'Compensation soudure froide', 'Vergleichsstellenkompensation', 'Compensazione giunto freddo', 'Compensación unión fría');
+INSERT INTO SampleTexts VALUES ('Cold Junction Comp.', 'Comp. soudure froide', 'Vergleichsstelle', 'Comp. giunto freddo', 'Comp. unión fría');
 INSERT INTO SampleTexts VALUES ('Cold junction', 'Soudure froide', 'Vergleichsstelle', 'Giunto freddo', 'Unión fría');
 INSERT INTO SampleTexts VALUES ('Communications', 'Communication', 'Kommunikation', 'Comunicazione', 'Comunicaciones');
 INSERT INTO SampleTexts VALUES ('Connect the reference thermocouple at 0 °C, then press Start Calibration.', 'Raccordez le thermocouple de référence à 0 °C, puis cliquez sur Lancer l''étalonnage.', 'Schließen Sie das Referenzthermoelement bei 0 °C an und klicken Sie dann auf Kalibrierung starten.', 'Collegare la termocoppia di riferimento a 0 °C, poi premere Avvia calibrazione.', 'Conecte el termopar de referencia a 0 °C y pulse Iniciar calibración.');
@@ -98,7 +98,7 @@ INSERT INTO SampleTexts VALUES ('Hysteresis', 'Hystérésis', 'Hysterese', 'Iste
 INSERT INTO SampleTexts VALUES ('Inactive', 'Inactive', 'Inaktiv', 'Inattivo', 'Inactiva');
 INSERT INTO SampleTexts VALUES ('Input', 'Entrée', 'Eingang', 'Ingresso', 'Entrada');
 INSERT INTO SampleTexts VALUES ('Input Calibration', 'Étalonnage de l''entrée', 'Eingangskalibrierung', 'Calibrazione ingresso', 'Calibración de entrada');
-INSERT INTO SampleTexts VALUES ('Input Filter Time', 'Temps de filtre d''entrée', 'Eingangsfilterzeit', 'Tempo filtro ingresso', 'Tiempo de filtro de entrada');
+INSERT INTO SampleTexts VALUES ('Input Filter Time', 'Temps de filtre d''entrée', 'Eingangsfilterzeit', 'Tempo filtro ingresso', 'Tiempo filtro entrada');
 INSERT INTO SampleTexts VALUES ('Input Range', 'Type d''entrée', 'Eingangsbereich', 'Campo d''ingresso', 'Rango de entrada');
 INSERT INTO SampleTexts VALUES ('Input and Control', 'Entrée et régulation', 'Eingang und Regelung', 'Ingresso e regolazione', 'Entrada y control');
 INSERT INTO SampleTexts VALUES ('Input range', 'Type d''entrée', 'Eingangsbereich', 'Campo d''ingresso', 'Rango de entrada');
@@ -148,7 +148,7 @@ INSERT INTO SampleTexts VALUES ('PID or on/off control', 'Régulation PID ou tou
 INSERT INTO SampleTexts VALUES ('Parity', 'Parité', 'Parität', 'Parità', 'Paridad');
 INSERT INTO SampleTexts VALUES ('Parity of the serial line', 'Parité de la liaison série', 'Parität der seriellen Leitung', 'Parità della linea seriale', 'Paridad de la línea serie');
 INSERT INTO SampleTexts VALUES ('Process Value', 'Mesure', 'Istwert', 'Valore di processo', 'Valor de proceso');
-INSERT INTO SampleTexts VALUES ('Process Value Offset', 'Décalage de la mesure', 'Istwert-Offset', 'Offset valore processo', 'Desplazamiento del valor');
+INSERT INTO SampleTexts VALUES ('Process Value Offset', 'Décalage de la mesure', 'Istwert-Offset', 'Offset valore processo', 'Offset de la medida');
 INSERT INTO SampleTexts VALUES ('Process high', 'Mesure haute', 'Istwert hoch', 'Processo alto', 'Proceso alto');
 INSERT INTO SampleTexts VALUES ('Process low', 'Mesure basse', 'Istwert tief', 'Processo basso', 'Proceso bajo');
 INSERT INTO SampleTexts VALUES ('Proportional Band', 'Bande proportionnelle', 'Proportionalband', 'Banda proporzionale', 'Banda proporcional');
@@ -170,7 +170,7 @@ INSERT INTO SampleTexts VALUES ('Scale minimum', 'Échelle minimale', 'Skalierun
 INSERT INTO SampleTexts VALUES ('Self-Tune', 'Autoréglage', 'Selbstoptimierung', 'Autotaratura', 'Autoajuste');
 INSERT INTO SampleTexts VALUES ('Self-tune', 'Autoréglage', 'Selbstoptimierung', 'Autotaratura', 'Autoajuste');
 INSERT INTO SampleTexts VALUES ('Sensor Break', 'Rupture capteur', 'Fühlerbruch', 'Rottura sensore', 'Rotura de sensor');
-INSERT INTO SampleTexts VALUES ('Sensor Break Output', 'Sortie sur rupture', 'Ausgang bei Fühlerbruch', 'Uscita su rottura', 'Salida con rotura');
+INSERT INTO SampleTexts VALUES ('Sensor Break Output', 'Sortie sur rupture', 'Ausgang Fühlerbruch', 'Uscita su rottura', 'Salida con rotura');
 INSERT INTO SampleTexts VALUES ('Sensor OK', 'Capteur correct', 'Fühler in Ordnung', 'Sensore OK', 'Sensor correcto');
 INSERT INTO SampleTexts VALUES ('Sensor open', 'Capteur ouvert', 'Fühler offen', 'Sensore aperto', 'Sensor abierto');
 INSERT INTO SampleTexts VALUES ('Set the controller''s address and line. The new settings apply after the send.', 'Réglez l''adresse et la liaison du régulateur. Les nouveaux réglages s''appliquent après l''envoi.', 'Stellen Sie Adresse und Leitung des Reglers ein. Die neuen Einstellungen gelten nach dem Senden.', 'Impostare indirizzo e linea del regolatore. Le nuove impostazioni valgono dopo l''invio.', 'Ajuste la dirección y la línea del regulador. Los nuevos ajustes se aplican tras el envío.');

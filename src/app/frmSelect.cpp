@@ -163,7 +163,7 @@ void frmSelect::RefreshDriverList() {
         if (name)
             cmbDrivers->addItem(*name);
         else
-            LogProblem(QStringLiteral("Not a driver folder, left out of the driver list: ") + path);
+            LogProblem(Caption("PV353") + QLatin1Char(' ') + path);
     }
     const int keep = cmbDrivers->findText(before);
     if (keep >= 0)
@@ -190,8 +190,7 @@ void frmSelect::cmdGo_Click() {
         G.RecipeModified = false; // the recipe of the last start is gone
         const QString driver = TrimSpaces(cmbDrivers->currentText());
         if (cmbDrivers->currentIndex() < 0 || driver.size() < 4)
-            ThrowRuntimeError(Err::InvalidProcedureCall, QStringLiteral("frmSelect"),
-                              QStringLiteral("No driver with a usable name is selected"));
+            ThrowRuntimeError(Err::InvalidProcedureCall, QStringLiteral("frmSelect"), Caption("PV354"));
         G.DeviceName = driver.left(driver.size() - 4);
 
         // The progress display runs in full before the driver is loaded.
@@ -281,7 +280,7 @@ void frmSelect::cmdGo_Click() {
         SetChoicesEnabled(true);
     } catch (...) {
         const AppError e = CurrentError();
-        LogProblem(QStringLiteral("The selected driver was not started: ") + e.Description);
+        LogProblem(Caption("PV355") + QLatin1Char(' ') + e.Description);
         Step([&] { MsgBox(Caption("COMM17"), vbOKOnly); });
         Step([&] { SetStatusPanel(1, Caption("SBAR20")); });
         ShowErrorInBox(QStringLiteral("ErrSelectcmdGoClickHandler"));
@@ -301,7 +300,7 @@ bool frmSelect::OpenPortOrSaySo() {
     } catch (...) {
         const AppError e = CurrentError();
         const QString port = QStringLiteral("COM") + QString::number(comm->CommPort());
-        LogProblem(QStringLiteral("The port %1 did not open: %2").arg(port, e.Description));
+        LogProblem(Caption("PV356").arg(port, e.Description));
         Step([&] {
             if (comm->OpenRefusedForRights())
                 TellPortsWithoutRights({{comm->CommPort(), comm->RefusedDevicePath()}});
@@ -324,9 +323,7 @@ bool frmSelect::TakeLineSettings(const QString& settings) {
         return true;
     } catch (const AppError& e) {
         if (e.Number != CommErr::CannotSetState || !comm->PortOpen()) throw;
-        LogProblem(QStringLiteral("The port COM%1 no longer takes line settings (%2); it is opened anew")
-                       .arg(comm->CommPort())
-                       .arg(e.Description));
+        LogProblem(Caption("PV357").arg(comm->CommPort()).arg(e.Description));
     }
     comm->SetPortOpen(false);
     comm->SetSettings(settings);
@@ -392,7 +389,7 @@ void frmSelect::LoadRecipeFromFile() {
     } catch (...) {
         const AppError e = CurrentError();
         G.RecipeXmlDocument = QDomDocument();
-        LogProblem(QStringLiteral("The recipe file was not loaded: ") + e.Description);
+        LogProblem(Caption("PV358") + QLatin1Char(' ') + e.Description);
         // The box names the file and the reason it was refused.
         const QString reason = e.Description.contains(G.RecipeFileName)
                                    ? e.Description
@@ -410,13 +407,11 @@ void frmSelect::LoadRecipeFromFile() {
     const QStringList placementKept = RecipeFile::Apply(contents, *G.CurrentRecipe, G.EngineeringUnits);
     for (const RecipeFile::Item& item : contents.Items) {
         if (item.State != RecipeFile::ItemState::Unreadable) continue;
-        LogProblem(QStringLiteral("The recipe file's engineering units were not loaded: ") + item.Problem);
+        LogProblem(Caption("PV359") + QLatin1Char(' ') + item.Problem);
         ShowErrorInBox(errorLabel);
     }
     if (!placementKept.isEmpty())
-        MsgBox(QStringLiteral("The recipe file gives these parameters another device address than the "
-                              "loaded driver does; the driver's addresses are kept:") +
-                   QStringLiteral("\r\n") + placementKept.join(QStringLiteral("\r\n")),
+        MsgBox(Caption("PV360") + QStringLiteral("\r\n") + placementKept.join(QStringLiteral("\r\n")),
                vbExclamation);
     if (RecipeFile::NeedsMissingWarning(contents, *G.CurrentRecipe))
         MsgBox(Caption("SEL11") + QLatin1Char(' ') + AppTitle() + QLatin1Char(' ') + AppVersion::Text() +

@@ -152,10 +152,8 @@ void frmSplash::Form_Load() {
             // Nothing could answer Yes: the start goes on at the screen's size.
             G.ScreenSizeClass = 0;
             AddTextToBox(DiagnosticsLog(),
-                         LogTime() +
-                             QStringLiteral(": The screen is %1 x %2 pixels, smaller than 800 x 600; "
-                                            "the display cannot be switched here, the program goes on "
-                                            "at this size")
+                         LogTime() + QStringLiteral(": ") +
+                             G.LanguageTexts.Item(QStringLiteral("PV368"))
                                  .arg(ScreenResolutionX)
                                  .arg(ScreenResolutionY),
                          LogColour::Blue);

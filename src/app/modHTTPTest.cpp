@@ -5,9 +5,11 @@
 #include "platform/HttpTransfer.h"
 #include "platform/MsgBox.h"
 #include "platform/WholeFile.h"
+#include "state/Globals.h"
 
 void ReportDownloadFailure(const QString& why) {
-    AddTextToBox(DiagnosticsLog(), LogTime() + QStringLiteral(": Driver download failed: ") + why,
+    AddTextToBox(DiagnosticsLog(),
+                 LogTime() + QStringLiteral(": ") + LanguageText("PV373") + QLatin1Char(' ') + why,
                  LogColour::Red);
     MsgBox(QStringLiteral("Error during Download"), vbOKOnly);
 }

@@ -137,7 +137,7 @@ private:
     // the plain line).
     void Failed(const clsRecipe& item, const QString& detail = {}) {
         ++m_failed;
-        Log(detail.isEmpty() ? QStringLiteral("Parameter Not Sent : ") + item.ParameterName : detail,
+        Log(detail.isEmpty() ? LanguageText("PV343") + QLatin1Char(' ') + item.ParameterName : detail,
             LogColour::Red);
     }
 

@@ -119,8 +119,8 @@ void ReturnToAscii() {
     // The device may have switched although its reply was lost: the probe below decides.
     if (status != ModbusStatus::Good)
         AddTextToBox(DiagnosticsLog(),
-                     QStringLiteral("The change back to Tarkel ASCII was not confirmed by the device (") +
-                         ModbusStatusText(status) + QLatin1Char(')'),
+                     LanguageText("PV347") + QStringLiteral(" (") + ModbusStatusText(status) +
+                         QLatin1Char(')'),
                      LogColour::Red);
     SwitchBackToAscii();
 }

@@ -94,29 +94,28 @@ void CommunicationFailed() {
 } // namespace
 
 QString ValueNotHeldLine(const QString& parameterName, int64_t value) {
-    return QStringLiteral("Parameter Not Sent : %1 = %2 (no 16-bit register holds this value)")
-        .arg(parameterName)
-        .arg(value);
+    return LanguageText("PV343") + QStringLiteral(" %1 = %2 (").arg(parameterName).arg(value) +
+           LanguageText("PV344") + QLatin1Char(')');
 }
 
 QString ModbusStatusText(ModbusStatus status) {
     switch (status) {
     case ModbusStatus::Good:
-        return QStringLiteral("confirmed");
+        return LanguageText("PV335");
     case ModbusStatus::Exception:
-        return QStringLiteral("the device refused it");
+        return LanguageText("PV336");
     case ModbusStatus::NoReply:
-        return QStringLiteral("no reply from the device");
+        return LanguageText("PV337");
     case ModbusStatus::BadReply:
-        return QStringLiteral("no valid reply from the device");
+        return LanguageText("PV338");
     case ModbusStatus::PortNotOpened:
-        return QStringLiteral("the port did not open");
+        return LanguageText("PV339");
     case ModbusStatus::NotSent:
-        return QStringLiteral("not sent");
+        return LanguageText("PV340");
     case ModbusStatus::ValueNotHeld:
-        return QStringLiteral("the value does not fit a 16-bit register");
+        return LanguageText("PV341");
     case ModbusStatus::Failed:
-        return QStringLiteral("communication error");
+        return LanguageText("PV342");
     }
     return QString();
 }
@@ -152,10 +151,9 @@ ModbusStatus SendModBusString(int16_t FunctionCode, int16_t SlaveAddress, int32_
                     break;
                 }
             AddTextToBox(DiagnosticsLog(),
-                         secret
-                             ? QStringLiteral("Parameter Not Sent : %1 (no 16-bit register holds this value)")
-                                   .arg(name)
-                             : ValueNotHeldLine(name, ValueOrCount),
+                         secret ? LanguageText("PV343") + QStringLiteral(" %1 (").arg(name) +
+                                      LanguageText("PV344") + QLatin1Char(')')
+                                : ValueNotHeldLine(name, ValueOrCount),
                          LogColour::Red);
             return ModbusStatus::ValueNotHeld;
         }

@@ -357,11 +357,17 @@ frmTest::frmTest()
     Label2->setText(QStringLiteral("Tarkel ASCII strings"));
     Label2->setFont(Bold(font(), 12));
     Tag(this, QStringLiteral("Type"), 240, 5760, 1215);
-    cmbTarkelASCII = MakeControl<QComboBox>(this, "cmbTarkelASCII", 1560, 5730, 4215, 315);
+    // The longest message type fits the list only in a smaller type, up to the help box.
+    cmbTarkelASCII = MakeControl<QComboBox>(this, "cmbTarkelASCII", 1560, 5730, 4335, 315);
+    {
+        QFont small = cmbTarkelASCII->font();
+        small.setPointSizeF(7.5);
+        cmbTarkelASCII->setFont(small);
+    }
     Tag(this, QStringLiteral("Slave Set Point Programmer Address"), 240, 6180, 3375);
     cmbTarkelNumber = MakeControl<QComboBox>(this, "cmbTarkelNumber", 3720, 6150, 855, 315);
     Tag(this, QStringLiteral("Parameter"), 240, 6600, 1215);
-    cmbTarkelParameter = MakeControl<QComboBox>(this, "cmbTarkelParameter", 1560, 6570, 2535, 315);
+    cmbTarkelParameter = MakeControl<QComboBox>(this, "cmbTarkelParameter", 1560, 6570, 2835, 315);
     Tag(this, QStringLiteral("Command"), 240, 7020, 1215);
     cmbTarkelCommand = MakeControl<QComboBox>(this, "cmbTarkelCommand", 1560, 6990, 1455, 315);
     Option1 = MakeControl<QRadioButton>(this, "Option1", 3240, 7020, 615, 255);

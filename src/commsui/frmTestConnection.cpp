@@ -180,16 +180,13 @@ void frmTestConnection::SendTestMessage() {
     for (QLineEdit* box : txtSendMessage) boxes << box->text().trimmed();
 
     // Every box first: nothing goes out unless all of them read.
-    const auto refuse = [&](const char* heading, const char* kind) {
-        SetLog(m_log +
-               QStringLiteral("Box %1 does not hold a %2 number: \"%3\"")
-                   .arg(QLatin1String(heading), QLatin1String(kind), boxes[heading[0] == 'F' ? 1 : 0]) +
-               kCrLf);
+    const auto refuse = [&](const char* heading, const char* key) {
+        SetLog(m_log + Caption(key).arg(QLatin1String(heading), boxes[heading[0] == 'F' ? 1 : 0]) + kCrLf);
     };
     const std::optional<int> address = NumberIn(txtSendMessage[0]->text(), 16);
-    if (!address) return refuse("A", "hexadecimal");
+    if (!address) return refuse("A", "PV370");
     const std::optional<int> function = NumberIn(txtSendMessage[1]->text().trimmed(), 10);
-    if (!function) return refuse("F", "decimal");
+    if (!function) return refuse("F", "PV371");
     const auto pair = [&](int high, int low) -> std::optional<int> {
         const QString joined = boxes[high] + boxes[low];
         if (joined.isEmpty()) return 0;
@@ -197,17 +194,13 @@ void frmTestConnection::SendTestMessage() {
     };
     const std::optional<int> registerAddress = pair(2, 3);
     if (!registerAddress) {
-        SetLog(m_log +
-               QStringLiteral("Box AH or AL does not hold a hexadecimal number: \"%1\", \"%2\"")
-                   .arg(boxes[2], boxes[3]) +
+        SetLog(m_log + Caption("PV372").arg(QStringLiteral("AH"), QStringLiteral("AL"), boxes[2], boxes[3]) +
                kCrLf);
         return;
     }
     const std::optional<int> data = pair(4, 5);
     if (!data) {
-        SetLog(m_log +
-               QStringLiteral("Box DH or DL does not hold a hexadecimal number: \"%1\", \"%2\"")
-                   .arg(boxes[4], boxes[5]) +
+        SetLog(m_log + Caption("PV372").arg(QStringLiteral("DH"), QStringLiteral("DL"), boxes[4], boxes[5]) +
                kCrLf);
         return;
     }
@@ -229,7 +222,7 @@ void frmTestConnection::SendTestMessage() {
         const bool sent = status != ModbusStatus::NotSent && status != ModbusStatus::ValueNotHeld &&
                           status != ModbusStatus::PortNotOpened && status != ModbusStatus::Failed;
         if (!sent) {
-            SetLog(m_log + QStringLiteral("Not Sent: ") + ModbusStatusText(status) + kCrLf);
+            SetLog(m_log + Caption("PV352") + QLatin1Char(' ') + ModbusStatusText(status) + kCrLf);
         } else if (replied) {
             QStringList pieces{G.ReceivedFrameHex[0].left(2)};
             for (size_t i = 1; i < 8; ++i) pieces << G.ReceivedFrameHex[i];

@@ -420,8 +420,8 @@ void frmMain::BuildPageExpert(QWidget* page) {
     const int rowTop = PixelsToTwips(cmdUpdate->y());
     // The period list sits left of Update with a gap, the status left of it on up to two lines
     // of a smaller type, within the row's height.
-    const int periodWidth = 1215;
-    const int periodLeft = PixelsToTwips(cmdUpdate->x()) - 120 - periodWidth;
+    const int periodWidth = 1320;
+    const int periodLeft = PixelsToTwips(cmdUpdate->x()) - 60 - periodWidth;
     lblCurrentStatus = MakeControl<QLabel>(watch, "lblCurrentStatus", 120, rowTop, periodLeft - 240, 375);
     lblCurrentStatus->setWordWrap(true);
     QFont statusFont = lblCurrentStatus->font();
@@ -1069,7 +1069,7 @@ void frmMain::mnuGoToWeb_Click() {
         const std::optional<QUrl> url = Http::AddressUrl(G.WebSiteAddress, &why);
         if (!url) {
             AddTextToBox(DiagnosticsLog(),
-                         LogTime() + QStringLiteral(": The web address was not opened: ") + why,
+                         LogTime() + QStringLiteral(": ") + Caption("PV374") + QLatin1Char(' ') + why,
                          LogColour::Red);
             return;
         }

@@ -121,16 +121,14 @@ void frmMain::LoadViewDriverManagement() {
         for (const QString& language : languages) {
             const QString folder = DriverFolders::LanguageFolderPath(language);
             if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
-                LogSkipped(QStringLiteral("The driver folder of the language %1 is missing: %2")
-                               .arg(language, folder.isEmpty() ? language : folder));
+                LogSkipped(Caption("PV361").arg(language, folder.isEmpty() ? language : folder));
                 continue;
             }
             dirDrivers->SetPath(folder);
             QStringList skipped;
             for (const DriverFolders::DriverFolder& d : DriverFolders::DriversIn(folder, &skipped))
                 found.append({d, language});
-            for (const QString& s : skipped)
-                LogSkipped(QStringLiteral("Not a driver folder, left out of the driver list: ") + s);
+            for (const QString& s : skipped) LogSkipped(Caption("PV353") + QLatin1Char(' ') + s);
         }
 
         flxDrivers->SetRows(int(found.size()) + 2);
@@ -198,9 +196,7 @@ void frmMain::cmdAdd_Click() {
 
         const auto name = DriverPackages::ParsePackageName(title);
         if (!name) {
-            LogRed(QStringLiteral(
-                       "The driver package %1 was refused: its name names no driver folder and language")
-                       .arg(title));
+            LogRed(Caption("PV362").arg(title));
             MsgBox(Caption("DD7"), vbOKOnly);
             return;
         }
@@ -218,7 +214,7 @@ void frmMain::cmdAdd_Click() {
             DriverPackages::InstallPackage(file, *name);
         } catch (...) {
             const AppError e = CurrentError();
-            LogRed(QStringLiteral("The driver package %1 was not installed: %2").arg(title, e.Description));
+            LogRed(Caption("PV363").arg(title, e.Description));
             driverStatus("PV333");
             MsgBox(Caption("DD7"), vbOKOnly);
             return;
@@ -263,12 +259,11 @@ void frmMain::cmdDelete_Click() {
     const QString doomed = QFileInfo(folder).absolutePath() + QStringLiteral("/.deleting-") +
                            QUuid::createUuid().toString(QUuid::Id128);
     if (QFileInfo(folder).isSymLink() || !QFileInfo(folder).isDir() || !QDir().rename(folder, doomed)) {
-        LogRed(QStringLiteral("The driver folder %1 could not be deleted").arg(folder));
+        LogRed(Caption("PV180") + QLatin1Char(' ') + folder);
         MsgBox(Caption("PV180") + QStringLiteral("\r\n") + folder, vbExclamation);
         return;
     }
-    if (!KillAllFolder(doomed))
-        LogRed(QStringLiteral("Not everything of the deleted driver folder could be removed: ") + doomed);
+    if (!KillAllFolder(doomed)) LogRed(Caption("PV364") + QLatin1Char(' ') + doomed);
     flxDrivers->RemoveItem(row);
     DriverRowFolders.removeAt(row);
     sbarMain->Panels(1).SetText(Caption("SBAR22") + QLatin1Char(' ') + driverName + QStringLiteral("- ") +
@@ -283,7 +278,7 @@ void frmMain::cmdDelete_Click() {
         DriverPackages::WriteDeviceDrivers(rows);
     } catch (...) {
         const AppError e = CurrentError();
-        LogRed(QStringLiteral("The list of drivers in the settings was not updated: ") + e.Description);
+        LogRed(Caption("PV181") + QLatin1Char(' ') + e.Description);
         MsgBox(Caption("PV181") + QStringLiteral("\r\n") + e.Description, vbExclamation);
     }
 }

@@ -86,11 +86,11 @@ void frmMain::cmdSend_Click() {
                     status = SendModBusString(6, G.DeviceAddress, address, value, id);
                 }
                 if (status == ModbusStatus::NotSent)
-                    AddTextToBox(log, QStringLiteral("Parameter Not Sent : ") + item.ParameterName,
+                    AddTextToBox(log, Caption("PV343") + QLatin1Char(' ') + item.ParameterName,
                                  LogColour::Red);
                 else if (status != ModbusStatus::Good && status != ModbusStatus::ValueNotHeld)
                     AddTextToBox(log,
-                                 QStringLiteral("Parameter Not Confirmed : ") + item.ParameterName +
+                                 Caption("PV345") + QLatin1Char(' ') + item.ParameterName +
                                      QStringLiteral(" (") + ModbusStatusText(status) + QLatin1Char(')'),
                                  LogColour::Red);
                 if (status != ModbusStatus::Good) allConfirmed = false;

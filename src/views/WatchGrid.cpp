@@ -135,7 +135,7 @@ void frmMain::GetDeviceStatusData() {
             // A row without a good reply is named in the log: its value was not read this time.
             if (status != ModbusStatus::Good && status != ModbusStatus::NotSent)
                 AddTextToBox(log,
-                             QStringLiteral("Parameter Not Read : ") + id + QStringLiteral(" (") +
+                             Caption("PV346") + QLatin1Char(' ') + id + QStringLiteral(" (") +
                                  ModbusStatusText(status) + QLatin1Char(')'),
                              LogColour::Red);
         });

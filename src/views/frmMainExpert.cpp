@@ -468,11 +468,7 @@ void frmMain::LoadExpertTree1(int16_t level) {
                 if (!parent) continue;
             }
             if (nodes.contains(c.CategoryName)) {
-                AddTextToBox(DiagnosticsLog(),
-                             QStringLiteral("Expert tree: the category \"%1\" is listed more than once; "
-                                            "only its first entry is shown")
-                                 .arg(c.CategoryName),
-                             LogColour::Red);
+                AddTextToBox(DiagnosticsLog(), Caption("PV369").arg(c.CategoryName), LogColour::Red);
                 continue;
             }
             auto* node = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(trvExpert);

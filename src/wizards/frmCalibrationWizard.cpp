@@ -108,7 +108,10 @@ frmCalibrationWizard::frmCalibrationWizard()
     lblDescription = MakeControl<QLabel>(this, "lblDescription", 2880, 1920, 6855, 1455);
     lblDescription->setWordWrap(true);
     lblDescription->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    lblCalibrationStatus = MakeControl<QLabel>(this, "lblCalibrationStatus", 2760, 3960, 3855, 255);
+    // Two lines for the longer statuses, in the free room above the buttons.
+    lblCalibrationStatus = MakeControl<QLabel>(this, "lblCalibrationStatus", 2760, 3960, 3855, 495);
+    lblCalibrationStatus->setWordWrap(true);
+    lblCalibrationStatus->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     {
         QFont f = lblCalibrationStatus->font();
         f.setItalic(true);
@@ -119,7 +122,7 @@ frmCalibrationWizard::frmCalibrationWizard()
     }
     lblCalibrationStatus->hide();
     cmdCalibrate = MakeControl<QPushButton>(this, "cmdCalibrate", 6720, 3960, 2655, 375);
-    cmdPrevious = MakeControl<QPushButton>(this, "cmdPrevious", 3600, 4800, 1335, 375);
+    cmdPrevious = MakeControl<QPushButton>(this, "cmdPrevious", 3480, 4800, 1335, 375);
     cmdNext = MakeControl<QPushButton>(this, "cmdNext", 4920, 4800, 1335, 375);
     cmdCancel = MakeControl<QPushButton>(this, "cmdCancel", 6360, 4800, 1455, 375);
     cmdHelp = MakeControl<QPushButton>(this, "cmdHelp", 7920, 4800, 1455, 375);
@@ -197,8 +200,7 @@ void frmCalibrationWizard::LoadCalibrationTable() {
     if (!ErrorTrap(
             QStringLiteral("ErrLoadCalibrationTable"),
             [] { WizardTables::LoadCalibrationRows(*G.CALB_ParametersRows); }, &error))
-        Log(LogTime() +
-                QStringLiteral(": The calibration table %1 did not load: %2").arg(table, error.Description),
+        Log(LogTime() + QStringLiteral(": ") + Caption("PV365").arg(table, error.Description),
             LogColour::Red);
 }
 
@@ -295,8 +297,8 @@ void frmCalibrationWizard::EndRun() {
 }
 
 void frmCalibrationWizard::FailRun(const QString& step, ModbusStatus status) {
-    Log(LogTime() + QStringLiteral(": Calibration of %1 stopped: %2 failed (%3)")
-                        .arg(m_runCalibrationID, step, ModbusStatusText(status)),
+    Log(LogTime() + QStringLiteral(": ") +
+            Caption("PV349").arg(m_runCalibrationID, step, ModbusStatusText(status)),
         LogColour::Red);
     SetStatus(QStringLiteral("Calibration Failed"));
     if (!Closed()) lblCalibrationStatus->show();
@@ -344,7 +346,7 @@ void frmCalibrationWizard::cmdCalibrate_Click() {
                 return;
             }
             if (range != ModbusStatus::Good) {
-                FailRun(QStringLiteral("the range write"), range);
+                FailRun(Caption("PV350"), range);
                 return;
             }
             Log(kBreak + QStringLiteral("Waiting for Settling Time..... ") + LogTime(), LogColour::Blue);
@@ -363,10 +365,7 @@ void frmCalibrationWizard::cmdCalibrate_Click() {
         if (!calibration) return;
         const std::optional<uint32_t> code = PasswordValue(calibration->Password);
         if (!code) {
-            Log(LogTime() + QStringLiteral(": The unlock code of calibration %1 is not hexadecimal; the "
-                                           "calibration is not started.")
-                                .arg(id),
-                LogColour::Red);
+            Log(LogTime() + QStringLiteral(": ") + Caption("PV366").arg(id), LogColour::Red);
             return;
         }
         const ModbusStatus unlock =
@@ -374,7 +373,7 @@ void frmCalibrationWizard::cmdCalibrate_Click() {
                              UnlockRegisterValue(*code), QStringLiteral("dummy"), FrameDisplay::Secret);
         if (CancelFlag || Closed()) return;
         if (unlock != ModbusStatus::Good) {
-            FailRun(QStringLiteral("the unlock write"), unlock);
+            FailRun(Caption("PV351"), unlock);
             return;
         }
         StatusPollCount = 0;

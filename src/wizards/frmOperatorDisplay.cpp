@@ -161,8 +161,8 @@ void frmOperatorDisplay::Form_Load() {
     if (!loaded) {
         // Whatever ShowErrorBoxes says; the trap showed its own box after it when that is 1.
         MsgBox(QStringLiteral("Error In Op"), vbOKOnly);
-        Log(LogTime() + QStringLiteral(": The operator display table %1 did not load: %2")
-                            .arg(G.DeviceName + QStringLiteral("_OPD_BaseParameter"), error.Description),
+        Log(LogTime() + QStringLiteral(": ") +
+                Caption("PV367").arg(G.DeviceName + QStringLiteral("_OPD_BaseParameter"), error.Description),
             LogColour::Red);
     }
 }
@@ -244,10 +244,8 @@ void frmOperatorDisplay::SendChoice(const QStringList& chosen, const std::vector
         if (status == ModbusStatus::Good) return true;
         if (status == ModbusStatus::Failed || status == ModbusStatus::PortNotOpened) return false;
         ++unconfirmed;
-        Log(LogTime() + QStringLiteral(": Display slot %1 (register %2) was not confirmed by the device (%3)")
-                            .arg(slot + 1)
-                            .arg(registers[slot])
-                            .arg(ModbusStatusText(status)),
+        Log(LogTime() + QStringLiteral(": ") +
+                Caption("PV348").arg(slot + 1).arg(registers[slot]).arg(ModbusStatusText(status)),
             LogColour::Red);
         return true;
     };

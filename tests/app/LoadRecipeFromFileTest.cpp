@@ -67,6 +67,7 @@ class LoadRecipeFromFile : public ::testing::Test {
 protected:
     void SetUp() override {
         AddKeyTexts({"SEL8", "SEL9", "SEL10", "SEL11", "ME35"});
+        AddTableTexts({"PV358", "PV359", "PV360"});
         G.LanguageName = "English";
         G.DeviceName = FixtureDriver::DeviceName;
         folder =

@@ -60,6 +60,7 @@ void WhileRunning(std::function<bool()> step) {
 class SelectDialog : public CommsLine {
 protected:
     SelectDialog() {
+        AddTableTexts({"PV353", "PV354", "PV355", "PV356", "PV357", "PV358", "PV359", "PV360"});
         AddKeyTexts({"SEL1",   "SEL2",  "SEL3",   "SEL5",  "SEL6",  "SEL7",  "SEL8",   "SEL9",
                      "SEL10",  "SEL11", "COMM1",  "COMM2", "COMM3", "COMM7", "COMM10", "COMM13",
                      "COMM17", "ME35",  "SBAR20", "WA1",   "WA2",   "PV170", "HEAD5",  "RR2"});

@@ -299,6 +299,27 @@ TEST(TextTable, AllLanguagesHoldTheSameKeys) {
     }
 }
 
+// The places (%1, %2, ...) that a text's values go into, in sorted order.
+QStringList Places(const QString& text) {
+    QStringList places;
+    static const QRegularExpression place(QStringLiteral("%[0-9]+"));
+    for (auto it = place.globalMatch(text); it.hasNext();) places << it.next().captured();
+    places.sort();
+    return places;
+}
+
+TEST(TextTable, EveryLanguageHasTheSamePlacesForValues) {
+    const auto english = ReadTable(kLanguageTables[0]);
+    for (const char* table : kLanguageTables) {
+        const auto texts = ReadTable(table);
+        for (const auto& [key, text] : english) {
+            const auto at = texts.find(key);
+            if (at == texts.end()) continue;
+            EXPECT_EQ(Places(at->second), Places(text)) << key.toStdString() << " in " << table;
+        }
+    }
+}
+
 TEST(TextTable, TextsThatWindowsCompareKeepTheirShape) {
     for (const char* table : kLanguageTables) {
         auto t = ReadTable(table);

@@ -2,6 +2,10 @@
 // real text table: the text of every label, button, check box, option, frame and tab fits its
 // control (its width in the control's font, wrapped where the control wraps, against the
 // control's room). The test lists every misfit by window, control, language and text.
+// Controls that a window shows only while it is used are measured with the texts they show then;
+// with the sample driver of each language, the wizards are walked screen by screen and the expert
+// view category by category, and the driver's names, options and screen texts are measured in
+// their labels, lists, grid cells and tree nodes.
 #include "app/SelectLanguage.h"
 #include "app/frmAbout.h"
 #include "app/frmHTTPTest.h"
@@ -9,6 +13,8 @@
 #include "app/frmSelect.h"
 #include "app/frmSplash.h"
 #include "app/frmWarning.h"
+#include "comms/DriverLoad.h"
+#include "comms/modFile.h"
 #include "commsui/frmAutoOption.h"
 #include "commsui/frmMT.h"
 #include "commsui/frmProperties.h"
@@ -26,9 +32,14 @@
 #include "printing/frmPreview.h"
 #include "printing/frmRecipePrint.h"
 #include "printing/frmSearch.h"
+#include "rules/modBaseparam.h"
+#include "rules/modRecalculatedValues.h"
 #include "state/Globals.h"
 #include "support/LanguageTable.h"
+#include "support/SampleDriver.h"
 #include "support/TempAppFolder.h"
+#include "views/ExpertView.h"
+#include "widgets/CellGrid.h"
 #include "widgets/TabControl.h"
 #include "wizards/frmCalibrationWizard.h"
 #include "wizards/frmConfigureWizard.h"
@@ -37,11 +48,14 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
+#include <QListWidget>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
@@ -54,9 +68,12 @@
 #include <QTextDocument>
 #include <QThread>
 #include <QToolButton>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -183,29 +200,160 @@ bool Shown(const QWidget* w, const QWidget* window) {
     return true;
 }
 
+// The entries of a drop-down list: the longest that does not fit the box's text field.
+Fit ComboFit(const QComboBox* combo) {
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    option.editable = combo->isEditable();
+    option.frame = combo->hasFrame();
+    const QRect room =
+        combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+    const QFontMetrics fm(combo->font());
+    Fit worst;
+    int widest = 0;
+    for (int i = 0; i < combo->count(); ++i) {
+        const QString text = combo->itemText(i);
+        const int need =
+            fm.horizontalAdvance(text) + (combo->itemIcon(i).isNull() ? 0 : combo->iconSize().width() + 4);
+        if (need > room.width() && need > widest) {
+            widest = need;
+            worst = {text, Need(QSize(need, fm.height()), room.size())};
+        }
+    }
+    return worst;
+}
+
+// The cells of a grid whose text the column cuts, one line each ("row r, column c").
+QStringList GridMisfits(const CellGrid* grid) {
+    QStringList lines;
+    const int cellMargin = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1);
+    const int headerMargin = 2 * grid->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, grid);
+    for (int c = 0; c < grid->Cols(); ++c) {
+        const int room = grid->columnWidth(c);
+        if (room <= 0 || grid->isColumnHidden(c)) continue;
+        for (int r = 0; r < grid->Rows(); ++r) {
+            const QString text = grid->TextMatrix(r, c);
+            if (text.isEmpty()) continue;
+            const bool header = r == 0 && grid->horizontalHeader()->isVisible();
+            const QFontMetrics fm(header ? grid->horizontalHeader()->font() : grid->font());
+            const int need = fm.horizontalAdvance(text) + (header ? headerMargin : cellMargin);
+            if (need > room)
+                lines << QStringLiteral("row %1 column %2\t%3\t%4")
+                             .arg(r)
+                             .arg(c)
+                             .arg(text, Need(QSize(need, fm.height()), QSize(room, grid->rowHeight(0))));
+        }
+    }
+    return lines;
+}
+
+// The nodes of a tree (all expanded) that its width cuts, one line each.
+QStringList TreeMisfits(QTreeWidget* tree) {
+    QStringList lines;
+    tree->expandAll();
+    const QFontMetrics fm(tree->font());
+    const int room = tree->viewport()->width();
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        int depth = 0;
+        for (const QTreeWidgetItem* p = (*it)->parent(); p; p = p->parent()) ++depth;
+        const int indent = tree->indentation() * (depth + (tree->rootIsDecorated() ? 1 : 0));
+        const int icon = (*it)->icon(0).isNull() ? 0 : tree->iconSize().width() + 4;
+        const int need = indent + icon + fm.horizontalAdvance((*it)->text(0)) + 6;
+        if (need > room)
+            lines << QStringLiteral("node\t%1\t%2")
+                         .arg((*it)->text(0), Need(QSize(need, fm.height()), QSize(room, 0)));
+    }
+    return lines;
+}
+
+// Whether the text of one control fits it; empty for a control that shows no text of its own.
+Fit FitOf(const QWidget* w) {
+    if (const auto* label = qobject_cast<const QLabel*>(w)) return LabelFit(label);
+    if (const auto* button = qobject_cast<const QAbstractButton*>(w)) return ButtonFit(button);
+    if (const auto* box = qobject_cast<const QGroupBox*>(w)) return FrameFit(box);
+    if (const auto* bar = qobject_cast<const QTabBar*>(w)) return TabsFit(bar);
+    if (const auto* combo = qobject_cast<const QComboBox*>(w)) return ComboFit(combo);
+    return {};
+}
+
+// The control's documented name, or the nearest named container's with the control's class.
+QString ControlName(const QWidget* w, const QWidget* window) {
+    QString control = w->objectName();
+    for (const QWidget* p = w->parentWidget(); control.isEmpty() && p && p != window; p = p->parentWidget())
+        if (!p->objectName().isEmpty())
+            control = p->objectName() + QStringLiteral("/") + w->metaObject()->className();
+    return control;
+}
+
+QString Line(const QString& window, const QString& control, const QString& language, const Fit& fit) {
+    return QStringLiteral("%1 %2 [%3] \"%4\": %5").arg(window, control, language, fit.Text, fit.Misfit);
+}
+
 // The misfits among the window's controls, one line each.
-QStringList Misfits(const QWidget* window, const QString& name, const QString& language) {
+QStringList Misfits(QWidget* window, const QString& name, const QString& language) {
     QStringList lines;
     const auto children = window->findChildren<QWidget*>();
-    for (const QWidget* w : children) {
+    for (QWidget* w : children) {
         if (w->width() <= 0 || w->height() <= 0 || !Shown(w, window)) continue;
-        Fit fit;
-        if (const auto* label = qobject_cast<const QLabel*>(w))
-            fit = LabelFit(label);
-        else if (const auto* button = qobject_cast<const QAbstractButton*>(w))
-            fit = ButtonFit(button);
-        else if (const auto* box = qobject_cast<const QGroupBox*>(w))
-            fit = FrameFit(box);
-        else if (const auto* bar = qobject_cast<const QTabBar*>(w))
-            fit = TabsFit(bar);
-        if (fit.Misfit.isEmpty()) continue;
-        QString control = w->objectName();
-        for (const QWidget* p = w->parentWidget(); control.isEmpty() && p && p != window;
-             p = p->parentWidget())
-            if (!p->objectName().isEmpty())
-                control = p->objectName() + QStringLiteral("/") + w->metaObject()->className();
-        lines << QStringLiteral("%1 %2 [%3] \"%4\": %5").arg(name, control, language, fit.Text, fit.Misfit);
+        const QString control = ControlName(w, window);
+        if (const auto* grid = qobject_cast<const CellGrid*>(w)) {
+            for (const QString& cell : GridMisfits(grid)) {
+                const QStringList part = cell.split(QLatin1Char('\t'));
+                lines << Line(name, control + QLatin1Char(' ') + part[0], language, {part[1], part[2]});
+            }
+            continue;
+        }
+        if (auto* tree = qobject_cast<QTreeWidget*>(w)) {
+            for (const QString& node : TreeMisfits(tree)) {
+                const QStringList part = node.split(QLatin1Char('\t'));
+                lines << Line(name, control + QLatin1Char(' ') + part[0], language, {part[1], part[2]});
+            }
+            continue;
+        }
+        const Fit fit = FitOf(w);
+        if (!fit.Misfit.isEmpty()) lines << Line(name, control, language, fit);
+        // Buttons side by side do not cover each other (each pair told once).
+        if (!qobject_cast<const QPushButton*>(w)) continue;
+        const QObjectList& siblings = w->parentWidget()->children();
+        for (qsizetype k = siblings.indexOf(w) + 1; k < siblings.size(); ++k) {
+            const auto* other = qobject_cast<const QPushButton*>(siblings[k]);
+            if (other && Shown(other, window) && other->geometry().intersects(w->geometry()))
+                lines << QStringLiteral("%1 %2 [%3] overlaps %4")
+                             .arg(name, control, language, ControlName(other, window));
+        }
     }
+    return lines;
+}
+
+QString T(const char* key) {
+    return G.LanguageTexts.Item(QLatin1String(key));
+}
+
+// A control that the window shows, or gives other texts, only while it is used: it is checked
+// with each text it shows then, or with its own text when no texts are given.
+struct InUse {
+    const char* Control;
+    std::function<QStringList()> Texts = {};
+};
+
+QStringList InUseMisfits(QWidget* window, const QString& name, const QString& language, const InUse& use) {
+    auto* w = window->findChild<QWidget*>(QLatin1String(use.Control));
+    if (!w)
+        return {
+            QStringLiteral("%1 %2 [%3]: no such control").arg(name, QLatin1String(use.Control), language)};
+    auto* label = qobject_cast<QLabel*>(w);
+    auto* button = qobject_cast<QAbstractButton*>(w);
+    const QString before = label ? label->text() : button ? button->text() : QString();
+    const QStringList texts = use.Texts ? use.Texts() : QStringList{before};
+    QStringList lines;
+    for (const QString& text : texts) {
+        if (label) label->setText(text);
+        if (button) button->setText(text);
+        const Fit fit = FitOf(w);
+        if (!fit.Misfit.isEmpty()) lines << Line(name, QLatin1String(use.Control), language, fit);
+    }
+    if (label) label->setText(before);
+    if (button) button->setText(before);
     return lines;
 }
 
@@ -216,10 +364,51 @@ struct Window {
     // Brings the window to another state whose texts show (a second screen, another page);
     // false when there is none left.
     std::function<bool(int)> Step = {};
+    // Controls hidden at the start, or given other texts, while the window is used.
+    std::vector<InUse> Used = {};
 };
 
-template <class T> Window Plain(const char* name) {
-    return {name, [] { return static_cast<QWidget*>(T::Instance()); }, [] { T::Unload(); }};
+// Steps made of a list of actions, which `make` lists once the window has opened; an action may
+// insert more actions after itself (at WalkPosition(), the place after it).
+using Actions = std::vector<std::function<void()>>;
+int& WalkPosition() {
+    static int position = 0;
+    return position;
+}
+std::function<bool(int)> Walk(std::function<void(std::shared_ptr<Actions>)> make) {
+    auto actions = std::make_shared<Actions>();
+    return [actions, make](int step) {
+        if (step == 0) {
+            actions->clear();
+            make(actions);
+        }
+        if (step >= int(actions->size())) return false;
+        WalkPosition() = step + 1;
+        const std::function<void()> action = (*actions)[size_t(step)];
+        action();
+        return true;
+    };
+}
+
+template <class T> Window Plain(const char* name, std::vector<InUse> used = {}) {
+    return {
+        name, [] { return static_cast<QWidget*>(T::Instance()); }, [] { T::Unload(); }, {}, std::move(used)};
+}
+
+// What the read and send wizards show on their later screens; `key` describes the transfer.
+std::vector<InUse> RecipeWizardInUse(const char* key, std::function<QStringList()> status) {
+    return {
+        {"lblReadRecipeDescription",
+         [key] {
+             return QStringList{T("RR11"), T(key)};
+         }},
+        {"lblProtocol1", [] { return QStringList{T("RR13")}; }},
+        {"cmdSettings"},
+        {"cmdAutoDetect"},
+        {"lblCommsSettings"},
+        {"lblReadStatus", std::move(status)},
+        {"cmdNext", [] { return QStringList{T("COMM13")}; }},
+    };
 }
 
 class WindowTextFit : public ::testing::Test {
@@ -245,6 +434,8 @@ protected:
         w->show();
         QApplication::processEvents();
         lines << Misfits(w, QLatin1String(window.Name), language);
+        for (const InUse& use : window.Used)
+            lines << InUseMisfits(w, QLatin1String(window.Name), language, use);
         for (int step = 0; window.Step && window.Step(step); ++step) {
             QApplication::processEvents();
             lines << Misfits(w, QLatin1String(window.Name), language);
@@ -298,14 +489,38 @@ std::vector<Window> AllWindows() {
              if (step >= 5) return false;
              frmMain::Instance()->SSTabMain->SetTab(step);
              return true;
-         }},
+         },
+         {{"cboTimePeriod"},
+          {"lblCurrentStatus",
+           [] {
+               return QStringList{T("MAIN1"), T("MAIN2") + LogTime(), T("DS8")};
+           }},
+          {"cmdAutoUpdate",
+           [] {
+               return QStringList{T("DS4"), T("DS6"), T("DS10")};
+           }}}},
         Plain<frmSaveComments>("frmSaveComments"),
         Plain<frmProperties>("frmProperties"),
         Plain<frmAutoOption>("frmAutoOption"),
-        Plain<frmReadRecipe>("frmReadRecipe"),
-        Plain<frmSendRecipe>("frmSendRecipe"),
+        Plain<frmReadRecipe>(
+            "frmReadRecipe",
+            RecipeWizardInUse(
+                "RR12",
+                [] {
+                    return QStringList{T("RR2"), T("RR17"), T("RR18") + QStringLiteral("  Setpoint 1")};
+                })),
+        Plain<frmSendRecipe>("frmSendRecipe", RecipeWizardInUse("SR2", [] { return QStringList{T("SR3")}; })),
         Plain<frmTest>("frmTest"),
-        Plain<frmTestConnection>("frmTestConnection"),
+        Plain<frmTestConnection>("frmTestConnection", {{"Label1"},
+                                                       {"Label2"},
+                                                       {"Label3"},
+                                                       {"Label4"},
+                                                       {"Label5"},
+                                                       {"Label6"},
+                                                       {"lblHelp",
+                                                        [] {
+                                                            return QStringList{T("TC7"), T("TC8")};
+                                                        }}}),
         Plain<frmMT>("frmMT"),
         Plain<frmTarkel>("frmTarkel"),
         Plain<frmPageSetup>("frmPageSetup"),
@@ -313,8 +528,21 @@ std::vector<Window> AllWindows() {
         Plain<frmRecipePrint>("frmRecipePrint"),
         Plain<frmSearch>("frmSearch"),
         Plain<frmConfigureWizard>("frmConfigureWizard"),
-        Plain<frmCalibrationWizard>("frmCalibrationWizard"),
-        Plain<frmOperatorDisplay>("frmOperatorDisplay"),
+        Plain<frmCalibrationWizard>("frmCalibrationWizard",
+                                    {{"lblCalibrationStatus",
+                                      [] {
+                                          return QStringList{T("CW4"),
+                                                             T("CW6"),
+                                                             T("CW7") + QStringLiteral("(12)"),
+                                                             T("CW8"),
+                                                             T("CW9"),
+                                                             T("CW10") + QStringLiteral(" : 10"),
+                                                             QStringLiteral("Calibration Failed")};
+                                      }},
+                                     {"cmdCalibrate"},
+                                     {"cmdNext", [] { return QStringList{T("COMM13")}; }}}),
+        Plain<frmOperatorDisplay>("frmOperatorDisplay",
+                                  {{"lblMessage", [] { return QStringList{T("OPD4")}; }}}),
     };
 }
 
@@ -327,6 +555,116 @@ TEST_F(WindowTextFit, EveryCaptionFitsItsControlInEveryLanguage) {
             LoadLanguage(QLatin1String(language)); // a window's load may have changed them
             misfits << Check(window, QLatin1String(language));
         }
+    }
+    EXPECT_TRUE(misfits.isEmpty()) << misfits.size() << " misfits:\n"
+                                   << misfits.join(QLatin1Char('\n')).toStdString();
+}
+
+// The sample driver of `language`, loaded as the selection dialog's Go loads it.
+bool LoadSampleDriver(const TempAppFolder& app, const QString& language) {
+    SampleDriver::Install(app.Path(), language);
+    G.DeviceName = SampleDriver::DeviceName;
+    frmSelect* select = frmSelect::Instance();
+    select->cmbDrivers->clear();
+    select->cmbDrivers->addItem(SampleDriver::DriverName);
+    NewDriverCollections();
+    if (!FillCollections(SampleDriver::DriverName)) return false;
+    ApplyRangeRules();
+    ReCalculationValues();
+    return true;
+}
+
+// The configuration wizards of the loaded driver (not the calibration wizard), by name, with
+// their number of screens.
+QList<QPair<QString, int>> ConfigurationWizards() {
+    QList<QPair<QString, int>> wizards;
+    for (const cls_WIZ_Menu& menu : *G.WIZ_MenuRows)
+        if (menu.WizardID != QLatin1String("WIZCalibration"))
+            wizards.append({menu.WizardName, menu.NumberOfScreens});
+    return wizards;
+}
+
+// The windows that show the driver's texts, walked through every page, screen and editor.
+std::vector<Window> DriverWindows() {
+    return {
+        {"frmMain",
+         [] {
+             frmMain* main = frmMain::Instance();
+             main->resize(main->minimumSize());
+             main->mnuExpertView_Click();
+             main->SSTabExpertView->SetTab(0);
+             return static_cast<QWidget*>(main);
+         },
+         [] { frmMain::Release(); }, Walk([](auto steps) {
+             frmMain* main = frmMain::Instance();
+             main->trvExpert->expandAll();
+             for (QTreeWidgetItemIterator it(main->trvExpert); *it; ++it) {
+                 if (IsParameterLeaf(*it)) continue;
+                 QTreeWidgetItem* node = *it;
+                 // The category's parameters, then the editor of each of them.
+                 steps->push_back([node, list = steps.get()] {
+                     frmMain* m = frmMain::Instance();
+                     m->trvExpert->setCurrentItem(node);
+                     m->trvExpert_Click();
+                     m->MSFlexExpertData->Sync();
+                     std::vector<std::function<void()>> rows;
+                     for (int r = 1; r < m->MSFlexExpertData->Rows(); ++r)
+                         rows.push_back([r] {
+                             frmMain* f = frmMain::Instance();
+                             f->MSFlexExpertData->SetRow(r);
+                             f->MSFlexExpertData_Click();
+                         });
+                     list->insert(list->begin() + WalkPosition(), rows.begin(), rows.end());
+                 });
+             }
+             steps->push_back([] { frmMain::Instance()->SSTabExpertView->SetTab(1); });
+             steps->push_back([] { frmMain::Instance()->mnuConWizard_Click(); });
+             for (int tab = 1; tab < 3; ++tab)
+                 steps->push_back([tab] { frmMain::Instance()->SSTabConfiguration->SetTab(tab); });
+         })},
+        {"frmConfigureWizard",
+         [] {
+             frmConfigureWizard* w = frmConfigureWizard::Instance();
+             const auto wizards = ConfigurationWizards();
+             w->PresentWizard = wizards.isEmpty() ? QString() : wizards.first().first;
+             w->LoadWindow();
+             return static_cast<QWidget*>(w);
+         },
+         [] { frmConfigureWizard::Unload(); }, Walk([](auto steps) {
+             const auto wizards = ConfigurationWizards();
+             for (qsizetype i = 0; i < wizards.size(); ++i) {
+                 if (i > 0)
+                     steps->push_back([name = wizards[i].first] {
+                         frmConfigureWizard* w = frmConfigureWizard::Instance();
+                         w->PresentWizard = name;
+                         w->LoadWindow();
+                     });
+                 for (int screen = 2; screen <= wizards[i].second; ++screen)
+                     steps->push_back([] { frmConfigureWizard::Instance()->cmdNext->click(); });
+             }
+         })},
+        {"frmCalibrationWizard", [] { return static_cast<QWidget*>(frmCalibrationWizard::Instance()); },
+         [] { frmCalibrationWizard::Unload(); }, Walk([](auto steps) {
+             for (int row = 1; row < frmCalibrationWizard::Instance()->lstCalibration->count(); ++row)
+                 steps->push_back(
+                     [row] { frmCalibrationWizard::Instance()->lstCalibration->setCurrentRow(row); });
+         })},
+        Plain<frmOperatorDisplay>("frmOperatorDisplay"),
+        Plain<frmRecipePrint>("frmRecipePrint"),
+        Plain<frmSearch>("frmSearch"),
+    };
+}
+
+TEST_F(WindowTextFit, EveryTextOfTheSampleDriverFitsItsControlInEveryLanguage) {
+    QStringList misfits;
+    for (const char* language : kLanguages) {
+        LoadLanguage(QLatin1String(language));
+        ASSERT_TRUE(LoadSampleDriver(m_app, QLatin1String(language))) << language;
+        for (const Window& window : DriverWindows()) {
+            LoadLanguage(QLatin1String(language));
+            misfits << Check(window, QLatin1String(language));
+        }
+        frmSelect::Unload();
     }
     EXPECT_TRUE(misfits.isEmpty()) << misfits.size() << " misfits:\n"
                                    << misfits.join(QLatin1Char('\n')).toStdString();

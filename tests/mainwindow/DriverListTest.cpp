@@ -25,6 +25,7 @@ class DriverList : public ::testing::Test {
 protected:
     DriverList() {
         AddKeyTexts({"EXG9", "EXG10", "EXG11", "EXG12", "DD1", "MP48", "MP49"});
+        AddTableTexts({"PV353", "PV361"});
         G.LanguageName = QStringLiteral("French");
         DiagnosticsLog()->clear();
     }

@@ -38,6 +38,9 @@ void AddCommsTexts() {
     for (const auto& t : texts)
         if (KeyInTextTable(QString::fromLatin1(t[0])) && !G.LanguageTexts.Contains(QString::fromLatin1(t[0])))
             G.LanguageTexts.Add(QString::fromLatin1(t[1]), QString::fromLatin1(t[0]));
+    // The log lines of a transfer, as the English table words them.
+    AddTableTexts({"PV335", "PV336", "PV337", "PV338", "PV339", "PV340", "PV341", "PV342", "PV343", "PV344",
+                   "PV345", "PV346", "PV347"});
 }
 
 std::vector<LogLine> LogLines() {

@@ -61,6 +61,7 @@ INSERT INTO "Dev100_DAT_LinkedRelations" VALUES (4, 'Hidden', 'NULL', 0, 'Setpoi
 class ExpertView : public ::testing::Test {
 protected:
     void SetUp() override {
+        AddTableTexts({"PV369"});
         AddMainWindowKeyTexts();
         G.LanguageName = "English";
         G.DeviceName = FixtureDriver::DeviceName;

@@ -31,6 +31,8 @@ protected:
         AddKeyTexts({"OPD1", "OPD3", "OPD4", "COMM1", "COMM5", "COMM8", "COMM14", "COMM23", "COMM24", "HEAD9",
                      "SBAR14", "SBAR21"});
         AddTableTexts({"PVOPD1"}); // the count goes into the text
+        AddTableTexts(
+            {"PV335", "PV336", "PV337", "PV338", "PV339", "PV340", "PV341", "PV342", "PV348", "PV367"});
         for (uint16_t r : {500, 501, 502}) device.SetRegister(r, 0);
         m_help = Wizard::SetHelpOpener([this](const QString& topic) { helpTopics << topic; });
     }
@@ -179,7 +181,7 @@ TEST_F(OperatorDisplay, ASilentSlotIsNamedAndCountedAndTheWindowStaysAlive) {
                                                         Write(501, 602), Write(502, 0), Echo(),
                                                         Write(500, 600), Write(501, 602), Write(502, 0)}));
     ASSERT_EQ(RedLines().size(), 1u);
-    EXPECT_TRUE(RedLines().front().Text.contains("slot 2 (register 501)"));
+    EXPECT_TRUE(RedLines().front().Text.contains("position 2 (register 501)"));
     EXPECT_EQ(responder.MsgBoxPrompts(),
               QStringList({"1 display position(s) were not confirmed by the device. Check the connection and "
                            "send again.",
@@ -195,7 +197,7 @@ TEST_F(OperatorDisplay, ARefusedSlotWriteEndsTheSendWithTheFailureText) {
     ASSERT_FALSE(responder.MsgBoxPrompts().isEmpty());
     EXPECT_TRUE(responder.MsgBoxPrompts().last().startsWith("1 display position(s)"));
     int named = 0;
-    for (const LogLine& line : RedLines()) named += line.Text.contains("slot 1 (register 500)") ? 1 : 0;
+    for (const LogLine& line : RedLines()) named += line.Text.contains("position 1 (register 500)") ? 1 : 0;
     EXPECT_EQ(named, 1);
 }
 
