@@ -1,5 +1,4 @@
 #include "app/StartUp.h"
-#include "app/modHelp.h"
 #include "commsui/CommsWindows.h"
 #include "mainwindow/frmMain.h"
 #include "platform/AppFolder.h"
@@ -7,6 +6,7 @@
 #include "views/Views.h"
 #include "widgets/GuardedApplication.h"
 #include "widgets/WidgetHooks.h"
+#include "widgets/modHelp.h"
 #include "wizards/WizardWindows.h"
 
 int main(int argc, char* argv[]) {

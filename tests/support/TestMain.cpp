@@ -22,7 +22,6 @@
 #include "support/SharedFixtures.h"
 
 #ifdef PARVANE_WINDOW_TESTS
-#include "app/modHelp.h"
 #include "commsui/CommsWindows.h"
 #include "mainwindow/frmMain.h"
 #include "printing/PrintingWindows.h"
@@ -31,6 +30,7 @@
 #include "widgets/FormInstance.h"
 #include "widgets/HelpWindow.h"
 #include "widgets/WidgetHooks.h"
+#include "widgets/modHelp.h"
 #include "wizards/WizardWindows.h"
 
 #include "widgets/GuardedApplication.h"
