@@ -150,8 +150,10 @@ SelectLanguage::SelectLanguage()
     Command3->setText(QStringLiteral("Exit"));
     Command3->setAutoDefault(false);
 
-    connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
-    connect(Command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
+    connect(Command2, &QPushButton::clicked, this,
+            Trapped("ErrSelectLanguageCommand2ClickHandler", [this] { Command2_Click(); }));
+    connect(Command3, &QPushButton::clicked, this,
+            Trapped("ErrSelectLanguageCommand3ClickHandler", [this] { Command3_Click(); }));
 }
 
 void SelectLanguage::Form_Load() {

@@ -3,6 +3,7 @@
 #include "app/AppPictures.h"
 #include "app/HelpTopic.h"
 #include "core/AppVersion.h"
+#include "core/modErrorHandling.h"
 #include "platform/Display.h"
 #include "platform/MsgBox.h"
 #include "state/Globals.h"
@@ -134,14 +135,17 @@ frmAbout::frmAbout() {
     Command1 = MakeControl<QPushButton>(this, "Command1", 3480, 3240, 975, 375);
     Command1->hide();
 
-    connect(cmdOK, &QPushButton::clicked, this, &frmAbout::cmdOK_Click);
-    connect(cmdHelp, &QPushButton::clicked, this, &frmAbout::cmdHelp_Click);
-    connect(Command1, &QPushButton::clicked, this, &frmAbout::Command1_Click);
+    connect(cmdOK, &QPushButton::clicked, this,
+            Trapped("ErrAboutcmdOKClickHandler", this, &frmAbout::cmdOK_Click));
+    connect(cmdHelp, &QPushButton::clicked, this,
+            Trapped("ErrAboutcmdHelpClickHandler", this, &frmAbout::cmdHelp_Click));
+    connect(Command1, &QPushButton::clicked, this,
+            Trapped("ErrAboutCommand1ClickHandler", this, &frmAbout::Command1_Click));
 }
 
 void frmAbout::Form_Load() {
     // A failing step ends the load; the pictures not yet loaded keep the built-in ones.
-    try {
+    ErrorTrap(QStringLiteral("ErrAboutFormLoadHandler"), [&] {
         if (QWidget* main = MainWindowOwner()) {
             const QRect m = main->frameGeometry();
             move(m.width() / 4 + m.left() - Twips(500), m.height() / 4 + m.top());
@@ -159,8 +163,7 @@ void frmAbout::Form_Load() {
         const QPixmap about = SettingPicture(G.SplashImagePath);
         if (about.isNull()) return;
         imgAbout->setPixmap(about);
-    } catch (...) {
-    }
+    });
 }
 
 void frmAbout::cmdOK_Click() {
@@ -172,7 +175,7 @@ void frmAbout::cmdHelp_Click() {
 }
 
 void frmAbout::Command1_Click() {
-    try {
+    ErrorTrap(QStringLiteral("ErrAboutCommand1ClickHandler"), [&] {
         const auto line = [](const char* head, int position) {
             const clsRecipe& item = G.CurrentRecipe->Item(position);
             MsgBox(QLatin1String(head) + QString::number(item.MaxValue) + QStringLiteral(" Min : ") +
@@ -181,8 +184,7 @@ void frmAbout::Command1_Click() {
         };
         line("High ...Max :", 125);
         line("Low ...Max :", 126);
-    } catch (...) {
-    }
+    });
 }
 
 void frmAbout::CloseLater() {

@@ -2,6 +2,7 @@
 
 #include "app/modDriverPackages.h"
 #include "app/modHTTPTest.h"
+#include "core/modErrorHandling.h"
 #include "platform/AppFolder.h"
 #include "platform/Display.h"
 #include "platform/WholeFile.h"
@@ -102,12 +103,18 @@ frmHTTPTest::frmHTTPTest() : FixedDialog(MainWindowOwner(), "frmHTTPTest", 9975,
                        static_cast<QWidget*>(txtProxyUserName), static_cast<QWidget*>(txtProxyPassword)})
         w->setEnabled(false);
 
-    connect(chkUseProxy, &QCheckBox::toggled, this, &frmHTTPTest::chkUseProxy_Click);
-    connect(cmdConnect, &QPushButton::clicked, this, &frmHTTPTest::cmdConnect_Click);
-    connect(cmdDownload, &QPushButton::clicked, this, &frmHTTPTest::cmdDownload_Click);
-    connect(Inet1, &HttpTransfer::Connected, this, &frmHTTPTest::OnConnected);
-    connect(Inet1, &HttpTransfer::Progress, this, &frmHTTPTest::OnProgress);
-    connect(Inet1, &HttpTransfer::Finished, this, &frmHTTPTest::OnFinished);
+    connect(chkUseProxy, &QCheckBox::toggled, this,
+            Trapped("ErrHTTPTestchkUseProxyClickHandler", this, &frmHTTPTest::chkUseProxy_Click));
+    connect(cmdConnect, &QPushButton::clicked, this,
+            Trapped("ErrHTTPTestcmdConnectClickHandler", this, &frmHTTPTest::cmdConnect_Click));
+    connect(cmdDownload, &QPushButton::clicked, this,
+            Trapped("ErrHTTPTestcmdDownloadClickHandler", this, &frmHTTPTest::cmdDownload_Click));
+    connect(Inet1, &HttpTransfer::Connected, this,
+            Trapped("ErrHTTPTestInet1ConnectedHandler", this, &frmHTTPTest::OnConnected));
+    connect(Inet1, &HttpTransfer::Progress, this,
+            Trapped("ErrHTTPTestInet1ProgressHandler", this, &frmHTTPTest::OnProgress));
+    connect(Inet1, &HttpTransfer::Finished, this,
+            Trapped("ErrHTTPTestInet1FinishedHandler", this, &frmHTTPTest::OnFinished));
 }
 
 frmHTTPTest::~frmHTTPTest() {
@@ -116,23 +123,25 @@ frmHTTPTest::~frmHTTPTest() {
 }
 
 void frmHTTPTest::Form_Load() {
-    txtURL->setText(G.WebSiteAddress);
-    txtProxyServer->setText(G.ProxyServer);
-    txtProxyPort->setText(QString::number(G.ProxyPort));
-    chkUseProxy->setChecked(G.UseProxy);
-    chkUseProxy_Click();
-    lblHelp->setText(Caption("COMM5"));
-    lblURL->setText(Caption("HTTP17"));
-    cmdConnect->setText(Caption("HTTP2"));
-    chkUseProxy->setText(Caption("HTTP3"));
-    lblProxy->setText(Caption("HTTP4"));
-    lblUser->setText(Caption("HTTP6"));
-    lblPort->setText(Caption("HTTP5"));
-    lblPassword->setText(Caption("HTTP7"));
-    lblHint->setText(Caption("HTTP8"));
-    cmdDownload->setText(Caption("HTTP9"));
-    lblDownloadStatus->setText(Caption("HTTP16"));
-    setWindowTitle(Caption("HEAD12"));
+    ErrorTrap(QStringLiteral("ErrHTTPTestFormLoadHandler"), [&] {
+        txtURL->setText(G.WebSiteAddress);
+        txtProxyServer->setText(G.ProxyServer);
+        txtProxyPort->setText(QString::number(G.ProxyPort));
+        chkUseProxy->setChecked(G.UseProxy);
+        chkUseProxy_Click();
+        lblHelp->setText(Caption("COMM5"));
+        lblURL->setText(Caption("HTTP17"));
+        cmdConnect->setText(Caption("HTTP2"));
+        chkUseProxy->setText(Caption("HTTP3"));
+        lblProxy->setText(Caption("HTTP4"));
+        lblUser->setText(Caption("HTTP6"));
+        lblPort->setText(Caption("HTTP5"));
+        lblPassword->setText(Caption("HTTP7"));
+        lblHint->setText(Caption("HTTP8"));
+        cmdDownload->setText(Caption("HTTP9"));
+        lblDownloadStatus->setText(Caption("HTTP16"));
+        setWindowTitle(Caption("HEAD12"));
+    });
 }
 
 void frmHTTPTest::chkUseProxy_Click() {

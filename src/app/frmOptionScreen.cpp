@@ -106,15 +106,20 @@ frmOptionScreen::frmOptionScreen() {
     txtProxyPort = MakeControl<QLineEdit>(Frame1, "txtProxyPort", 2040, 1200, 1095, 315);
     ssTabOptions->hide();
 
-    connect(chkProxy, &QCheckBox::clicked, this, &frmOptionScreen::chkProxy_Click);
-    connect(cmbDeviceAddress, &QComboBox::activated, this, &frmOptionScreen::cmbDeviceAddress_Click);
-    connect(cmdOK, &QPushButton::clicked, this, &frmOptionScreen::cmdOK_Click);
-    connect(cmdCancel, &QPushButton::clicked, this, &frmOptionScreen::cmdCancel_Click);
+    connect(chkProxy, &QCheckBox::clicked, this,
+            Trapped("ErrOptionScreenchkProxyClickHandler", this, &frmOptionScreen::chkProxy_Click));
+    connect(cmbDeviceAddress, &QComboBox::activated, this,
+            Trapped("ErrOptionScreencmbDeviceAddressClickHandler", this,
+                    &frmOptionScreen::cmbDeviceAddress_Click));
+    connect(cmdOK, &QPushButton::clicked, this,
+            Trapped("ErrOptionScreencmdOKClickHandler", this, &frmOptionScreen::cmdOK_Click));
+    connect(cmdCancel, &QPushButton::clicked, this,
+            Trapped("ErrOptionScreencmdCancelClickHandler", this, &frmOptionScreen::cmdCancel_Click));
 }
 
 void frmOptionScreen::Form_Load() {
     // A failing step ends the load; the controls not yet filled stay as they are.
-    try {
+    ErrorTrap(QStringLiteral("ErrOptionScreenFormLoadHandler"), [&] {
         if (QWidget* main = MainWindowOwner()) {
             const QRect m = main->frameGeometry();
             move(m.left() + m.width() / 8, m.top() + m.height() / 8);
@@ -143,8 +148,7 @@ void frmOptionScreen::Form_Load() {
         chkLoopBack->setText(Caption("OPT11"));
         chkWarning->setText(Caption("OPT12"));
         setWindowTitle(Caption("HEAD8"));
-    } catch (...) {
-    }
+    });
 }
 
 void frmOptionScreen::SetProxyFieldsEnabled(bool enabled) {

@@ -136,8 +136,10 @@ frmSelect::frmSelect() {
     cboLoadRecipe = new CommonDialog(this);
     cboLoadRecipe->setObjectName(QStringLiteral("cboLoadRecipe"));
 
-    connect(cmdGo, &QPushButton::clicked, this, &frmSelect::cmdGo_Click);
-    connect(cmdExit, &QPushButton::clicked, this, &frmSelect::cmdExit_Click);
+    connect(cmdGo, &QPushButton::clicked, this,
+            Trapped("ErrSelectcmdGoClickHandler", this, &frmSelect::cmdGo_Click));
+    connect(cmdExit, &QPushButton::clicked, this,
+            Trapped("ErrSelectcmdExitClickHandler", this, &frmSelect::cmdExit_Click));
     connect(Command1, &QPushButton::clicked, this, &frmSelect::Command1_Click);
 }
 

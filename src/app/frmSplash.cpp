@@ -194,9 +194,11 @@ void frmSplash::Form_Load() {
         if (!stop.Message.isEmpty()) MsgBox(stop.Message, vbOKOnly | vbCritical);
         StartUp::End(stop.ExitCode);
     } catch (const AppError& e) {
+        WriteDeveloperLog(FailureLogLine(QStringLiteral("ErrSplashFormLoadHandler"), e));
         FailureBox(e.Description);
         StartUp::End(1);
     } catch (const std::exception& e) {
+        WriteDeveloperLog(FailureLogLine(QStringLiteral("ErrSplashFormLoadHandler"), CurrentError()));
         FailureBox(QString::fromLocal8Bit(e.what()));
         StartUp::End(1);
     }

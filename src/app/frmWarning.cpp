@@ -2,6 +2,7 @@
 
 #include "app/AppPictures.h"
 #include "app/frmSelect.h"
+#include "core/modErrorHandling.h"
 #include "model/modDriverItems.h"
 #include "platform/Display.h"
 #include "platform/MsgBox.h"
@@ -52,12 +53,13 @@ frmWarning::frmWarning() {
     cmdOK = MakeControl<QPushButton>(this, "cmdOK", 6120, 3600, 975, 375);
     QFont nine(QStringLiteral("Tahoma"), 9);
     cmdOK->setFont(nine);
-    connect(cmdOK, &QPushButton::clicked, this, &frmWarning::cmdOK_Click);
+    connect(cmdOK, &QPushButton::clicked, this,
+            Trapped("ErrWarningcmdOKClickHandler", this, &frmWarning::cmdOK_Click));
 }
 
 void frmWarning::Form_Load() {
     // A failing step ends the load; the window shows what was set so far.
-    try {
+    ErrorTrap(QStringLiteral("ErrWarningFormLoadHandler"), [&] {
         setWindowTitle(AppTitle());
         lblWarningYellow->setText(QStringLiteral("  ") + Caption("WA1"));
         imgHead->setPixmap(SettingPicture(G.HeaderImagePath));
@@ -65,8 +67,7 @@ void frmWarning::Form_Load() {
         cmdOK->setText(Caption("COMM1"));
         if (G.GEN_GeneralRows)
             if (const auto text = GeneralWarningText(*G.GEN_GeneralRows)) lblWarning->setText(*text);
-    } catch (...) {
-    }
+    });
 }
 
 void frmWarning::UnloadLater() {
@@ -79,7 +80,7 @@ void frmWarning::UnloadLater() {
 
 void frmWarning::cmdOK_Click() {
     if (m_closing) return;
-    try {
+    ErrorTrap(QStringLiteral("ErrWarningcmdOKClickHandler"), [&] {
         UnloadLater();
         if (frmSelect::IsLoaded()) frmSelect::Instance()->hide();
         if (G.StartWithDeviceRead) {
@@ -88,8 +89,7 @@ void frmWarning::cmdOK_Click() {
         } else {
             if (QWidget* main = MainWindow()) main->show();
         }
-    } catch (...) {
-    }
+    });
 }
 
 void frmWarning::keyPressEvent(QKeyEvent* event) {

@@ -143,8 +143,10 @@ RecipeWizard::RecipeWizard(const Layout& layout)
     progress->m_twin = [this] { return TwinCommsSettings(); };
     m_progress = progress;
 
-    connect(cmdNext, &QPushButton::clicked, this, &RecipeWizard::cmdNext_Click);
-    connect(cmdPrevious, &QPushButton::clicked, this, &RecipeWizard::cmdPrevious_Click);
+    connect(cmdNext, &QPushButton::clicked, this,
+            Trapped("ErrNextClickHandler", this, &RecipeWizard::cmdNext_Click));
+    connect(cmdPrevious, &QPushButton::clicked, this,
+            Trapped("ErrPreviousClickHandler", this, &RecipeWizard::cmdPrevious_Click));
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
     connect(cmdAutoDetect, &QPushButton::clicked, this, &RecipeWizard::cmdAutoDetect_Click);
     connect(cmdSettings, &QPushButton::clicked, this, &RecipeWizard::cmdSettings_Click);

@@ -45,9 +45,12 @@ frmAutoOption::frmAutoOption() : FixedDialog(MainWindowOwner(), "frmAutoOption",
     cmdYesToAll = Button(this, "cmdYesToAll", QStringLiteral("Yes To All"), 3600);
     cmdYes->setDefault(true);
 
-    connect(cmdYes, &QPushButton::clicked, this, &frmAutoOption::cmdYes_Click);
-    connect(cmdNo, &QPushButton::clicked, this, &frmAutoOption::cmdNo_Click);
-    connect(cmdYesToAll, &QPushButton::clicked, this, &frmAutoOption::cmdYesToAll_Click);
+    connect(cmdYes, &QPushButton::clicked, this,
+            Trapped("ErrAutoOptioncmdYesClickHandler", this, &frmAutoOption::cmdYes_Click));
+    connect(cmdNo, &QPushButton::clicked, this,
+            Trapped("ErrAutoOptioncmdNoClickHandler", this, &frmAutoOption::cmdNo_Click));
+    connect(cmdYesToAll, &QPushButton::clicked, this,
+            Trapped("ErrAutoOptioncmdYesToAllClickHandler", this, &frmAutoOption::cmdYesToAll_Click));
 }
 
 void frmAutoOption::Form_Load() {

@@ -113,7 +113,8 @@ frmProperties::frmProperties()
 
     connect(cboProtocol, &QComboBox::activated, this, [this] { cboProtocol_Click(); });
     connect(cmdOK, &QPushButton::clicked, this, &frmProperties::cmdOK_Click);
-    connect(cmdCancel, &QPushButton::clicked, this, &frmProperties::cmdCancel_Click);
+    connect(cmdCancel, &QPushButton::clicked, this,
+            Trapped("ErrPropertiesCancelClickHandler", this, &frmProperties::cmdCancel_Click));
 }
 
 void frmProperties::LoadPropertySettings() {

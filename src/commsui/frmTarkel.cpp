@@ -130,7 +130,8 @@ frmTarkel::frmTarkel() {
     connect(cmdConvert, &QPushButton::clicked, this, &frmTarkel::cmdConvert_Click);
     connect(Command1, &QPushButton::clicked, this, &frmTarkel::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &frmTarkel::Command2_Click);
-    connect(mnuFileExit, &QAction::triggered, this, &frmTarkel::mnuFileExit_Click);
+    connect(mnuFileExit, &QAction::triggered, this,
+            Trapped("ErrFileExitClickHandler", this, &frmTarkel::mnuFileExit_Click));
     connect(mnuOpen, &QAction::triggered, this, &frmTarkel::mnuOpen_Click);
     connect(mnuProperties, &QAction::triggered, this, &frmTarkel::mnuProperties_Click);
     connect(mnuInputLen, &QAction::triggered, this, &frmTarkel::mnuInputLen_Click);

@@ -1,10 +1,74 @@
 #include "core/modErrorHandling.h"
 
+#include <QDateTime>
+#include <QFile>
+
+#include <atomic>
+#include <cerrno>
+#include <fcntl.h>
+#include <mutex>
 #include <new>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+Q_LOGGING_CATEGORY(lcErrors, "parvane.errors")
 
 namespace {
 ErrorBoxHook g_errorBox;
+DeveloperLogPath g_logPath;
+std::optional<std::pair<QString, AppError>> g_failInTrap;
+std::atomic<bool> g_failArmed{false};
+std::mutex g_failMutex;
+
+// The failure armed for the trap with this label, taken.
+std::optional<AppError> TakeArmedFailure(const QString& label) {
+    if (!g_failArmed.load(std::memory_order_relaxed)) return std::nullopt;
+    const std::lock_guard lock(g_failMutex);
+    if (!g_failInTrap || (!g_failInTrap->first.isEmpty() && g_failInTrap->first != label))
+        return std::nullopt;
+    AppError error = g_failInTrap->second;
+    g_failInTrap.reset();
+    g_failArmed = false;
+    return error;
 }
+std::recursive_mutex g_logMutex;
+
+// Opens the log file for appending without following a link at its name; a link found there is
+// removed (not what it names) and the file made anew. Anything but a plain file is refused.
+int OpenLogFile(const QByteArray& path) {
+    constexpr int flags = O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
+    int fd = ::open(path.constData(), flags, 0666);
+    if (fd < 0 && errno == ELOOP && ::unlink(path.constData()) == 0)
+        fd = ::open(path.constData(), flags | O_EXCL, 0666);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+void AppendToLogFile(const QString& path, const QByteArray& line) {
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st {};
+    if (::lstat(native.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= DeveloperLogLimit)
+        ::rename(native.constData(), (native + ".1").constData()); // replaces a link there, never its target
+    const int fd = OpenLogFile(native);
+    if (fd < 0) return;
+    const char* data = line.constData();
+    qsizetype left = line.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, size_t(left));
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) break;
+        data += written;
+        left -= written;
+    }
+    ::close(fd);
+}
+} // namespace
 
 AppError::AppError(int32_t number, QString source, QString description)
     : Number(number), Source(std::move(source)), Description(std::move(description)) {
@@ -53,6 +117,11 @@ void RaiseError(int32_t number, const QString& source) {
 }
 
 void ShowErrorInBox(const QString& label) {
+    // Every trap comes here: the failure being handled, if any, goes to the developer log first.
+    if (std::current_exception())
+        WriteDeveloperLog(FailureLogLine(label, CurrentError()));
+    else
+        WriteDeveloperLog(label + QStringLiteral(": a failure without an error raised"));
     if (g_errorBox) g_errorBox(label);
 }
 
@@ -77,6 +146,7 @@ AppError CurrentError() {
 
 bool ErrorTrap(const QString& label, const std::function<void()>& body, AppError* error) {
     try {
+        if (std::optional<AppError> armed = TakeArmedFailure(label)) throw *armed;
         body();
         return true;
     } catch (...) {
@@ -85,4 +155,45 @@ bool ErrorTrap(const QString& label, const std::function<void()>& body, AppError
         ShowErrorInBox(label);
         return false;
     }
+}
+
+QString FailureLogLine(const QString& where, const AppError& error) {
+    return QStringLiteral("%1: error %2 (%3): %4")
+        .arg(where)
+        .arg(error.Number)
+        .arg(error.Source, error.Description);
+}
+
+void WriteDeveloperLog(const QString& line) {
+    // The log never fails its caller: whatever goes wrong here is dropped.
+    try {
+        qCWarning(lcErrors).noquote() << line;
+        const std::lock_guard lock(g_logMutex);
+        const QString path = g_logPath ? g_logPath() : QString();
+        if (path.isEmpty()) return;
+        const QString stamped =
+            QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs) + QLatin1Char(' ') + line;
+        AppendToLogFile(path, stamped.toUtf8().replace('\n', ' ').replace('\r', ' ') + '\n');
+    } catch (...) {
+    }
+}
+
+DeveloperLogPath SetDeveloperLogPath(DeveloperLogPath path) {
+    const std::lock_guard lock(g_logMutex);
+    std::swap(path, g_logPath);
+    return path;
+}
+
+void FailInTrap(const QString& label, const AppError& error) {
+    const std::lock_guard lock(g_failMutex);
+    g_failInTrap.emplace(label, error);
+    g_failArmed = true;
+}
+
+bool DisarmTrapFailure() {
+    const std::lock_guard lock(g_failMutex);
+    const bool armed = g_failInTrap.has_value();
+    g_failInTrap.reset();
+    g_failArmed = false;
+    return armed;
 }

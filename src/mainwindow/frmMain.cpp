@@ -237,7 +237,8 @@ frmMain::frmMain() {
         SSTabMain->Page(i)->setMouseTracking(true);
         SSTabMain->Page(i)->installEventFilter(this);
     }
-    connect(SSTabMain, &TabControl::Click, this, &frmMain::SSTabMain_Click);
+    connect(SSTabMain, &TabControl::Click, this,
+            Trapped("ErrMainSSTabMainClickHandler", this, &frmMain::SSTabMain_Click));
     BuildHeader(client);
     BuildPageWizards(SSTabMain->Page(PageWizards));
     BuildPageExpert(SSTabMain->Page(PageExpert));
@@ -273,7 +274,8 @@ frmMain::frmMain() {
     tmrGlobal = new QTimer(this);
     tmrGlobal->setObjectName(QStringLiteral("tmrGlobal"));
     tmrGlobal->setInterval(5000);
-    connect(tmrGlobal, &QTimer::timeout, this, &frmMain::tmrGlobal_Timer);
+    connect(tmrGlobal, &QTimer::timeout, this,
+            Trapped("ErrMaintmrGlobalTimerHandler", this, &frmMain::tmrGlobal_Timer));
 
     // The engines' texts for the status panels show here while the window lives.
     SetStatusPanelListener([this](int panel, const QString& text) {
@@ -612,29 +614,36 @@ void frmMain::BuildMenus() {
     Separator(mnuStatus, "mnuSep10");
     mnuClear = Item(mnuStatus, "mnuClear", QStringLiteral("Clear Grid"));
 
-    const std::pair<QAction*, void (frmMain::*)()> commands[] = {
-        {mnuNew, &frmMain::mnuNew_Click},
-        {mnuSave, &frmMain::mnuSave_Click},
-        {mnuSaveAs, &frmMain::mnuSaveAs_Click},
-        {mnuPrintPreview, &frmMain::mnuPrintPreview_Click},
-        {mnuExit, &frmMain::mnuExit_Click},
-        {mnuFind, &frmMain::mnuFind_Click},
-        {mnuCompleteContents, &frmMain::mnuCompleteContents_Click},
-        {mnuConWizard, &frmMain::mnuConWizard_Click},
-        {mnuExpertView, &frmMain::mnuExpertView_Click},
-        {mnuDiagnostics, &frmMain::mnuDiagnostics_Click},
-        {mnuDeviceDrivers, &frmMain::mnuDeviceDrivers_Click},
-        {mnuCommsProperties, &frmMain::mnuCommsProperties_Click},
-        {mnuOptions, &frmMain::mnuOptions_Click},
-        {mnuContents, &frmMain::mnuContents_Click},
-        {mnuGoToWeb, &frmMain::mnuGoToWeb_Click},
-        {mnuAbout, &frmMain::mnuAbout_Click},
-        {mnuRecipeNew, &frmMain::mnuRecipeNew_Click},
-        {mnuRecipeSave, &frmMain::mnuRecipeSave_Click},
-        {mnuRecipeSaveAs, &frmMain::mnuRecipeSaveAs_Click},
-        {mnuRecipeSend, &frmMain::mnuRecipeSend_Click},
+    // Each command runs inside its trap.
+    struct Command {
+        QAction* action;
+        const char* label;
+        void (frmMain::*handler)();
     };
-    for (const auto& [action, handler] : commands) connect(action, &QAction::triggered, this, handler);
+    const Command commands[] = {
+        {mnuNew, "ErrMainmnuNewClickHandler", &frmMain::mnuNew_Click},
+        {mnuSave, "ErrMainmnuSaveClickHandler", &frmMain::mnuSave_Click},
+        {mnuSaveAs, "ErrMainmnuSaveAsClickHandler", &frmMain::mnuSaveAs_Click},
+        {mnuPrintPreview, "ErrMainmnuPrintPreviewClickHandler", &frmMain::mnuPrintPreview_Click},
+        {mnuExit, "ErrMainmnuExitClickHandler", &frmMain::mnuExit_Click},
+        {mnuFind, "ErrMainmnuFindClickHandler", &frmMain::mnuFind_Click},
+        {mnuCompleteContents, "ErrMainmnuCompleteContentsClickHandler", &frmMain::mnuCompleteContents_Click},
+        {mnuConWizard, "ErrMainmnuConWizardClickHandler", &frmMain::mnuConWizard_Click},
+        {mnuExpertView, "ErrMainmnuExpertViewClickHandler", &frmMain::mnuExpertView_Click},
+        {mnuDiagnostics, "ErrMainmnuDiagnosticsClickHandler", &frmMain::mnuDiagnostics_Click},
+        {mnuDeviceDrivers, "ErrMainmnuDeviceDriversClickHandler", &frmMain::mnuDeviceDrivers_Click},
+        {mnuCommsProperties, "ErrMainmnuCommsPropertiesClickHandler", &frmMain::mnuCommsProperties_Click},
+        {mnuOptions, "ErrMainmnuOptionsClickHandler", &frmMain::mnuOptions_Click},
+        {mnuContents, "ErrMainmnuContentsClickHandler", &frmMain::mnuContents_Click},
+        {mnuGoToWeb, "ErrMainmnuGoToWebClickHandler", &frmMain::mnuGoToWeb_Click},
+        {mnuAbout, "ErrMainmnuAboutClickHandler", &frmMain::mnuAbout_Click},
+        {mnuRecipeNew, "ErrMainmnuRecipeNewClickHandler", &frmMain::mnuRecipeNew_Click},
+        {mnuRecipeSave, "ErrMainmnuRecipeSaveClickHandler", &frmMain::mnuRecipeSave_Click},
+        {mnuRecipeSaveAs, "ErrMainmnuRecipeSaveAsClickHandler", &frmMain::mnuRecipeSaveAs_Click},
+        {mnuRecipeSend, "ErrMainmnuRecipeSendClickHandler", &frmMain::mnuRecipeSend_Click},
+    };
+    for (const auto& [action, label, handler] : commands)
+        connect(action, &QAction::triggered, this, Trapped(label, this, handler));
 }
 
 void frmMain::SetCaptions() {

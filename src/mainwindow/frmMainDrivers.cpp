@@ -68,10 +68,13 @@ void frmMain::BuildDriverPage(QWidget* page) {
     dirDrivers->setObjectName(QStringLiteral("dirDrivers"));
     cdlgAddDriver = MakeControl<CommonDialog>(this, "cdlgAddDriver");
 
-    connect(flxDrivers, &CellGrid::MouseDown, this, [this] { flxDrivers_MouseDown(); });
-    connect(flxDrivers, &CellGrid::MouseUp, this, [this] { flxDrivers_MouseUp(); });
+    connect(flxDrivers, &CellGrid::MouseDown, this,
+            Trapped("ErrMainflxDriversMouseDownHandler", [this] { flxDrivers_MouseDown(); }));
+    connect(flxDrivers, &CellGrid::MouseUp, this,
+            Trapped("ErrMainflxDriversMouseUpHandler", [this] { flxDrivers_MouseUp(); }));
     connect(cmdAdd, &QPushButton::clicked, this, &frmMain::cmdAdd_Click);
-    connect(cmdDelete, &QPushButton::clicked, this, &frmMain::cmdDelete_Click);
+    connect(cmdDelete, &QPushButton::clicked, this,
+            Trapped("ErrMaincmdDeleteClickHandler", this, &frmMain::cmdDelete_Click));
 }
 
 void frmMain::SetDriverPageCaptions() {
@@ -183,54 +186,56 @@ void RefreshSelectionList() {
 } // namespace
 
 void frmMain::cmdAdd_Click() {
-    sbarMain->Panels(1).SetText(Caption("SBAR4"));
-    cdlgAddDriver->InitDir = AppFolder::Join(QStringLiteral("Device_Database/Backups"));
-    cdlgAddDriver->Filter = QStringLiteral("Zip Files (*.zip)|*.zip");
-    cdlgAddDriver->ShowOpen();
-    const QString file = cdlgAddDriver->FileName.trimmed();
-    const QString title = cdlgAddDriver->FileTitle;
-    cdlgAddDriver->FileName.clear();
-    if (file.isEmpty() || title.size() < 4) return;
+    ErrorTrap(QStringLiteral("ErrMaincmdAddClickHandler"), [&] {
+        sbarMain->Panels(1).SetText(Caption("SBAR4"));
+        cdlgAddDriver->InitDir = AppFolder::Join(QStringLiteral("Device_Database/Backups"));
+        cdlgAddDriver->Filter = QStringLiteral("Zip Files (*.zip)|*.zip");
+        cdlgAddDriver->ShowOpen();
+        const QString file = cdlgAddDriver->FileName.trimmed();
+        const QString title = cdlgAddDriver->FileTitle;
+        cdlgAddDriver->FileName.clear();
+        if (file.isEmpty() || title.size() < 4) return;
 
-    const auto name = DriverPackages::ParsePackageName(title);
-    if (!name) {
-        LogRed(
-            QStringLiteral("The driver package %1 was refused: its name names no driver folder and language")
-                .arg(title));
-        MsgBox(Caption("DD7"), vbOKOnly);
-        return;
-    }
-    if (QFileInfo(DriverPackages::TargetFolder(*name)).isDir() &&
-        MsgBox(Caption("DD8"), vbOKCancel, Caption("DD8")) == vbCancel)
-        return;
-    // Panel 1 says that the driver is being installed while the package is unpacked, then what
-    // became of it.
-    const auto driverStatus = [&](const char* key) {
-        sbarMain->Panels(1).SetText(Caption("SBAR22") + QLatin1Char(' ') + name->Prefix + QLatin1Char(' ') +
-                                    Caption(key));
-    };
-    driverStatus("SBAR23");
-    try {
-        DriverPackages::InstallPackage(file, *name);
-    } catch (...) {
-        const AppError e = CurrentError();
-        LogRed(QStringLiteral("The driver package %1 was not installed: %2").arg(title, e.Description));
-        driverStatus("PV333");
-        MsgBox(Caption("DD7"), vbOKOnly);
-        return;
-    }
-    driverStatus("PV332");
-    dirDrivers->Refresh();
-    LoadViewDriverManagement();
-    const QString installed = QFileInfo(DriverPackages::TargetFolder(*name)).canonicalFilePath();
-    for (int row = 1; row < DriverRowFolders.size() && row < flxDrivers->Rows(); ++row)
-        if (!DriverRowFolders[row].isEmpty() &&
-            QFileInfo(DriverRowFolders[row]).canonicalFilePath() == installed) {
-            flxDrivers->SetRow(row);
-            flxDrivers->SetRowSel(row);
-            break;
+        const auto name = DriverPackages::ParsePackageName(title);
+        if (!name) {
+            LogRed(QStringLiteral(
+                       "The driver package %1 was refused: its name names no driver folder and language")
+                       .arg(title));
+            MsgBox(Caption("DD7"), vbOKOnly);
+            return;
         }
-    RefreshSelectionList();
+        if (QFileInfo(DriverPackages::TargetFolder(*name)).isDir() &&
+            MsgBox(Caption("DD8"), vbOKCancel, Caption("DD8")) == vbCancel)
+            return;
+        // Panel 1 says that the driver is being installed while the package is unpacked, then what
+        // became of it.
+        const auto driverStatus = [&](const char* key) {
+            sbarMain->Panels(1).SetText(Caption("SBAR22") + QLatin1Char(' ') + name->Prefix +
+                                        QLatin1Char(' ') + Caption(key));
+        };
+        driverStatus("SBAR23");
+        try {
+            DriverPackages::InstallPackage(file, *name);
+        } catch (...) {
+            const AppError e = CurrentError();
+            LogRed(QStringLiteral("The driver package %1 was not installed: %2").arg(title, e.Description));
+            driverStatus("PV333");
+            MsgBox(Caption("DD7"), vbOKOnly);
+            return;
+        }
+        driverStatus("PV332");
+        dirDrivers->Refresh();
+        LoadViewDriverManagement();
+        const QString installed = QFileInfo(DriverPackages::TargetFolder(*name)).canonicalFilePath();
+        for (int row = 1; row < DriverRowFolders.size() && row < flxDrivers->Rows(); ++row)
+            if (!DriverRowFolders[row].isEmpty() &&
+                QFileInfo(DriverRowFolders[row]).canonicalFilePath() == installed) {
+                flxDrivers->SetRow(row);
+                flxDrivers->SetRowSel(row);
+                break;
+            }
+        RefreshSelectionList();
+    });
 }
 
 void frmMain::cmdDelete_Click() {
@@ -284,6 +289,8 @@ void frmMain::cmdDelete_Click() {
 }
 
 void frmMain::cmdInternet_Click() {
-    sbarMain->Panels(1).SetText(Caption("SBAR11"));
-    frmHTTPTest::Instance()->exec();
+    ErrorTrap(QStringLiteral("ErrMaincmdInternetClickHandler"), [&] {
+        sbarMain->Panels(1).SetText(Caption("SBAR11"));
+        frmHTTPTest::Instance()->exec();
+    });
 }

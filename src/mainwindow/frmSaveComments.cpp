@@ -1,6 +1,7 @@
 #include "mainwindow/frmSaveComments.h"
 
 #include "comms/Delay.h"
+#include "core/modErrorHandling.h"
 #include "state/Globals.h"
 #include "widgets/WindowKit.h"
 
@@ -22,14 +23,18 @@ frmSaveComments::frmSaveComments() : FixedDialog(MainWindowOwner(), "frmSaveComm
     cmdCancel->setAutoDefault(false);
     SetCancelButton(cmdCancel);
 
-    connect(cmdOK, &QPushButton::clicked, this, &frmSaveComments::cmdOK_Click);
-    connect(cmdCancel, &QPushButton::clicked, this, &frmSaveComments::cmdCancel_Click);
+    connect(cmdOK, &QPushButton::clicked, this,
+            Trapped("ErrSaveCommentscmdOKClickHandler", this, &frmSaveComments::cmdOK_Click));
+    connect(cmdCancel, &QPushButton::clicked, this,
+            Trapped("ErrSaveCommentscmdCancelClickHandler", this, &frmSaveComments::cmdCancel_Click));
 }
 
 void frmSaveComments::Form_Load() {
-    setWindowTitle(Caption("MAIN5"));
-    cmdOK->setText(Caption("COMM1"));
-    cmdCancel->setText(Caption("COMM2"));
+    ErrorTrap(QStringLiteral("ErrSaveCommentsFormLoadHandler"), [&] {
+        setWindowTitle(Caption("MAIN5"));
+        cmdOK->setText(Caption("COMM1"));
+        cmdCancel->setText(Caption("COMM2"));
+    });
 }
 
 void frmSaveComments::cmdOK_Click() {

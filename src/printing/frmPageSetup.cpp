@@ -209,7 +209,8 @@ frmPageSetup::frmPageSetup()
     connect(optPortrait, &QRadioButton::clicked, this, &frmPageSetup::optPortrait_Click);
     connect(optLandscape, &QRadioButton::clicked, this, &frmPageSetup::optLandscape_Click);
     connect(cmdOK, &QPushButton::clicked, this, &frmPageSetup::cmdOK_Click);
-    connect(cmdCancel, &QPushButton::clicked, this, &frmPageSetup::cmdCancel_Click);
+    connect(cmdCancel, &QPushButton::clicked, this,
+            Trapped("ErrfrmPageSetupcmdCancelClickHandler", this, &frmPageSetup::cmdCancel_Click));
 }
 
 void frmPageSetup::ReadPaperSize() {

@@ -139,7 +139,8 @@ frmPreview::frmPreview()
     connect(cmdPrevPage, &QPushButton::clicked, this, &frmPreview::cmdPrevPage_Click);
     connect(cmdZoomIn, &QPushButton::clicked, this, &frmPreview::cmdZoomIn_Click);
     connect(cmdZoomOut, &QPushButton::clicked, this, &frmPreview::cmdZoomOut_Click);
-    connect(cmdClose, &QPushButton::clicked, this, &frmPreview::cmdClose_Click);
+    connect(cmdClose, &QPushButton::clicked, this,
+            Trapped("ErrfrmPreviewcmdCloseClickHandler", this, &frmPreview::cmdClose_Click));
     connect(cboPageNo, &QComboBox::activated, this, &frmPreview::cboPageNo_Click);
     connect(cboScale, &QComboBox::activated, this, &frmPreview::cboScale_Click);
     connect(VScroll1, &QScrollBar::valueChanged, this, &frmPreview::vScroll);

@@ -57,7 +57,8 @@ frmRecipePrint::frmRecipePrint()
         m_design.push_back({w, w->geometry()});
 
     connect(cmdPrint, &QPushButton::clicked, this, &frmRecipePrint::cmdPrint_Click);
-    connect(cmdClose, &QPushButton::clicked, this, &frmRecipePrint::cmdClose_Click);
+    connect(cmdClose, &QPushButton::clicked, this,
+            Trapped("ErrfrmRecipePrintcmdCloseClickHandler", this, &frmRecipePrint::cmdClose_Click));
 
     resize(Twips(kDesignWidth), Twips(kDesignHeight));
     if (const QScreen* screen = QGuiApplication::primaryScreen())

@@ -55,7 +55,8 @@ frmSearch::frmSearch()
 
     connect(cmdOK, &QPushButton::clicked, this, &frmSearch::cmdOK_Click);
     connect(cmdHighlight, &QPushButton::clicked, this, &frmSearch::cmdHighlight_Click);
-    connect(cmdCancel, &QPushButton::clicked, this, &frmSearch::cmdCancel_Click);
+    connect(cmdCancel, &QPushButton::clicked, this,
+            Trapped("ErrfrmSearchcmdCancelClickHandler", this, &frmSearch::cmdCancel_Click));
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());

@@ -30,17 +30,21 @@ void Attach(frmMain& main) {
     QObject::connect(main.trvExpert, &QTreeWidget::itemDoubleClicked, &main,
                      [&main] { main.trvExpert_DblClick(); });
     QObject::connect(main.cmdUpdate, &QPushButton::clicked, &main, &frmMain::cmdUpdate_Click);
-    QObject::connect(main.cmdAutoUpdate, &QPushButton::clicked, &main, &frmMain::cmdAutoUpdate_Click);
+    QObject::connect(main.cmdAutoUpdate, &QPushButton::clicked, &main,
+                     Trapped("ErrMaincmdAutoUpdateClickHandler", &main, &frmMain::cmdAutoUpdate_Click));
     QObject::connect(main.cmdRemove, &QPushButton::clicked, &main, &frmMain::cmdRemove_Click);
-    QObject::connect(main.mnuRemove, &QAction::triggered, &main, &frmMain::mnuRemove_Click);
+    QObject::connect(main.mnuRemove, &QAction::triggered, &main,
+                     Trapped("ErrMainmnuRemoveClickHandler", &main, &frmMain::mnuRemove_Click));
     QObject::connect(main.mnuClear, &QAction::triggered, &main, &frmMain::mnuClear_Click);
-    QObject::connect(main.tmrUpdate, &QTimer::timeout, &main, &frmMain::tmrUpdate_Timer);
+    QObject::connect(main.tmrUpdate, &QTimer::timeout, &main,
+                     Trapped("ErrMaintmrUpdateTimerHandler", &main, &frmMain::tmrUpdate_Timer));
     QObject::connect(main.flxDeviceStatus, &CellGrid::MouseDown, &main,
-                     [&main](Qt::MouseButton button, Qt::KeyboardModifiers, const QPoint& pos) {
-                         if (button != Qt::RightButton) return;
-                         main.mnuRemove->setEnabled(main.flxDeviceStatus->Rows() >= 2);
-                         main.mnuStatus->popup(main.flxDeviceStatus->viewport()->mapToGlobal(pos));
-                     });
+                     Trapped("ErrMainflxDeviceStatusMouseDownHandler",
+                             [&main](Qt::MouseButton button, Qt::KeyboardModifiers, const QPoint& pos) {
+                                 if (button != Qt::RightButton) return;
+                                 main.mnuRemove->setEnabled(main.flxDeviceStatus->Rows() >= 2);
+                                 main.mnuStatus->popup(main.flxDeviceStatus->viewport()->mapToGlobal(pos));
+                             }));
 }
 
 int32_t CellAddress(const QString& text) {

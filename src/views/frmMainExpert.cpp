@@ -283,8 +283,10 @@ public:
             m_w.mnuShowAll->setChecked(!m_w.mnuShowAll->isChecked());
             m_w.mnuShowAll_Click();
         });
-        connect(w.txtValue, &QLineEdit::textChanged, &w, &frmMain::txtValue_Change);
-        connect(w.cboValue, &QComboBox::activated, &w, &frmMain::cboValue_Click);
+        connect(w.txtValue, &QLineEdit::textChanged, &w,
+                Trapped("ErrMaintxtValueChangeHandler", &w, &frmMain::txtValue_Change));
+        connect(w.cboValue, &QComboBox::activated, &w,
+                Trapped("ErrMaincboValueClickHandler", &w, &frmMain::cboValue_Click));
         connect(w.chkValue, &QCheckBox::toggled, &w, &frmMain::chkValue_Click);
         for (QWidget* editor : std::initializer_list<QWidget*>{w.txtValue, w.cboValue, w.chkValue})
             editor->installEventFilter(this);
@@ -333,7 +335,7 @@ private:
         else
             code = key->text().at(0).unicode();
         auto keyAscii = int16_t(code);
-        m_w.txtValue_KeyPress(keyAscii);
+        ErrorTrap(QStringLiteral("ErrMaintxtValueKeyPressHandler"), [&] { m_w.txtValue_KeyPress(keyAscii); });
         return keyAscii == 0;
     }
 

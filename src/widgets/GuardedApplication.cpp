@@ -1,12 +1,12 @@
 #include "widgets/GuardedApplication.h"
 
 #include "core/modErrorHandling.h"
+#include "platform/AppFolder.h"
 #include "platform/MsgBox.h"
 #include "state/Globals.h"
 
 #include <QEvent>
-
-Q_LOGGING_CATEGORY(lcEscapedErrors, "parvane.errors")
+#include <QFileInfo>
 
 namespace {
 
@@ -20,7 +20,15 @@ QString EscapedFailureLead() {
 
 } // namespace
 
-GuardedApplication::GuardedApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+GuardedApplication::GuardedApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    SetDeveloperLogPath(&GuardedApplication::DeveloperLogFile);
+}
+
+QString GuardedApplication::DeveloperLogFile() {
+    const QString folder = AppFolder::Join(QStringLiteral("Log_Reports"));
+    if (!QFileInfo(folder).isDir()) return {};
+    return folder + QLatin1Char('/') + QLatin1String(DeveloperLogFileName);
+}
 
 bool GuardedApplication::notify(QObject* receiver, QEvent* event) {
     try {
@@ -41,12 +49,10 @@ void GuardedApplication::ReportEscapedFailure(const QObject* receiver, int event
     const QString where = receiver ? QString::fromLatin1(receiver->metaObject()->className()) +
                                          QLatin1Char(' ') + receiver->objectName()
                                    : QStringLiteral("(no receiver)");
-    qCWarning(lcEscapedErrors).noquote()
-        << QStringLiteral("A failure left an event handler of %1 (event %2): error %3 (%4): %5")
-               .arg(where.trimmed())
-               .arg(eventType)
-               .arg(error.Number)
-               .arg(error.Source, error.Description);
+    WriteDeveloperLog(FailureLogLine(QStringLiteral("A failure left an event handler of %1 (event %2)")
+                                         .arg(where.trimmed())
+                                         .arg(eventType),
+                                     error));
     // The box must not raise again: a failure inside it is only logged.
     static bool showing = false;
     if (showing) return;
@@ -54,7 +60,7 @@ void GuardedApplication::ReportEscapedFailure(const QObject* receiver, int event
     try {
         MsgBox(EscapedFailureLead() + QStringLiteral("\r\n") + error.Description, vbCritical | vbOKOnly);
     } catch (...) {
-        qCWarning(lcEscapedErrors) << "The error box could not be shown.";
+        WriteDeveloperLog(QStringLiteral("The error box could not be shown."));
     }
     showing = false;
 }

@@ -173,9 +173,11 @@ void frmCalibrationWizard::Form_Load() {
 }
 
 void frmCalibrationWizard::Form_Unload(int&) {
-    MarkClosed();
-    tmrCalibration->stop();
-    G.CALB_ParametersRows.reset();
+    ErrorTrap(QStringLiteral("ErrFormUnloadHandler"), [&] {
+        MarkClosed();
+        tmrCalibration->stop();
+        G.CALB_ParametersRows.reset();
+    });
 }
 
 void frmCalibrationWizard::LoadCalibrationListValues() {

@@ -221,7 +221,8 @@ frmConfigureWizard::frmConfigureWizard() {
 
     connect(cmdNext, &QPushButton::clicked, this, [this] { cmdNext_Click(); });
     connect(cmdPrevious, &QPushButton::clicked, this, [this] { cmdPrevious_Click(); });
-    connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+    connect(cmdCancel, &QPushButton::clicked, this,
+            Trapped("ErrcmdCancelClickHandler", [this] { cmdCancel_Click(); }));
     connect(cmdHelp, &QPushButton::clicked, this, [this] { cmdHelp_Click(); });
     connect(lstScreens, &QListWidget::currentRowChanged, this, [this](int row) {
         if (m_drawing == 0 && row >= 0) lstScreens_Click(row);

@@ -94,7 +94,7 @@ frmOperatorDisplay::frmOperatorDisplay()
     connect(CmdMove, &QPushButton::clicked, this, [this] { CmdMove_Click(); });
     connect(cmdBack, &QPushButton::clicked, this, [this] { cmdBack_Click(); });
     connect(cmdSend, &QPushButton::clicked, this, [this] { cmdSend_Click(); });
-    connect(cmdOK, &QPushButton::clicked, this, [this] { CloseWindow(); });
+    connect(cmdOK, &QPushButton::clicked, this, Trapped("ErrcmdOKClickHandler", [this] { CloseWindow(); }));
     connect(cmdHelp, &QPushButton::clicked, this, [this] { cmdHelp_Click(); });
     connect(cmdCommSettings, &QPushButton::clicked, this, [this] { cmdCommSettings_Click(); });
 }

@@ -536,7 +536,8 @@ TEST_F(MainWindow, SaveLogWritesTextOrRtfAndCancelWritesNothing) {
     ASSERT_TRUE(rtf.open(QIODevice::ReadOnly));
     EXPECT_TRUE(rtf.readAll().startsWith("{\\rtf1"));
     EXPECT_FALSE(QFile::exists(folder + "log.xml"));
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 2);
+    // (Beside the developer log that the window's traps may have written.)
+    EXPECT_EQ(QDir(folder).entryList({"log*"}, QDir::Files).size(), 2);
     // The recipe's save dialog still gives ".xml".
     EXPECT_EQ(main->cdlgSaveRecipeFile->DefaultExt, "xml");
 }
