@@ -82,6 +82,10 @@ void frmSelect::SetReadWizardOpener(std::function<void()> opener) {
     ReadWizardOpener() = std::move(opener);
 }
 
+bool frmSelect::RecipeFileChosen() {
+    return IsLoaded() && Instance()->optRecipe->isChecked();
+}
+
 void frmSelect::OpenReadWizard() {
     if (const auto opener = ReadWizardOpener()) opener();
 }

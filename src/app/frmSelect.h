@@ -27,6 +27,8 @@ public:
     // (nothing opens while none is installed).
     static void SetReadWizardOpener(std::function<void()> opener);
     static void OpenReadWizard();
+    // True while the dialog is loaded with the Recipe File start chosen.
+    static bool RecipeFileChosen();
 
     // Lists the drivers of the current language in cmbDrivers (first one selected), sets the
     // captions and the main window's title (which loads the main window, hidden), makes the

@@ -731,7 +731,7 @@ void frmMain::Form_Load() {
         // 6. Back starts disabled.
         SetBack(false);
         // 7. Save without a dialog only in the Recipe File start mode.
-        const bool recipeMode = frmSelect::IsLoaded() && frmSelect::Instance()->optRecipe->isChecked();
+        const bool recipeMode = frmSelect::RecipeFileChosen();
         if (!recipeMode) {
             mnuRecipeSave->setEnabled(false);
             tbarMenu->ButtonMenu(3, QStringLiteral("keySave"))->setEnabled(false);
@@ -1495,7 +1495,7 @@ bool frmMain::SaveRecipeToFile() {
 }
 
 void frmMain::SaveRecipeToFileSimple() {
-    if (!frmSelect::IsLoaded() || !frmSelect::Instance()->optRecipe->isChecked()) return;
+    if (!frmSelect::RecipeFileChosen()) return;
     StatusBarPanel& panel = sbarMain->Panels(1);
     RecipeSaveSteps steps;
     steps.BeforeWrite = [&](const QString&) {

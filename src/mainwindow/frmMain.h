@@ -322,7 +322,7 @@ public:
     void LoadViewExpert();
     void trvExpert_Click();
 
-    // Expert view: tree, parameter grid and its in-place editors (src/views/frmMainExpert.cpp).
+    // Expert view: tree, parameter grid and its in-place editors (frmMainExpert.cpp).
     // PresentParameterID: BaseParameterID of the grid row clicked last. PresentValueChanged: the
     // open editor reported a change since the grid click opened it.
     QString PresentParameterID;
@@ -361,14 +361,14 @@ public:
     // Opens a topic of the help file (HelpFilePath).
     void ShowHelp(const QString& topic);
 
-    // The device summary of the Configuration Wizards page (src/views/WizardPage.cpp).
+    // The device summary of the Configuration Wizards page (WizardPage.cpp).
     CommonDialog* cdlgSaveSummary = nullptr;
     void cmdSaveSummary_Click();
     void cmdShowSummary_Click();
-    // Work Online and the single send of the clicked parameter-grid row (src/views/SingleSend.cpp).
+    // Work Online and the single send of the clicked parameter-grid row (SingleSend.cpp).
     void mnuWorkOnline_Click();
     void cmdSend_Click();
-    // The watch grid on the expert view's second tab (src/views/WatchGrid.cpp).
+    // The watch grid on the expert view's second tab (WatchGrid.cpp).
     void trvExpert_DblClick();
     void cmdUpdate_Click();
     void GetDeviceStatusData();

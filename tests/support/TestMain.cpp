@@ -23,10 +23,10 @@
 
 #ifdef PARVANE_WINDOW_TESTS
 #include "commsui/CommsWindows.h"
+#include "mainwindow/Views.h"
 #include "mainwindow/frmMain.h"
 #include "printing/PrintingWindows.h"
 #include "support/HelpStarts.h"
-#include "views/Views.h"
 #include "widgets/FormInstance.h"
 #include "widgets/HelpWindow.h"
 #include "widgets/WidgetHooks.h"

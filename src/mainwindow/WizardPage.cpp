@@ -1,4 +1,4 @@
-#include "views/WizardPage.h"
+#include "mainwindow/WizardPage.h"
 
 #include "comms/modFile.h"
 #include "core/modErrorHandling.h"

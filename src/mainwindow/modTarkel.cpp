@@ -1,4 +1,4 @@
-#include "views/modTarkel.h"
+#include "mainwindow/modTarkel.h"
 
 #include "core/modErrorHandling.h"
 #include "platform/Database.h"
