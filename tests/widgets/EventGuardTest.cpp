@@ -3,9 +3,11 @@
 #include "core/modErrorHandling.h"
 #include "platform/MsgBox.h"
 #include "support/KeyTexts.h"
+#include "support/TempAppFolder.h"
 #include "widgets/GuardedApplication.h"
 
 #include <QDialog>
+#include <QFile>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -50,6 +52,7 @@ protected:
     }
     ~EventGuard() override { qInstallMessageHandler(m_previous); }
 
+    TempAppFolder app;
     DialogResponder responder;
 
 private:
@@ -80,6 +83,12 @@ TEST_F(EventGuard, AHandlerThatThrowsIsShownLoggedAndTheProgramGoesOn) {
     EXPECT_TRUE(g_logged[0].contains("QPushButton cmdFails")) << g_logged[0].toStdString();
     EXPECT_TRUE(g_logged[0].contains("error 5 (cmdFails_Click): the handler failed"))
         << g_logged[0].toStdString();
+    // The same line in the developer log's file.
+    QFile file(
+        app.File(QStringLiteral("Log_Reports/") + QLatin1String(GuardedApplication::DeveloperLogFileName)));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(
+        file.readAll().endsWith(g_logged[0].mid(QStringLiteral("parvane.errors: ").size()).toUtf8() + '\n'));
 
     // The button still works.
     QTest::mouseClick(&button, Qt::LeftButton);
