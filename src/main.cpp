@@ -1,12 +1,12 @@
 #include "app/StartUp.h"
-#include "app/modHelp.h"
 #include "commsui/CommsWindows.h"
+#include "mainwindow/Views.h"
 #include "mainwindow/frmMain.h"
 #include "platform/AppFolder.h"
 #include "printing/PrintingWindows.h"
-#include "views/Views.h"
 #include "widgets/GuardedApplication.h"
 #include "widgets/WidgetHooks.h"
+#include "widgets/modHelp.h"
 #include "wizards/WizardWindows.h"
 
 int main(int argc, char* argv[]) {

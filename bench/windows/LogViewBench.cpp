@@ -4,11 +4,11 @@
 // a later line at most 1 ms. The reference shows the same log in a rich-text view, as the page
 // once did.
 
+#include "mainwindow/ViewKeys.h"
+#include "mainwindow/Views.h"
 #include "mainwindow/frmMain.h"
 #include "platform/AppFolder.h"
 #include "state/Globals.h"
-#include "views/ViewKeys.h"
-#include "views/Views.h"
 #include "widgets/LogView.h"
 #include "widgets/WidgetHooks.h"
 #include "windows/WindowBench.h"

@@ -1,7 +1,7 @@
 #include "app/HelpTopic.h"
 
-#include "app/modHelp.h"
 #include "state/Globals.h"
+#include "widgets/modHelp.h"
 
 namespace {
 QString g_lastTopic;

@@ -34,11 +34,22 @@ QUrl FileUrl(const QUrl& base, const QString& file) {
     return url;
 }
 
+using Installer = std::function<void(const QString& initDir, const QString& title, const QString& package)>;
+Installer& DriverInstaller() {
+    static Installer installer;
+    return installer;
+}
+
 QString BackupsFolder() {
     return AppFolder::Join(QStringLiteral("Device_Database/Backups"));
 }
 
 } // namespace
+
+void frmHTTPTest::SetDriverInstaller(
+    std::function<void(const QString& initDir, const QString& title, const QString& package)> installer) {
+    DriverInstaller() = std::move(installer);
+}
 
 frmHTTPTest::frmHTTPTest() : FixedDialog(MainWindowOwner(), "frmHTTPTest", 9975, 6600) {
     imgDownload = MakeControl<QLabel>(this, "imgDownload", 0, 0, 9975, 735);
@@ -304,14 +315,7 @@ void frmHTTPTest::OnFinished(bool succeeded) {
     lblDownloadStatus->setText(Caption("HTTP24"));
 
     // Hand over to the installation, with the saved package preset in its package dialog.
-    QWidget* main = MainWindow();
-    if (!main) return;
-    if (auto* dialog = main->findChild<CommonDialog*>(QStringLiteral("cdlgAddDriver"))) {
-        dialog->InitDir = BackupsFolder();
-        dialog->DialogTitle = Caption("HTTP25");
-        dialog->FileName = m_packagePath;
-    }
-    QMetaObject::invokeMethod(main, "cmdAdd_Click");
+    if (const auto install = DriverInstaller()) install(BackupsFolder(), Caption("HTTP25"), m_packagePath);
 }
 
 void frmHTTPTest::CloseLater() {

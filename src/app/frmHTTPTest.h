@@ -19,6 +19,7 @@
 
 #include <QPointer>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 class QCheckBox;
@@ -35,6 +36,11 @@ class frmHTTPTest : public FixedDialog, public DefaultInstance<frmHTTPTest> {
 public:
     frmHTTPTest();
     ~frmHTTPTest() override;
+
+    // What installs a downloaded package: the main window's Add Driver with its package dialog
+    // preset to the folder, the title and the package. The main window's floor installs it.
+    static void SetDriverInstaller(
+        std::function<void(const QString& initDir, const QString& title, const QString& package)> installer);
     // Boxes from the settings (address, proxy server and port, proxy use) and the captions.
     void Form_Load();
 

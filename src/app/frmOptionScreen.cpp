@@ -50,20 +50,12 @@ void WriteConfigRows(const QStringList& values) {
                           QStringLiteral("The settings table CONFIG_GEN has %1 rows; %2 are needed")
                               .arg(rows.RecordCount())
                               .arg(values.size()));
-    connection.BeginTrans();
-    try {
-        for (int i = 0; i < values.size(); ++i) {
-            rows.SetAbsolutePosition(i + 1);
-            rows.SetValue(2, values[i]);
-        }
-        connection.CommitTrans();
-    } catch (...) {
-        try {
-            connection.RollbackTrans();
-        } catch (...) {
-        }
-        throw;
+    Db::Transaction transaction(connection);
+    for (int i = 0; i < values.size(); ++i) {
+        rows.SetAbsolutePosition(i + 1);
+        rows.SetValue(2, values[i]);
     }
+    transaction.Commit();
 }
 
 QString frmOptionScreen::FixedRow10() {

@@ -24,6 +24,7 @@
 #include "rules/modBaseparam.h"
 #include "rules/modDeviceFamilyRule.h"
 #include "state/Globals.h"
+#include "state/SelectedDriver.h"
 #include "state/modDriverLoader.h"
 #include "widgets/CommonDialog.h"
 #include "widgets/StatusBar.h"
@@ -66,14 +67,31 @@ void ShowMainWindow() {
     if (QWidget* main = MainWindow()) main->show();
 }
 
-// The read wizard, shown modally.
+std::function<void()>& ReadWizardOpener() {
+    static std::function<void()> opener;
+    return opener;
+}
+
 void RunReadWizard() {
-    if (auto* wizard = qobject_cast<QDialog*>(WindowNamed(QStringLiteral("frmReadRecipe")))) wizard->exec();
+    frmSelect::OpenReadWizard();
 }
 
 } // namespace
 
+void frmSelect::SetReadWizardOpener(std::function<void()> opener) {
+    ReadWizardOpener() = std::move(opener);
+}
+
+bool frmSelect::RecipeFileChosen() {
+    return IsLoaded() && Instance()->optRecipe->isChecked();
+}
+
+void frmSelect::OpenReadWizard() {
+    if (const auto opener = ReadWizardOpener()) opener();
+}
+
 frmSelect::frmSelect() {
+    SetSelectedDriverReader([] { return IsLoaded() ? Instance()->cmbDrivers->currentText() : QString(); });
     setObjectName(QStringLiteral("frmSelect"));
     // A fixed dialog without title-bar buttons, centred, not in the task bar.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);

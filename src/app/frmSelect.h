@@ -8,6 +8,7 @@
 #include "widgets/FormInstance.h"
 
 #include <QDialog>
+#include <functional>
 
 class CommonDialog;
 class DirListBox;
@@ -21,6 +22,13 @@ class frmSelect : public QDialog, public DefaultInstance<frmSelect> {
     Q_OBJECT
 public:
     frmSelect();
+
+    // The read wizard of a Connected Device start, shown modally; its floor installs the opening
+    // (nothing opens while none is installed).
+    static void SetReadWizardOpener(std::function<void()> opener);
+    static void OpenReadWizard();
+    // True while the dialog is loaded with the Recipe File start chosen.
+    static bool RecipeFileChosen();
 
     // Lists the drivers of the current language in cmbDrivers (first one selected), sets the
     // captions and the main window's title (which loads the main window, hidden), makes the

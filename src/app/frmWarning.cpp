@@ -84,8 +84,7 @@ void frmWarning::cmdOK_Click() {
         UnloadLater();
         if (frmSelect::IsLoaded()) frmSelect::Instance()->hide();
         if (G.StartWithDeviceRead) {
-            if (auto* wizard = qobject_cast<QDialog*>(WindowNamed(QStringLiteral("frmReadRecipe"))))
-                wizard->exec();
+            frmSelect::OpenReadWizard();
             G.StartWithDeviceRead = false;
         } else {
             if (QWidget* main = MainWindow()) main->show();

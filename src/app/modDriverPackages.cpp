@@ -50,24 +50,16 @@ void InstallPackage(const QString& zipPath, const PackageName& name) {
 void WriteDeviceDrivers(const QList<QStringList>& rows) {
     Db::Connection connection(Settings::DatabasePath());
     const QString table = Db::QuoteIdentifier(connection.TableName(QStringLiteral("DeviceDrivers")));
-    connection.BeginTrans();
-    try {
-        connection.Execute(QStringLiteral("DELETE FROM ") + table);
-        Db::Command insert(connection,
-                           QStringLiteral("INSERT INTO ") + table + QStringLiteral(" VALUES (?, ?, ?, ?)"));
-        for (const QStringList& row : rows) {
-            QVariantList values;
-            for (int c = 0; c < 4; ++c) values << row.value(c);
-            insert.Execute(values);
-        }
-        connection.CommitTrans();
-    } catch (...) {
-        try {
-            connection.RollbackTrans();
-        } catch (...) {
-        }
-        throw;
+    Db::Transaction transaction(connection);
+    connection.Execute(QStringLiteral("DELETE FROM ") + table);
+    Db::Command insert(connection,
+                       QStringLiteral("INSERT INTO ") + table + QStringLiteral(" VALUES (?, ?, ?, ?)"));
+    for (const QStringList& row : rows) {
+        QVariantList values;
+        for (int c = 0; c < 4; ++c) values << row.value(c);
+        insert.Execute(values);
     }
+    transaction.Commit();
 }
 
 } // namespace DriverPackages

@@ -136,23 +136,18 @@ void MergeFrom(const QString& importedSqlite) {
 
     // Then write it in one transaction.
     Db::Connection ours(Settings::DatabasePath());
-    ours.BeginTrans();
-    try {
-        Db::Recordset rs(ours, QStringLiteral("CONFIG_GEN"));
-        if (rs.RecordCount() < 16) Refuse(QStringLiteral("our CONFIG_GEN has fewer than 16 rows"));
-        for (size_t i = 0; i < std::size(kRows); ++i) {
-            rs.SetAbsolutePosition(kRows[i].row);
-            rs.SetValue(2, values[qsizetype(i)]);
-        }
-        rs.Close();
-        ours.Execute(QStringLiteral("DELETE FROM DeviceDrivers"));
-        for (const QVariantList& d : drivers)
-            ours.Execute(QStringLiteral("INSERT INTO DeviceDrivers VALUES (?, ?, ?, ?)"), d);
-        ours.CommitTrans();
-    } catch (...) {
-        ours.RollbackTrans();
-        throw;
+    Db::Transaction transaction(ours);
+    Db::Recordset rs(ours, QStringLiteral("CONFIG_GEN"));
+    if (rs.RecordCount() < 16) Refuse(QStringLiteral("our CONFIG_GEN has fewer than 16 rows"));
+    for (size_t i = 0; i < std::size(kRows); ++i) {
+        rs.SetAbsolutePosition(kRows[i].row);
+        rs.SetValue(2, values[qsizetype(i)]);
     }
+    rs.Close();
+    ours.Execute(QStringLiteral("DELETE FROM DeviceDrivers"));
+    for (const QVariantList& d : drivers)
+        ours.Execute(QStringLiteral("INSERT INTO DeviceDrivers VALUES (?, ?, ?, ?)"), d);
+    transaction.Commit();
 }
 
 void ImportCopiedDatabase() {

@@ -1,7 +1,7 @@
 #include "commsui/CommsHelp.h"
 
-#include "app/modHelp.h"
 #include "state/Globals.h"
+#include "widgets/modHelp.h"
 
 void ShowCommsHelp(const QString& topic) {
     ShowHtmlHelp(G.HelpFilePath, topic);

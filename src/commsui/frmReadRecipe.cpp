@@ -1,6 +1,5 @@
 #include "commsui/frmReadRecipe.h"
 
-#include "app/frmSelect.h"
 #include "comms/Delay.h"
 #include "comms/modReadRecipe.h"
 #include "commsui/frmSendRecipe.h"
@@ -35,6 +34,21 @@ void frmReadRecipe::Form_Load() {
     });
 }
 
+namespace {
+std::function<void(bool)>& SelectionShower() {
+    static std::function<void(bool)> shower;
+    return shower;
+}
+
+void ShowSelectionDialog(bool shown) {
+    if (const auto shower = SelectionShower()) shower(shown);
+}
+} // namespace
+
+void frmReadRecipe::SetSelectionDialogShower(std::function<void(bool shown)> shower) {
+    SelectionShower() = std::move(shower);
+}
+
 void frmReadRecipe::RunTransfer() {
     ReadDeviceRecipe(Progress());
 }
@@ -45,7 +59,7 @@ void frmReadRecipe::Finish() {
         return;
     }
     CloseWizard(Accepted);
-    if (frmSelect::IsLoaded()) frmSelect::Instance()->hide();
+    ShowSelectionDialog(false);
     if (QWidget* main = MainWindow()) main->show();
 }
 
@@ -58,7 +72,7 @@ void frmReadRecipe::cmdCancel_Click() {
         G.ReadRecipeIndex = G.CurrentRecipe->Count();
         G.AutoDetectAddress = 300;
         CloseWizard(Rejected);
-        if (frmSelect::IsLoaded()) frmSelect::Instance()->show();
+        ShowSelectionDialog(true);
     });
 }
 

@@ -11,10 +11,16 @@
 #include "commsui/RecipeWizard.h"
 #include "widgets/FormInstance.h"
 
+#include <functional>
+
 class frmReadRecipe : public RecipeWizard, public DefaultInstance<frmReadRecipe> {
     Q_OBJECT
 public:
     frmReadRecipe();
+
+    // Shows (true) or hides the selection dialog that started the read, when it is loaded; the
+    // floor that sees both installs it.
+    static void SetSelectionDialogShower(std::function<void(bool shown)> shower);
 
     // Captions ("RR9" heading, "HEAD5" caption), the five values, "RR10", screen 1.
     void Form_Load();

@@ -1,12 +1,17 @@
 #include "mainwindow/frmMain.h"
 
 #include "app/frmAbout.h"
+#include "app/frmHTTPTest.h"
 #include "app/frmOptionScreen.h"
 #include "app/frmSelect.h"
 #include "app/frmWarning.h"
-#include "app/modHelp.h"
 #include "comms/modFile.h"
 #include "comms/modStatusPanel.h"
+#include "commsui/frmProperties.h"
+#include "commsui/frmReadRecipe.h"
+#include "commsui/frmSendRecipe.h"
+#include "commsui/frmTest.h"
+#include "commsui/frmTestConnection.h"
 #include "core/modErrorHandling.h"
 #include "mainwindow/frmSaveComments.h"
 #include "mainwindow/modResize.h"
@@ -16,6 +21,11 @@
 #include "platform/EndProgram.h"
 #include "platform/HttpTransfer.h"
 #include "platform/MsgBox.h"
+#include "printing/PrintingWindows.h"
+#include "printing/frmPreview.h"
+#include "printing/frmRecipePrint.h"
+#include "printing/frmSearch.h"
+#include "printing/modPreview.h"
 #include "rules/modDeviceFamilyRule.h"
 #include "state/Globals.h"
 #include "state/RecipeSave.h"
@@ -29,6 +39,10 @@
 #include "widgets/StatusBar.h"
 #include "widgets/TabControl.h"
 #include "widgets/WindowKit.h"
+#include "widgets/modHelp.h"
+#include "wizards/frmCalibrationWizard.h"
+#include "wizards/frmConfigureWizard.h"
+#include "wizards/frmOperatorDisplay.h"
 
 #include <QAction>
 #include <QApplication>
@@ -64,23 +78,18 @@
 
 namespace {
 
+// Releases each window when it is loaded, without its unload handler.
+template <class... Window> void ReleaseEach() {
+    (ErrorTrap(QStringLiteral("ErrMainFormUnloadHandler"), [] { Window::Release(); }), ...);
+}
+
 // The windows used beside the main window, released with it. Find and the recipe summary,
 // which stay open beside it, go too.
-const char* const ReleasedWithTheMainWindow[] = {"frmAbout",
-                                                 "frmCalibrationWizard",
-                                                 "frmConfigureWizard",
-                                                 "frmHTTPTest",
-                                                 "frmOperatorDisplay",
-                                                 "frmOptionScreen",
-                                                 "frmPreview",
-                                                 "frmProperties",
-                                                 "frmReadRecipe",
-                                                 "frmRecipePrint",
-                                                 "frmSearch",
-                                                 "frmSendRecipe",
-                                                 "frmTest",
-                                                 "frmTestConnection",
-                                                 "frmWarning"};
+void ReleaseWindowsUsedWithTheMainWindow() {
+    ReleaseEach<frmAbout, frmCalibrationWizard, frmConfigureWizard, frmHTTPTest, frmOperatorDisplay,
+                frmOptionScreen, frmPreview, frmProperties, frmReadRecipe, frmRecipePrint, frmSearch,
+                frmSendRecipe, frmTest, frmTestConnection, frmWarning>();
+}
 
 // Light yellow of the page header labels (&H00C0FFFF).
 constexpr uint32_t HeaderYellow = 0xC0FFFF;
@@ -188,6 +197,19 @@ HelpOpener SetHelpOpener(HelpOpener opener) {
 MainWindowViews& MainViews() {
     static MainWindowViews views;
     return views;
+}
+
+MainWindowOpenings& MainOpenings() {
+    static MainWindowOpenings openings{[](const QString& wizard) { frmConfigureWizard::OpenWizard(wizard); },
+                                       [] { frmCalibrationWizard::OpenWizard(); },
+                                       [] { frmOperatorDisplay::OpenWizard(); },
+                                       [] { frmProperties::Instance()->exec(); },
+                                       [] { frmTestConnection::Instance()->exec(); },
+                                       &ShowSearchWindow,
+                                       [] { pPreview(); },
+                                       [] { frmSendRecipe::Instance()->exec(); },
+                                       [] { return frmSendRecipe::Unload(); }};
+    return openings;
 }
 
 frmMain::frmMain() {
@@ -709,7 +731,7 @@ void frmMain::Form_Load() {
         // 6. Back starts disabled.
         SetBack(false);
         // 7. Save without a dialog only in the Recipe File start mode.
-        const bool recipeMode = frmSelect::IsLoaded() && frmSelect::Instance()->optRecipe->isChecked();
+        const bool recipeMode = frmSelect::RecipeFileChosen();
         if (!recipeMode) {
             mnuRecipeSave->setEnabled(false);
             tbarMenu->ButtonMenu(3, QStringLiteral("keySave"))->setEnabled(false);
@@ -1046,8 +1068,7 @@ void frmMain::mnuFind_Click() {
 }
 
 void frmMain::mnuCommsProperties_Click() {
-    ErrorTrap(QStringLiteral("ErrMainmnuCommsPropertiesClickHandler"),
-              [] { ShowWindowNamed(QStringLiteral("frmProperties")); });
+    ErrorTrap(QStringLiteral("ErrMainmnuCommsPropertiesClickHandler"), [] { MainOpenings().Properties(); });
 }
 
 void frmMain::mnuOptions_Click() {
@@ -1110,8 +1131,8 @@ void frmMain::mnuRecipeSend_Click() {
 
 // The send wizard; the toolbar's Send Recipe closes a loaded one first so that it starts afresh.
 void frmMain::SendRecipe(bool closeFirst) {
-    if (closeFirst && !UnloadWindow(QStringLiteral("frmSendRecipe"))) return;
-    ShowWindowNamed(QStringLiteral("frmSendRecipe"));
+    if (closeFirst && !MainOpenings().UnloadSendRecipe()) return;
+    MainOpenings().SendRecipe();
 }
 
 void frmMain::tbarMenu_ButtonClick(int index) {
@@ -1154,16 +1175,16 @@ void frmMain::lstWizards_DblClick() {
         f.setBold(false);
         sbarMain->setFont(f);
         if (index + 1 == lstWizards->count()) {
-            ShowWindowNamed(QStringLiteral("frmOperatorDisplay"));
+            MainOpenings().OperatorDisplay();
             return;
         }
         sbarMain->Panels(1).SetText(Caption("SBAR5"));
         switch (WizardWindowFor(index, lstWizards->count(), text, *G.WIZ_MenuRows)) {
         case WizardWindow::Calibration:
-            ShowWindowNamed(QStringLiteral("frmCalibrationWizard"));
+            MainOpenings().CalibrationWizard();
             break;
         default:
-            ShowWindowNamed(QStringLiteral("frmConfigureWizard"), text);
+            MainOpenings().ConfigureWizard(text);
             break;
         }
     });
@@ -1174,14 +1195,14 @@ void frmMain::lstWizards_DblClick() {
 void frmMain::cmdSearch_Click() {
     ErrorTrap(QStringLiteral("ErrMaincmdSearchClickHandler"), [&] {
         sbarMain->Panels(1).SetText(Caption("SBAR7"));
-        ShowWindowNamed(QStringLiteral("frmSearch"));
+        MainOpenings().Search();
     });
 }
 
 void frmMain::cmdTestDiagnostics_Click() {
     ErrorTrap(QStringLiteral("ErrMaincmdTestDiagnosticsClickHandler"), [&] {
         StatusText(Caption("SBAR7"));
-        ShowWindowNamed(QStringLiteral("frmTestConnection"));
+        MainOpenings().TestConnection();
     });
 }
 
@@ -1199,7 +1220,7 @@ void frmMain::cmdSaveLog_Click() {
 void frmMain::cmdPrint_Click() {
     ErrorTrap(QStringLiteral("ErrMaincmdPrintClickHandler"), [&] {
         StatusText(Caption("SBAR12"));
-        ShowWindowNamed(QStringLiteral("frmPreview"));
+        MainOpenings().Preview();
     });
 }
 
@@ -1397,8 +1418,7 @@ void frmMain::Form_Unload(int& cancel) {
     tmrGlobal->stop();
     SetStatusPanelListener({});
     DetachLog(rtbDiagnostics);
-    for (const char* name : ReleasedWithTheMainWindow)
-        ErrorTrap(QStringLiteral("ErrMainFormUnloadHandler"), [&] { ReleaseWindow(QLatin1String(name)); });
+    ReleaseWindowsUsedWithTheMainWindow();
     frmMain::Release();
     if (G.ReturnToSelect) {
         G.ReturnToSelect = false;
@@ -1475,7 +1495,7 @@ bool frmMain::SaveRecipeToFile() {
 }
 
 void frmMain::SaveRecipeToFileSimple() {
-    if (!frmSelect::IsLoaded() || !frmSelect::Instance()->optRecipe->isChecked()) return;
+    if (!frmSelect::RecipeFileChosen()) return;
     StatusBarPanel& panel = sbarMain->Panels(1);
     RecipeSaveSteps steps;
     steps.BeforeWrite = [&](const QString&) {
@@ -1490,9 +1510,29 @@ void frmMain::SaveRecipeToFileSimple() {
 }
 
 void InstallMainWindow() {
-    RegisterWindow<frmMain>(QStringLiteral("frmMain"));
-    // Windows of the floor below that the close releases.
-    RegisterWindow<frmWarning>(QStringLiteral("frmWarning"));
-    RegisterWindow<frmAbout>(QStringLiteral("frmAbout"));
-    RegisterWindow<frmOptionScreen>(QStringLiteral("frmOptionScreen"));
+    SetMainWindowInstance([]() -> QWidget* { return frmMain::Instance(); },
+                          [] { return frmMain::IsLoaded(); });
+    SetDiagnosticsLogViewReader([]() -> QPlainTextEdit* {
+        return frmMain::IsLoaded() ? frmMain::Instance()->rtbDiagnostics : nullptr;
+    });
+    // What the windows beside each other below the main window need of one another.
+    frmSelect::SetReadWizardOpener([] { frmReadRecipe::Instance()->exec(); });
+    frmReadRecipe::SetSelectionDialogShower([](bool shown) {
+        if (frmSelect::IsLoaded()) frmSelect::Instance()->setVisible(shown);
+    });
+    frmOperatorDisplay::SetPropertiesOpener([] { MainOpenings().Properties(); });
+    // A downloaded package goes to Add Driver, its package dialog preset.
+    frmHTTPTest::SetDriverInstaller([](const QString& initDir, const QString& title, const QString& package) {
+        frmMain* main = frmMain::Instance();
+        main->cdlgAddDriver->InitDir = initDir;
+        main->cdlgAddDriver->DialogTitle = title;
+        main->cdlgAddDriver->FileName = package;
+        main->cmdAdd_Click();
+    });
+    // A finished configuration wizard has the wizard list and the summaries built again.
+    frmConfigureWizard::SetWizardListRefresher([] {
+        if (!frmMain::IsLoaded()) return;
+        frmMain::Instance()->lstWizards->clear();
+        frmMain::Instance()->LoadViewWizards();
+    });
 }

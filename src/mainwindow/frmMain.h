@@ -61,6 +61,22 @@ struct MainWindowViews {
 };
 MainWindowViews& MainViews();
 
+// How the main window's commands open the windows of the floors below it, by their types; a
+// test may stand in for one.
+struct MainWindowOpenings {
+    std::function<void(const QString& wizardName)> ConfigureWizard;
+    std::function<void()> CalibrationWizard;
+    std::function<void()> OperatorDisplay;
+    std::function<void()> Properties;
+    std::function<void()> TestConnection;
+    std::function<void()> Search;
+    std::function<void()> Preview;
+    std::function<void()> SendRecipe;
+    // False when the send wizard's unload handler cancelled.
+    std::function<bool()> UnloadSendRecipe;
+};
+MainWindowOpenings& MainOpenings();
+
 // Opens a topic of a help file; the main window's help goes through it (tests replace it; with
 // none installed the help window shows the topic). Returns the opener it replaces.
 using HelpOpener = std::function<void(const QString& helpFile, const QString& topic)>;
@@ -167,8 +183,8 @@ public:
     // as a caller set it), installs it into its driver folder ("DD8" first when that folder
     // exists; "DD7" for a refused name or package, nothing changed), then shows "SBAR22", the
     // prefix and "SBAR23" and rebuilds the grid with the installed driver's row current and the
-    // selection dialog's list. The download dialog runs it by name.
-    Q_INVOKABLE void cmdAdd_Click();
+    // selection dialog's list. The download dialog hands its package to it (InstallMainWindow).
+    void cmdAdd_Click();
     // Delete Driver: "COMM20" with fewer than two drivers listed, "DD4" without a driver row
     // selected; after Yes to "DD5" the folder the row lists is renamed out of sight and removed
     // (read-only files included, links removed, not followed), the row goes, panel 1 shows
@@ -306,7 +322,7 @@ public:
     void LoadViewExpert();
     void trvExpert_Click();
 
-    // Expert view: tree, parameter grid and its in-place editors (src/views/frmMainExpert.cpp).
+    // Expert view: tree, parameter grid and its in-place editors (frmMainExpert.cpp).
     // PresentParameterID: BaseParameterID of the grid row clicked last. PresentValueChanged: the
     // open editor reported a change since the grid click opened it.
     QString PresentParameterID;
@@ -345,14 +361,14 @@ public:
     // Opens a topic of the help file (HelpFilePath).
     void ShowHelp(const QString& topic);
 
-    // The device summary of the Configuration Wizards page (src/views/WizardPage.cpp).
+    // The device summary of the Configuration Wizards page (WizardPage.cpp).
     CommonDialog* cdlgSaveSummary = nullptr;
     void cmdSaveSummary_Click();
     void cmdShowSummary_Click();
-    // Work Online and the single send of the clicked parameter-grid row (src/views/SingleSend.cpp).
+    // Work Online and the single send of the clicked parameter-grid row (SingleSend.cpp).
     void mnuWorkOnline_Click();
     void cmdSend_Click();
-    // The watch grid on the expert view's second tab (src/views/WatchGrid.cpp).
+    // The watch grid on the expert view's second tab (WatchGrid.cpp).
     void trvExpert_DblClick();
     void cmdUpdate_Click();
     void GetDeviceStatusData();
@@ -420,6 +436,8 @@ private:
     PendingClose m_pendingClose = PendingClose::None;
 };
 
-// Registers the main window with the window kit (MainWindow(), WindowNamed("frmMain")) for the
-// windows below its floor.
+// Installs what the windows below the main window's floor need of it and of one another: the
+// main window (MainWindow()), the view of the diagnostics log, the read wizard of the selection
+// dialog, the selection dialog of the read wizard, the properties dialog of the operator display,
+// Add Driver of the download dialog and the wizard list's refresh after a configuration wizard.
 void InstallMainWindow();

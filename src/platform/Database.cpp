@@ -333,7 +333,7 @@ int Connection::Execute(const QString& sql, const QVariantList& values) {
     return c.Execute(values);
 }
 
-void Connection::Transaction(bool (QSqlDatabase::*step)(), const char* failure) {
+void Connection::TransactionStep(bool (QSqlDatabase::*step)(), const char* failure) {
     if (!m_state) Fail(QStringLiteral("The database connection is closed."));
     m_state->CheckOpen();
     QSqlDatabase db = m_state->Database();
@@ -343,15 +343,37 @@ void Connection::Transaction(bool (QSqlDatabase::*step)(), const char* failure) 
 }
 
 void Connection::BeginTrans() {
-    Transaction(&QSqlDatabase::transaction, "Cannot begin a transaction on");
+    TransactionStep(&QSqlDatabase::transaction, "Cannot begin a transaction on");
 }
 
 void Connection::CommitTrans() {
-    Transaction(&QSqlDatabase::commit, "Cannot commit the changes to");
+    TransactionStep(&QSqlDatabase::commit, "Cannot commit the changes to");
 }
 
 void Connection::RollbackTrans() {
-    Transaction(&QSqlDatabase::rollback, "Cannot undo the changes to");
+    TransactionStep(&QSqlDatabase::rollback, "Cannot undo the changes to");
+}
+
+Transaction::Transaction(Connection& connection, RollbackTrap trap)
+    : m_connection(connection), m_trap(std::move(trap)) {
+    m_connection.BeginTrans();
+}
+
+Transaction::~Transaction() {
+    if (m_done) return;
+    const auto rollback = [this] { m_connection.RollbackTrans(); };
+    try {
+        if (m_trap)
+            m_trap(rollback);
+        else
+            rollback();
+    } catch (...) {
+    }
+}
+
+void Transaction::Commit() {
+    m_connection.CommitTrans();
+    m_done = true;
 }
 
 // ---------------------------------------------------------------------------------------------

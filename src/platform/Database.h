@@ -109,7 +109,7 @@ public:
     // and returns the number of rows it changed. Values from outside never go into the text.
     int Execute(const QString& sql, const QVariantList& values = {});
 
-    // Groups the writes that follow into one transaction.
+    // Groups the writes that follow into one transaction (see Transaction for a scope's writes).
     void BeginTrans();
     void CommitTrans();
     void RollbackTrans();
@@ -118,8 +118,28 @@ private:
     friend class Recordset;
     friend class Command;
     void OpenFile(const QString& sqlitePath, bool create);
-    void Transaction(bool (QSqlDatabase::*step)(), const char* failure);
+    void TransactionStep(bool (QSqlDatabase::*step)(), const char* failure);
     std::shared_ptr<detail::ConnectionState> m_state;
+};
+
+// The writes of a scope as one transaction: begun when it is made, kept by Commit(), undone when
+// the scope ends without Commit() (a failure unwinding through it). A rollback that fails there
+// goes to the rollback trap when one is given (it runs the rollback it is handed) and is dropped
+// otherwise, so the failure that unwound stays the one reported.
+class Transaction {
+public:
+    using RollbackTrap = std::function<void(const std::function<void()>& rollback)>;
+    explicit Transaction(Connection& connection, RollbackTrap trap = {});
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    void Commit();
+
+private:
+    Connection& m_connection;
+    RollbackTrap m_trap;
+    bool m_done = false;
 };
 
 // A prepared statement, run any number of times with new values. It must not be used after its

@@ -6,17 +6,22 @@
 #include "printing/modPreview.h"
 #include "widgets/WindowKit.h"
 
+void ShowSearchWindow() {
+    frmSearch* w = frmSearch::Instance();
+    w->show();
+    w->raise();
+    w->activateWindow();
+}
+
+void ShowRecipePrintWindow() {
+    frmRecipePrint* w = frmRecipePrint::Instance();
+    w->show();
+    w->raise();
+}
+
 void InstallPrintingWindows() {
-    RegisterWindow<frmSearch>(QStringLiteral("frmSearch"), [](const QString&) {
-        frmSearch* w = frmSearch::Instance();
-        w->show();
-        w->raise();
-        w->activateWindow();
-    });
+    RegisterWindow<frmSearch>(QStringLiteral("frmSearch"), [](const QString&) { ShowSearchWindow(); });
     RegisterWindow<frmPreview>(QStringLiteral("frmPreview"), [](const QString&) { pPreview(); });
-    RegisterWindow<frmRecipePrint>(QStringLiteral("frmRecipePrint"), [](const QString&) {
-        frmRecipePrint* w = frmRecipePrint::Instance();
-        w->show();
-        w->raise();
-    });
+    RegisterWindow<frmRecipePrint>(QStringLiteral("frmRecipePrint"),
+                                   [](const QString&) { ShowRecipePrintWindow(); });
 }

@@ -3,7 +3,6 @@
 #include "comms/modFile.h"
 #include "core/modErrorHandling.h"
 #include "core/modNumbers.h"
-#include "mainwindow/frmMain.h"
 #include "platform/BusyCursor.h"
 #include "platform/Display.h"
 #include "platform/MsgBox.h"
@@ -14,6 +13,7 @@
 #include "printing/modPrint.h"
 #include "state/Globals.h"
 #include "widgets/CommonDialog.h"
+#include "widgets/LogView.h"
 #include "widgets/StatusBar.h"
 #include "widgets/WindowKit.h"
 
@@ -63,9 +63,8 @@ int Round(double v) {
 } // namespace
 
 frmPreview::frmPreview()
-    : QDialog(frmMain::IsLoaded() ? frmMain::Instance() : nullptr,
-              Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                  Qt::WindowMinMaxButtonsHint) {
+    : QDialog(MainWindowOwner(), Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                     Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint) {
     setObjectName(QStringLiteral("frmPreview"));
     setWindowTitle(QStringLiteral("Preview"));
     setModal(true);
@@ -445,11 +444,10 @@ void frmPreview::cmdZoomOut_Click() {
 void frmPreview::DocPrintProc() {
     cdlgPreview->DialogTitle = QStringLiteral("Print");
     cdlgPreview->Flags = 258;
-    const bool selection = frmMain::IsLoaded() && frmMain::Instance()->rtbDiagnostics &&
-                           frmMain::Instance()->rtbDiagnostics->textCursor().hasSelection();
+    const bool selection = DiagnosticsLogView() && DiagnosticsLogView()->textCursor().hasSelection();
     if (selection) cdlgPreview->Flags += 1;
     if (!ShowPrintDialog(*cdlgPreview)) return;
-    if (frmMain::IsLoaded() && frmMain::Instance()->isMinimized()) {
+    if (MainWindowOwner() && MainWindowOwner()->isMinimized()) {
         MsgBox(Caption("PRN3"), vbOKOnly);
         return;
     }

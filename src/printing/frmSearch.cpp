@@ -2,11 +2,11 @@
 
 #include "comms/modFile.h"
 #include "core/modErrorHandling.h"
-#include "mainwindow/frmMain.h"
 #include "platform/Display.h"
 #include "platform/MsgBox.h"
 #include "printing/FormUnload.h"
 #include "state/Globals.h"
+#include "widgets/LogView.h"
 #include "widgets/WindowKit.h"
 
 #include <QGuiApplication>
@@ -30,15 +30,14 @@ W* Make(QWidget* parent, const char* name, const char* text, int left, int top, 
 }
 
 QPlainTextEdit* LogView() {
-    return frmMain::IsLoaded() ? frmMain::Instance()->rtbDiagnostics : nullptr;
+    return DiagnosticsLogView();
 }
 
 } // namespace
 
 frmSearch::frmSearch()
-    : QDialog(frmMain::IsLoaded() ? frmMain::Instance() : nullptr,
-              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                  Qt::MSWindowsFixedSizeDialogHint) {
+    : QDialog(MainWindowOwner(), Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                     Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
     setObjectName(QStringLiteral("frmSearch"));
     setWindowTitle(QStringLiteral("Search In The Log File"));
     setFixedSize(Twips(4380), Twips(1725));

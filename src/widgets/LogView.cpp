@@ -13,6 +13,21 @@
 #include <QTextDocument>
 #include <QTextEdit>
 
+namespace {
+std::function<QPlainTextEdit*()>& LogViewReader() {
+    static std::function<QPlainTextEdit*()> reader;
+    return reader;
+}
+} // namespace
+
+QPlainTextEdit* DiagnosticsLogView() {
+    return LogViewReader() ? LogViewReader()() : nullptr;
+}
+
+void SetDiagnosticsLogViewReader(std::function<QPlainTextEdit*()> reader) {
+    LogViewReader() = std::move(reader);
+}
+
 void ShowBoxIn(QPlainTextEdit* view, QTextDocument* box) {
     // The rich-text layout would lay the whole box out again when the view opens and when a line
     // is added after it; the plain-text layout lays out the lines in view only.

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 class CommonDialog;
 class QPlainTextEdit;
@@ -15,6 +16,12 @@ class QTextEdit;
 // a line at a time, only where the view shows it, so a log of any length opens and grows at once;
 // its text and colours are the box's own.
 void ShowBoxIn(QPlainTextEdit* view, QTextDocument* box);
+
+// The view that shows the diagnostics log on the screen (the main window's rtbDiagnostics while
+// the main window is loaded), for the windows that work on what it shows; nullptr for none. The
+// main window's floor installs the reader.
+QPlainTextEdit* DiagnosticsLogView();
+void SetDiagnosticsLogViewReader(std::function<QPlainTextEdit*()> reader);
 
 // AddTextToBox (comms/modFile.h) on a box of its own; the caret then stands at position 0 with nothing
 // selected.

@@ -7,6 +7,8 @@
 
 namespace {
 QPointer<QWidget> g_mainWindow;
+std::function<QWidget*()> g_mainInstance;
+std::function<bool()> g_mainLoaded;
 QHash<QString, RegisteredWindow>& Registered() {
     static QHash<QString, RegisteredWindow> windows;
     return windows;
@@ -15,14 +17,21 @@ QHash<QString, RegisteredWindow>& Registered() {
 
 QWidget* MainWindowOwner() {
     // A released main window waits hidden for its deletion: it owns nothing any more.
-    if (g_mainWindow && Registered().contains(QStringLiteral("frmMain")) &&
-        !IsWindowLoaded(QStringLiteral("frmMain")))
-        return nullptr;
+    if (g_mainWindow && g_mainLoaded && !g_mainLoaded()) return nullptr;
     return g_mainWindow.data();
 }
 
 void SetMainWindowOwner(QWidget* mainWindow) {
     g_mainWindow = mainWindow;
+}
+
+void SetMainWindowInstance(std::function<QWidget*()> instance, std::function<bool()> isLoaded) {
+    g_mainInstance = std::move(instance);
+    g_mainLoaded = std::move(isLoaded);
+}
+
+QWidget* MainWindow() {
+    return g_mainInstance ? g_mainInstance() : nullptr;
 }
 
 void RegisterWindow(const QString& name, RegisteredWindow window) {
@@ -60,10 +69,6 @@ bool UnloadWindow(const QString& name) {
 void ReleaseWindow(const QString& name) {
     const auto it = Registered().constFind(name);
     if (it != Registered().constEnd() && it->IsLoaded() && it->Release) it->Release();
-}
-
-QWidget* MainWindow() {
-    return WindowNamed(QStringLiteral("frmMain"));
 }
 
 FixedDialog::FixedDialog(QWidget* owner, const char* name, int widthTwips, int heightTwips)

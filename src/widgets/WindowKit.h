@@ -23,12 +23,15 @@
 //       the main window when it is loaded, else none: the owner of the program's dialogs. The
 //       main window registers itself (SetMainWindowOwner), so windows below its floor need not
 //       include it.
-//   MainWindow(), WindowNamed("frmReadRecipe"), IsWindowLoaded(...), UnloadWindow(...)
-//       windows of a higher floor by name, for the windows below it that open them (the
-//       selection dialog opens the main window; the cable warning the read wizard): the floor
-//       that holds a window registers it at start with RegisterWindow<frmX>("frmX") (see
-//       InstallMainWindow, mainwindow/frmMain.h, and InstallCommsWindows, commsui). WindowNamed
-//       gives the default instance (loading it); nullptr when nothing is registered by the name.
+//   MainWindow()
+//       the main window's default instance, for the windows below its floor that show it (the
+//       selection dialog, the cable warning, the read wizard); the main window's floor installs
+//       it (SetMainWindowInstance, see InstallMainWindow in mainwindow/frmMain.h).
+//   WindowNamed("frmSearch"), ShowWindowNamed(...), IsWindowLoaded(...), UnloadWindow(...)
+//       windows by name: the floor that holds a window registers it at start with
+//       RegisterWindow<frmX>("frmX") (see InstallCommsWindows, commsui). WindowNamed gives the
+//       default instance (loading it); nullptr when nothing is registered by the name. Windows
+//       open one another by their types; the names are for what has only a name to go by.
 
 #include "platform/Display.h"
 #include "state/Globals.h"
@@ -72,6 +75,11 @@ inline QString Caption(const char* key) {
 QWidget* MainWindowOwner();
 // Called by the main window when it is made.
 void SetMainWindowOwner(QWidget* mainWindow);
+// How the windows below the main window's floor reach it: its default instance (loading it) and
+// whether it is loaded. The main window's floor installs them (InstallMainWindow).
+void SetMainWindowInstance(std::function<QWidget*()> instance, std::function<bool()> isLoaded);
+// The main window's default instance, loaded when it is not; nullptr while none is installed.
+QWidget* MainWindow();
 // A window of a higher floor, registered by its name.
 struct RegisteredWindow {
     std::function<QWidget*()> Instance; // the default instance, loaded when it is not
@@ -109,8 +117,6 @@ bool UnloadWindow(const QString& name);
 // Releases the registered window's default instance when it is loaded, without its unload
 // handler (the main window's close releases the windows used beside it so).
 void ReleaseWindow(const QString& name);
-// WindowNamed("frmMain").
-QWidget* MainWindow();
 
 // The base of the fixed dialogs.
 class FixedDialog : public QDialog {

@@ -1,12 +1,12 @@
 #include "wizards/WizardTables.h"
 
-#include "app/frmSelect.h"
 #include "core/modErrorHandling.h"
 #include "core/modNumbers.h"
 #include "platform/AppFolder.h"
 #include "platform/Database.h"
 #include "platform/MsgBox.h"
 #include "state/Globals.h"
+#include "state/SelectedDriver.h"
 #include "state/modDriverLoader.h"
 
 #include <QComboBox>
@@ -84,8 +84,7 @@ template <class Body> void LoadTable(const QString& suffix, Body addRow) {
 } // namespace
 
 QString SelectedDriverName() {
-    if (!frmSelect::IsLoaded()) return {};
-    return frmSelect::Instance()->cmbDrivers->currentText().trimmed();
+    return ::SelectedDriverName().trimmed();
 }
 
 void LoadCalibrationRows(coll_WIZ_Calibration& rows) {

@@ -1,14 +1,11 @@
 #include "wizards/WizardWindows.h"
 
-#include "app/modHelp.h"
-#include "mainwindow/frmMain.h"
 #include "state/Globals.h"
 #include "widgets/WindowKit.h"
+#include "widgets/modHelp.h"
 #include "wizards/frmCalibrationWizard.h"
 #include "wizards/frmConfigureWizard.h"
 #include "wizards/frmOperatorDisplay.h"
-
-#include <QListWidget>
 
 void InstallWizardWindows() {
     RegisterWindow<frmConfigureWizard>(QStringLiteral("frmConfigureWizard"),
@@ -22,11 +19,4 @@ void InstallWizardWindows() {
     frmConfigureWizard::SetHelpOpener(help);
     frmCalibrationWizard::SetHelpOpener(help);
     frmOperatorDisplay::SetHelpOpener(help);
-    frmOperatorDisplay::SetPropertiesOpener([] { ShowWindowNamed(QStringLiteral("frmProperties")); });
-    // A finished configuration wizard has the wizard list and the summaries built again.
-    frmConfigureWizard::SetWizardListRefresher([] {
-        if (!frmMain::IsLoaded()) return;
-        frmMain::Instance()->lstWizards->clear();
-        frmMain::Instance()->LoadViewWizards();
-    });
 }

@@ -1,7 +1,8 @@
 #pragma once
-// The wizard windows registered by name with the window kit, with their openings, for the main
-// window's wizard list (ShowWindowNamed("frmConfigureWizard", wizardName),
-// "frmCalibrationWizard", "frmOperatorDisplay"); and the wizards' help, properties and
-// wizard-list refresh wired to the windows that serve them. The program installs them at start.
+// The wizard windows registered by name with the window kit, with their openings
+// ("frmConfigureWizard" with the wizard's name, "frmCalibrationWizard", "frmOperatorDisplay"),
+// and the wizards' help. What the wizards need of the windows above them (the properties dialog,
+// the main window's wizard list) the main window installs (InstallMainWindow). The program
+// installs them at start.
 
 void InstallWizardWindows();

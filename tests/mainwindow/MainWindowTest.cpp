@@ -389,23 +389,24 @@ TEST(WizardList, TheWindowChosen) {
     EXPECT_EQ(WizardWindowFor(0, 1, "Setup", rows), WizardWindow::OperatorDisplay);
 }
 
-TEST_F(MainWindow, CommandsOpenTheWindowsOfHigherFloorsByName) {
-    // Stand-ins registered under the windows' names record each opening and its argument.
+TEST_F(MainWindow, CommandsOpenTheWindowsOfTheFloorsBelowByType) {
+    // Stand-ins for the openings record each opening and its argument.
     QStringList opened;
     bool sendLoaded = true;
-    const QStringList names = {"frmConfigureWizard", "frmCalibrationWizard", "frmOperatorDisplay",
-                               "frmProperties",      "frmSendRecipe",        "frmTestConnection"};
-    for (const QString& name : names)
-        RegisterWindow(name,
-                       {[]() -> QWidget* { return nullptr; },
-                        [name, &sendLoaded] { return name == "frmSendRecipe" && sendLoaded; },
-                        [name, &opened, &sendLoaded] {
-                            if (name == "frmSendRecipe" && sendLoaded) opened << "unload " + name;
-                            if (name == "frmSendRecipe") sendLoaded = false;
-                            return true;
-                        },
-                        {},
-                        [name, &opened](const QString& argument) { opened << name + "(" + argument + ")"; }});
+    const MainWindowOpenings real = MainOpenings();
+    MainWindowOpenings& openings = MainOpenings();
+    const auto record = [&opened](const QString& name) { return [&opened, name] { opened << name + "()"; }; };
+    openings.ConfigureWizard = [&](const QString& wizard) { opened << "frmConfigureWizard(" + wizard + ")"; };
+    openings.CalibrationWizard = record("frmCalibrationWizard");
+    openings.OperatorDisplay = record("frmOperatorDisplay");
+    openings.Properties = record("frmProperties");
+    openings.TestConnection = record("frmTestConnection");
+    openings.SendRecipe = record("frmSendRecipe");
+    openings.UnloadSendRecipe = [&] {
+        if (sendLoaded) opened << "unload frmSendRecipe";
+        sendLoaded = false;
+        return true;
+    };
 
     G.WIZ_MenuRows->Add("1", "WIZSetup", "Setup", 1, -1);
     G.WIZ_MenuRows->Add("2", "WIZCalibration", "Calibrate", 1, -1);
@@ -425,10 +426,7 @@ TEST_F(MainWindow, CommandsOpenTheWindowsOfHigherFloorsByName) {
                            "frmProperties()", "frmTestConnection()", "frmSendRecipe()",
                            "unload frmSendRecipe", "frmSendRecipe()", "frmSendRecipe()"}));
 
-    // The real windows again.
-    for (const QString& name : names) UnregisterWindow(name);
-    InstallCommsWindows();
-    InstallWizardWindows();
+    MainOpenings() = real;
 }
 
 TEST_F(MainWindow, DropDownEntriesRunTheirCommandsByKey) {

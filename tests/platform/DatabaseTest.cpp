@@ -213,6 +213,42 @@ TEST(Database, WritesThroughBoundValuesOnly) {
     EXPECT_EQ(other.Value(0).toString(), QStringLiteral("'); --"));
 }
 
+TEST(Database, ATransactionKeepsItsWritesOnlyWhenCommitted) {
+    SampleDb db;
+    const auto others = [&] {
+        Db::Connection c(db.MdbPath());
+        return Db::Recordset(c, QStringLiteral("Other")).RecordCount();
+    };
+    Db::Connection c(db.MdbPath());
+    // A failure unwinding through the scope undoes its writes and stays the failure reported,
+    // also when the rollback itself fails (the trap sees that failure).
+    int trapped = 0;
+    const AppError e = Raised([&] {
+        Db::Transaction t(c, [&](const std::function<void()>& rollback) {
+            rollback();
+            ++trapped;
+            ThrowRuntimeError(7, QStringLiteral("Rollback"), QStringLiteral("after the rollback"));
+        });
+        c.Execute(QStringLiteral("INSERT INTO Other VALUES (?)"), {QStringLiteral("undone")});
+        ThrowRuntimeError(5, QStringLiteral("Write"), QStringLiteral("the write failed"));
+    });
+    EXPECT_EQ(e.Number, 5);
+    EXPECT_EQ(trapped, 1);
+    EXPECT_EQ(others(), 0);
+    {
+        Db::Transaction t(c);
+        c.Execute(QStringLiteral("INSERT INTO Other VALUES (?)"), {QStringLiteral("kept")});
+        t.Commit();
+    }
+    EXPECT_EQ(others(), 1);
+    // A scope left without Commit undoes its writes too.
+    {
+        Db::Transaction t(c);
+        c.Execute(QStringLiteral("INSERT INTO Other VALUES (?)"), {QStringLiteral("left")});
+    }
+    EXPECT_EQ(others(), 1);
+}
+
 TEST(Database, ClosesConnectionsOnEveryPath) {
     SampleDb db;
     const int before = Db::OpenConnectionCount();

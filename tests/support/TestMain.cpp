@@ -22,15 +22,15 @@
 #include "support/SharedFixtures.h"
 
 #ifdef PARVANE_WINDOW_TESTS
-#include "app/modHelp.h"
 #include "commsui/CommsWindows.h"
+#include "mainwindow/Views.h"
 #include "mainwindow/frmMain.h"
 #include "printing/PrintingWindows.h"
 #include "support/HelpStarts.h"
-#include "views/Views.h"
 #include "widgets/FormInstance.h"
 #include "widgets/HelpWindow.h"
 #include "widgets/WidgetHooks.h"
+#include "widgets/modHelp.h"
 #include "wizards/WizardWindows.h"
 
 #include "widgets/GuardedApplication.h"

@@ -2,12 +2,12 @@
 #include "widgets/HelpWindow.h"
 #include "app/frmAbout.h"
 #include "app/frmSelect.h"
-#include "app/modHelp.h"
 #include "app/modSettings.h"
 #include "state/Globals.h"
 #include "support/HelpStarts.h"
 #include "support/KeyTexts.h"
 #include "support/TempAppFolder.h"
+#include "widgets/modHelp.h"
 
 #include <QApplication>
 #include <QDialog>

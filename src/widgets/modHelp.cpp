@@ -1,4 +1,4 @@
-#include "app/modHelp.h"
+#include "widgets/modHelp.h"
 
 #include "core/modErrorHandling.h"
 #include "widgets/HelpWindow.h"

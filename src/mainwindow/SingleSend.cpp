@@ -1,4 +1,4 @@
-#include "views/SingleSend.h"
+#include "mainwindow/SingleSend.h"
 
 #include "comms/modFile.h"
 #include "comms/modLoopBack.h"

@@ -1,13 +1,15 @@
-#include "views/WizardPage.h"
+#include "mainwindow/WizardPage.h"
 
-#include "app/frmSelect.h"
 #include "comms/modFile.h"
 #include "core/modErrorHandling.h"
 #include "mainwindow/frmMain.h"
 #include "model/clsRecipe.h"
 #include "model/cls_WIZ_Menu.h"
 #include "platform/MsgBox.h"
+#include "printing/PrintingWindows.h"
+#include "printing/frmRecipePrint.h"
 #include "state/Globals.h"
+#include "state/SelectedDriver.h"
 #include "widgets/CellGrid.h"
 #include "widgets/CommonDialog.h"
 #include "widgets/TabControl.h"
@@ -67,7 +69,7 @@ QString RowLine(const CellGrid& grid, int row) {
 
 // The driver name as the selection dialog's list shows it; nothing when that dialog is gone.
 QString DriverName() {
-    return frmSelect::IsLoaded() ? frmSelect::Instance()->cmbDrivers->currentText() : QString();
+    return SelectedDriverName();
 }
 
 void AttachSummaryCommands(frmMain& main) {
@@ -258,14 +260,14 @@ void frmMain::cmdShowSummary_Click() {
     ErrorTrap(QStringLiteral("ErrMaincmdShowSummaryClickHandler"), [&] {
         const QString title = SummaryTitle(DriverName(), LogTime());
         const QString text = ShownSummaryText(*flxConfiguration, *FlxSetUp, title, G.RecipeComment);
-        QWidget* window = WindowNamed(QStringLiteral("frmRecipePrint"));
+        QWidget* window = frmRecipePrint::Instance();
         if (!window) return;
         auto* box = window->findChild<QTextEdit*>(QStringLiteral("rtbRecipe"));
         if (!box) return;
         QString shown = text;
         shown.replace(CrLf, QStringLiteral("\n"));
         box->setPlainText(box->toPlainText() + shown);
-        ShowWindowNamed(QStringLiteral("frmRecipePrint"));
+        ShowRecipePrintWindow();
     });
 }
 

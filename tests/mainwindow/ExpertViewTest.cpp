@@ -1,7 +1,7 @@
 // The expert view as the user meets it, on the fixture driver loaded by FillCollections: the
 // category tree and its leaves, the parameter grid's fill, Show All, the tab change, renaming a
 // category, the in-place editors and their commits, and the valve-position caption.
-#include "views/ExpertView.h"
+#include "mainwindow/ExpertView.h"
 #include "ViewKeys.h"
 #include "comms/DriverLoad.h"
 #include "comms/modFile.h"

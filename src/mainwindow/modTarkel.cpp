@@ -1,4 +1,4 @@
-#include "views/modTarkel.h"
+#include "mainwindow/modTarkel.h"
 
 #include "core/modErrorHandling.h"
 #include "platform/Database.h"
@@ -25,18 +25,15 @@ bool TreeViewSave() {
                                       .arg(rs.TableName())
                                       .arg(rs.RecordCount())
                                       .arg(categories.Count()));
-            connection.BeginTrans();
-            try {
-                for (int i = 1; i <= categories.Count(); ++i) {
-                    const cls_PAR_ExpertCategory& c = categories.Item(i);
-                    rs.SetAbsolutePosition(i);
-                    rs.Update({c.CategoryName, c.DisplayText, int(c.HierarchyLevel), c.ParentCategory});
-                }
-                connection.CommitTrans();
-            } catch (...) {
-                ErrorTrap(QStringLiteral("ErrTreeViewSaveRollback"), [&] { connection.RollbackTrans(); });
-                throw;
+            Db::Transaction transaction(connection, [](const std::function<void()>& rollback) {
+                ErrorTrap(QStringLiteral("ErrTreeViewSaveRollback"), rollback);
+            });
+            for (int i = 1; i <= categories.Count(); ++i) {
+                const cls_PAR_ExpertCategory& c = categories.Item(i);
+                rs.SetAbsolutePosition(i);
+                rs.Update({c.CategoryName, c.DisplayText, int(c.HierarchyLevel), c.ParentCategory});
             }
+            transaction.Commit();
         },
         &failure);
     if (!written)

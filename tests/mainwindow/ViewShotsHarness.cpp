@@ -8,12 +8,12 @@
 // The texts are the program's English ones; the driver is the fixture driver.
 #include "comms/Delay.h"
 #include "comms/DriverLoad.h"
+#include "mainwindow/ExpertView.h"
 #include "mainwindow/frmMain.h"
 #include "state/Globals.h"
 #include "support/FixtureDriver.h"
 #include "support/LanguageTable.h"
 #include "support/TempAppFolder.h"
-#include "views/ExpertView.h"
 #include "widgets/CellGrid.h"
 #include "widgets/TabControl.h"
 

@@ -1,7 +1,7 @@
 // The Configuration Wizards page: the two summary grids filled from the recipe, the wizard list
 // and what its entries open, and the device summary saved as a file and shown in the recipe
 // print window.
-#include "views/WizardPage.h"
+#include "mainwindow/WizardPage.h"
 #include "app/frmSelect.h"
 #include "mainwindow/frmMain.h"
 #include "platform/Display.h"

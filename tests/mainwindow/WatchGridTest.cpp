@@ -2,17 +2,17 @@
 // "DS13" box, Remove and Clear, the popup, the Auto Update cycle with its intervals and the tab
 // change, a failed loop-back, and a tick, a Remove and an Exit while an update waits on the
 // device; adding by a double-click on the tree of the fixture driver.
-#include "views/WatchGrid.h"
+#include "mainwindow/WatchGrid.h"
 #include "ViewKeys.h"
 #include "comms/DriverLoad.h"
 #include "comms/modFile.h"
+#include "mainwindow/ExpertView.h"
 #include "mainwindow/frmMain.h"
 #include "state/Globals.h"
 #include "support/CommsLine.h"
 #include "support/FixtureDriver.h"
 #include "support/KeyTexts.h"
 #include "support/RulesFixture.h"
-#include "views/ExpertView.h"
 #include "widgets/CellGrid.h"
 #include "widgets/TabControl.h"
 

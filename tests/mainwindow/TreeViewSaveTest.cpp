@@ -2,14 +2,14 @@
 // at the next load, rows beyond the categories left alone, and failures that write nothing.
 #include "ViewKeys.h"
 #include "comms/DriverLoad.h"
+#include "mainwindow/ExpertView.h"
 #include "mainwindow/frmMain.h"
+#include "mainwindow/modTarkel.h"
 #include "platform/Database.h"
 #include "platform/MsgBox.h"
 #include "state/Globals.h"
 #include "support/FixtureDriver.h"
 #include "support/TempAppFolder.h"
-#include "views/ExpertView.h"
-#include "views/modTarkel.h"
 
 #include <QApplication>
 #include <QLineEdit>
