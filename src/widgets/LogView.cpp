@@ -7,12 +7,17 @@
 #include "state/Globals.h"
 #include "widgets/CommonDialog.h"
 
+#include <QPaintEvent>
 #include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <optional>
 
 namespace {
 
@@ -37,6 +42,44 @@ protected:
     }
 };
 
+// The log's vertical scroll bar, painted again after a change of its range only when that changes
+// what it shows. A long log grows by a line without moving or resizing the handle (it stands at
+// its least length at the top), and Qt would otherwise paint the whole bar for every line.
+class LogScrollBar : public QScrollBar {
+public:
+    LogScrollBar() : QScrollBar(Qt::Vertical) {}
+
+protected:
+    void sliderChange(SliderChange change) override {
+        if (change == SliderRangeChange && m_shown && *m_shown == Current()) return;
+        QScrollBar::sliderChange(change);
+    }
+    void paintEvent(QPaintEvent* event) override {
+        // Only a paint of the whole bar shows one look everywhere.
+        if (event->rect().contains(rect()))
+            m_shown = Current();
+        else
+            m_shown.reset();
+        QScrollBar::paintEvent(event);
+    }
+
+private:
+    // What the range decides in the picture: the handle, and the ends that the value stands at.
+    struct Look {
+        QRect handle;
+        bool atMinimum = false;
+        bool atMaximum = false;
+        bool operator==(const Look&) const = default;
+    };
+    Look Current() const {
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        return {style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this),
+                value() == minimum(), value() == maximum()};
+    }
+    std::optional<Look> m_shown;
+};
+
 } // namespace
 
 void ShowBoxIn(QPlainTextEdit* view, QTextDocument* box) {
@@ -45,6 +88,7 @@ void ShowBoxIn(QPlainTextEdit* view, QTextDocument* box) {
     // what a change touches in view.
     if (!dynamic_cast<LogLayout*>(box->documentLayout())) box->setDocumentLayout(new LogLayout(box));
     view->setDocument(box);
+    if (!dynamic_cast<LogScrollBar*>(view->verticalScrollBar())) view->setVerticalScrollBar(new LogScrollBar);
     // An emptied box (clear() reports its change while it still walks the box's cursors) has
     // every cursor at 0 already: replacing the view's cursor then would free one of them.
     QObject::connect(box, &QTextDocument::contentsChanged, view, [view, box] {

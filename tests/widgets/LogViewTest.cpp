@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
@@ -223,4 +224,34 @@ TEST(ShowBoxIn, ALineInViewIsPaintedInItsColourAndALineBelowItRepaintsNothing) {
     Settle();
     EXPECT_EQ(counter.paints, 0);
     EXPECT_EQ(box.lastBlock().text(), QStringLiteral("below the view"));
+}
+
+TEST(ShowBoxIn, TheScrollBarOnTheScreenIsTheOneItsRangeGivesAfterEveryLine) {
+    QTextDocument box;
+    for (int i = 0; i < 20; ++i) AddTextToBox(&box, QStringLiteral("line %1").arg(i), LogColour::Black);
+    QPlainTextEdit view;
+    view.setReadOnly(true);
+    ShowBoxIn(&view, &box);
+    view.resize(400, 200);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    Settle();
+    QScrollBar* bar = view.verticalScrollBar();
+    ASSERT_TRUE(bar->isVisible());
+    const auto onScreen = [&] {
+        return view.screen()
+            ->grabWindow(view.winId())
+            .toImage()
+            .copy(QRect(bar->mapTo(&view, QPoint(0, 0)), bar->size()))
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    // The handle shrinks with every line at first, then stands at its least length.
+    const QImage first = onScreen();
+    for (int i = 0; i < 200; ++i) {
+        AddTextToBox(&box, QStringLiteral("more %1").arg(i), LogColour::Blue);
+        Settle();
+        ASSERT_EQ(onScreen(), bar->grab().toImage().convertToFormat(QImage::Format_RGB32))
+            << "after line " << i;
+    }
+    EXPECT_NE(onScreen(), first);
 }
