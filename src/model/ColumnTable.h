@@ -36,6 +36,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 enum class ColumnType { Text, Int16, Int32, Flag, Double };
 
@@ -97,7 +98,7 @@ inline double ToDouble(const QVariant& v) {
 #define PARVANE_FIELD_TYPE_Flag int16_t
 #define PARVANE_FIELD_TYPE_DefaultAsValue double
 
-#define PARVANE_ARG_TYPE_Text const QString&
+#define PARVANE_ARG_TYPE_Text QString
 #define PARVANE_ARG_TYPE_Int16 int16_t
 #define PARVANE_ARG_TYPE_Int32 int32_t
 #define PARVANE_ARG_TYPE_Flag int16_t
@@ -115,7 +116,7 @@ inline double ToDouble(const QVariant& v) {
 #define PARVANE_COLUMN_TYPE_Flag ColumnType::Flag
 #define PARVANE_COLUMN_TYPE_DefaultAsValue ColumnType::Double
 
-#define PARVANE_STORED_Text(v) v
+#define PARVANE_STORED_Text(v) std::move(v)
 #define PARVANE_STORED_Int16(v) v
 #define PARVANE_STORED_Int32(v) v
 #define PARVANE_STORED_Flag(v) Numbers::ToFlag(v)

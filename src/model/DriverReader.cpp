@@ -11,10 +11,12 @@
 #include <array>
 #include <initializer_list>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 namespace DriverLoader {
 
@@ -124,10 +126,31 @@ template <class T> T Convert(const QVariant& v, Conversion c);
 template <> QString Convert<QString>(const QVariant& v, Conversion c) {
     return c == Conversion::TrimmedText ? TrimSpaces(TextOf(v)) : TextOf(v);
 }
+// A flag through the text of the value: a text as it is, a whole number or a yes/no value
+// without writing out its text (ParseBoolean reads "-1" as -1 and "True" as true; a number
+// outside 16 bits goes through the text for its overflow error).
+int16_t FlagOfWord(const QVariant& v) {
+    switch (v.typeId()) {
+    case QMetaType::QString:
+        return Numbers::ToFlag(ParseBoolean(*static_cast<const QString*>(v.constData())));
+    case QMetaType::LongLong: {
+        const qlonglong n = v.value<qlonglong>();
+        if (n >= std::numeric_limits<int16_t>::min() && n <= std::numeric_limits<int16_t>::max())
+            return Numbers::ToFlag(double(n));
+        break;
+    }
+    case QMetaType::Bool:
+        return v.toBool() ? -1 : 0;
+    default:
+        break;
+    }
+    return Numbers::ToFlag(ParseBoolean(TextOf(v)));
+}
+
 template <> int16_t Convert<int16_t>(const QVariant& v, Conversion c) {
     switch (c) {
     case Conversion::FlagByWord:
-        return Numbers::ToFlag(ParseBoolean(TextOf(v)));
+        return FlagOfWord(v);
     case Conversion::FlagByValue:
         return FlagOfValue(v);
     default:
@@ -139,22 +162,87 @@ template <> int32_t Convert<int32_t>(const QVariant& v, Conversion c) {
                                     : WholeOf<int32_t>(v, Numbers::WholeNumber32);
 }
 
+// The value as text, as the database layer gives a stored text.
+QString TextOfStored(QByteArrayView utf8) {
+    return utf8.isEmpty() ? QString::fromLatin1("") : QString::fromUtf8(utf8);
+}
+
+// The conversions of a whole number or a text as stored, without a QVariant between: each gives
+// what Convert gives for the value that Value would return. Nothing when the value is another
+// kind or the conversion is not one of these.
+using Stored = Db::Recordset::StoredValue;
+template <class T> std::optional<T> ConvertStored(const Stored& v, Conversion c);
+template <> std::optional<QString> ConvertStored<QString>(const Stored& v, Conversion c) {
+    if (v.kind != Stored::Kind::Text) return std::nullopt;
+    return c == Conversion::TrimmedText ? TrimSpaces(TextOfStored(v.text)) : TextOfStored(v.text);
+}
+template <class T> std::optional<T> WholeOfStored(const Stored& v, T (*round)(double)) {
+    if (v.kind == Stored::Kind::Integer) {
+        if (v.integer >= std::numeric_limits<T>::min() && v.integer <= std::numeric_limits<T>::max())
+            return T(v.integer);
+        return round(double(v.integer));
+    }
+    return round(Numbers::DriverNumber(TextOfStored(v.text)));
+}
+template <> std::optional<int16_t> ConvertStored<int16_t>(const Stored& v, Conversion c) {
+    if (v.kind == Stored::Kind::Other) return std::nullopt;
+    switch (c) {
+    case Conversion::FlagByWord:
+        if (v.kind == Stored::Kind::Text) return Numbers::ToFlag(ParseBoolean(TextOfStored(v.text)));
+        if (v.integer >= std::numeric_limits<int16_t>::min() &&
+            v.integer <= std::numeric_limits<int16_t>::max())
+            return Numbers::ToFlag(double(v.integer));
+        return std::nullopt;
+    case Conversion::Int16:
+        return WholeOfStored<int16_t>(v, Numbers::WholeNumber16);
+    default:
+        return std::nullopt;
+    }
+}
+template <> std::optional<int32_t> ConvertStored<int32_t>(const Stored& v, Conversion c) {
+    if (v.kind == Stored::Kind::Other) return std::nullopt;
+    switch (c) {
+    case Conversion::Address:
+        return ToParameterAddress(v.kind == Stored::Kind::Integer
+                                      ? double(v.integer)
+                                      : Numbers::DriverNumber(TextOfStored(v.text)));
+    case Conversion::Int32:
+        return WholeOfStored<int32_t>(v, Numbers::WholeNumber32);
+    default:
+        return std::nullopt;
+    }
+}
+
+// A conversion's error with the program's source and a description naming the field.
+AppError FieldError(const AppError& e, const Db::Recordset& rs, int position, const char* name,
+                    const QVariant& v) {
+    const QString held =
+        v.isValid() ? QStringLiteral("holds \"%1\"").arg(v.toString()) : QStringLiteral("holds no value");
+    return AppError(e.Number, AppTitle(),
+                    QStringLiteral("%1: column %2 (%3) of row %4 of table '%5' %6.")
+                        .arg(e.Description)
+                        .arg(position)
+                        .arg(QLatin1String(name))
+                        .arg(rs.AbsolutePosition())
+                        .arg(rs.TableName(), held));
+}
+
 // Field `position` of the current row, converted. The database layer's errors pass unchanged; a
 // conversion's error gets the program's source and a description naming the field.
 template <class T> T ReadField(const Db::Recordset& rs, int position, const char* name, Conversion c) {
+    const Stored stored = rs.Stored(position);
+    if (stored.kind != Stored::Kind::Other) {
+        try {
+            if (std::optional<T> v = ConvertStored<T>(stored, c)) return std::move(*v);
+        } catch (const AppError& e) {
+            throw FieldError(e, rs, position, name, rs.Value(position));
+        }
+    }
     const QVariant v = rs.Value(position);
     try {
         return Convert<T>(v, c);
     } catch (const AppError& e) {
-        const QString held =
-            v.isValid() ? QStringLiteral("holds \"%1\"").arg(v.toString()) : QStringLiteral("holds no value");
-        throw AppError(e.Number, AppTitle(),
-                       QStringLiteral("%1: column %2 (%3) of row %4 of table '%5' %6.")
-                           .arg(e.Description)
-                           .arg(position)
-                           .arg(QLatin1String(name))
-                           .arg(rs.AbsolutePosition())
-                           .arg(rs.TableName(), held));
+        throw FieldError(e, rs, position, name, v);
     }
 }
 
@@ -165,20 +253,38 @@ auto ReadRow(const Db::Recordset& rs, const Conversions<Rec>& c, std::index_sequ
     return std::tuple<ArgAt<Rec, I>...>{ReadField<ArgAt<Rec, I>>(rs, int(I), Rec::Columns[I].Name, c[I])...};
 }
 
+// The texts of row positions, made once per load and shared by every record of that position.
+class PositionKeys {
+public:
+    const QString& Of(int position) {
+        while (int(m_keys.size()) < position) m_keys.push_back(QString::number(m_keys.size() + 1));
+        return m_keys[size_t(position) - 1];
+    }
+
+private:
+    std::vector<QString> m_keys;
+};
+
 // Reads a table into a collection (and, for the parameter table, into the recipe as well): one
 // record per row, Key the row's position.
 template <class Coll, class... Also>
-void LoadTable(Db::Connection& connection, Db::Recordset& rs, const QString& deviceName, const char* suffix,
-               const Conversions<typename Coll::RecordType>& conversions, Coll& rows, Also&... also) {
+void LoadTable(Db::Connection& connection, Db::Recordset& rs, PositionKeys& keys, const QString& deviceName,
+               const char* suffix, const Conversions<typename Coll::RecordType>& conversions, Coll& rows,
+               Also&... also) {
+    static_assert(sizeof...(Also) <= 1, "the fields of a row are handed on to one more collection at most");
     using Rec = typename Coll::RecordType;
     rs.Open(connection, deviceName + QLatin1String(suffix));
     for (; !rs.Eof(); rs.MoveNext()) {
-        const QString key = QString::number(rs.AbsolutePosition());
-        const auto fields = ReadRow<Rec>(rs, conversions, std::make_index_sequence<Rec::Columns.size()>{});
+        const QString& key = keys.Of(rs.AbsolutePosition());
+        auto fields = ReadRow<Rec>(rs, conversions, std::make_index_sequence<Rec::Columns.size()>{});
         std::apply(
-            [&](const auto&... f) {
-                rows.Add(key, f..., Relevant);
-                (also.Add(key, f..., Relevant), ...);
+            [&](auto&... f) {
+                if constexpr (sizeof...(Also) == 0) {
+                    rows.Add(key, std::move(f)..., Relevant);
+                } else {
+                    rows.Add(key, f..., Relevant);
+                    (also.Add(key, std::move(f)..., Relevant), ...);
+                }
             },
             fields);
     }
@@ -267,30 +373,33 @@ DriverLoadResult LoadDriver(const DriverRequest& request, DriverData& data) {
         result.DatabasePath = DatabasePath(request.LanguageName, driverName, device);
         Db::Connection connection(result.DatabasePath, tables);
         Db::Recordset rs;
-        LoadTable(connection, rs, device, "_PAR_ExpertCategory", categories, *data.PAR_ExpertCategoryRows);
-        LoadTable(connection, rs, device, "_DAT_BaseParameter", options, *data.DAT_BaseParameterRows);
-        LoadTable(connection, rs, device, "_DAT_BitWise", ConversionsOf<cls_DAT_BitWise>(),
+        PositionKeys keys;
+        LoadTable(connection, rs, keys, device, "_PAR_ExpertCategory", categories,
+                  *data.PAR_ExpertCategoryRows);
+        LoadTable(connection, rs, keys, device, "_DAT_BaseParameter", options, *data.DAT_BaseParameterRows);
+        LoadTable(connection, rs, keys, device, "_DAT_BitWise", ConversionsOf<cls_DAT_BitWise>(),
                   *data.DAT_BitWiseRows);
-        LoadTable(connection, rs, device, "_DAT_LinkedRelations", ConversionsOf<cls_DAT_LinkedRelations>(),
-                  *data.DAT_LinkedRelationsRows);
-        LoadTable(connection, rs, device, "_DAT_Protocols", ConversionsOf<cls_DAT_Protocols>(),
+        LoadTable(connection, rs, keys, device, "_DAT_LinkedRelations",
+                  ConversionsOf<cls_DAT_LinkedRelations>(), *data.DAT_LinkedRelationsRows);
+        LoadTable(connection, rs, keys, device, "_DAT_Protocols", ConversionsOf<cls_DAT_Protocols>(),
                   *data.DAT_ProtocolsRows);
-        LoadTable(connection, rs, device, "_DAT_ValueEquations", ConversionsOf<cls_DAT_ValueEquations>(),
-                  *data.DAT_ValueEquationsRows);
-        LoadTable(connection, rs, device, "_GEN_General", ConversionsOf<cls_GEN_General>(),
+        LoadTable(connection, rs, keys, device, "_DAT_ValueEquations",
+                  ConversionsOf<cls_DAT_ValueEquations>(), *data.DAT_ValueEquationsRows);
+        LoadTable(connection, rs, keys, device, "_GEN_General", ConversionsOf<cls_GEN_General>(),
                   *data.GEN_GeneralRows);
-        LoadTable(connection, rs, device, "_KNK_ACTION", ConversionsOf<cls_KNK_ACTION>(),
+        LoadTable(connection, rs, keys, device, "_KNK_ACTION", ConversionsOf<cls_KNK_ACTION>(),
                   *data.KNK_ACTIONRows);
-        LoadTable(connection, rs, device, "_KNK_BaseParameter", ConversionsOf<cls_KNK_BaseParameter>(),
+        LoadTable(connection, rs, keys, device, "_KNK_BaseParameter", ConversionsOf<cls_KNK_BaseParameter>(),
                   *data.KNK_BaseParameterRows);
-        LoadTable(connection, rs, device, "_KNK_KnockIF", ConversionsOf<cls_KNK_KnockIF>(),
+        LoadTable(connection, rs, keys, device, "_KNK_KnockIF", ConversionsOf<cls_KNK_KnockIF>(),
                   *data.KNK_KnockIFRows);
-        LoadTable(connection, rs, device, "_PAR_BaseParameter", parameters, *data.PAR_BaseParameterRows,
+        LoadTable(connection, rs, keys, device, "_PAR_BaseParameter", parameters, *data.PAR_BaseParameterRows,
                   *data.CurrentRecipe);
-        LoadTable(connection, rs, device, "_PRO_Protocols", ConversionsOf<cls_PRO_Protocols>(),
+        LoadTable(connection, rs, keys, device, "_PRO_Protocols", ConversionsOf<cls_PRO_Protocols>(),
                   *data.PRO_ProtocolsRows);
-        LoadTable(connection, rs, device, "_WIZ_Menu", ConversionsOf<cls_WIZ_Menu>(), *data.WIZ_MenuRows);
-        LoadTable(connection, rs, device, "_WIZ_Screens", ConversionsOf<cls_WIZ_Screens>(),
+        LoadTable(connection, rs, keys, device, "_WIZ_Menu", ConversionsOf<cls_WIZ_Menu>(),
+                  *data.WIZ_MenuRows);
+        LoadTable(connection, rs, keys, device, "_WIZ_Screens", ConversionsOf<cls_WIZ_Screens>(),
                   *data.WIZ_ScreensRows);
         LoadOptionDetect(connection, rs, device, data);
         connection.Close();

@@ -651,6 +651,28 @@ QVariant Recordset::Value(int index) const {
     return m_live ? ColumnValue(m_stmt, index + 1, m_columns[size_t(index)].yesNo) : Cell(m_pos, index);
 }
 
+Recordset::StoredValue Recordset::Stored(int index) const {
+    CheckRow();
+    CheckColumn(index);
+    StoredValue v;
+    if (!m_live || m_columns[size_t(index)].yesNo) return v;
+    const int column = index + 1;
+    switch (sqlite3_column_type(m_stmt, column)) {
+    case SQLITE_INTEGER:
+        v.kind = StoredValue::Kind::Integer;
+        v.integer = sqlite3_column_int64(m_stmt, column);
+        break;
+    case SQLITE_TEXT:
+        v.kind = StoredValue::Kind::Text;
+        v.text = QByteArrayView(reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column)),
+                                sqlite3_column_bytes(m_stmt, column));
+        break;
+    default:
+        break;
+    }
+    return v;
+}
+
 void Recordset::ReloadRow(size_t row) {
     sqlite3_stmt* st =
         Prepare(m_state->handle,

@@ -23,6 +23,7 @@
 // description that names the file, table or column. Connections, record sets and commands close
 // themselves when they go out of scope, also when a failure unwinds the stack.
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -204,6 +205,19 @@ public:
     // The value of column `index` (0-based) of the current row. Fails when there is no current
     // row or no such column.
     QVariant Value(int index) const;
+
+    // The same value as stored, for readers that convert many fields themselves: a whole number,
+    // or a text in UTF-8 that stays valid until the record set moves or closes. Any other value
+    // (Null, a real or binary value, a value of a yes/no column) and any row of a record set
+    // that has read its table into memory come as Other: read those through Value. Fails as
+    // Value does.
+    struct StoredValue {
+        enum class Kind { Other, Integer, Text };
+        Kind kind = Kind::Other;
+        qint64 integer = 0;
+        QByteArrayView text;
+    };
+    StoredValue Stored(int index) const;
 
     // Writes one column of the current row at once.
     void SetValue(int index, const QVariant& value);

@@ -41,3 +41,15 @@ TEST(ParseBoolean, ReadsNumbersInTheUsersFormat) {
     EXPECT_EQ(ParseBoolean("2,5"), 2);
     EXPECT_EQ(ParseBoolean("wahr"), -1);
 }
+
+TEST(ParseBoolean, UpperCasesTextBeyondAsciiAsAWhole) {
+    // A dotless i becomes I and a long s becomes S: words written with them are words.
+    EXPECT_EQ(ParseBoolean(QString::fromUtf8("vra\u0131")), -1);
+    EXPECT_EQ(ParseBoolean(QString::fromUtf8("fal\u017Fe")), 0);
+    try {
+        ParseBoolean(QString::fromUtf8("\u0131"));
+        ADD_FAILURE() << "no error";
+    } catch (const AppError& e) {
+        EXPECT_EQ(e.Number, Err::TypeMismatch);
+    }
+}

@@ -18,7 +18,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QPlainTextEdit>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -162,4 +166,92 @@ TEST_F(LogFiles, AFailedSaveNamesTheSystemsReasonAndKeepsTheOldFile) {
     EXPECT_EQ(ReadAll(path), QByteArray("old"));
     EXPECT_EQ(QDir(app.File(QStringLiteral("Log_Reports"))).entryList(QDir::Files | QDir::Hidden),
               QStringList{"log.rtf"});
+}
+
+namespace {
+
+// Counts the paint events of a widget.
+struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+// Runs the posted events, paints included.
+void Settle() {
+    for (int pass = 0; pass < 3; ++pass) QCoreApplication::processEvents();
+}
+
+bool HasRedText(const QImage& image) {
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() > 150 && c.green() < 90 && c.blue() < 90) return true;
+        }
+    return false;
+}
+
+} // namespace
+
+TEST(ShowBoxIn, ALineInViewIsPaintedInItsColourAndALineBelowItRepaintsNothing) {
+    QTextDocument box;
+    for (int i = 0; i < 3; ++i) AddTextToBox(&box, QStringLiteral("line %1").arg(i), LogColour::Black);
+    QPlainTextEdit view;
+    view.setReadOnly(true);
+    ShowBoxIn(&view, &box);
+    view.resize(400, 200);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    Settle();
+    ASSERT_FALSE(HasRedText(view.viewport()->grab().toImage()));
+    PaintCounter counter;
+    view.viewport()->installEventFilter(&counter);
+
+    // A line that comes into view is painted, in its colour.
+    AddTextToBox(&box, QStringLiteral("in view"), LogColour::Red);
+    Settle();
+    EXPECT_GT(counter.paints, 0);
+    EXPECT_TRUE(HasRedText(view.viewport()->grab().toImage()));
+
+    // Once the box is longer than the view, which shows its beginning, a new coloured line at the
+    // end changes nothing in view.
+    for (int i = 0; i < 300; ++i) AddTextToBox(&box, QStringLiteral("line %1").arg(i), LogColour::Black);
+    Settle();
+    counter.paints = 0;
+    AddTextToBox(&box, QStringLiteral("below the view"), LogColour::Blue);
+    Settle();
+    EXPECT_EQ(counter.paints, 0);
+    EXPECT_EQ(box.lastBlock().text(), QStringLiteral("below the view"));
+}
+
+TEST(ShowBoxIn, TheScrollBarOnTheScreenIsTheOneItsRangeGivesAfterEveryLine) {
+    QTextDocument box;
+    for (int i = 0; i < 20; ++i) AddTextToBox(&box, QStringLiteral("line %1").arg(i), LogColour::Black);
+    QPlainTextEdit view;
+    view.setReadOnly(true);
+    ShowBoxIn(&view, &box);
+    view.resize(400, 200);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    Settle();
+    QScrollBar* bar = view.verticalScrollBar();
+    ASSERT_TRUE(bar->isVisible());
+    const auto onScreen = [&] {
+        return view.screen()
+            ->grabWindow(view.winId())
+            .toImage()
+            .copy(QRect(bar->mapTo(&view, QPoint(0, 0)), bar->size()))
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    // The handle shrinks with every line at first, then stands at its least length.
+    const QImage first = onScreen();
+    for (int i = 0; i < 200; ++i) {
+        AddTextToBox(&box, QStringLiteral("more %1").arg(i), LogColour::Blue);
+        Settle();
+        ASSERT_EQ(onScreen(), bar->grab().toImage().convertToFormat(QImage::Format_RGB32))
+            << "after line " << i;
+    }
+    EXPECT_NE(onScreen(), first);
 }
