@@ -104,10 +104,7 @@ QPixmap frmAbout::BuiltInConfig(const QSize& size) {
     return pixmap;
 }
 
-frmAbout::frmAbout() {
-    setObjectName(QStringLiteral("frmAbout"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setFixedSize(Twips(7635), Twips(4305));
+frmAbout::frmAbout() : FixedDialog(nullptr, "frmAbout", 7635, 4305, SystemFrame) {
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, pal.color(QPalette::Base));

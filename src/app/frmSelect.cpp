@@ -90,12 +90,9 @@ void frmSelect::OpenReadWizard() {
     if (const auto opener = ReadWizardOpener()) opener();
 }
 
-frmSelect::frmSelect() {
+// A fixed dialog without title-bar buttons, centred, not in the task bar.
+frmSelect::frmSelect() : FixedDialog(nullptr, "frmSelect", 7335, 4245, TitleOnlyFrame) {
     SetSelectedDriverReader([] { return IsLoaded() ? Instance()->cmbDrivers->currentText() : QString(); });
-    setObjectName(QStringLiteral("frmSelect"));
-    // A fixed dialog without title-bar buttons, centred, not in the task bar.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setFixedSize(Twips(7335), Twips(4245));
     QFont f(QStringLiteral("Tahoma"));
     f.setPointSizeF(8.25);
     setFont(f);
@@ -366,7 +363,7 @@ void frmSelect::keyPressEvent(QKeyEvent* event) {
         Step([] { OpenHelpTopic(QStringLiteral("Startup.html")); });
         return;
     }
-    QDialog::keyPressEvent(event);
+    FixedDialog::keyPressEvent(event);
 }
 
 void frmSelect::closeEvent(QCloseEvent* event) {

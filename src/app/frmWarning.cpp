@@ -26,11 +26,8 @@ QString frmWarning::DefaultWarningText() {
         "controller is connected to a live process");
 }
 
-frmWarning::frmWarning() {
-    setObjectName(QStringLiteral("frmWarning"));
+frmWarning::frmWarning() : FixedDialog(nullptr, "frmWarning", 7320, 4230, TitleOnlyFrame) {
     setModal(false);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setFixedSize(Twips(7320), Twips(4230));
     QFont f(QStringLiteral("Tahoma"));
     f.setPointSizeF(8.25);
     setFont(f);

@@ -75,11 +75,7 @@ private:
 };
 
 RecipeWizard::RecipeWizard(const Layout& layout)
-    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      m_layout(layout) {
-    setObjectName(QString::fromLatin1(layout.name));
-    setFixedSize(Twips(layout.width), Twips(layout.height));
+    : FixedDialog(nullptr, layout.name, layout.width, layout.height), m_layout(layout) {
     setModal(true);
 
     Image1 = MakeControl<QLabel>(this, "Image1", 0, 0, layout.width, 855);
@@ -348,7 +344,7 @@ void RecipeWizard::keyPressEvent(QKeyEvent* event) {
         cmdHelp_Click();
         return;
     }
-    QDialog::keyPressEvent(event);
+    FixedDialog::keyPressEvent(event);
 }
 
 void RecipeWizard::closeEvent(QCloseEvent* event) {

@@ -58,11 +58,7 @@ void WriteWizardLabels(RecipeWizard* wizard) {
 
 } // namespace
 
-frmProperties::frmProperties()
-    : QDialog(MainWindowOwner(), Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                     Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
-    setObjectName(QStringLiteral("frmProperties"));
-    setFixedSize(Twips(kWidth), Twips(kHeight));
+frmProperties::frmProperties() : FixedDialog(MainWindowOwner(), "frmProperties", kWidth, kHeight) {
     setModal(true);
 
     Image1 = MakeControl<QLabel>(this, "Image1", 0, 0, kWidth, 855);
@@ -341,7 +337,7 @@ void frmProperties::keyPressEvent(QKeyEvent* event) {
         ShowCommsHelp(QStringLiteral("index.htm"));
         return;
     }
-    QDialog::keyPressEvent(event);
+    FixedDialog::keyPressEvent(event);
 }
 
 void frmProperties::closeEvent(QCloseEvent* event) {

@@ -48,10 +48,7 @@ std::optional<int> NumberIn(const QString& text, int base) {
 } // namespace
 
 frmTestConnection::frmTestConnection()
-    : QDialog(MainWindowOwner(), Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                     Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
-    setObjectName(QStringLiteral("frmTestConnection"));
-    setFixedSize(Twips(kWidth), Twips(kHeight));
+    : FixedDialog(MainWindowOwner(), "frmTestConnection", kWidth, kHeight) {
     setModal(true);
     QFont tahoma(QStringLiteral("Tahoma"));
     tahoma.setPointSizeF(8.25);
@@ -251,5 +248,5 @@ void frmTestConnection::keyPressEvent(QKeyEvent* event) {
         ShowCommsHelp(QStringLiteral("diagnostics.html"));
         return;
     }
-    QDialog::keyPressEvent(event);
+    FixedDialog::keyPressEvent(event);
 }

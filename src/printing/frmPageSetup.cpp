@@ -94,12 +94,8 @@ QWidget* MakeUpDown(QWidget* parent, const char* name, int left, int top, QLineE
 
 } // namespace
 
-frmPageSetup::frmPageSetup()
-    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
-    setObjectName(QStringLiteral("frmPageSetup"));
+frmPageSetup::frmPageSetup() : FixedDialog(nullptr, "frmPageSetup", 5415, 5145) {
     setWindowTitle(QStringLiteral("Page Setup"));
-    setFixedSize(Twips(5415), Twips(5145));
 
     sstMain = MakeControl<QTabWidget>(this, "sstMain", 120, 120, 5205, 4455);
     auto* page = new QWidget;

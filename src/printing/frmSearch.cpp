@@ -35,12 +35,8 @@ QPlainTextEdit* LogView() {
 
 } // namespace
 
-frmSearch::frmSearch()
-    : QDialog(MainWindowOwner(), Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                     Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
-    setObjectName(QStringLiteral("frmSearch"));
+frmSearch::frmSearch() : FixedDialog(MainWindowOwner(), "frmSearch", 4380, 1725) {
     setWindowTitle(QStringLiteral("Search In The Log File"));
-    setFixedSize(Twips(4380), Twips(1725));
     QFont font(QStringLiteral("Tahoma"));
     font.setPointSizeF(8.25);
     setFont(font);

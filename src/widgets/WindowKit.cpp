@@ -71,9 +71,9 @@ void ReleaseWindow(const QString& name) {
     if (it != Registered().constEnd() && it->IsLoaded() && it->Release) it->Release();
 }
 
-FixedDialog::FixedDialog(QWidget* owner, const char* name, int widthTwips, int heightTwips)
-    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                         Qt::MSWindowsFixedSizeDialogHint) {
+FixedDialog::FixedDialog(QWidget* owner, const char* name, int widthTwips, int heightTwips,
+                         Qt::WindowFlags frame)
+    : QDialog(owner, frame) {
     setObjectName(QString::fromLatin1(name));
     setFixedSize(Twips(widthTwips), Twips(heightTwips));
 }

@@ -122,9 +122,30 @@ void ReleaseWindow(const QString& name);
 class FixedDialog : public QDialog {
     Q_OBJECT
 public:
+    // The frames a fixed dialog may have.
+    // A title bar with only the close box (the default).
+    static constexpr Qt::WindowFlags CloseBoxFrame = Qt::Dialog | Qt::CustomizeWindowHint |
+                                                     Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                                                     Qt::MSWindowsFixedSizeDialogHint;
+    // The same as a tool window (no task-bar entry of its own).
+    static constexpr Qt::WindowFlags ToolCloseBoxFrame = Qt::Tool | Qt::CustomizeWindowHint |
+                                                         Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                                                         Qt::MSWindowsFixedSizeDialogHint;
+    // A title bar without buttons: the dialog closes only through its own buttons.
+    static constexpr Qt::WindowFlags TitleOnlyFrame =
+        Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    // The window manager's own dialog frame, with its close box.
+    static constexpr Qt::WindowFlags SystemFrame =
+        Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+    // The window manager's own dialog frame with its system menu and close box.
+    static constexpr Qt::WindowFlags SystemMenuFrame = Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint |
+                                                       Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                                       Qt::WindowCloseButtonHint;
+
     // A dialog owned by owner (may be nullptr), named name, widthTwips x heightTwips, that cannot
-    // be resized and has no minimise and maximise buttons.
-    FixedDialog(QWidget* owner, const char* name, int widthTwips, int heightTwips);
+    // be resized, with the frame given (no minimise and maximise buttons by default).
+    FixedDialog(QWidget* owner, const char* name, int widthTwips, int heightTwips,
+                Qt::WindowFlags frame = CloseBoxFrame);
 
     // The button that Esc clicks; none (the default) makes Esc reject the dialog.
     void SetCancelButton(QAbstractButton* button) { m_cancel = button; }

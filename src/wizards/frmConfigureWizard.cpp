@@ -106,12 +106,9 @@ frmConfigureWizard::HelpOpener frmConfigureWizard::SetHelpOpener(HelpOpener open
     return std::exchange(Helper(), std::move(opener));
 }
 
-frmConfigureWizard::frmConfigureWizard() {
-    setObjectName(QStringLiteral("frmConfigureWizard"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+frmConfigureWizard::frmConfigureWizard()
+    : FixedDialog(nullptr, "frmConfigureWizard", 9960, 6390, SystemMenuFrame) {
     setModal(true);
-    setFixedSize(Twips(9960), Twips(6390));
 
     Image1 = MakeControl<QLabel>(this, "Image1", 0, 0, 10095, 975);
     Image1->setAutoFillBackground(true);

@@ -16,6 +16,7 @@
 // once (an entry not yet applied is dropped), F1 opens the help topic "WizardPage.html".
 
 #include "widgets/FormInstance.h"
+#include "widgets/WindowKit.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -41,7 +42,7 @@ signals:
     void dropDown();
 };
 
-class frmConfigureWizard : public QDialog, public DefaultInstance<frmConfigureWizard> {
+class frmConfigureWizard : public FixedDialog, public DefaultInstance<frmConfigureWizard> {
     Q_OBJECT
 public:
     frmConfigureWizard();
