@@ -1,7 +1,6 @@
 #include "app/frmAbout.h"
 
 #include "app/AppPictures.h"
-#include "app/HelpTopic.h"
 #include "core/AppVersion.h"
 #include "core/modErrorHandling.h"
 #include "platform/Display.h"

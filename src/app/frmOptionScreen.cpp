@@ -1,6 +1,5 @@
 #include "app/frmOptionScreen.h"
 
-#include "app/HelpTopic.h"
 #include "core/AppVersion.h"
 #include "core/modErrorHandling.h"
 #include "core/modNumbers.h"

@@ -3,7 +3,6 @@
 #include "comms/Delay.h"
 #include "comms/TransferProgress.h"
 #include "comms/modAutoDetect.h"
-#include "commsui/CommsHelp.h"
 #include "commsui/frmProperties.h"
 #include "core/modErrorHandling.h"
 #include "platform/Display.h"
@@ -321,7 +320,7 @@ void RecipeWizard::cmdSettings_Click() {
 }
 
 void RecipeWizard::cmdHelp_Click() {
-    ErrorTrap(QStringLiteral("ErrHelpClickHandler"), [] { ShowCommsHelp(QStringLiteral("Sending.html")); });
+    ErrorTrap(QStringLiteral("ErrHelpClickHandler"), [] { OpenHelpTopic(QStringLiteral("Sending.html")); });
 }
 
 void RecipeWizard::HideForClose() {

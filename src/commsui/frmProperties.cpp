@@ -3,7 +3,6 @@
 #include "comms/PortOwner.h"
 #include "comms/modSendRecipe.h"
 #include "comms/modTportio.h"
-#include "commsui/CommsHelp.h"
 #include "commsui/frmReadRecipe.h"
 #include "commsui/frmSendRecipe.h"
 #include "core/modErrorHandling.h"
@@ -334,7 +333,7 @@ void frmProperties::Show() {
 
 void frmProperties::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_F1) {
-        ShowCommsHelp(QStringLiteral("index.htm"));
+        OpenHelpTopic(QStringLiteral("index.htm"));
         return;
     }
     FixedDialog::keyPressEvent(event);

@@ -1,8 +1,6 @@
 #include "wizards/WizardWindows.h"
 
-#include "state/Globals.h"
 #include "widgets/WindowKit.h"
-#include "widgets/modHelp.h"
 #include "wizards/frmCalibrationWizard.h"
 #include "wizards/frmConfigureWizard.h"
 #include "wizards/frmOperatorDisplay.h"
@@ -14,9 +12,4 @@ void InstallWizardWindows() {
                                          [](const QString&) { frmCalibrationWizard::OpenWizard(); });
     RegisterWindow<frmOperatorDisplay>(QStringLiteral("frmOperatorDisplay"),
                                        [](const QString&) { frmOperatorDisplay::OpenWizard(); });
-
-    const auto help = [](const QString& topic) { ShowHtmlHelp(G.HelpFilePath, topic); };
-    frmConfigureWizard::SetHelpOpener(help);
-    frmCalibrationWizard::SetHelpOpener(help);
-    frmOperatorDisplay::SetHelpOpener(help);
 }

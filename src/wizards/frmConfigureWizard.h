@@ -59,11 +59,6 @@ public:
     using WizardListRefresher = std::function<void()>;
     static WizardListRefresher SetWizardListRefresher(WizardListRefresher refresher);
 
-    // Opens a topic of the current language's help file; the help layer is called through it
-    // (tests replace it). Returns the opener it replaces.
-    using HelpOpener = std::function<void(const QString& topic)>;
-    static HelpOpener SetHelpOpener(HelpOpener opener);
-
     // Window state.
     QString PresentWizard;                           // WizardName of the wizard to run; set before loading
     QString PresentWizID;                            // its WizardID

@@ -37,11 +37,11 @@ protected:
         NewDriverCollections();
         DriverLoader::Load(FixtureDriver::DriverName);
         m_refresher = Wizard::SetWizardListRefresher([this] { ++refreshes; });
-        m_help = Wizard::SetHelpOpener([this](const QString& topic) { helpTopics << topic; });
+        m_help = SetHelpOpener([this](const QString&, const QString& topic) { helpTopics << topic; });
     }
     void TearDown() override {
         Wizard::SetWizardListRefresher(m_refresher);
-        Wizard::SetHelpOpener(m_help);
+        SetHelpOpener(m_help);
         Wizard::Unload();
     }
 
@@ -107,7 +107,7 @@ protected:
 
 private:
     Wizard::WizardListRefresher m_refresher;
-    Wizard::HelpOpener m_help;
+    HelpOpener m_help;
 };
 
 // ---------------------------------------------------------------------------------------------
