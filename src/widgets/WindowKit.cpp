@@ -82,6 +82,10 @@ void RegisterWindow(const QString& name, RegisteredWindow window) {
     Registered().insert(name, std::move(window));
 }
 
+QStringList RegisteredWindowNames() {
+    return Registered().keys();
+}
+
 void UnregisterWindow(const QString& name) {
     Registered().remove(name);
 }

@@ -40,6 +40,7 @@
 #include <QDialog>
 #include <QFont>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <type_traits>
 
@@ -122,6 +123,8 @@ struct RegisteredWindow {
 void RegisterWindow(const QString& name, RegisteredWindow window);
 // Forgets the window registered by the name.
 void UnregisterWindow(const QString& name);
+// The names registered now.
+QStringList RegisteredWindowNames();
 // Registers a default-instance window class.
 template <class T> void RegisterWindow(const QString& name) {
     RegisterWindow(name, {[]() -> QWidget* { return T::Instance(); },

@@ -8,6 +8,7 @@
 #include "support/KeyTexts.h"
 #include "support/TempAppFolder.h"
 #include "widgets/WindowKit.h"
+#include "widgets/WindowNames.h"
 #include "wizards/frmConfigureWizard.h"
 
 #include <QApplication>
@@ -168,7 +169,7 @@ TEST_F(ConfigureWizard, TheMainWindowOpensItByNameWithTheChosenWizard) {
         ran = true;
         QTest::keyClick(w, Qt::Key_Escape);
     });
-    EXPECT_TRUE(ShowWindowNamed(QStringLiteral("frmConfigureWizard"), QStringLiteral("Process")));
+    EXPECT_TRUE(ShowWindowNamed(WindowNames::frmConfigureWizard, QStringLiteral("Process")));
     EXPECT_TRUE(ran);
     EXPECT_FALSE(Wizard::IsLoaded());
 }
