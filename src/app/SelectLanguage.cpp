@@ -99,12 +99,8 @@ constexpr Entry kEntries[] = {{"French", "Français"},
 
 } // namespace
 
-SelectLanguage::SelectLanguage()
-    : QDialog(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                           Qt::MSWindowsFixedSizeDialogHint) {
-    setObjectName(QStringLiteral("SelectLanguage"));
+SelectLanguage::SelectLanguage() : FixedDialog(nullptr, "SelectLanguage", 6720, 4710, ToolCloseBoxFrame) {
     setWindowTitle(QStringLiteral("Application First Run Setup"));
-    setFixedSize(Twips(6720), Twips(4710));
     setModal(true);
 
     Frame1 = MakeControl<QFrame>(this, "Frame1", -120, -120, 6975, 1095);
@@ -175,7 +171,7 @@ void SelectLanguage::keyPressEvent(QKeyEvent* event) {
         Command2_Click();
         return;
     }
-    QDialog::keyPressEvent(event);
+    FixedDialog::keyPressEvent(event);
 }
 
 void SelectLanguage::End(int exitCode) {

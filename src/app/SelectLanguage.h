@@ -5,6 +5,7 @@
 // fixed English: it shows before any interface text is loaded.
 
 #include "widgets/FormInstance.h"
+#include "widgets/WindowKit.h"
 
 #include <QDialog>
 #include <QString>
@@ -14,7 +15,7 @@ class QFrame;
 class QLabel;
 class QPushButton;
 
-class SelectLanguage : public QDialog, public DefaultInstance<SelectLanguage> {
+class SelectLanguage : public FixedDialog, public DefaultInstance<SelectLanguage> {
     Q_OBJECT
 public:
     SelectLanguage();

@@ -1,7 +1,6 @@
 #include "app/frmAbout.h"
 
 #include "app/AppPictures.h"
-#include "app/HelpTopic.h"
 #include "core/AppVersion.h"
 #include "core/modErrorHandling.h"
 #include "platform/Display.h"
@@ -104,10 +103,7 @@ QPixmap frmAbout::BuiltInConfig(const QSize& size) {
     return pixmap;
 }
 
-frmAbout::frmAbout() {
-    setObjectName(QStringLiteral("frmAbout"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setFixedSize(Twips(7635), Twips(4305));
+frmAbout::frmAbout() : FixedDialog(nullptr, "frmAbout", 7635, 4305, SystemFrame) {
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, pal.color(QPalette::Base));

@@ -4,13 +4,14 @@
 // do not load), and the help index.
 
 #include "widgets/FormInstance.h"
+#include "widgets/WindowKit.h"
 
 #include <QDialog>
 
 class QLabel;
 class QPushButton;
 
-class frmAbout : public QDialog, public DefaultInstance<frmAbout> {
+class frmAbout : public FixedDialog, public DefaultInstance<frmAbout> {
     Q_OBJECT
 public:
     frmAbout();

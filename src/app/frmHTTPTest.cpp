@@ -87,15 +87,13 @@ frmHTTPTest::frmHTTPTest() : FixedDialog(MainWindowOwner(), "frmHTTPTest", 9975,
     ProgressBar1->setRange(0, 100);
     ProgressBar1->setValue(0);
     ProgressBar1->setTextVisible(false);
-    stBar = new StatusBar(3, this);
-    stBar->setObjectName(QStringLiteral("stBar"));
+    stBar = Named(new StatusBar(3, this), QStringLiteral("stBar"));
     stBar->setSizeGripEnabled(false);
     stBar->setGeometry(0, height() - Twips(375), width(), Twips(375));
     stBar->Panels(1).SetText(QStringLiteral("This shows the Status of the connection"));
     stBar->Panels(2).SetText(QStringLiteral("This displays the status of communication"));
     stBar->Panels(3).SetText(QStringLiteral("% Download"));
-    Inet1 = new HttpTransfer(this);
-    Inet1->setObjectName(QStringLiteral("Inet1"));
+    Inet1 = MakeControl<HttpTransfer>(this, "Inet1");
 
     for (QWidget* w : {static_cast<QWidget*>(lblProxy), static_cast<QWidget*>(lblUser),
                        static_cast<QWidget*>(lblPort), static_cast<QWidget*>(lblPassword),

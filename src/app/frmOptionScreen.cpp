@@ -1,6 +1,5 @@
 #include "app/frmOptionScreen.h"
 
-#include "app/HelpTopic.h"
 #include "core/AppVersion.h"
 #include "core/modErrorHandling.h"
 #include "core/modNumbers.h"
@@ -66,10 +65,7 @@ QString frmOptionScreen::FixedRow11() {
     return QStringLiteral("%1.%2.%3").arg(AppVersion::Major).arg(AppVersion::Minor).arg(AppVersion::Revision);
 }
 
-frmOptionScreen::frmOptionScreen() {
-    setObjectName(QStringLiteral("frmOptionScreen"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setFixedSize(Twips(6975), Twips(3030));
+frmOptionScreen::frmOptionScreen() : FixedDialog(nullptr, "frmOptionScreen", 6975, 3030, SystemFrame) {
 
     Image1 = MakeControl<QLabel>(this, "Image1", 0, 0, 6975, 735);
     Image1->setScaledContents(true);
@@ -234,5 +230,5 @@ void frmOptionScreen::keyPressEvent(QKeyEvent* event) {
         OpenHelpTopic(QStringLiteral("options.html"));
         return;
     }
-    QDialog::keyPressEvent(event);
+    FixedDialog::keyPressEvent(event);
 }

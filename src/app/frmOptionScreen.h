@@ -6,6 +6,7 @@
 // says so, and the dialog stays open.
 
 #include "widgets/FormInstance.h"
+#include "widgets/WindowKit.h"
 
 #include <QDialog>
 #include <QStringList>
@@ -24,7 +25,7 @@ class QTabWidget;
 // stored then.
 void WriteConfigRows(const QStringList& values);
 
-class frmOptionScreen : public QDialog, public DefaultInstance<frmOptionScreen> {
+class frmOptionScreen : public FixedDialog, public DefaultInstance<frmOptionScreen> {
     Q_OBJECT
 public:
     frmOptionScreen();

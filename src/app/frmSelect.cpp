@@ -8,7 +8,6 @@
 #include "comms/modStatusPanel.h"
 
 #include "app/AppPictures.h"
-#include "app/HelpTopic.h"
 #include "app/frmWarning.h"
 #include "app/modDriverFolders.h"
 #include "core/AppVersion.h"
@@ -90,15 +89,10 @@ void frmSelect::OpenReadWizard() {
     if (const auto opener = ReadWizardOpener()) opener();
 }
 
-frmSelect::frmSelect() {
+// A fixed dialog without title-bar buttons, centred, not in the task bar.
+frmSelect::frmSelect() : FixedDialog(nullptr, "frmSelect", 7335, 4245, TitleOnlyFrame) {
     SetSelectedDriverReader([] { return IsLoaded() ? Instance()->cmbDrivers->currentText() : QString(); });
-    setObjectName(QStringLiteral("frmSelect"));
-    // A fixed dialog without title-bar buttons, centred, not in the task bar.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setFixedSize(Twips(7335), Twips(4245));
-    QFont f(QStringLiteral("Tahoma"));
-    f.setPointSizeF(8.25);
-    setFont(f);
+    setFont(MakeFont("Tahoma", 8.25));
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, pal.color(QPalette::Base));
@@ -135,10 +129,8 @@ frmSelect::frmSelect() {
     Command1 = MakeControl<QPushButton>(this, "Command1", 600, 2280, 975, 255);
     Command1->hide();
 
-    dirDrivers = new DirListBox(this);
-    dirDrivers->setObjectName(QStringLiteral("dirDrivers"));
-    cboLoadRecipe = new CommonDialog(this);
-    cboLoadRecipe->setObjectName(QStringLiteral("cboLoadRecipe"));
+    dirDrivers = MakeControl<DirListBox>(this, "dirDrivers");
+    cboLoadRecipe = MakeControl<CommonDialog>(this, "cboLoadRecipe");
 
     connect(cmdGo, &QPushButton::clicked, this,
             Trapped("ErrSelectcmdGoClickHandler", this, &frmSelect::cmdGo_Click));
@@ -366,7 +358,7 @@ void frmSelect::keyPressEvent(QKeyEvent* event) {
         Step([] { OpenHelpTopic(QStringLiteral("Startup.html")); });
         return;
     }
-    QDialog::keyPressEvent(event);
+    FixedDialog::keyPressEvent(event);
 }
 
 void frmSelect::closeEvent(QCloseEvent* event) {

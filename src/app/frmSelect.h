@@ -6,6 +6,7 @@
 // cable warning window when ShowStartupWarning is on, and then the main window.
 
 #include "widgets/FormInstance.h"
+#include "widgets/WindowKit.h"
 
 #include <QDialog>
 #include <functional>
@@ -18,7 +19,7 @@ class QLabel;
 class QPushButton;
 class QRadioButton;
 
-class frmSelect : public QDialog, public DefaultInstance<frmSelect> {
+class frmSelect : public FixedDialog, public DefaultInstance<frmSelect> {
     Q_OBJECT
 public:
     frmSelect();

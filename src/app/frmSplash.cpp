@@ -79,10 +79,7 @@ frmSplash::frmSplash()
     Image2->setPixmap(Wordmark(Image2->size()));
     // Two lines: the version and the revision.
     lblVersion = MakeControl<QLabel>(this, "lblVersion", 240, 3660, 2055, 495);
-    QFont arial(QStringLiteral("Arial"));
-    arial.setPointSizeF(8.25);
-    arial.setBold(true);
-    lblVersion->setFont(arial);
+    lblVersion->setFont(MakeFont("Arial", 8.25, true));
     lblVersion->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lblCopyRight = MakeControl<QLabel>(this, "lblCopyRight", 1920, 3720, 5175, 255);
     lblCopyRight->setAlignment(Qt::AlignCenter);

@@ -26,20 +26,14 @@ QString frmWarning::DefaultWarningText() {
         "controller is connected to a live process");
 }
 
-frmWarning::frmWarning() {
-    setObjectName(QStringLiteral("frmWarning"));
+frmWarning::frmWarning() : FixedDialog(nullptr, "frmWarning", 7320, 4230, TitleOnlyFrame) {
     setModal(false);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setFixedSize(Twips(7320), Twips(4230));
-    QFont f(QStringLiteral("Tahoma"));
-    f.setPointSizeF(8.25);
-    setFont(f);
+    setFont(MakeFont("Tahoma", 8.25));
 
     imgHead = MakeControl<QLabel>(this, "imgHead", 0, 0, 7335, 1095);
     imgHead->setScaledContents(true);
     lblWarningYellow = MakeControl<QLabel>(this, "lblWarningYellow", 0, 1080, 7335, 375);
-    QFont big(QStringLiteral("Tahoma"), 12, QFont::Bold);
-    lblWarningYellow->setFont(big);
+    lblWarningYellow->setFont(MakeFont("Tahoma", 12, true));
     lblWarningYellow->setAutoFillBackground(true);
     QPalette pal = lblWarningYellow->palette();
     pal.setColor(QPalette::Window, Qt::white);
@@ -51,8 +45,7 @@ frmWarning::frmWarning() {
     lblWarning->setText(DefaultWarningText());
     Label2 = MakeControl<QLabel>(this, "Label2", 240, 3600, 3492, 252);
     cmdOK = MakeControl<QPushButton>(this, "cmdOK", 6120, 3600, 975, 375);
-    QFont nine(QStringLiteral("Tahoma"), 9);
-    cmdOK->setFont(nine);
+    cmdOK->setFont(MakeFont("Tahoma", 9));
     connect(cmdOK, &QPushButton::clicked, this,
             Trapped("ErrWarningcmdOKClickHandler", this, &frmWarning::cmdOK_Click));
 }

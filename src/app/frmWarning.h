@@ -5,13 +5,14 @@
 // returns to the selection dialog.
 
 #include "widgets/FormInstance.h"
+#include "widgets/WindowKit.h"
 
 #include <QDialog>
 
 class QLabel;
 class QPushButton;
 
-class frmWarning : public QDialog, public DefaultInstance<frmWarning> {
+class frmWarning : public FixedDialog, public DefaultInstance<frmWarning> {
     Q_OBJECT
 public:
     frmWarning();

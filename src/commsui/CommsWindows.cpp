@@ -11,22 +11,23 @@
 #include "commsui/frmTest.h"
 #include "commsui/frmTestConnection.h"
 #include "widgets/WindowKit.h"
+#include "widgets/WindowNames.h"
 
 #include <QLineEdit>
 
 void InstallCommsWindows() {
-    RegisterWindow<frmAutoOption>(QStringLiteral("frmAutoOption"));
-    RegisterWindow<frmMT>(QStringLiteral("frmMT"));
-    RegisterWindow<frmTarkel>(QStringLiteral("frmTarkel"));
-    RegisterWindow<frmTest>(QStringLiteral("frmTest"));
+    RegisterWindow<frmAutoOption>(WindowNames::frmAutoOption);
+    RegisterWindow<frmMT>(WindowNames::frmMT);
+    RegisterWindow<frmTarkel>(WindowNames::frmTarkel);
+    RegisterWindow<frmTest>(WindowNames::frmTest);
     // The dialogs the main window opens are shown modally; each releases itself when it closes.
-    RegisterWindow<frmReadRecipe>(QStringLiteral("frmReadRecipe"),
+    RegisterWindow<frmReadRecipe>(WindowNames::frmReadRecipe,
                                   [](const QString&) { frmReadRecipe::Instance()->exec(); });
-    RegisterWindow<frmSendRecipe>(QStringLiteral("frmSendRecipe"),
+    RegisterWindow<frmSendRecipe>(WindowNames::frmSendRecipe,
                                   [](const QString&) { frmSendRecipe::Instance()->exec(); });
-    RegisterWindow<frmProperties>(QStringLiteral("frmProperties"),
+    RegisterWindow<frmProperties>(WindowNames::frmProperties,
                                   [](const QString&) { frmProperties::Instance()->exec(); });
-    RegisterWindow<frmTestConnection>(QStringLiteral("frmTestConnection"),
+    RegisterWindow<frmTestConnection>(WindowNames::frmTestConnection,
                                       [](const QString&) { frmTestConnection::Instance()->exec(); });
     SetOptionPrompt([] { frmAutoOption::Ask(); });
     SetExchangeListener([](const QString& portName, const QString& settings) {

@@ -3,7 +3,6 @@
 #include "comms/Delay.h"
 #include "comms/TransferProgress.h"
 #include "comms/modAutoDetect.h"
-#include "commsui/CommsHelp.h"
 #include "commsui/frmProperties.h"
 #include "core/modErrorHandling.h"
 #include "platform/Display.h"
@@ -75,11 +74,7 @@ private:
 };
 
 RecipeWizard::RecipeWizard(const Layout& layout)
-    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      m_layout(layout) {
-    setObjectName(QString::fromLatin1(layout.name));
-    setFixedSize(Twips(layout.width), Twips(layout.height));
+    : FixedDialog(nullptr, layout.name, layout.width, layout.height), m_layout(layout) {
     setModal(true);
 
     Image1 = MakeControl<QLabel>(this, "Image1", 0, 0, layout.width, 855);
@@ -325,7 +320,7 @@ void RecipeWizard::cmdSettings_Click() {
 }
 
 void RecipeWizard::cmdHelp_Click() {
-    ErrorTrap(QStringLiteral("ErrHelpClickHandler"), [] { ShowCommsHelp(QStringLiteral("Sending.html")); });
+    ErrorTrap(QStringLiteral("ErrHelpClickHandler"), [] { OpenHelpTopic(QStringLiteral("Sending.html")); });
 }
 
 void RecipeWizard::HideForClose() {
@@ -348,7 +343,7 @@ void RecipeWizard::keyPressEvent(QKeyEvent* event) {
         cmdHelp_Click();
         return;
     }
-    QDialog::keyPressEvent(event);
+    FixedDialog::keyPressEvent(event);
 }
 
 void RecipeWizard::closeEvent(QCloseEvent* event) {

@@ -14,6 +14,8 @@
 // the engine call has returned; from then on nothing the engine or the wizard's own handler does
 // reaches the window. A wizard shown with exec() is released when exec() returns.
 
+#include "widgets/WindowKit.h"
+
 #include <QDialog>
 
 class QCheckBox;
@@ -24,7 +26,7 @@ class QLabel;
 class QPushButton;
 class TransferProgress;
 
-class RecipeWizard : public QDialog {
+class RecipeWizard : public FixedDialog {
     Q_OBJECT
 public:
     // Runs the wizard modally and releases it when it has closed.

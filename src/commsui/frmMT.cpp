@@ -23,7 +23,7 @@ const char* const kTag = "Tag";
 
 // A control made by the window kit, with its text and, for those that SwitchTags flips, its tag.
 template <class W>
-W* Named(QWidget* parent, const char* name, const QString& text = {}, const char* tag = nullptr) {
+W* MakeTagged(QWidget* parent, const char* name, const QString& text = {}, const char* tag = nullptr) {
     W* w = MakeControl<W>(parent, name);
     if (!text.isEmpty()) w->setText(text);
     if (tag) w->setProperty(kTag, QString::fromLatin1(tag));
@@ -38,8 +38,8 @@ frmMT::frmMT() {
 
     auto* config = new QGroupBox(QStringLiteral("Serial Port Configuration"), this);
     auto* configLayout = new QGridLayout(config);
-    txt[0] = Named<QLineEdit>(config, "txt(0)", QStringLiteral("Com1:"), "NO");
-    txt[1] = Named<QLineEdit>(config, "txt(1)", QStringLiteral("9600,n,8,1"), "NO");
+    txt[0] = MakeTagged<QLineEdit>(config, "txt(0)", QStringLiteral("Com1:"), "NO");
+    txt[1] = MakeTagged<QLineEdit>(config, "txt(1)", QStringLiteral("9600,n,8,1"), "NO");
     configLayout->addWidget(new QLabel(QStringLiteral("Port"), config), 0, 0);
     configLayout->addWidget(txt[0], 0, 1);
     configLayout->addWidget(new QLabel(QStringLiteral("Settings"), config), 1, 0);
@@ -48,8 +48,8 @@ frmMT::frmMT() {
 
     auto* control = new QGroupBox(QStringLiteral("Port Control"), this);
     auto* controlLayout = new QHBoxLayout(control);
-    cmdOpenCom = Named<QPushButton>(control, "cmdOpenCom", QStringLiteral("Open Port"), "NO");
-    cmdCloseCom = Named<QPushButton>(control, "cmdCloseCom", QStringLiteral("Close Port"), "NC");
+    cmdOpenCom = MakeTagged<QPushButton>(control, "cmdOpenCom", QStringLiteral("Open Port"), "NO");
+    cmdCloseCom = MakeTagged<QPushButton>(control, "cmdCloseCom", QStringLiteral("Close Port"), "NC");
     cmdCloseCom->setEnabled(false);
     controlLayout->addWidget(cmdOpenCom);
     controlLayout->addWidget(cmdCloseCom);
@@ -57,11 +57,11 @@ frmMT::frmMT() {
 
     auto* transmission = new QGroupBox(QStringLiteral("Serial Transmission"), this);
     auto* transmissionLayout = new QGridLayout(transmission);
-    txtTX = Named<QLineEdit>(transmission, "txtTX");
-    txtRX = Named<QTextEdit>(transmission, "txtRX");
+    txtTX = MakeTagged<QLineEdit>(transmission, "txtTX");
+    txtRX = MakeTagged<QTextEdit>(transmission, "txtRX");
     txtRX->setEnabled(false);
-    cmdTransmit = Named<QPushButton>(transmission, "cmdTransmit", QStringLiteral("Transmit"));
-    cmdClr = Named<QPushButton>(transmission, "cmdClr", QStringLiteral("Clear Rx"));
+    cmdTransmit = MakeTagged<QPushButton>(transmission, "cmdTransmit", QStringLiteral("Transmit"));
+    cmdClr = MakeTagged<QPushButton>(transmission, "cmdClr", QStringLiteral("Clear Rx"));
     transmissionLayout->addWidget(txtTX, 0, 0);
     transmissionLayout->addWidget(cmdTransmit, 0, 1);
     transmissionLayout->addWidget(txtRX, 1, 0);
@@ -70,7 +70,7 @@ frmMT::frmMT() {
 
     auto* exitFrame = new QGroupBox(this);
     auto* exitLayout = new QHBoxLayout(exitFrame);
-    cmdExit = Named<QPushButton>(exitFrame, "cmdExit", QStringLiteral("Exit"));
+    cmdExit = MakeTagged<QPushButton>(exitFrame, "cmdExit", QStringLiteral("Exit"));
     exitLayout->addWidget(cmdExit);
     layout->addWidget(exitFrame);
 

@@ -3,7 +3,6 @@
 #include "comms/PortOwner.h"
 #include "comms/modSendRecipe.h"
 #include "comms/modTportio.h"
-#include "commsui/CommsHelp.h"
 #include "commsui/frmReadRecipe.h"
 #include "commsui/frmSendRecipe.h"
 #include "core/modErrorHandling.h"
@@ -58,11 +57,7 @@ void WriteWizardLabels(RecipeWizard* wizard) {
 
 } // namespace
 
-frmProperties::frmProperties()
-    : QDialog(MainWindowOwner(), Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                     Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
-    setObjectName(QStringLiteral("frmProperties"));
-    setFixedSize(Twips(kWidth), Twips(kHeight));
+frmProperties::frmProperties() : FixedDialog(MainWindowOwner(), "frmProperties", kWidth, kHeight) {
     setModal(true);
 
     Image1 = MakeControl<QLabel>(this, "Image1", 0, 0, kWidth, 855);
@@ -338,10 +333,10 @@ void frmProperties::Show() {
 
 void frmProperties::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_F1) {
-        ShowCommsHelp(QStringLiteral("index.htm"));
+        OpenHelpTopic(QStringLiteral("index.htm"));
         return;
     }
-    QDialog::keyPressEvent(event);
+    FixedDialog::keyPressEvent(event);
 }
 
 void frmProperties::closeEvent(QCloseEvent* event) {

@@ -9,6 +9,7 @@
 // Made anew for each opening and released when it closes (exec() or Show()).
 
 #include "widgets/FormInstance.h"
+#include "widgets/WindowKit.h"
 
 #include <QDialog>
 
@@ -18,7 +19,7 @@ class QKeyEvent;
 class QLabel;
 class QPushButton;
 
-class frmProperties : public QDialog, public DefaultInstance<frmProperties> {
+class frmProperties : public FixedDialog, public DefaultInstance<frmProperties> {
     Q_OBJECT
 public:
     frmProperties();

@@ -28,41 +28,15 @@ namespace {
 constexpr int kWidth = 11265;
 constexpr int kHeight = 6750;
 
-QFont Font(const char* family, qreal points, bool bold, bool underline = false) {
-    QFont f(QString::fromLatin1(family));
-    f.setPointSizeF(points);
-    f.setBold(bold);
-    f.setUnderline(underline);
-    return f;
-}
-
 QLabel* BlueHeading(QWidget* parent, const char* name, const char* text, int left, int top, int width,
                     int height) {
     auto* l = MakeControl<QLabel>(parent, name, left, top, width, height);
     l->setText(QString::fromLatin1(text));
-    l->setFont(Font("Tahoma", 9.75, true));
+    l->setFont(MakeFont("Tahoma", 9.75, true));
     QPalette p = l->palette();
     p.setColor(QPalette::WindowText, BgrColor(0xFF0000));
     l->setPalette(p);
     return l;
-}
-
-QMenu* TopMenu(QMenuBar* bar, const char* name, const char* text) {
-    QMenu* m = bar->addMenu(QString::fromLatin1(text));
-    m->setObjectName(QString::fromLatin1(name));
-    return m;
-}
-
-QAction* Item(QMenu* menu, const char* name, const char* text) {
-    QAction* a = menu->addAction(QString::fromLatin1(text));
-    a->setObjectName(QString::fromLatin1(name));
-    return a;
-}
-
-QAction* Separator(QMenu* menu, const char* name) {
-    QAction* a = menu->addSeparator();
-    a->setObjectName(QString::fromLatin1(name));
-    return a;
 }
 
 } // namespace
@@ -71,7 +45,7 @@ frmTarkel::frmTarkel() {
     setObjectName(QStringLiteral("frmTarkel"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
-    setFont(Font("Tahoma", 8.25, false));
+    setFont(MakeFont("Tahoma", 8.25));
     PortOwner* owner = PortOwner::Instance();
     VantorComm = owner->VantorComm;
 
@@ -85,32 +59,32 @@ frmTarkel::frmTarkel() {
     client->setFixedSize(Twips(kWidth), Twips(kHeight));
     layout->addWidget(client);
 
-    mnuFile = TopMenu(MenuBar, "mnuFile", "&File");
-    mnuFileExit = Item(mnuFile, "mnuFileExit", "E&xit");
-    mnuPort = TopMenu(MenuBar, "mnuPort", "&CommPort");
-    mnuOpen = Item(mnuPort, "mnuOpen", "Port &Open");
+    mnuFile = MakeMenu(MenuBar, "mnuFile", QStringLiteral("&File"));
+    mnuFileExit = MakeMenuItem(mnuFile, "mnuFileExit", QStringLiteral("E&xit"));
+    mnuPort = MakeMenu(MenuBar, "mnuPort", QStringLiteral("&CommPort"));
+    mnuOpen = MakeMenuItem(mnuPort, "mnuOpen", QStringLiteral("Port &Open"));
     mnuOpen->setCheckable(true);
-    MBar1 = Separator(mnuPort, "MBar1");
-    mnuProperties = Item(mnuPort, "mnuProperties", "Properties...");
-    mnuMSComm = TopMenu(MenuBar, "mnuMSComm", "&MSComm");
-    mnuInputLen = Item(mnuMSComm, "mnuInputLen", "&InputLen...");
-    mnuRThreshold = Item(mnuMSComm, "mnuRThreshold", "&RThreshold...");
-    mnuSThreshold = Item(mnuMSComm, "mnuSThreshold", "&SThreshold...");
-    mnuParRep = Item(mnuMSComm, "mnuParRep", "P&arityReplace...");
-    mnuDTREnable = Item(mnuMSComm, "mnuDTREnable", "&DTREnable");
+    MBar1 = MakeSeparator(mnuPort, "MBar1");
+    mnuProperties = MakeMenuItem(mnuPort, "mnuProperties", QStringLiteral("Properties..."));
+    mnuMSComm = MakeMenu(MenuBar, "mnuMSComm", QStringLiteral("&MSComm"));
+    mnuInputLen = MakeMenuItem(mnuMSComm, "mnuInputLen", QStringLiteral("&InputLen..."));
+    mnuRThreshold = MakeMenuItem(mnuMSComm, "mnuRThreshold", QStringLiteral("&RThreshold..."));
+    mnuSThreshold = MakeMenuItem(mnuMSComm, "mnuSThreshold", QStringLiteral("&SThreshold..."));
+    mnuParRep = MakeMenuItem(mnuMSComm, "mnuParRep", QStringLiteral("P&arityReplace..."));
+    mnuDTREnable = MakeMenuItem(mnuMSComm, "mnuDTREnable", QStringLiteral("&DTREnable"));
     mnuDTREnable->setCheckable(true);
-    Bar3 = Separator(mnuMSComm, "Bar3");
-    mnuHCD = Item(mnuMSComm, "mnuHCD", "&CDHolding...");
-    mnuHCTS = Item(mnuMSComm, "mnuHCTS", "CTSH&olding...");
-    mnuHDSR = Item(mnuMSComm, "mnuHDSR", "DSRHo&lding...");
+    Bar3 = MakeSeparator(mnuMSComm, "Bar3");
+    mnuHCD = MakeMenuItem(mnuMSComm, "mnuHCD", QStringLiteral("&CDHolding..."));
+    mnuHCTS = MakeMenuItem(mnuMSComm, "mnuHCTS", QStringLiteral("CTSH&olding..."));
+    mnuHDSR = MakeMenuItem(mnuMSComm, "mnuHDSR", QStringLiteral("DSRHo&lding..."));
 
     Label1 = BlueHeading(client, "Label1", "Status Now", 240, 240, 1575, 375);
     sbrStatus = MakeControl<QLabel>(client, "sbrStatus", 240, 720, 4815, 375);
     sbrStatus->setText(QStringLiteral("Port Not Yet Opened"));
-    sbrStatus->setFont(Font("Tahoma", 9, true, true));
+    sbrStatus->setFont(MakeFont("Tahoma", 9, true, true));
     lblCommand = BlueHeading(client, "lblCommand", "Please Type Your Protocol String", 240, 1800, 6255, 375);
     txtTerm = MakeControl<QPlainTextEdit>(client, "txtTerm", 240, 2160, 10095, 450);
-    txtTerm->setFont(Font("MS Sans Serif", 8.25, false));
+    txtTerm->setFont(MakeFont("MS Sans Serif", 8.25));
     txtTerm->installEventFilter(this);
     ResponseBox = BlueHeading(client, "ResponseBox", "Response From The Device", 240, 2760, 5415, 495);
     Receive = MakeControl<QTextEdit>(client, "Receive", 240, 3120, 10095, 1215);
@@ -120,10 +94,10 @@ frmTarkel::frmTarkel() {
     cmdConvert->setText(QStringLiteral("Convert"));
     Command1 = MakeControl<QPushButton>(client, "Command1", 7800, 0, 2895, 495);
     Command1->setText(QStringLiteral("Check Device"));
-    Command1->setFont(Font("Tahoma", 11.25, true));
+    Command1->setFont(MakeFont("Tahoma", 11.25, true));
     Command2 = MakeControl<QPushButton>(client, "Command2", 7800, 600, 2895, 495);
     Command2->setText(QStringLiteral("Test Strings"));
-    Command2->setFont(Font("Tahoma", 11.25, true));
+    Command2->setFont(MakeFont("Tahoma", 11.25, true));
 
     connect(owner, &PortOwner::StatusShown, this,
             [this](const QString& shown) { sbrStatus->setText(QStringLiteral("Status: ") + shown); });

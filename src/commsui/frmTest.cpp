@@ -303,9 +303,7 @@ frmTest::frmTest()
         move(place.topLeft());
     }
     setWindowTitle(QStringLiteral("Device Protocol Strings"));
-    QFont tahoma(QStringLiteral("Tahoma"));
-    tahoma.setPointSizeF(8.25);
-    setFont(tahoma);
+    setFont(MakeFont("Tahoma", 8.25));
 
     Label22 = MakeControl<QLabel>(this, "Label22", 120, 180, 2895, 255);
     Label22->setText(QStringLiteral("Select Protocol To Communicate"));

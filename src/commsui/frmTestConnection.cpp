@@ -5,7 +5,6 @@
 #include "comms/modFile.h"
 #include "comms/modLoopBack.h"
 #include "comms/modsendModBusStringn.h"
-#include "commsui/CommsHelp.h"
 #include "core/modErrorHandling.h"
 #include "platform/Display.h"
 #include "state/Globals.h"
@@ -48,22 +47,15 @@ std::optional<int> NumberIn(const QString& text, int base) {
 } // namespace
 
 frmTestConnection::frmTestConnection()
-    : QDialog(MainWindowOwner(), Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                     Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
-    setObjectName(QStringLiteral("frmTestConnection"));
-    setFixedSize(Twips(kWidth), Twips(kHeight));
+    : FixedDialog(MainWindowOwner(), "frmTestConnection", kWidth, kHeight) {
     setModal(true);
-    QFont tahoma(QStringLiteral("Tahoma"));
-    tahoma.setPointSizeF(8.25);
-    setFont(tahoma);
+    setFont(MakeFont("Tahoma", 8.25));
 
     Image1 = MakeControl<QLabel>(this, "Image1", 0, 0, 9015, 855);
     Image1->setAutoFillBackground(true);
     Image1->setPalette(QPalette(Qt::white));
     lblDeviceDrivers = MakeControl<QLabel>(this, "lblDeviceDrivers", 120, 240, 8000, 375);
-    QFont heading(QStringLiteral("Tahoma"));
-    heading.setPointSizeF(12);
-    heading.setBold(true);
+    QFont heading = MakeFont("Tahoma", 12, true);
     lblDeviceDrivers->setFont(heading);
 
     chkConnection = MakeControl<QCheckBox>(this, "chkConnection", 360, 960, 3135, 315);
@@ -248,8 +240,8 @@ int frmTestConnection::exec() {
 
 void frmTestConnection::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_F1) {
-        ShowCommsHelp(QStringLiteral("diagnostics.html"));
+        OpenHelpTopic(QStringLiteral("diagnostics.html"));
         return;
     }
-    QDialog::keyPressEvent(event);
+    FixedDialog::keyPressEvent(event);
 }

@@ -11,6 +11,7 @@
 // out as typed. Test is off while a run is under way.
 
 #include "widgets/FormInstance.h"
+#include "widgets/WindowKit.h"
 
 #include <QDialog>
 #include <QList>
@@ -22,7 +23,7 @@ class QLineEdit;
 class QPushButton;
 class QTextEdit;
 
-class frmTestConnection : public QDialog, public DefaultInstance<frmTestConnection> {
+class frmTestConnection : public FixedDialog, public DefaultInstance<frmTestConnection> {
     Q_OBJECT
 public:
     frmTestConnection();

@@ -73,8 +73,7 @@ QString DriverName() {
 }
 
 void AttachSummaryCommands(frmMain& main) {
-    main.cdlgSaveSummary = new CommonDialog(main.SSTabConfiguration->Page(0));
-    main.cdlgSaveSummary->setObjectName(QStringLiteral("cdlgSaveSummary"));
+    main.cdlgSaveSummary = MakeControl<CommonDialog>(main.SSTabConfiguration->Page(0), "cdlgSaveSummary");
     QObject::connect(main.cmdSaveSummary, &QPushButton::clicked, &main, &frmMain::cmdSaveSummary_Click);
     QObject::connect(main.cmdShowSummary, &QPushButton::clicked, &main, &frmMain::cmdShowSummary_Click);
 }

@@ -109,24 +109,6 @@ const PageLook Pages[5] = {
     {"/images/contents.ico", "ML1", "SBAR9", "Index.htm"},
 };
 
-QAction* Item(QMenu* menu, const char* name, const QString& caption = QString()) {
-    QAction* a = menu->addAction(caption);
-    a->setObjectName(QLatin1String(name));
-    return a;
-}
-
-QAction* Separator(QMenu* menu, const char* name) {
-    QAction* a = menu->addSeparator();
-    a->setObjectName(QLatin1String(name));
-    return a;
-}
-
-QMenu* TopMenu(QMenuBar* bar, const char* name, const QString& caption) {
-    QMenu* m = bar->addMenu(caption);
-    m->setObjectName(QLatin1String(name));
-    return m;
-}
-
 // A bordered, bold, centred page header label on light yellow.
 QLabel* HeaderLabel(QWidget* page, const char* name, int left, int top, int width, int height,
                     bool centred = true) {
@@ -185,15 +167,6 @@ WizardWindow WizardWindowFor(int selectedIndex, int entryCount, const QString& e
     return WizardWindow::Configure;
 }
 
-namespace {
-HelpOpener g_helpOpener;
-}
-
-HelpOpener SetHelpOpener(HelpOpener opener) {
-    std::swap(opener, g_helpOpener);
-    return opener;
-}
-
 MainWindowViews& MainViews() {
     static MainWindowViews views;
     return views;
@@ -219,12 +192,10 @@ frmMain::frmMain() {
     QFont::insertSubstitution(QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans"));
     QFont::insertSubstitution(QStringLiteral("System"), QStringLiteral("DejaVu Sans"));
 
-    auto* client = new QWidget(this);
-    client->setObjectName(QStringLiteral("frmMainClient"));
+    auto* client = MakeControl<QWidget>(this, "frmMainClient");
     setCentralWidget(client);
 
-    cdlgSaveRecipeFile = new CommonDialog(this);
-    cdlgSaveRecipeFile->setObjectName(QStringLiteral("cdlgSaveRecipeFile"));
+    cdlgSaveRecipeFile = MakeControl<CommonDialog>(this, "cdlgSaveRecipeFile");
     cdlgSaveRecipeFile->DefaultExt = QStringLiteral("xml");
 
     // The page container and its pages, under the header band.
@@ -250,12 +221,9 @@ frmMain::frmMain() {
     BuildMenus();
 
     // Status bar: panel 1 stretches, panel 2 the communication status, panel 3 the clock.
-    sbarMain = new StatusBar(3, this);
-    sbarMain->setObjectName(QStringLiteral("sbarMain"));
+    sbarMain = Named(new StatusBar(3, this), QStringLiteral("sbarMain"));
     sbarMain->setSizeGripEnabled(false);
-    QFont barFont(QStringLiteral("Tahoma"));
-    barFont.setPointSizeF(8.25);
-    sbarMain->setFont(barFont);
+    sbarMain->setFont(MakeFont("Tahoma", 8.25));
     sbarMain->Panels(1).setMinimumWidth(Twips(6000));
     sbarMain->Panels(2).setFixedWidth(Twips(4500));
     sbarMain->Panels(3).setFixedWidth(Twips(1440));
@@ -271,8 +239,7 @@ frmMain::frmMain() {
     tick();
     m_clock->start();
 
-    tmrGlobal = new QTimer(this);
-    tmrGlobal->setObjectName(QStringLiteral("tmrGlobal"));
+    tmrGlobal = MakeControl<QTimer>(this, "tmrGlobal");
     tmrGlobal->setInterval(5000);
     connect(tmrGlobal, &QTimer::timeout, this,
             Trapped("ErrMaintmrGlobalTimerHandler", this, &frmMain::tmrGlobal_Timer));
@@ -328,9 +295,7 @@ void frmMain::BuildHeader(QWidget* client) {
     imgMainExpertView->SetStretch(true);
     imgMainExpertView->LoadPicture(AppFolder::Join(QLatin1String(Pages[PageContents].Picture)));
     lblMainExpert = MakeControl<ClickLabel>(client, "lblMainExpert", 540, 120, 4335, 495);
-    QFont titleFont(QStringLiteral("Tahoma"));
-    titleFont.setPointSizeF(18);
-    titleFont.setBold(true);
+    QFont titleFont = MakeFont("Tahoma", 18, true);
     // The narrow cut of the face, so that the longest page title fits the band as it does in
     // Tahoma.
     titleFont.setStretch(QFont::Condensed);
@@ -361,10 +326,7 @@ void frmMain::BuildPageWizards(QWidget* page) {
     SSTabConfiguration = MakeControl<TabControl>(page, "SSTabConfiguration", 0, 480, 8100, 6855);
     SSTabConfiguration->SetTabs(3);
     lstWizards = MakeControl<QListWidget>(page, "lstWizards", 8160, 480, 3855, 6780);
-    QFont listFont(QStringLiteral("Tahoma"));
-    listFont.setPointSizeF(9);
-    listFont.setBold(true);
-    lstWizards->setFont(listFont);
+    lstWizards->setFont(MakeFont("Tahoma", 9, true));
     lstWizards->installEventFilter(this);
     connect(lstWizards, &QListWidget::itemDoubleClicked, this, [this] { lstWizards_DblClick(); });
 
@@ -373,9 +335,7 @@ void frmMain::BuildPageWizards(QWidget* page) {
     Label4 = MakeControl<QLabel>(summary, "Label4", 240, 480, 7560, 495);
     lblConfigurationWizard = MakeControl<QLabel>(summary, "lblConfigurationWizard", 240, 1080, 7560, 495);
     for (QLabel* l : {Label4, lblConfigurationWizard}) {
-        QFont f(QStringLiteral("Tahoma"));
-        f.setPointSizeF(14.25);
-        f.setBold(true);
+        QFont f = MakeFont("Tahoma", 14.25, true);
         l->setFont(f);
     }
     cmdSaveSummary = MakeControl<QPushButton>(summary, "cmdSaveSummary", 240, 1920, 2400, 495);
@@ -383,8 +343,7 @@ void frmMain::BuildPageWizards(QWidget* page) {
     for (int tab : {1, 2}) {
         QWidget* p = SSTabConfiguration->Page(tab);
         p->resize(summary->size());
-        auto* grid = new CellGrid(p);
-        grid->setObjectName(QLatin1String(tab == 1 ? "flxConfiguration" : "FlxSetUp"));
+        auto* grid = MakeControl<CellGrid>(p, QLatin1String(tab == 1 ? "flxConfiguration" : "FlxSetUp"));
         grid->SetCols(4);
         grid->SetBackColor(0xE0E0E0);
         grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -404,36 +363,30 @@ void frmMain::BuildPageExpert(QWidget* page) {
     // Tab 0: the parameter grid, the single send and its lamp.
     QWidget* params = SSTabExpertView->Page(0);
     params->resize(Twips(8640), Twips(6735) - Twips(SSTabExpertView->TabHeight()));
-    MSFlexExpertData = new CellGrid(params);
-    MSFlexExpertData->setObjectName(QStringLiteral("MSFlexExpertData"));
+    MSFlexExpertData = MakeControl<CellGrid>(params, "MSFlexExpertData");
     MSFlexExpertData->SetCols(10);
     MSFlexExpertData->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     MSFlexExpertData->hide();
     cmdSend = MakeControl<QPushButton>(params, "cmdSend", 0, 0, 1455, 375);
     cmdSend->setEnabled(false);
     FillPage(params, MSFlexExpertData, {cmdSend});
-    shpSendOnline = new Shape(params);
-    shpSendOnline->setObjectName(QStringLiteral("shpSendOnline"));
+    shpSendOnline = MakeControl<Shape>(params, "shpSendOnline");
     shpSendOnline->SetShapeKind(Shape::Circle);
     shpSendOnline->SetFill(true, 0x0000FF);
     shpSendOnline->setGeometry(cmdSend->x() - Twips(480), cmdSend->y() + Twips(60), Twips(255), Twips(255));
 
     // The in-place editors lie on the page, over the grid's cells.
-    txtValue = new QLineEdit(page);
-    txtValue->setObjectName(QStringLiteral("txtValue"));
+    txtValue = MakeControl<QLineEdit>(page, "txtValue");
     txtValue->setMaxLength(8);
-    cboValue = new QComboBox(page);
-    cboValue->setObjectName(QStringLiteral("cboValue"));
+    cboValue = MakeControl<QComboBox>(page, "cboValue");
     cboValue->setEditable(false);
-    chkValue = new QCheckBox(page);
-    chkValue->setObjectName(QStringLiteral("chkValue"));
+    chkValue = MakeControl<QCheckBox>(page, "chkValue");
     for (QWidget* w : std::initializer_list<QWidget*>{txtValue, cboValue, chkValue}) w->hide();
 
     // Tab 1: the watch grid and its commands.
     QWidget* watch = SSTabExpertView->Page(1);
     watch->resize(params->size());
-    flxDeviceStatus = new CellGrid(watch);
-    flxDeviceStatus->setObjectName(QStringLiteral("flxDeviceStatus"));
+    flxDeviceStatus = MakeControl<CellGrid>(watch, "flxDeviceStatus");
     flxDeviceStatus->SetCols(5);
     cmdUpdate = MakeControl<QPushButton>(watch, "cmdUpdate", 0, 0, 1455, 375);
     cmdAutoUpdate = MakeControl<QPushButton>(watch, "cmdAutoUpdate", 0, 0, 1455, 375);
@@ -452,8 +405,7 @@ void frmMain::BuildPageExpert(QWidget* page) {
     lblCurrentStatus->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     cboTimePeriod = MakeControl<QComboBox>(watch, "cboTimePeriod", periodLeft, rowTop, periodWidth, 375);
     cboTimePeriod->hide();
-    tmrUpdate = new QTimer(this);
-    tmrUpdate->setObjectName(QStringLiteral("tmrUpdate"));
+    tmrUpdate = MakeControl<QTimer>(this, "tmrUpdate");
 }
 
 void frmMain::BuildPageDiagnostics(QWidget* page) {
@@ -509,9 +461,7 @@ void frmMain::BuildPageContents(QWidget* page) {
     using Handler = void (frmMain::*)();
     const Handler clicks[4] = {&frmMain::lblContentsOne_Click, &frmMain::lblContentsTwo_Click,
                                &frmMain::lblContentsThree_Click, &frmMain::lblContentsFour_Click};
-    QFont linkFont(QStringLiteral("Tahoma"));
-    linkFont.setPointSizeF(18);
-    linkFont.setBold(true);
+    QFont linkFont = MakeFont("Tahoma", 18, true);
     for (int i = 0; i < 4; ++i) {
         const LinkPlace& l = links[i];
         auto* image = MakeControl<ImageBox>(page, l.Image, 720, l.Top, 480, 480);
@@ -521,8 +471,7 @@ void frmMain::BuildPageContents(QWidget* page) {
         auto* label = MakeControl<ClickLabel>(page, l.Label, 1440, l.Top, 6000, l.Height);
         label->setFont(linkFont);
         label->setCursor(Qt::PointingHandCursor);
-        auto* line = new Line(page);
-        line->setObjectName(QLatin1String(l.Line));
+        auto* line = MakeControl<Line>(page, QLatin1String(l.Line));
         line->SetPoints(1440, l.Top + 480, 5400, l.Top + 480);
         line->SetBorderColor(0x0000FF);
         line->SetBorderWidth(3);
@@ -541,78 +490,75 @@ void frmMain::BuildPageContents(QWidget* page) {
     yellow.setColor(QPalette::Window, QColor(255, 255, 192));
     lblContentsPopUp->setPalette(yellow);
     lblContentsPopUp->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    QFont popFont(QStringLiteral("System"));
-    popFont.setPointSizeF(9.75);
-    popFont.setBold(true);
-    lblContentsPopUp->setFont(popFont);
+    lblContentsPopUp->setFont(MakeFont("System", 9.75, true));
     lblContentsPopUp->setText(QStringLiteral(" "));
 }
 
 void frmMain::BuildMenus() {
     QMenuBar* bar = menuBar();
-    mnuFile = TopMenu(bar, "mnuFile", QStringLiteral("&File"));
-    mnuNew = Item(mnuFile, "mnuNew");
-    mnuSave = Item(mnuFile, "mnuSave");
-    mnuSaveAs = Item(mnuFile, "mnuSaveAs");
-    Separator(mnuFile, "mnuSeparator");
-    mnuPrintPreview = Item(mnuFile, "mnuPrintPreview");
+    mnuFile = MakeMenu(bar, "mnuFile", QStringLiteral("&File"));
+    mnuNew = MakeMenuItem(mnuFile, "mnuNew");
+    mnuSave = MakeMenuItem(mnuFile, "mnuSave");
+    mnuSaveAs = MakeMenuItem(mnuFile, "mnuSaveAs");
+    MakeSeparator(mnuFile, "mnuSeparator");
+    mnuPrintPreview = MakeMenuItem(mnuFile, "mnuPrintPreview");
     mnuPrintPreview->setEnabled(false);
-    mnuPageSetUp = Item(mnuFile, "mnuPageSetUp");
+    mnuPageSetUp = MakeMenuItem(mnuFile, "mnuPageSetUp");
     mnuPageSetUp->setVisible(false);
     mnuPageSetUp->setEnabled(false);
-    Separator(mnuFile, "mnuSepTwo");
-    mnuExit = Item(mnuFile, "mnuExit");
+    MakeSeparator(mnuFile, "mnuSepTwo");
+    mnuExit = MakeMenuItem(mnuFile, "mnuExit");
 
-    mnuEdit = TopMenu(bar, "mnuEdit", QStringLiteral("&Edit"));
-    mnuFind = Item(mnuEdit, "mnuFind");
+    mnuEdit = MakeMenu(bar, "mnuEdit", QStringLiteral("&Edit"));
+    mnuFind = MakeMenuItem(mnuEdit, "mnuFind");
     mnuFind->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     // The shortcut works while the window or any of its controls has the focus.
     addAction(mnuFind);
 
-    mnuView = TopMenu(bar, "mnuView", QStringLiteral("&View"));
-    mnuCompleteContents = Item(mnuView, "mnuCompleteContents");
-    mnuConWizard = Item(mnuView, "mnuConWizard");
-    mnuExpertView = Item(mnuView, "mnuExpertView");
-    mnuDiagnostics = Item(mnuView, "mnuDiagnostics");
-    mnuDeviceDrivers = Item(mnuView, "mnuDeviceDrivers");
+    mnuView = MakeMenu(bar, "mnuView", QStringLiteral("&View"));
+    mnuCompleteContents = MakeMenuItem(mnuView, "mnuCompleteContents");
+    mnuConWizard = MakeMenuItem(mnuView, "mnuConWizard");
+    mnuExpertView = MakeMenuItem(mnuView, "mnuExpertView");
+    mnuDiagnostics = MakeMenuItem(mnuView, "mnuDiagnostics");
+    mnuDeviceDrivers = MakeMenuItem(mnuView, "mnuDeviceDrivers");
 
-    mnuSettings = TopMenu(bar, "mnuSettings", QStringLiteral("&Settings"));
-    mnuWorkOnline = Item(mnuSettings, "mnuWorkOnline");
+    mnuSettings = MakeMenu(bar, "mnuSettings", QStringLiteral("&Settings"));
+    mnuWorkOnline = MakeMenuItem(mnuSettings, "mnuWorkOnline");
     mnuWorkOnline->setCheckable(true);
     mnuWorkOnline->setChecked(true);
-    mnuShowAll = Item(mnuSettings, "mnuShowAll");
+    mnuShowAll = MakeMenuItem(mnuSettings, "mnuShowAll");
     mnuShowAll->setCheckable(true);
     mnuShowAll->setChecked(true);
-    mnuCommsProperties = Item(mnuSettings, "mnuCommsProperties");
-    Separator(mnuSettings, "mnuSepSix");
-    mnuOptions = Item(mnuSettings, "mnuOptions");
+    mnuCommsProperties = MakeMenuItem(mnuSettings, "mnuCommsProperties");
+    MakeSeparator(mnuSettings, "mnuSepSix");
+    mnuOptions = MakeMenuItem(mnuSettings, "mnuOptions");
     mnuOptions->setShortcut(QKeySequence(Qt::Key_F12));
     addAction(mnuOptions);
 
-    mnuHelp = TopMenu(bar, "mnuHelp", QStringLiteral("&Help"));
-    mnuContents = Item(mnuHelp, "mnuContents");
-    Separator(mnuHelp, "mnuSepFour");
-    mnuGoToWeb = Item(mnuHelp, "mnuGoToWeb");
+    mnuHelp = MakeMenu(bar, "mnuHelp", QStringLiteral("&Help"));
+    mnuContents = MakeMenuItem(mnuHelp, "mnuContents");
+    MakeSeparator(mnuHelp, "mnuSepFour");
+    mnuGoToWeb = MakeMenuItem(mnuHelp, "mnuGoToWeb");
     // There is nothing to open while no web address is set (the options can set one later).
     const auto webAddressSet = [this] { mnuGoToWeb->setEnabled(!G.WebSiteAddress.trimmed().isEmpty()); };
     webAddressSet();
     connect(mnuHelp, &QMenu::aboutToShow, this, webAddressSet);
-    Separator(mnuHelp, "mnuSepFive");
-    mnuAbout = Item(mnuHelp, "mnuAbout");
+    MakeSeparator(mnuHelp, "mnuSepFive");
+    mnuAbout = MakeMenuItem(mnuHelp, "mnuAbout");
 
-    mnuRecipe = TopMenu(bar, "mnuRecipe", QStringLiteral("Recipe"));
+    mnuRecipe = MakeMenu(bar, "mnuRecipe", QStringLiteral("Recipe"));
     mnuRecipe->menuAction()->setVisible(false);
-    mnuRecipeNew = Item(mnuRecipe, "mnuRecipeNew", QStringLiteral("&New"));
-    mnuRecipeSave = Item(mnuRecipe, "mnuRecipeSave", QStringLiteral("&Save"));
-    mnuRecipeSaveAs = Item(mnuRecipe, "mnuRecipeSaveAs", QStringLiteral("Save &As"));
-    Separator(mnuRecipe, "mnuSep88");
-    mnuRecipeSend = Item(mnuRecipe, "mnuRecipeSend", QStringLiteral("Send Recipe"));
+    mnuRecipeNew = MakeMenuItem(mnuRecipe, "mnuRecipeNew", QStringLiteral("&New"));
+    mnuRecipeSave = MakeMenuItem(mnuRecipe, "mnuRecipeSave", QStringLiteral("&Save"));
+    mnuRecipeSaveAs = MakeMenuItem(mnuRecipe, "mnuRecipeSaveAs", QStringLiteral("Save &As"));
+    MakeSeparator(mnuRecipe, "mnuSep88");
+    mnuRecipeSend = MakeMenuItem(mnuRecipe, "mnuRecipeSend", QStringLiteral("Send Recipe"));
 
-    mnuStatus = TopMenu(bar, "mnuStatus", QStringLiteral("Parameter Status"));
+    mnuStatus = MakeMenu(bar, "mnuStatus", QStringLiteral("Parameter Status"));
     mnuStatus->menuAction()->setVisible(false);
-    mnuRemove = Item(mnuStatus, "mnuRemove", QStringLiteral("Remove Parameter"));
-    Separator(mnuStatus, "mnuSep10");
-    mnuClear = Item(mnuStatus, "mnuClear", QStringLiteral("Clear Grid"));
+    mnuRemove = MakeMenuItem(mnuStatus, "mnuRemove", QStringLiteral("Remove Parameter"));
+    MakeSeparator(mnuStatus, "mnuSep10");
+    mnuClear = MakeMenuItem(mnuStatus, "mnuClear", QStringLiteral("Clear Grid"));
 
     // Each command runs inside its trap.
     struct Command {
@@ -1241,12 +1187,7 @@ void frmMain::trvExpert_Click() {
 // ---- Help, place, events ---------------------------------------------------------------------
 
 void frmMain::ShowHelp(const QString& topic) {
-    ErrorTrap(QStringLiteral("ErrShowHtmlHelp"), [&] {
-        if (g_helpOpener)
-            g_helpOpener(G.HelpFilePath, topic);
-        else
-            ShowHtmlHelp(G.HelpFilePath, topic);
-    });
+    ErrorTrap(QStringLiteral("ErrShowHtmlHelp"), [&] { OpenHelpTopic(topic); });
 }
 
 int frmMain::Left() const {

@@ -79,8 +79,6 @@ MainWindowOpenings& MainOpenings();
 
 // Opens a topic of a help file; the main window's help goes through it (tests replace it; with
 // none installed the help window shows the topic). Returns the opener it replaces.
-using HelpOpener = std::function<void(const QString& helpFile, const QString& topic)>;
-HelpOpener SetHelpOpener(HelpOpener opener);
 
 class frmMain : public QMainWindow, public DefaultInstance<frmMain> {
     Q_OBJECT

@@ -64,8 +64,7 @@ void frmMain::BuildDriverPage(QWidget* page) {
     // The two buttons end at the grid's right edge, wide enough for their longest captions.
     cmdAdd = MakeControl<QPushButton>(page, "cmdAdd", 7785, 5700, 2055, 375);
     cmdDelete = MakeControl<QPushButton>(page, "cmdDelete", 9960, 5700, 2055, 375);
-    dirDrivers = new DirListBox(this);
-    dirDrivers->setObjectName(QStringLiteral("dirDrivers"));
+    dirDrivers = MakeControl<DirListBox>(this, "dirDrivers");
     cdlgAddDriver = MakeControl<CommonDialog>(this, "cdlgAddDriver");
 
     connect(flxDrivers, &CellGrid::MouseDown, this,

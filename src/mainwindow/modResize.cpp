@@ -112,28 +112,28 @@ int32_t Even(double value) {
     return int32_t(std::nearbyint(value));
 }
 
-template <class T> T* Named(QWidget* form, const char* name) {
+template <class T> T* ChildNamed(QWidget* form, const char* name) {
     return form->findChild<T*>(QLatin1String(name));
 }
 
 // Height and top of a control, in twips, as it stands now; fails when the window lacks it.
 int32_t HeightOf(QWidget* form, const char* name) {
-    QWidget* w = Named<QWidget>(form, name);
+    QWidget* w = ChildNamed<QWidget>(form, name);
     if (!w) ThrowRuntimeError(91, QStringLiteral("ResizeControl"));
     return Place(w).height();
 }
 int32_t WidthOf(QWidget* form, const char* name) {
-    QWidget* w = Named<QWidget>(form, name);
+    QWidget* w = ChildNamed<QWidget>(form, name);
     if (!w) ThrowRuntimeError(91, QStringLiteral("ResizeControl"));
     return Place(w).width();
 }
 int32_t TopOf(QWidget* form, const char* name) {
-    QWidget* w = Named<QWidget>(form, name);
+    QWidget* w = ChildNamed<QWidget>(form, name);
     if (!w) ThrowRuntimeError(91, QStringLiteral("ResizeControl"));
     return Place(w).y();
 }
 int32_t LeftOf(QWidget* form, const char* name) {
-    QWidget* w = Named<QWidget>(form, name);
+    QWidget* w = ChildNamed<QWidget>(form, name);
     if (!w) ThrowRuntimeError(91, QStringLiteral("ResizeControl"));
     return Place(w).x();
 }

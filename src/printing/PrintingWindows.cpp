@@ -5,6 +5,7 @@
 #include "printing/frmSearch.h"
 #include "printing/modPreview.h"
 #include "widgets/WindowKit.h"
+#include "widgets/WindowNames.h"
 
 void ShowSearchWindow() {
     frmSearch* w = frmSearch::Instance();
@@ -20,8 +21,8 @@ void ShowRecipePrintWindow() {
 }
 
 void InstallPrintingWindows() {
-    RegisterWindow<frmSearch>(QStringLiteral("frmSearch"), [](const QString&) { ShowSearchWindow(); });
-    RegisterWindow<frmPreview>(QStringLiteral("frmPreview"), [](const QString&) { pPreview(); });
-    RegisterWindow<frmRecipePrint>(QStringLiteral("frmRecipePrint"),
+    RegisterWindow<frmSearch>(WindowNames::frmSearch, [](const QString&) { ShowSearchWindow(); });
+    RegisterWindow<frmPreview>(WindowNames::frmPreview, [](const QString&) { pPreview(); });
+    RegisterWindow<frmRecipePrint>(WindowNames::frmRecipePrint,
                                    [](const QString&) { ShowRecipePrintWindow(); });
 }

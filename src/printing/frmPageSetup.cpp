@@ -94,18 +94,12 @@ QWidget* MakeUpDown(QWidget* parent, const char* name, int left, int top, QLineE
 
 } // namespace
 
-frmPageSetup::frmPageSetup()
-    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
-    setObjectName(QStringLiteral("frmPageSetup"));
+frmPageSetup::frmPageSetup() : FixedDialog(nullptr, "frmPageSetup", 5415, 5145) {
     setWindowTitle(QStringLiteral("Page Setup"));
-    setFixedSize(Twips(5415), Twips(5145));
 
     sstMain = MakeControl<QTabWidget>(this, "sstMain", 120, 120, 5205, 4455);
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("sstMain_0"));
-    auto* texts = new QWidget;
-    texts->setObjectName(QStringLiteral("sstMain_1"));
+    auto* page = Named(new QWidget, QStringLiteral("sstMain_0"));
+    auto* texts = Named(new QWidget, QStringLiteral("sstMain_1"));
     sstMain->addTab(page, QStringLiteral("Page"));
     sstMain->addTab(texts, QStringLiteral("Footer/Header"));
     const int s = kTabStripTwips;
@@ -136,11 +130,9 @@ frmPageSetup::frmPageSetup()
         pal.setColor(QPalette::Window, pal.color(QPalette::Base));
         picThumb->setPalette(pal);
     }
-    imgText = new TextLines(picThumb);
-    imgText->setObjectName(QStringLiteral("imgText"));
+    imgText = MakeControl<TextLines>(picThumb, "imgText");
     imgText->setGeometry(TwipsRect(120, 120, 1950, 1950));
-    shpMarg = new MarginShape(picThumb);
-    shpMarg->setObjectName(QStringLiteral("shpMarg"));
+    shpMarg = MakeControl<MarginShape>(picThumb, "shpMarg");
     shpMarg->setGeometry(TwipsRect(120, 120, 1095, 1695));
 
     Frame1 = MakeControl<QGroupBox>(page, "Frame1", 120, 3000 - s, 3255, 1335);

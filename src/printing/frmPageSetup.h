@@ -11,6 +11,7 @@
 // computes in 32 bits, so no box value overflows it.
 
 #include "widgets/FormInstance.h"
+#include "widgets/WindowKit.h"
 
 #include <QDialog>
 #include <cstdint>
@@ -25,7 +26,7 @@ class QRadioButton;
 class QTabWidget;
 class QWidget;
 
-class frmPageSetup : public QDialog, public DefaultInstance<frmPageSetup> {
+class frmPageSetup : public FixedDialog, public DefaultInstance<frmPageSetup> {
     Q_OBJECT
 public:
     frmPageSetup();

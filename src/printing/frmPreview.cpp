@@ -46,8 +46,7 @@ constexpr int kClientHeight = 6030;
 const char* const kScales[] = {"150", "57", "75", "50", "25"};
 
 QPushButton* Button(QWidget* parent, const char* name, const char* caption, int index) {
-    auto* b = new QPushButton(QString::fromLatin1(caption), parent);
-    b->setObjectName(QString::fromLatin1(name));
+    auto* b = Named(new QPushButton(QString::fromLatin1(caption), parent), QString::fromLatin1(name));
     int left = 0;
     for (int i = 0; i < index; ++i) left += kButtonWidths[i];
     b->setGeometry(TwipsRect(left, 0, kButtonWidths[index], kButtonHeight));
@@ -79,23 +78,18 @@ frmPreview::frmPreview()
     cmdZoomIn->setToolTip(QStringLiteral("Zoom in"));
     cmdZoomOut->setToolTip(QStringLiteral("Zoom out"));
 
-    lblScale = new QLabel(QStringLiteral("%"), this);
-    lblScale->setObjectName(QStringLiteral("lblScale"));
+    lblScale = Named(new QLabel(QStringLiteral("%"), this), QStringLiteral("lblScale"));
     lblScale->setGeometry(TwipsRect(7320, 0, 180, kButtonHeight));
     lblScale->setAlignment(Qt::AlignCenter);
-    cboScale = new QComboBox(this);
-    cboScale->setObjectName(QStringLiteral("cboScale"));
+    cboScale = MakeControl<QComboBox>(this, "cboScale");
     cboScale->setGeometry(TwipsRect(7500, 0, 840, 330));
-    lblPageNo = new QLabel(QStringLiteral("#"), this);
-    lblPageNo->setObjectName(QStringLiteral("lblPageNo"));
+    lblPageNo = Named(new QLabel(QStringLiteral("#"), this), QStringLiteral("lblPageNo"));
     lblPageNo->setGeometry(TwipsRect(8400, 0, 180, kButtonHeight));
     lblPageNo->setAlignment(Qt::AlignCenter);
-    cboPageNo = new QComboBox(this);
-    cboPageNo->setObjectName(QStringLiteral("cboPageNo"));
+    cboPageNo = MakeControl<QComboBox>(this, "cboPageNo");
     cboPageNo->setGeometry(TwipsRect(8580, 0, 840, 330));
 
-    PicZ = new QFrame(this);
-    PicZ->setObjectName(QStringLiteral("PicZ"));
+    PicZ = MakeControl<QFrame>(this, "PicZ");
     PicZ->setFrameStyle(QFrame::Box | QFrame::Plain);
     PicZ->setAutoFillBackground(true);
     {
@@ -106,8 +100,7 @@ frmPreview::frmPreview()
     PicZ->setGeometry(TwipsRect(0, kPicZTop, 9000, 5000));
     const QColor page = palette().color(QPalette::Base);
     auto picture = [&](const char* name) {
-        auto* p = new PictureBox(PicZ, page);
-        p->setObjectName(QString::fromLatin1(name));
+        auto* p = Named(new PictureBox(PicZ, page), QString::fromLatin1(name));
         p->hide();
         return p;
     };
@@ -119,20 +112,16 @@ frmPreview::frmPreview()
     Pic4 = picture("Pic4");
     Pic5 = picture("Pic5");
 
-    VScroll1 = new QScrollBar(Qt::Vertical, this);
-    VScroll1->setObjectName(QStringLiteral("VScroll1"));
+    VScroll1 = Named(new QScrollBar(Qt::Vertical, this), QStringLiteral("VScroll1"));
     VScroll1->setGeometry(TwipsRect(kClientWidth - kScrollThickness, kVScrollTop, kScrollThickness, 5000));
-    HScroll1 = new QScrollBar(Qt::Horizontal, this);
-    HScroll1->setObjectName(QStringLiteral("HScroll1"));
+    HScroll1 = Named(new QScrollBar(Qt::Horizontal, this), QStringLiteral("HScroll1"));
     HScroll1->setGeometry(TwipsRect(0, 5400, 9000, kScrollThickness));
     for (QScrollBar* bar : {VScroll1, HScroll1}) bar->setRange(0, 32767);
 
-    stBar = new StatusBar(2, this);
-    stBar->setObjectName(QStringLiteral("stBar"));
+    stBar = Named(new StatusBar(2, this), QStringLiteral("stBar"));
     stBar->setSizeGripEnabled(false);
 
-    cdlgPreview = new CommonDialog(this);
-    cdlgPreview->setObjectName(QStringLiteral("cdlgPreview"));
+    cdlgPreview = MakeControl<CommonDialog>(this, "cdlgPreview");
 
     connect(cmdPrint, &QPushButton::clicked, this, &frmPreview::cmdPrint_Click);
     connect(cmdNextPage, &QPushButton::clicked, this, &frmPreview::cmdNextPage_Click);

@@ -34,23 +34,17 @@ frmRecipePrint::frmRecipePrint()
                            Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("frmRecipePrint"));
     setWindowTitle(QStringLiteral("Summary of The Current Recipe"));
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPointSizeF(8.25);
-    setFont(font);
+    setFont(MakeFont("Tahoma", 8.25));
 
-    rtbRecipe = new QTextEdit(this);
-    rtbRecipe->setObjectName(QStringLiteral("rtbRecipe"));
+    rtbRecipe = MakeControl<QTextEdit>(this, "rtbRecipe");
     rtbRecipe->setGeometry(TwipsRect(0, 120, 10095, 6135));
     rtbRecipe->setLineWrapMode(QTextEdit::NoWrap);
-    cmdPrint = new QPushButton(QStringLiteral("Print"), this);
-    cmdPrint->setObjectName(QStringLiteral("cmdPrint"));
+    cmdPrint = Named(new QPushButton(QStringLiteral("Print"), this), QStringLiteral("cmdPrint"));
     cmdPrint->setGeometry(TwipsRect(1800, 6300, 1575, 375));
-    cmdClose = new QPushButton(QStringLiteral("Close"), this);
-    cmdClose->setObjectName(QStringLiteral("cmdClose"));
+    cmdClose = Named(new QPushButton(QStringLiteral("Close"), this), QStringLiteral("cmdClose"));
     cmdClose->setGeometry(TwipsRect(6240, 6300, 1455, 375));
     for (QPushButton* b : {cmdPrint, cmdClose}) b->setAutoDefault(false);
-    cdlgRecipePrint = new CommonDialog(this);
-    cdlgRecipePrint->setObjectName(QStringLiteral("cdlgRecipePrint"));
+    cdlgRecipePrint = MakeControl<CommonDialog>(this, "cdlgRecipePrint");
 
     for (QWidget* w :
          {static_cast<QWidget*>(rtbRecipe), static_cast<QWidget*>(cmdPrint), static_cast<QWidget*>(cmdClose)})

@@ -22,10 +22,8 @@ namespace {
 
 template <class W>
 W* Make(QWidget* parent, const char* name, const char* text, int left, int top, int width, int height) {
-    auto* w = new W(parent);
-    w->setObjectName(QString::fromLatin1(name));
+    auto* w = MakeControl<W>(parent, name, left, top, width, height);
     w->setText(QString::fromLatin1(text));
-    w->setGeometry(TwipsRect(left, top, width, height));
     return w;
 }
 
@@ -35,15 +33,9 @@ QPlainTextEdit* LogView() {
 
 } // namespace
 
-frmSearch::frmSearch()
-    : QDialog(MainWindowOwner(), Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                     Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
-    setObjectName(QStringLiteral("frmSearch"));
+frmSearch::frmSearch() : FixedDialog(MainWindowOwner(), "frmSearch", 4380, 1725) {
     setWindowTitle(QStringLiteral("Search In The Log File"));
-    setFixedSize(Twips(4380), Twips(1725));
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPointSizeF(8.25);
-    setFont(font);
+    setFont(MakeFont("Tahoma", 8.25));
 
     lblHeading = Make<QLabel>(this, "lblHeading", "Enter Your Search Text Here", 120, 120, 3015, 375);
     txtSearch = Make<QLineEdit>(this, "txtSearch", "", 360, 480, 3735, 375);

@@ -7,6 +7,7 @@
 // rtbDiagnostics, when that is loaded, and scrolled into view.
 
 #include "widgets/FormInstance.h"
+#include "widgets/WindowKit.h"
 
 #include <QDialog>
 #include <cstdint>
@@ -15,7 +16,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-class frmSearch : public QDialog, public DefaultInstance<frmSearch> {
+class frmSearch : public FixedDialog, public DefaultInstance<frmSearch> {
     Q_OBJECT
 public:
     frmSearch();

@@ -3,6 +3,7 @@
 #include "platform/BusyCursor.h"
 #include "state/Globals.h"
 #include "widgets/MessageBoxes.h"
+#include "widgets/WindowKit.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -12,9 +13,7 @@ void InstallProgramFonts() {
     for (const char* face : {"Tahoma", "MS Sans Serif", "System", "Arial"})
         QFont::insertSubstitution(QLatin1String(face), QStringLiteral("DejaVu Sans"));
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPointSizeF(8.25);
-    QApplication::setFont(font);
+    QApplication::setFont(MakeFont("MS Sans Serif", 8.25));
 }
 
 void InstallWidgetHooks() {

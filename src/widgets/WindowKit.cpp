@@ -1,11 +1,18 @@
 #include "widgets/WindowKit.h"
 
+#include "widgets/modHelp.h"
+
 #include <QAbstractButton>
+#include <QAction>
 #include <QHash>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 
 namespace {
+HelpOpener g_helpOpener;
+QString g_lastHelpTopic;
 QPointer<QWidget> g_mainWindow;
 std::function<QWidget*()> g_mainInstance;
 std::function<bool()> g_mainLoaded;
@@ -14,6 +21,43 @@ QHash<QString, RegisteredWindow>& Registered() {
     return windows;
 }
 } // namespace
+
+QFont MakeFont(const char* face, qreal points, bool bold, bool underline) {
+    QFont font(QString::fromLatin1(face));
+    font.setPointSizeF(points);
+    if (bold) font.setBold(true);
+    if (underline) font.setUnderline(true);
+    return font;
+}
+
+QMenu* MakeMenu(QMenuBar* bar, const char* name, const QString& caption) {
+    return Named(bar->addMenu(caption), QLatin1String(name));
+}
+
+QAction* MakeMenuItem(QMenu* menu, const char* name, const QString& caption) {
+    return Named(menu->addAction(caption), QLatin1String(name));
+}
+
+QAction* MakeSeparator(QMenu* menu, const char* name) {
+    return Named(menu->addSeparator(), QLatin1String(name));
+}
+
+HelpOpener SetHelpOpener(HelpOpener opener) {
+    std::swap(opener, g_helpOpener);
+    return opener;
+}
+
+void OpenHelpTopic(const QString& topic) {
+    g_lastHelpTopic = topic;
+    if (g_helpOpener)
+        g_helpOpener(G.HelpFilePath, topic);
+    else
+        ShowHtmlHelp(G.HelpFilePath, topic);
+}
+
+QString LastHelpTopic() {
+    return g_lastHelpTopic;
+}
 
 QWidget* MainWindowOwner() {
     // A released main window waits hidden for its deletion: it owns nothing any more.
@@ -36,6 +80,10 @@ QWidget* MainWindow() {
 
 void RegisterWindow(const QString& name, RegisteredWindow window) {
     Registered().insert(name, std::move(window));
+}
+
+QStringList RegisteredWindowNames() {
+    return Registered().keys();
 }
 
 void UnregisterWindow(const QString& name) {
@@ -71,9 +119,9 @@ void ReleaseWindow(const QString& name) {
     if (it != Registered().constEnd() && it->IsLoaded() && it->Release) it->Release();
 }
 
-FixedDialog::FixedDialog(QWidget* owner, const char* name, int widthTwips, int heightTwips)
-    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                         Qt::MSWindowsFixedSizeDialogHint) {
+FixedDialog::FixedDialog(QWidget* owner, const char* name, int widthTwips, int heightTwips,
+                         Qt::WindowFlags frame)
+    : QDialog(owner, frame) {
     setObjectName(QString::fromLatin1(name));
     setFixedSize(Twips(widthTwips), Twips(heightTwips));
 }

@@ -38,28 +38,39 @@
 #include "widgets/FormInstance.h"
 
 #include <QDialog>
+#include <QFont>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <type_traits>
 
 class QAbstractButton;
+class QAction;
 class QKeyEvent;
+class QMenu;
+class QMenuBar;
+
+// Names a control or object that is made by hand because its constructor takes more than its
+// parent (a status bar's panel count, a scroll bar's orientation); returns it.
+template <class T> T* Named(T* object, const QString& name) {
+    object->setObjectName(name);
+    return object;
+}
 
 // Makes a control of type W, child of parent, named name, with no geometry set.
-template <class W> W* MakeControl(QObject* parent, const char* name) {
+template <class W> W* MakeControl(QObject* parent, const QString& name) {
     W* control;
     if constexpr (std::is_base_of_v<QWidget, W>)
         control = new W(qobject_cast<QWidget*>(parent));
     else
         control = new W(parent);
-    control->setObjectName(QString::fromLatin1(name));
-    return control;
+    return Named(control, name);
 }
 
 // Makes a control of type W, child of parent, named name, at left/top with width/height, all in
 // twips.
 template <class W>
-W* MakeControl(QWidget* parent, const char* name, int left, int top, int width, int height) {
+W* MakeControl(QWidget* parent, const QString& name, int left, int top, int width, int height) {
     static_assert(std::is_base_of_v<QWidget, W>, "only a widget has a place and a size");
     W* control = MakeControl<W>(static_cast<QObject*>(parent), name);
     control->setGeometry(TwipsRect(left, top, width, height));
@@ -70,6 +81,25 @@ W* MakeControl(QWidget* parent, const char* name, int left, int top, int width, 
 inline QString Caption(const char* key) {
     return LanguageText(key);
 }
+
+// A font of the face at the size in points, bold and underlined when asked. The dialogs' own is
+// MakeFont("Tahoma", 8.25).
+QFont MakeFont(const char* face, qreal points, bool bold = false, bool underline = false);
+
+// A menu of the menu bar, an item of a menu and a separator of a menu, each named.
+QMenu* MakeMenu(QMenuBar* bar, const char* name, const QString& caption);
+QAction* MakeMenuItem(QMenu* menu, const char* name, const QString& caption = QString());
+QAction* MakeSeparator(QMenu* menu, const char* name);
+
+// Help topics of the program's help file: every window opens its topics through OpenHelpTopic,
+// which shows the topic in the help viewer (ShowHtmlHelp with G.HelpFilePath) unless an opener
+// is installed. Tests install one to see which topic a window opens; an empty opener restores
+// the viewer. Returns the opener that was installed before.
+using HelpOpener = std::function<void(const QString& helpFile, const QString& topic)>;
+HelpOpener SetHelpOpener(HelpOpener opener);
+void OpenHelpTopic(const QString& topic);
+// The topic last asked for (tests read it).
+QString LastHelpTopic();
 
 // The main window while it is loaded, else nullptr.
 QWidget* MainWindowOwner();
@@ -93,6 +123,8 @@ struct RegisteredWindow {
 void RegisterWindow(const QString& name, RegisteredWindow window);
 // Forgets the window registered by the name.
 void UnregisterWindow(const QString& name);
+// The names registered now.
+QStringList RegisteredWindowNames();
 // Registers a default-instance window class.
 template <class T> void RegisterWindow(const QString& name) {
     RegisterWindow(name, {[]() -> QWidget* { return T::Instance(); },
@@ -122,9 +154,30 @@ void ReleaseWindow(const QString& name);
 class FixedDialog : public QDialog {
     Q_OBJECT
 public:
+    // The frames a fixed dialog may have.
+    // A title bar with only the close box (the default).
+    static constexpr Qt::WindowFlags CloseBoxFrame = Qt::Dialog | Qt::CustomizeWindowHint |
+                                                     Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                                                     Qt::MSWindowsFixedSizeDialogHint;
+    // The same as a tool window (no task-bar entry of its own).
+    static constexpr Qt::WindowFlags ToolCloseBoxFrame = Qt::Tool | Qt::CustomizeWindowHint |
+                                                         Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                                                         Qt::MSWindowsFixedSizeDialogHint;
+    // A title bar without buttons: the dialog closes only through its own buttons.
+    static constexpr Qt::WindowFlags TitleOnlyFrame =
+        Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    // The window manager's own dialog frame, with its close box.
+    static constexpr Qt::WindowFlags SystemFrame =
+        Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+    // The window manager's own dialog frame with its system menu and close box.
+    static constexpr Qt::WindowFlags SystemMenuFrame = Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint |
+                                                       Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                                       Qt::WindowCloseButtonHint;
+
     // A dialog owned by owner (may be nullptr), named name, widthTwips x heightTwips, that cannot
-    // be resized and has no minimise and maximise buttons.
-    FixedDialog(QWidget* owner, const char* name, int widthTwips, int heightTwips);
+    // be resized, with the frame given (no minimise and maximise buttons by default).
+    FixedDialog(QWidget* owner, const char* name, int widthTwips, int heightTwips,
+                Qt::WindowFlags frame = CloseBoxFrame);
 
     // The button that Esc clicks; none (the default) makes Esc reject the dialog.
     void SetCancelButton(QAbstractButton* button) { m_cancel = button; }

@@ -5,12 +5,9 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 
-WizardDialog::WizardDialog(const char* name, const QString& title, int widthTwips, int heightTwips) {
-    setObjectName(QLatin1String(name));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+WizardDialog::WizardDialog(const char* name, const QString& title, int widthTwips, int heightTwips)
+    : FixedDialog(nullptr, name, widthTwips, heightTwips, SystemMenuFrame) {
     setModal(true);
-    setFixedSize(Twips(widthTwips), Twips(heightTwips));
     setWindowTitle(title);
 }
 

@@ -7,12 +7,14 @@
 // tells it so, and the window is hidden at once but released by its opener only after the modal
 // loop has returned.
 
+#include "widgets/WindowKit.h"
+
 #include <QDialog>
 
 class QCloseEvent;
 class QEvent;
 
-class WizardDialog : public QDialog {
+class WizardDialog : public FixedDialog {
     Q_OBJECT
 public:
     bool Closed() const { return m_closed; }

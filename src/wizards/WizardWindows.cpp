@@ -1,22 +1,16 @@
 #include "wizards/WizardWindows.h"
 
-#include "state/Globals.h"
 #include "widgets/WindowKit.h"
-#include "widgets/modHelp.h"
+#include "widgets/WindowNames.h"
 #include "wizards/frmCalibrationWizard.h"
 #include "wizards/frmConfigureWizard.h"
 #include "wizards/frmOperatorDisplay.h"
 
 void InstallWizardWindows() {
-    RegisterWindow<frmConfigureWizard>(QStringLiteral("frmConfigureWizard"),
+    RegisterWindow<frmConfigureWizard>(WindowNames::frmConfigureWizard,
                                        [](const QString& wizard) { frmConfigureWizard::OpenWizard(wizard); });
-    RegisterWindow<frmCalibrationWizard>(QStringLiteral("frmCalibrationWizard"),
+    RegisterWindow<frmCalibrationWizard>(WindowNames::frmCalibrationWizard,
                                          [](const QString&) { frmCalibrationWizard::OpenWizard(); });
-    RegisterWindow<frmOperatorDisplay>(QStringLiteral("frmOperatorDisplay"),
+    RegisterWindow<frmOperatorDisplay>(WindowNames::frmOperatorDisplay,
                                        [](const QString&) { frmOperatorDisplay::OpenWizard(); });
-
-    const auto help = [](const QString& topic) { ShowHtmlHelp(G.HelpFilePath, topic); };
-    frmConfigureWizard::SetHelpOpener(help);
-    frmCalibrationWizard::SetHelpOpener(help);
-    frmOperatorDisplay::SetHelpOpener(help);
 }

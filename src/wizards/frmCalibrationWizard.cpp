@@ -29,11 +29,6 @@ const QString kHelpTopic = QStringLiteral("WizardPage.html");
 constexpr int kPollIntervalMs = 2000;
 constexpr int kMaxPolls = 60; // a count above this times the run out: 61 polls in all
 
-frmCalibrationWizard::HelpOpener& Helper() {
-    static frmCalibrationWizard::HelpOpener opener;
-    return opener;
-}
-
 void Log(const QString& text, uint32_t colour) {
     AddTextToBox(DiagnosticsLog(), text, colour);
 }
@@ -69,15 +64,10 @@ int32_t UnlockRegisterValue(uint32_t code) {
 
 } // namespace
 
-frmCalibrationWizard::HelpOpener frmCalibrationWizard::SetHelpOpener(HelpOpener opener) {
-    return std::exchange(Helper(), std::move(opener));
-}
-
 frmCalibrationWizard::frmCalibrationWizard()
     : WizardDialog("frmCalibrationWizard", QStringLiteral("Calibrate The Device"), 9930, 5310) {
 
-    tmrCalibration = new QTimer(this);
-    tmrCalibration->setObjectName(QStringLiteral("tmrCalibration"));
+    tmrCalibration = MakeControl<QTimer>(this, "tmrCalibration");
     tmrCalibration->setInterval(kPollIntervalMs);
 
     Image1 = MakeControl<QLabel>(this, "Image1", 0, 0, 9930, 1095);
@@ -279,9 +269,7 @@ void frmCalibrationWizard::lstCalibration_Click() {
 }
 
 void frmCalibrationWizard::cmdHelp_Click() {
-    ErrorTrap(QStringLiteral("ErrcmdHelpClickHandler"), [] {
-        if (Helper()) Helper()(kHelpTopic);
-    });
+    ErrorTrap(QStringLiteral("ErrcmdHelpClickHandler"), [] { OpenHelpTopic(kHelpTopic); });
 }
 
 // ---------------------------------------------------------------------------------------------

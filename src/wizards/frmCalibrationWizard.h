@@ -35,10 +35,6 @@ public:
 
     static void OpenWizard();
 
-    // Opens a help topic; the help layer is called through it (tests replace it).
-    using HelpOpener = std::function<void(const QString& topic)>;
-    static HelpOpener SetHelpOpener(HelpOpener opener);
-
     void Form_Load();
     void Form_Unload(int& cancel);
     void LoadCalibrationListValues();

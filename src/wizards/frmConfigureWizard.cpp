@@ -32,21 +32,10 @@ frmConfigureWizard::WizardListRefresher& Refresher() {
     return refresher;
 }
 
-frmConfigureWizard::HelpOpener& Helper() {
-    static frmConfigureWizard::HelpOpener opener;
-    return opener;
-}
-
 const QString kHelpTopic = QStringLiteral("WizardPage.html");
 const QString kUnitsItem = QStringLiteral("Engineering_units");
 constexpr int kValueLength = 16;
 constexpr int kUnitsLength = 10;
-
-template <class W> W* Named(W* w, const QString& name, QRect twips) {
-    w->setObjectName(name);
-    w->setGeometry(twips);
-    return w;
-}
 
 bool IsUnitsItem(const QString& id) {
     return id.compare(kUnitsItem, Qt::CaseInsensitive) == 0;
@@ -102,16 +91,9 @@ frmConfigureWizard::SetWizardListRefresher(WizardListRefresher refresher) {
     return std::exchange(Refresher(), std::move(refresher));
 }
 
-frmConfigureWizard::HelpOpener frmConfigureWizard::SetHelpOpener(HelpOpener opener) {
-    return std::exchange(Helper(), std::move(opener));
-}
-
-frmConfigureWizard::frmConfigureWizard() {
-    setObjectName(QStringLiteral("frmConfigureWizard"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+frmConfigureWizard::frmConfigureWizard()
+    : FixedDialog(nullptr, "frmConfigureWizard", 9960, 6390, SystemMenuFrame) {
     setModal(true);
-    setFixedSize(Twips(9960), Twips(6390));
 
     Image1 = MakeControl<QLabel>(this, "Image1", 0, 0, 10095, 975);
     Image1->setAutoFillBackground(true);
@@ -150,18 +132,16 @@ frmConfigureWizard::frmConfigureWizard() {
     static constexpr std::array<int, SlotCount + 1> editTop{0, 1200, 1680, 2280, 2760, 3240, 3720, 4200};
     static constexpr std::array<int, SlotCount + 1> checkTop{0, 1320, 1680, 2280, 2760, 3240, 3720, 4200};
     for (int k = 1; k <= SlotCount; ++k) {
-        Label[k] = Named(new QLabel(this), QStringLiteral("Label%1").arg(k),
-                         TwipsRect(2760, labelTop[k], 4095, 375));
-        LabelId[k] =
-            Named(new QLabel(this), QStringLiteral("Label1%1").arg(k), TwipsRect(2760, labelTop[k], 15, 15));
-        Text[k] = Named(new QLineEdit(this), QStringLiteral("Text%1").arg(k),
-                        TwipsRect(6960, editTop[k], 2775, k == 1 ? 330 : 345));
+        Label[k] = MakeControl<QLabel>(this, QStringLiteral("Label%1").arg(k), 2760, labelTop[k], 4095, 375);
+        LabelId[k] = MakeControl<QLabel>(this, QStringLiteral("Label1%1").arg(k), 2760, labelTop[k], 15, 15);
+        Text[k] = MakeControl<QLineEdit>(this, QStringLiteral("Text%1").arg(k), 6960, editTop[k], 2775,
+                                         k == 1 ? 330 : 345);
         Text[k]->setMaxLength(kValueLength);
         // The list of slot 7 is as wide as the others, so that its options read in full.
-        Combo[k] = Named(new WizardCombo(this), QStringLiteral("Combo%1").arg(k),
-                         TwipsRect(6960, editTop[k], 2775, 315));
-        Check[k] = Named(new QCheckBox(this), QStringLiteral("Check%1").arg(k),
-                         TwipsRect(6960, checkTop[k], 2775, 345));
+        Combo[k] =
+            MakeControl<WizardCombo>(this, QStringLiteral("Combo%1").arg(k), 6960, editTop[k], 2775, 315);
+        Check[k] =
+            MakeControl<QCheckBox>(this, QStringLiteral("Check%1").arg(k), 6960, checkTop[k], 2775, 345);
         for (QWidget* w : {static_cast<QWidget*>(Label[k]), static_cast<QWidget*>(LabelId[k]),
                            static_cast<QWidget*>(Text[k]), static_cast<QWidget*>(Combo[k]),
                            static_cast<QWidget*>(Check[k])})
@@ -180,23 +160,23 @@ frmConfigureWizard::frmConfigureWizard() {
     }
     Line1 = MakeControl<QFrame>(this, "Line1", 0, 5760, 9960, 15);
     Line1->setFrameShape(QFrame::HLine);
-    cmdPrevious = Named(new QPushButton(QStringLiteral("<&Previous"), this), QStringLiteral("cmdPrevious"),
-                        TwipsRect(3600, 5880, 1215, 375));
-    cmdNext = Named(new QPushButton(QStringLiteral("&Next  >"), this), QStringLiteral("cmdNext"),
-                    TwipsRect(4920, 5880, 1335, 375));
-    cmdCancel = Named(new QPushButton(QStringLiteral("&Cancel"), this), QStringLiteral("cmdCancel"),
-                      TwipsRect(6480, 5880, 1335, 375));
-    cmdHelp = Named(new QPushButton(QStringLiteral("&Help"), this), QStringLiteral("cmdHelp"),
-                    TwipsRect(8040, 5880, 1335, 375));
+    cmdPrevious = MakeControl<QPushButton>(this, QStringLiteral("cmdPrevious"), 3600, 5880, 1215, 375);
+    cmdPrevious->setText(QStringLiteral("<&Previous"));
+    cmdNext = MakeControl<QPushButton>(this, QStringLiteral("cmdNext"), 4920, 5880, 1335, 375);
+    cmdNext->setText(QStringLiteral("&Next  >"));
+    cmdCancel = MakeControl<QPushButton>(this, QStringLiteral("cmdCancel"), 6480, 5880, 1335, 375);
+    cmdCancel->setText(QStringLiteral("&Cancel"));
+    cmdHelp = MakeControl<QPushButton>(this, QStringLiteral("cmdHelp"), 8040, 5880, 1335, 375);
+    cmdHelp->setText(QStringLiteral("&Help"));
     for (QPushButton* b : {cmdPrevious, cmdNext, cmdCancel, cmdHelp}) b->setAutoDefault(false);
 
-    txtEngUnit = Named(new QLineEdit(this), QStringLiteral("txtEngUnit"), QRect());
-    lblEngUnit = Named(new QLabel(this), QStringLiteral("lblEngUnit"), QRect());
-    Text8 = Named(new QLineEdit(this), QStringLiteral("Text8"), QRect());
+    txtEngUnit = MakeControl<QLineEdit>(this, QStringLiteral("txtEngUnit"), 0, 0, 0, 0);
+    lblEngUnit = MakeControl<QLabel>(this, QStringLiteral("lblEngUnit"), 0, 0, 0, 0);
+    Text8 = MakeControl<QLineEdit>(this, QStringLiteral("Text8"), 0, 0, 0, 0);
     Text8->setMaxLength(kValueLength);
-    Label9 = Named(new QLabel(this), QStringLiteral("Label9"), QRect());
-    Label10 = Named(new QLabel(this), QStringLiteral("Label10"), QRect());
-    lblKnockOnStatus = Named(new QLabel(this), QStringLiteral("lblKnockOnStatus"), QRect());
+    Label9 = MakeControl<QLabel>(this, QStringLiteral("Label9"), 0, 0, 0, 0);
+    Label10 = MakeControl<QLabel>(this, QStringLiteral("Label10"), 0, 0, 0, 0);
+    lblKnockOnStatus = MakeControl<QLabel>(this, QStringLiteral("lblKnockOnStatus"), 0, 0, 0, 0);
     for (QWidget* w : {static_cast<QWidget*>(txtEngUnit), static_cast<QWidget*>(lblEngUnit),
                        static_cast<QWidget*>(Text8), static_cast<QWidget*>(Label9),
                        static_cast<QWidget*>(Label10), static_cast<QWidget*>(lblKnockOnStatus)})
@@ -402,9 +382,7 @@ void frmConfigureWizard::cmdCancel_Click() {
 }
 
 void frmConfigureWizard::cmdHelp_Click() {
-    ErrorTrap(QStringLiteral("ErrcmdHelpClickHandler"), [] {
-        if (Helper()) Helper()(kHelpTopic);
-    });
+    ErrorTrap(QStringLiteral("ErrcmdHelpClickHandler"), [] { OpenHelpTopic(kHelpTopic); });
 }
 
 void frmConfigureWizard::CloseAtOnce() {

@@ -16,6 +16,7 @@
 // once (an entry not yet applied is dropped), F1 opens the help topic "WizardPage.html".
 
 #include "widgets/FormInstance.h"
+#include "widgets/WindowKit.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -41,7 +42,7 @@ signals:
     void dropDown();
 };
 
-class frmConfigureWizard : public QDialog, public DefaultInstance<frmConfigureWizard> {
+class frmConfigureWizard : public FixedDialog, public DefaultInstance<frmConfigureWizard> {
     Q_OBJECT
 public:
     frmConfigureWizard();
@@ -57,11 +58,6 @@ public:
     // installs it (it empties its list and refills it). Returns the refresher it replaces.
     using WizardListRefresher = std::function<void()>;
     static WizardListRefresher SetWizardListRefresher(WizardListRefresher refresher);
-
-    // Opens a topic of the current language's help file; the help layer is called through it
-    // (tests replace it). Returns the opener it replaces.
-    using HelpOpener = std::function<void(const QString& topic)>;
-    static HelpOpener SetHelpOpener(HelpOpener opener);
 
     // Window state.
     QString PresentWizard;                           // WizardName of the wizard to run; set before loading

@@ -25,10 +25,6 @@ namespace {
 const QString kHelpTopic = QStringLiteral("OperatorDisplay.html");
 const QString kBreak = QStringLiteral("\r\n");
 
-frmOperatorDisplay::HelpOpener& Helper() {
-    static frmOperatorDisplay::HelpOpener opener;
-    return opener;
-}
 frmOperatorDisplay::PropertiesOpener& Properties() {
     static frmOperatorDisplay::PropertiesOpener opener;
     return opener;
@@ -39,10 +35,6 @@ void Log(const QString& text, uint32_t colour) {
 }
 
 } // namespace
-
-frmOperatorDisplay::HelpOpener frmOperatorDisplay::SetHelpOpener(HelpOpener opener) {
-    return std::exchange(Helper(), std::move(opener));
-}
 
 frmOperatorDisplay::PropertiesOpener frmOperatorDisplay::SetPropertiesOpener(PropertiesOpener opener) {
     return std::exchange(Properties(), std::move(opener));
@@ -281,9 +273,7 @@ void frmOperatorDisplay::SendChoice(const QStringList& chosen, const std::vector
 }
 
 void frmOperatorDisplay::cmdHelp_Click() {
-    ErrorTrap(QStringLiteral("ErrcmdHelpClickHandler"), [] {
-        if (Helper()) Helper()(kHelpTopic);
-    });
+    ErrorTrap(QStringLiteral("ErrcmdHelpClickHandler"), [] { OpenHelpTopic(kHelpTopic); });
 }
 
 void frmOperatorDisplay::cmdCommSettings_Click() {

@@ -31,9 +31,6 @@ public:
     // Opens the window modally and releases it when it has closed.
     static void OpenWizard();
 
-    // Opens a help topic; the help layer is called through it (tests replace it).
-    using HelpOpener = std::function<void(const QString& topic)>;
-    static HelpOpener SetHelpOpener(HelpOpener opener);
     // Opens the communication properties dialog modally (the properties button).
     using PropertiesOpener = std::function<void()>;
     static PropertiesOpener SetPropertiesOpener(PropertiesOpener opener);

@@ -1,7 +1,6 @@
 // The device-selection dialog driven as a user drives it: the fixture driver in a temporary
 // application folder, the simulated device on COM1, Go in each start mode with the cable warning
 // on and off, the read wizard, and the failures.
-#include "app/HelpTopic.h"
 #include "app/frmSelect.h"
 #include "app/frmWarning.h"
 #include "comms/modFile.h"
@@ -17,6 +16,7 @@
 #include "support/KeyTexts.h"
 #include "support/PortRights.h"
 #include "widgets/StatusBar.h"
+#include "widgets/WindowKit.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,6 +1,5 @@
 // The cable warning window, the options dialog against the settings database of a temporary
 // application folder, and the about box.
-#include "app/HelpTopic.h"
 #include "app/frmAbout.h"
 #include "app/frmOptionScreen.h"
 #include "app/frmSelect.h"
@@ -14,6 +13,7 @@
 #include "support/FixtureDriver.h"
 #include "support/KeyTexts.h"
 #include "support/TempAppFolder.h"
+#include "widgets/WindowKit.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -17,6 +17,7 @@
 #include "widgets/CellGrid.h"
 #include "widgets/StatusBar.h"
 #include "widgets/TabControl.h"
+#include "widgets/WindowKit.h"
 
 #include <QAction>
 #include <QApplication>

@@ -25,6 +25,7 @@
 #include "widgets/StatusBar.h"
 #include "widgets/TabControl.h"
 #include "widgets/WindowKit.h"
+#include "widgets/WindowNames.h"
 #include "wizards/WizardWindows.h"
 
 #include <QAction>
@@ -482,20 +483,20 @@ TEST_F(MainWindow, DiagnosticsCommandsWriteTheirStatusTextsAndOpenTheirWindows) 
     ModalWatcher modals;
     main->cmdSearch->click();
     EXPECT_EQ(Panel(1), "[SBAR7]");
-    ASSERT_TRUE(IsWindowLoaded("frmSearch"));
-    QWidget* search = WindowNamed("frmSearch");
+    ASSERT_TRUE(IsWindowLoaded(WindowNames::frmSearch));
+    QWidget* search = WindowNamed(WindowNames::frmSearch);
     EXPECT_TRUE(search->isVisible());
     EXPECT_FALSE(search->isModal());
     main->mnuDiagnostics_Click();
     main->sbarMain->Panels(1).SetText("x");
     main->mnuFind->trigger(); // the same window again, not a second one
     EXPECT_EQ(Panel(1), "[SBAR7]");
-    EXPECT_EQ(WindowNamed("frmSearch"), search);
+    EXPECT_EQ(WindowNamed(WindowNames::frmSearch), search);
     const QWidgetList windows = QApplication::topLevelWidgets();
     EXPECT_EQ(std::count_if(windows.begin(), windows.end(),
                             [](QWidget* w) { return w->objectName() == "frmSearch" && w->isVisible(); }),
               1);
-    UnloadWindow("frmSearch");
+    UnloadWindow(WindowNames::frmSearch);
 
     main->sbarMain->Panels(1).SetText("x");
     main->cmdTestDiagnostics->click();
@@ -503,7 +504,7 @@ TEST_F(MainWindow, DiagnosticsCommandsWriteTheirStatusTextsAndOpenTheirWindows) 
     main->cmdPrint->click();
     EXPECT_EQ(Panel(1), "[SBAR12]");
     EXPECT_TRUE(modals.Seen.contains("frmPreview")) << modals.Seen.join(",").toStdString();
-    EXPECT_FALSE(IsWindowLoaded("frmPreview"));
+    EXPECT_FALSE(IsWindowLoaded(WindowNames::frmPreview));
     main->mnuOptions_Click();
     EXPECT_EQ(Panel(1), "[SBAR15]");
     main->mnuAbout->trigger();

@@ -39,10 +39,10 @@ protected:
         NewDriverCollections();
         DriverLoader::Load(FixtureDriver::DriverName);
         for (uint16_t r : {300, 301, 302}) device.SetRegister(r, 0);
-        m_help = Wizard::SetHelpOpener([this](const QString& topic) { helpTopics << topic; });
+        m_help = SetHelpOpener([this](const QString&, const QString& topic) { helpTopics << topic; });
     }
     ~CalibrationWizard() override {
-        Wizard::SetHelpOpener(m_help);
+        SetHelpOpener(m_help);
         Wizard::Unload();
         frmSelect::Unload();
     }
@@ -100,7 +100,7 @@ protected:
     QStringList helpTopics;
 
 private:
-    Wizard::HelpOpener m_help;
+    HelpOpener m_help;
 };
 
 TEST_F(CalibrationWizard, AFullRunWritesTheRangeCountsDownUnlocksAndPollsToAPass) {

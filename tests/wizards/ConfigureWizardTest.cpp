@@ -8,6 +8,7 @@
 #include "support/KeyTexts.h"
 #include "support/TempAppFolder.h"
 #include "widgets/WindowKit.h"
+#include "widgets/WindowNames.h"
 #include "wizards/frmConfigureWizard.h"
 
 #include <QApplication>
@@ -37,11 +38,11 @@ protected:
         NewDriverCollections();
         DriverLoader::Load(FixtureDriver::DriverName);
         m_refresher = Wizard::SetWizardListRefresher([this] { ++refreshes; });
-        m_help = Wizard::SetHelpOpener([this](const QString& topic) { helpTopics << topic; });
+        m_help = SetHelpOpener([this](const QString&, const QString& topic) { helpTopics << topic; });
     }
     void TearDown() override {
         Wizard::SetWizardListRefresher(m_refresher);
-        Wizard::SetHelpOpener(m_help);
+        SetHelpOpener(m_help);
         Wizard::Unload();
     }
 
@@ -107,7 +108,7 @@ protected:
 
 private:
     Wizard::WizardListRefresher m_refresher;
-    Wizard::HelpOpener m_help;
+    HelpOpener m_help;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -168,7 +169,7 @@ TEST_F(ConfigureWizard, TheMainWindowOpensItByNameWithTheChosenWizard) {
         ran = true;
         QTest::keyClick(w, Qt::Key_Escape);
     });
-    EXPECT_TRUE(ShowWindowNamed(QStringLiteral("frmConfigureWizard"), QStringLiteral("Process")));
+    EXPECT_TRUE(ShowWindowNamed(WindowNames::frmConfigureWizard, QStringLiteral("Process")));
     EXPECT_TRUE(ran);
     EXPECT_FALSE(Wizard::IsLoaded());
 }

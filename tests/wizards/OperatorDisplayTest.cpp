@@ -34,10 +34,10 @@ protected:
         AddTableTexts(
             {"PV335", "PV336", "PV337", "PV338", "PV339", "PV340", "PV341", "PV342", "PV348", "PV367"});
         for (uint16_t r : {500, 501, 502}) device.SetRegister(r, 0);
-        m_help = Wizard::SetHelpOpener([this](const QString& topic) { helpTopics << topic; });
+        m_help = SetHelpOpener([this](const QString&, const QString& topic) { helpTopics << topic; });
     }
     ~OperatorDisplay() override {
-        Wizard::SetHelpOpener(m_help);
+        SetHelpOpener(m_help);
         Wizard::Unload();
         frmSelect::Unload();
     }
@@ -92,7 +92,7 @@ protected:
     QStringList helpTopics;
 
 private:
-    Wizard::HelpOpener m_help;
+    HelpOpener m_help;
 };
 
 TEST_F(OperatorDisplay, OpensWithTheDevicesChoiceGapsClosed) {

@@ -35,16 +35,16 @@ protected:
         NewDriverCollections();
         EXPECT_TRUE(FillCollections(SampleDriver::DriverName));
         SampleDriver::AnswerDefaults(device);
-        m_help = Wizard::SetHelpOpener([](const QString&) {});
+        m_help = SetHelpOpener([](const QString&, const QString&) {});
     }
     ~SampleDriverCalibration() override {
-        Wizard::SetHelpOpener(m_help);
+        SetHelpOpener(m_help);
         Wizard::Unload();
         frmSelect::Unload();
     }
 
 private:
-    Wizard::HelpOpener m_help;
+    HelpOpener m_help;
 };
 
 } // namespace
