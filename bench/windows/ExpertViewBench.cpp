@@ -39,6 +39,7 @@ frmMain* Window() {
         InstallMainWindow();
         InstallViews();
         AddMainWindowKeyTexts();
+        AddAllKeyTexts(); // whatever else the window's pages look up
         G.LanguageName = QStringLiteral("English");
         G.DeviceName = driver.deviceName;
         NewDriverCollections();

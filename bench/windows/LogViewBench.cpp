@@ -36,7 +36,10 @@ void Setup() {
     InstallWidgetHooks();
     InstallMainWindow();
     InstallViews();
-    if (!G.LanguageTexts.Contains(QStringLiteral("ME1"))) AddMainWindowKeyTexts();
+    if (!G.LanguageTexts.Contains(QStringLiteral("ME1"))) {
+        AddMainWindowKeyTexts();
+        AddAllKeyTexts(); // whatever else the window's pages look up
+    }
     G.LanguageName = QStringLiteral("English");
 }
 
