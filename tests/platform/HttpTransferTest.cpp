@@ -176,8 +176,10 @@ TEST_F(HttpTransferTest, AnEndlessBodyStreamsToTheFileInBoundedMemoryAndStopsAtT
     // Everything up to the limit was written, and nothing past it.
     EXPECT_LE(reported, limit);
     EXPECT_GT(reported, limit - (int64_t(1) << 20));
+    // The test server sends from a thread of this process, so its buffers count too; a reply held
+    // in memory would add the whole 48 MiB.
     if (kMemoryMeasured) {
-        EXPECT_LT(peak - before, qint64(8) << 20) << "before " << before << " peak " << peak;
+        EXPECT_LT(peak - before, qint64(16) << 20) << "before " << before << " peak " << peak;
     }
     out.Cancel();
     EXPECT_FALSE(QFile::exists(saved));
