@@ -97,6 +97,14 @@ protected:
         ProcessEvents();
     }
     static bool Visible(QWidget* w) { return w && w->isVisible(); }
+
+    // Writes a recipe file of the driver's defaults, as a start from that file would read it.
+    void WriteDefaultsRecipe(frmSelect* w, const QString& file) {
+        G.DeviceName = FixtureDriver::DeviceName;
+        w->FillCollections();
+        ASSERT_TRUE(w->DriverLoaded);
+        RecipeFile::Write(file, *G.CurrentRecipe, QString(), QStringLiteral("Recipe"));
+    }
 };
 
 } // namespace
@@ -269,10 +277,8 @@ TEST_F(SelectDialog, RecipeFileModeWithWarningHidesTheDialogAndOkOpensTheMainWin
     frmSelect* w = Open();
     // A recipe file of the driver's defaults.
     const QString file = app.File(QStringLiteral("recipe.xml"));
-    G.DeviceName = FixtureDriver::DeviceName;
-    w->FillCollections();
-    ASSERT_TRUE(w->DriverLoaded);
-    RecipeFile::Write(file, *G.CurrentRecipe, QString(), QStringLiteral("Recipe"));
+    WriteDefaultsRecipe(w, file);
+    if (HasFatalFailure()) return;
     w->optRecipe->setChecked(true);
     responder.AnswerFile(file);
     Go(w);
@@ -289,10 +295,8 @@ TEST_F(SelectDialog, RecipeFileModeWithWarningHidesTheDialogAndOkOpensTheMainWin
 TEST_F(SelectDialog, ARecipeOpenedFromItsFileHasNothingToSave) {
     frmSelect* w = Open();
     const QString file = app.File(QStringLiteral("recipe.xml"));
-    G.DeviceName = FixtureDriver::DeviceName;
-    w->FillCollections();
-    ASSERT_TRUE(w->DriverLoaded);
-    RecipeFile::Write(file, *G.CurrentRecipe, QString(), QStringLiteral("Recipe"));
+    WriteDefaultsRecipe(w, file);
+    if (HasFatalFailure()) return;
     G.RecipeModified = true; // an edit of the last start
     w->optRecipe->setChecked(true);
     responder.AnswerFile(file);

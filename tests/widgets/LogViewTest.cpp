@@ -193,18 +193,24 @@ bool HasRedText(const QImage& image) {
     return false;
 }
 
-} // namespace
-
-TEST(ShowBoxIn, ALineInViewIsPaintedInItsColourAndALineBelowItRepaintsNothing) {
-    QTextDocument box;
-    for (int i = 0; i < 3; ++i) AddTextToBox(&box, QStringLiteral("line %1").arg(i), LogColour::Black);
-    QPlainTextEdit view;
+// Shows the box in a read-only view of 400 x 200 on the screen, settled.
+void ShowIn(QPlainTextEdit& view, QTextDocument& box) {
     view.setReadOnly(true);
     ShowBoxIn(&view, &box);
     view.resize(400, 200);
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     Settle();
+}
+
+} // namespace
+
+TEST(ShowBoxIn, ALineInViewIsPaintedInItsColourAndALineBelowItRepaintsNothing) {
+    QTextDocument box;
+    for (int i = 0; i < 3; ++i) AddTextToBox(&box, QStringLiteral("line %1").arg(i), LogColour::Black);
+    QPlainTextEdit view;
+    ShowIn(view, box);
+    if (HasFatalFailure()) return;
     ASSERT_FALSE(HasRedText(view.viewport()->grab().toImage()));
     PaintCounter counter;
     view.viewport()->installEventFilter(&counter);
@@ -230,12 +236,8 @@ TEST(ShowBoxIn, TheScrollBarOnTheScreenIsTheOneItsRangeGivesAfterEveryLine) {
     QTextDocument box;
     for (int i = 0; i < 20; ++i) AddTextToBox(&box, QStringLiteral("line %1").arg(i), LogColour::Black);
     QPlainTextEdit view;
-    view.setReadOnly(true);
-    ShowBoxIn(&view, &box);
-    view.resize(400, 200);
-    view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-    Settle();
+    ShowIn(view, box);
+    if (HasFatalFailure()) return;
     QScrollBar* bar = view.verticalScrollBar();
     ASSERT_TRUE(bar->isVisible());
     const auto onScreen = [&] {
