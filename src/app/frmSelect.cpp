@@ -183,6 +183,13 @@ void frmSelect::RefreshDriverList() {
     cmdGo->setEnabled(cmbDrivers->isEnabled() && cmbDrivers->count() > 0);
 }
 
+void frmSelect::PrepareForNewChoice() {
+    shpBar->hide();
+    shpBase->hide();
+    lblLoad->setText(Caption("SEL1"));
+    if (isVisible()) cmbDrivers->setFocus();
+}
+
 void frmSelect::SetChoicesEnabled(bool enabled) {
     optConnectedDevice->setEnabled(enabled);
     optRecipe->setEnabled(enabled);

@@ -120,6 +120,10 @@ public:
     // Enables or disables the three choices, the driver list and Go (Go only with a driver).
     void SetChoicesEnabled(bool enabled);
 
+    // Makes the dialog ready for a new choice when the main window closed for File New: the
+    // progress bar hidden, "SEL1" in the load line and, when shown, the driver list focused.
+    void PrepareForNewChoice();
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

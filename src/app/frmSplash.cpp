@@ -63,7 +63,7 @@ void FailureBox(const QString& reason) {
 
 frmSplash::frmSplash()
     : QDialog(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
-    setObjectName(QStringLiteral("frmSplash"));
+    Named(this, QStringLiteral("frmSplash"));
     setFixedSize(Twips(7335), Twips(4245));
     setAutoFillBackground(true);
     QPalette pal = palette();

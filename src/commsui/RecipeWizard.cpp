@@ -59,14 +59,14 @@ public:
         if (Open()) m_wizard->SetCurrentProgressWidth(width);
     }
     void SetCommsSettingsText(const QString& text) override {
-        if (Open()) m_wizard->lblCommsSettings->setText(text);
+        if (Open()) m_wizard->ShowCommsSettings(text);
         if (m_twin) {
-            if (QLabel* twin = m_twin()) twin->setText(text);
+            if (RecipeWizard* twin = m_twin()) twin->ShowCommsSettings(text);
         }
     }
 
     QString m_barName;
-    std::function<QLabel*()> m_twin;
+    std::function<RecipeWizard*()> m_twin;
 
 private:
     bool Open() const { return !m_wizard->IsClosed(); }
@@ -135,7 +135,7 @@ RecipeWizard::RecipeWizard(const Layout& layout)
 
     auto* progress = new WizardProgress(this);
     progress->m_barName = QString::fromLatin1(layout.barName);
-    progress->m_twin = [this] { return TwinCommsSettings(); };
+    progress->m_twin = [this] { return Twin(); };
     m_progress = progress;
 
     connect(cmdNext, &QPushButton::clicked, this,
@@ -321,6 +321,10 @@ void RecipeWizard::cmdSettings_Click() {
 
 void RecipeWizard::cmdHelp_Click() {
     ErrorTrap(QStringLiteral("ErrHelpClickHandler"), [] { OpenHelpTopic(QStringLiteral("Sending.html")); });
+}
+
+void RecipeWizard::ShowCommsSettings(const QString& text) {
+    lblCommsSettings->setText(text);
 }
 
 void RecipeWizard::HideForClose() {

@@ -78,6 +78,10 @@ public:
     // The engines' view of this wizard.
     TransferProgress* Progress() const { return m_progress; }
 
+    // Shows the detection's line settings in lblCommsSettings (the detection of either wizard
+    // writes both).
+    void ShowCommsSettings(const QString& text);
+
     // Width of the progress frame (the full scale) and of the growing bar, in twips.
     float ProgressFrameWidth() const { return m_frameWidth; }
     float CurrentProgressWidth() const { return m_barWidth; }
@@ -113,8 +117,8 @@ protected:
     virtual const char* TransferDescriptionKey() const = 0;
     // Finish (Next after a transfer).
     virtual void Finish() = 0;
-    // The same label of the other wizard, when it is loaded (the detection writes both).
-    virtual QLabel* TwinCommsSettings() const = 0;
+    // The other wizard, when it is loaded (the detection writes to both).
+    virtual RecipeWizard* Twin() const = 0;
 
     // Hides the wizard at once and marks it closed: nothing reaches the window any more.
     void HideForClose();

@@ -6,6 +6,7 @@
 #include "platform/MsgBox.h"
 #include "state/Globals.h"
 #include "widgets/WindowKit.h"
+#include "widgets/WindowNames.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -33,7 +34,7 @@ W* MakeTagged(QWidget* parent, const char* name, const QString& text = {}, const
 } // namespace
 
 frmMT::frmMT() {
-    setObjectName(QStringLiteral("frmMT"));
+    Named(this, WindowNames::frmMT);
     auto* layout = new QVBoxLayout(this);
 
     auto* config = new QGroupBox(QStringLiteral("Serial Port Configuration"), this);

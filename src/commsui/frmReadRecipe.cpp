@@ -76,6 +76,6 @@ void frmReadRecipe::cmdCancel_Click() {
     });
 }
 
-QLabel* frmReadRecipe::TwinCommsSettings() const {
-    return frmSendRecipe::IsLoaded() ? frmSendRecipe::Instance()->lblCommsSettings : nullptr;
+RecipeWizard* frmReadRecipe::Twin() const {
+    return frmSendRecipe::IsLoaded() ? frmSendRecipe::Instance() : nullptr;
 }

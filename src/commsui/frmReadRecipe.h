@@ -39,5 +39,5 @@ protected:
     bool ShowBarAtStart() const override { return true; }
     const char* TransferDescriptionKey() const override { return "RR12"; }
     void Finish() override;
-    QLabel* TwinCommsSettings() const override;
+    RecipeWizard* Twin() const override;
 };

@@ -58,6 +58,6 @@ void frmSendRecipe::cmdCancel_Click() {
     });
 }
 
-QLabel* frmSendRecipe::TwinCommsSettings() const {
-    return frmReadRecipe::IsLoaded() ? frmReadRecipe::Instance()->lblCommsSettings : nullptr;
+RecipeWizard* frmSendRecipe::Twin() const {
+    return frmReadRecipe::IsLoaded() ? frmReadRecipe::Instance() : nullptr;
 }

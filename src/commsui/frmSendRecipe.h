@@ -32,5 +32,5 @@ protected:
     bool ShowBarAtStart() const override { return false; }
     const char* TransferDescriptionKey() const override { return "SR2"; }
     void Finish() override;
-    QLabel* TwinCommsSettings() const override;
+    RecipeWizard* Twin() const override;
 };

@@ -10,6 +10,7 @@
 #include "platform/MsgBox.h"
 #include "state/Globals.h"
 #include "widgets/WindowKit.h"
+#include "widgets/WindowNames.h"
 
 #include <QAction>
 #include <QKeyEvent>
@@ -42,7 +43,7 @@ QLabel* BlueHeading(QWidget* parent, const char* name, const char* text, int lef
 } // namespace
 
 frmTarkel::frmTarkel() {
-    setObjectName(QStringLiteral("frmTarkel"));
+    Named(this, WindowNames::frmTarkel);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
     setFont(MakeFont("Tahoma", 8.25));

@@ -8,6 +8,7 @@
 #include "platform/MsgBox.h"
 #include "state/Globals.h"
 #include "widgets/WindowKit.h"
+#include "widgets/WindowNames.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -295,7 +296,7 @@ QString ReplyCodes(const QByteArray& reply) {
 frmTest::frmTest()
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
-    setObjectName(QStringLiteral("frmTest"));
+    Named(this, WindowNames::frmTest);
     setFixedSize(Twips(kWidth), Twips(kHeight));
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect place = rect();

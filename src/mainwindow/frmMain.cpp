@@ -186,7 +186,7 @@ MainWindowOpenings& MainOpenings() {
 }
 
 frmMain::frmMain() {
-    setObjectName(QStringLiteral("frmMain"));
+    Named(this, QStringLiteral("frmMain"));
     SetMainWindowOwner(this);
     setMinimumSize(Twips(Resize::MinimumWidth), Twips(Resize::MinimumHeight));
     QFont::insertSubstitution(QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans"));
@@ -1158,7 +1158,7 @@ void frmMain::cmdSaveLog_Click() {
         sbarMain->Panels(1).SetText(Caption("SBAR7"));
         // The log's own dialog: nothing of the recipe's save (its folder, its file) is offered.
         CommonDialog dialog(this);
-        dialog.setObjectName(QStringLiteral("cdlgSaveLog"));
+        Named(&dialog, QStringLiteral("cdlgSaveLog"));
         SaveFileAs(DiagnosticsLog(), dialog);
     });
 }
@@ -1363,14 +1363,8 @@ void frmMain::Form_Unload(int& cancel) {
     frmMain::Release();
     if (G.ReturnToSelect) {
         G.ReturnToSelect = false;
-        ErrorTrap(QStringLiteral("ErrMainFormUnloadHandler"), [] {
-            frmSelect* select = frmSelect::Instance();
-            for (const char* name : {"shpBar", "shpBase"})
-                if (auto* w = select->findChild<QWidget*>(QLatin1String(name))) w->hide();
-            if (auto* load = select->findChild<QLabel*>(QStringLiteral("lblLoad")))
-                load->setText(Caption("SEL1"));
-            if (select->isVisible()) select->cmbDrivers->setFocus();
-        });
+        ErrorTrap(QStringLiteral("ErrMainFormUnloadHandler"),
+                  [] { frmSelect::Instance()->PrepareForNewChoice(); });
         return;
     }
     frmSelect::Release();

@@ -16,6 +16,7 @@
 #include "widgets/LogView.h"
 #include "widgets/StatusBar.h"
 #include "widgets/WindowKit.h"
+#include "widgets/WindowNames.h"
 
 #include <QComboBox>
 #include <QGuiApplication>
@@ -64,7 +65,7 @@ int Round(double v) {
 frmPreview::frmPreview()
     : QDialog(MainWindowOwner(), Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                                      Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint) {
-    setObjectName(QStringLiteral("frmPreview"));
+    Named(this, WindowNames::frmPreview);
     setWindowTitle(QStringLiteral("Preview"));
     setModal(true);
     resize(Twips(kClientWidth), Twips(kClientHeight));

@@ -9,6 +9,7 @@
 #include "state/Globals.h"
 #include "widgets/CommonDialog.h"
 #include "widgets/WindowKit.h"
+#include "widgets/WindowNames.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -32,7 +33,7 @@ constexpr int kSnapHeight = 7500;
 frmRecipePrint::frmRecipePrint()
     : QDialog(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                            Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint) {
-    setObjectName(QStringLiteral("frmRecipePrint"));
+    Named(this, WindowNames::frmRecipePrint);
     setWindowTitle(QStringLiteral("Summary of The Current Recipe"));
     setFont(MakeFont("Tahoma", 8.25));
 

@@ -27,9 +27,10 @@
 //       the main window's default instance, for the windows below its floor that show it (the
 //       selection dialog, the cable warning, the read wizard); the main window's floor installs
 //       it (SetMainWindowInstance, see InstallMainWindow in mainwindow/frmMain.h).
-//   WindowNamed("frmSearch"), ShowWindowNamed(...), IsWindowLoaded(...), UnloadWindow(...)
+//   WindowNamed(WindowNames::frmSearch), ShowWindowNamed(...), IsWindowLoaded(...), UnloadWindow(...)
 //       windows by name: the floor that holds a window registers it at start with
-//       RegisterWindow<frmX>("frmX") (see InstallCommsWindows, commsui). WindowNamed gives the
+//       RegisterWindow<frmX>(WindowNames::frmX) (see widgets/WindowNames.h and InstallCommsWindows,
+//       commsui). WindowNamed gives the
 //       default instance (loading it); nullptr when nothing is registered by the name. Windows
 //       open one another by their types; the names are for what has only a name to go by.
 
