@@ -29,7 +29,6 @@
 #include "widgets/StatusBar.h"
 #include "widgets/WindowKit.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -56,10 +55,13 @@ void Step(const std::function<void()>& body) {
 
 const QColor BarColour(61, 89, 171);
 
-// The main window's menu command of that name, when the main window is loaded.
-void SetMainCommandEnabled(const char* name, bool enabled) {
-    if (QWidget* main = MainWindow())
-        if (auto* action = main->findChild<QAction*>(QLatin1String(name))) action->setEnabled(enabled);
+std::function<void(frmSelect::SaveCommand, bool)>& SaveCommandSwitch() {
+    static std::function<void(frmSelect::SaveCommand, bool)> turn;
+    return turn;
+}
+
+void SetMainCommandEnabled(frmSelect::SaveCommand command, bool enabled) {
+    if (const auto& turn = SaveCommandSwitch()) turn(command, enabled);
 }
 
 void ShowMainWindow() {
@@ -76,6 +78,10 @@ void RunReadWizard() {
 }
 
 } // namespace
+
+void frmSelect::SetSaveCommandSwitch(std::function<void(SaveCommand, bool)> turn) {
+    SaveCommandSwitch() = std::move(turn);
+}
 
 void frmSelect::SetReadWizardOpener(std::function<void()> opener) {
     ReadWizardOpener() = std::move(opener);
@@ -269,7 +275,7 @@ void frmSelect::cmdGo_Click() {
 
         // The start mode.
         if (optConnectedDevice->isChecked()) {
-            SetMainCommandEnabled("mnuRecipeSave", false);
+            SetMainCommandEnabled(SaveCommand::RecipeSave, false);
             hide();
             if (G.ShowStartupWarning) {
                 G.StartWithDeviceRead = true;
@@ -279,13 +285,13 @@ void frmSelect::cmdGo_Click() {
             }
         } else if (optRecipe->isChecked()) {
             LoadRecipeFromFile();
-            SetMainCommandEnabled("mnuRecipeSave", true);
-            SetMainCommandEnabled("mnuSave", true);
+            SetMainCommandEnabled(SaveCommand::RecipeSave, true);
+            SetMainCommandEnabled(SaveCommand::Save, true);
         }
         ApplyRangeRules();
         if (optTemplate->isChecked()) {
-            SetMainCommandEnabled("mnuRecipeSave", false);
-            SetMainCommandEnabled("mnuSave", false);
+            SetMainCommandEnabled(SaveCommand::RecipeSave, false);
+            SetMainCommandEnabled(SaveCommand::Save, false);
             hide();
             if (G.ShowStartupWarning) {
                 G.StartWithDeviceRead = false;

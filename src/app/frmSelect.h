@@ -28,6 +28,10 @@ public:
     // (nothing opens while none is installed).
     static void SetReadWizardOpener(std::function<void()> opener);
     static void OpenReadWizard();
+    // The main window's Save commands that Go turns on or off by the start mode; the main
+    // window's floor installs the switch (nothing changes while none is installed).
+    enum class SaveCommand { RecipeSave, Save };
+    static void SetSaveCommandSwitch(std::function<void(SaveCommand, bool enabled)> turn);
     // True while the dialog is loaded with the Recipe File start chosen.
     static bool RecipeFileChosen();
 

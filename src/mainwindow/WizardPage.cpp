@@ -20,7 +20,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSaveFile>
-#include <QTextEdit>
 #include <cmath>
 
 namespace {
@@ -259,13 +258,7 @@ void frmMain::cmdShowSummary_Click() {
     ErrorTrap(QStringLiteral("ErrMaincmdShowSummaryClickHandler"), [&] {
         const QString title = SummaryTitle(DriverName(), LogTime());
         const QString text = ShownSummaryText(*flxConfiguration, *FlxSetUp, title, G.RecipeComment);
-        QWidget* window = frmRecipePrint::Instance();
-        if (!window) return;
-        auto* box = window->findChild<QTextEdit*>(QStringLiteral("rtbRecipe"));
-        if (!box) return;
-        QString shown = text;
-        shown.replace(CrLf, QStringLiteral("\n"));
-        box->setPlainText(box->toPlainText() + shown);
+        frmRecipePrint::Instance()->AppendText(text);
         ShowRecipePrintWindow();
     });
 }

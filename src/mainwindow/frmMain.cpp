@@ -1452,6 +1452,10 @@ void InstallMainWindow() {
     });
     // What the windows beside each other below the main window need of one another.
     frmSelect::SetReadWizardOpener([] { frmReadRecipe::Instance()->exec(); });
+    frmSelect::SetSaveCommandSwitch([](frmSelect::SaveCommand command, bool enabled) {
+        frmMain* main = frmMain::Instance();
+        (command == frmSelect::SaveCommand::Save ? main->mnuSave : main->mnuRecipeSave)->setEnabled(enabled);
+    });
     frmReadRecipe::SetSelectionDialogShower([](bool shown) {
         if (frmSelect::IsLoaded()) frmSelect::Instance()->setVisible(shown);
     });

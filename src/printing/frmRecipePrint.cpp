@@ -76,6 +76,12 @@ void frmRecipePrint::Form_Load() {
     }
 }
 
+void frmRecipePrint::AppendText(const QString& text) {
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    rtbRecipe->setPlainText(rtbRecipe->toPlainText() + shown);
+}
+
 void frmRecipePrint::cmdPrint_Click() {
     // The margins first: on the first print of the run this loads the page setup, hidden.
     if (!ErrorTrap(QStringLiteral("ErrfrmRecipePrintcmdPrintClickHandler"), [&] {

@@ -27,6 +27,9 @@ public:
     // Empties the box and sets the texts; a failure says " Error In Loading Temporary Files..".
     void Form_Load();
 
+    // Appends text (lines ended by CR LF) to what the box shows.
+    void AppendText(const QString& text);
+
     void cmdPrint_Click();
     void cmdClose_Click();
     // The resize rule: nothing while minimised; the controls follow the size when it is at least
