@@ -113,15 +113,13 @@ SelectLanguage::SelectLanguage() : FixedDialog(nullptr, "SelectLanguage", 6720, 
     Image1->setPixmap(Globe(Twips(810)));
     Label1 = MakeControl<QLabel>(Frame1, "Label1", 480, 480, 4500, 375);
     Label1->setText(QStringLiteral("Setup Languages"));
-    QFont bold = Label1->font();
-    bold.setBold(true);
-    Label1->setFont(bold);
+    ChangeFont(Label1, 0, true);
 
     Screen1 = MakeControl<QFrame>(this, "Screen1", 0, 960, 6735, 3135);
     Label3 = MakeControl<QLabel>(Screen1, "Label3", 480, 840, 5000, 375);
     Label4 = MakeControl<QLabel>(Screen1, "Label4", 480, 240, 5000, 375);
     Label4->setText(QStringLiteral("Setup Languages"));
-    Label4->setFont(bold);
+    ChangeFont(Label4, 0, true);
     LanguageFlags = MakeControl<QComboBox>(Screen1, "LanguageFlags", 480, 1560 - 960 + 600, 3975, 330);
     LanguageFlags->setEditable(true);
     LanguageFlags->setInsertPolicy(QComboBox::NoInsert);

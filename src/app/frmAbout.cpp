@@ -119,9 +119,7 @@ frmAbout::frmAbout() : FixedDialog(nullptr, "frmAbout", 7635, 4305, SystemFrame)
     imgConfig->setPixmap(BuiltInConfig(imgConfig->size()));
     lblVersion = MakeControl<QLabel>(this, "lblVersion", 2760, 1320, 4695, 735);
     lblVersion->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    QFont bold = lblVersion->font();
-    bold.setBold(true);
-    lblVersion->setFont(bold);
+    ChangeFont(lblVersion, 0, true);
     lblCopyRight = MakeControl<QLabel>(this, "lblCopyRight", 2760, 2280, 4695, 735);
     lblCopyRight->setWordWrap(true);
     lblCopyRight->setAlignment(Qt::AlignRight | Qt::AlignTop);

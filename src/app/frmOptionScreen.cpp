@@ -71,10 +71,7 @@ frmOptionScreen::frmOptionScreen() : FixedDialog(nullptr, "frmOptionScreen", 697
     Image1->setScaledContents(true);
     Image1->setPixmap(HeaderStrip(Image1->size()));
     lblOptionsScreen = MakeControl<QLabel>(this, "lblOptionsScreen", 240, 180, 6500, 375);
-    QFont head = lblOptionsScreen->font();
-    head.setBold(true);
-    head.setPointSizeF(head.pointSizeF() * 1.3);
-    lblOptionsScreen->setFont(head);
+    ChangeFont(lblOptionsScreen, lblOptionsScreen->font().pointSizeF() * 1.3, true);
     lblOptionsScreen->setStyleSheet(QStringLiteral("color: white;"));
     chkWarning = MakeControl<QCheckBox>(this, "chkWarning", 360, 960, 6255, 375);
     chkLoopBack = MakeControl<QCheckBox>(this, "chkLoopBack", 360, 1440, 6255, 375);

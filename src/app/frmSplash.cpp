@@ -83,9 +83,7 @@ frmSplash::frmSplash()
     lblVersion->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lblCopyRight = MakeControl<QLabel>(this, "lblCopyRight", 1920, 3720, 5175, 255);
     lblCopyRight->setAlignment(Qt::AlignCenter);
-    QFont small = lblCopyRight->font();
-    small.setPointSizeF(8);
-    lblCopyRight->setFont(small);
+    ChangeFont(lblCopyRight, 8);
 }
 
 void frmSplash::Form_Unload(int&) {}

@@ -84,10 +84,7 @@ RecipeWizard::RecipeWizard(const Layout& layout)
     if (!G.HeaderImagePath.isEmpty() && QFile::exists(G.HeaderImagePath))
         Image1->setPixmap(QPixmap(G.HeaderImagePath));
     m_heading = MakeLabel(this, layout.headingName, 120, 240, 7000, 375);
-    QFont headingFont = m_heading->font();
-    headingFont.setPointSizeF(12);
-    headingFont.setBold(true);
-    m_heading->setFont(headingFont);
+    ChangeFont(m_heading, 12, true);
     lblReadRecipeDescription = MakeLabel(this, "lblReadRecipeDescription", 240, 960, 8415, 375);
 
     // Screen 1.

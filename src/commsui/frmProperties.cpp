@@ -67,10 +67,7 @@ frmProperties::frmProperties() : FixedDialog(MainWindowOwner(), "frmProperties",
     lblAutoDetect = MakeControl<QLabel>(this, "lblAutoDetect", 120, 90, 5295, 675);
     lblAutoDetect->setWordWrap(true);
     lblAutoDetect->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    QFont headingFont = lblAutoDetect->font();
-    headingFont.setPointSizeF(12);
-    headingFont.setBold(true);
-    lblAutoDetect->setFont(headingFont);
+    ChangeFont(lblAutoDetect, 12, true);
 
     Frame2 = MakeControl<QGroupBox>(this, "Frame2", 120, 960, 2775, 1335);
     lblProtocol = MakeControl<QLabel>(this, "lblProtocol", 240, 1290, 900, 255);

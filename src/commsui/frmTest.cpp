@@ -49,13 +49,6 @@ QLabel* Tag(QWidget* parent, const QString& text, int left, int top, int width) 
     return l;
 }
 
-QFont Bold(const QFont& base, qreal points) {
-    QFont f = base;
-    f.setPointSizeF(points);
-    f.setBold(true);
-    return f;
-}
-
 // One field of an example frame and what it is.
 struct Field {
     const char* bytes;
@@ -318,7 +311,7 @@ frmTest::frmTest()
     Shape1->setFrameShape(QFrame::Box);
     Label1 = MakeControl<QLabel>(this, "Label1", 240, 720, 3000, 375);
     Label1->setText(QStringLiteral("ModBus Strings"));
-    Label1->setFont(Bold(font(), 12));
+    ChangeFont(Label1, 12, true);
     Tag(this, QStringLiteral("Function"), 240, 1260, 1215);
     cmbModBus = MakeControl<QComboBox>(this, "cmbModBus", 1560, 1230, 4215, 315);
     Tag(this, QStringLiteral("Slave Address"), 240, 1740, 1215);
@@ -354,15 +347,11 @@ frmTest::frmTest()
     Shape2->setFrameShape(QFrame::Box);
     Label2 = MakeControl<QLabel>(this, "Label2", 240, 5280, 3000, 375);
     Label2->setText(QStringLiteral("Tarkel ASCII strings"));
-    Label2->setFont(Bold(font(), 12));
+    ChangeFont(Label2, 12, true);
     Tag(this, QStringLiteral("Type"), 240, 5760, 1215);
     // The longest message type fits the list only in a smaller type, up to the help box.
     cmbTarkelASCII = MakeControl<QComboBox>(this, "cmbTarkelASCII", 1560, 5730, 4335, 315);
-    {
-        QFont small = cmbTarkelASCII->font();
-        small.setPointSizeF(7.5);
-        cmbTarkelASCII->setFont(small);
-    }
+    ChangeFont(cmbTarkelASCII, 7.5);
     Tag(this, QStringLiteral("Slave Set Point Programmer Address"), 240, 6180, 3375);
     cmbTarkelNumber = MakeControl<QComboBox>(this, "cmbTarkelNumber", 3720, 6150, 855, 315);
     Tag(this, QStringLiteral("Parameter"), 240, 6600, 1215);
@@ -385,7 +374,7 @@ frmTest::frmTest()
     cmdTarkelSend->setText(QStringLiteral("Send"));
     cmdDOS = MakeControl<QPushButton>(this, "cmdDOS", 3120, 8520, 1575, 375);
     cmdDOS->setText(QStringLiteral("Mimic DOS"));
-    cmdDOS->setFont(Bold(font(), 8.25));
+    ChangeFont(cmdDOS, 8.25, true);
     Tag(this, QStringLiteral("Help"), 6000, 5280, 1215);
     rtbTarkelASCII = MakeControl<QTextEdit>(this, "rtbTarkelASCII", 6000, 5520, 3615, 3675);
     Tag(this, QStringLiteral("Communication Status"), 9720, 5280, 2415);

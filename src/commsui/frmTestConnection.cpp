@@ -62,12 +62,10 @@ frmTestConnection::frmTestConnection()
     chkSendMessage = MakeControl<QCheckBox>(this, "chkSendMessage", 360, 1320, 3135, 315);
     chkConnection->setChecked(true);
 
-    QFont bold = font();
-    bold.setBold(true);
     for (int i = 0; i < 6; ++i) {
         auto* heading = MakeControl<QLabel>(this, kColumns[i].labelName, kColumns[i].left, 1200, 375, 255);
         heading->setText(QString::fromLatin1(kColumns[i].heading));
-        heading->setFont(bold);
+        ChangeFont(heading, 0, true);
         heading->setAlignment(Qt::AlignCenter);
         heading->hide();
         Headings << heading;

@@ -30,6 +30,13 @@ QFont MakeFont(const char* face, qreal points, bool bold, bool underline) {
     return font;
 }
 
+void ChangeFont(QWidget* control, qreal points, bool bold) {
+    QFont font = control->font();
+    if (points > 0) font.setPointSizeF(points);
+    if (bold) font.setBold(true);
+    control->setFont(font);
+}
+
 QMenu* MakeMenu(QMenuBar* bar, const char* name, const QString& caption) {
     return Named(bar->addMenu(caption), QLatin1String(name));
 }

@@ -86,6 +86,8 @@ inline QString Caption(const char* key) {
 // A font of the face at the size in points, bold and underlined when asked. The dialogs' own is
 // MakeFont("Tahoma", 8.25).
 QFont MakeFont(const char* face, qreal points, bool bold = false, bool underline = false);
+// Changes a control's own font: to the size in points (0 keeps its size), and bold when asked.
+void ChangeFont(QWidget* control, qreal points, bool bold = false);
 
 // A menu of the menu bar, an item of a menu and a separator of a menu, each named.
 QMenu* MakeMenu(QMenuBar* bar, const char* name, const QString& caption);
