@@ -662,10 +662,10 @@ void ExpertView::MSFlexExpertData_Click() {
     ErrorTrap(QStringLiteral("ErrMainMSFlexExpertDataClickHandler"), [&] {
         CellGrid* grid = MSFlexExpertData;
         const int r = grid->Row();
-        G.SelectedRow = int16_t(r);
+        SelectedRow = int16_t(r);
         PresentSendRow = int16_t(r);
-        G.SelectedHelpIndex = grid->TextMatrix(r, 7);
-        G.ParameterSelected = true;
+        SelectedHelpIndex = grid->TextMatrix(r, 7);
+        ParameterSelected = true;
         StatusSelected();
         PresentParameterID = grid->TextMatrix(r, 4);
         HideEditors(*this);
@@ -771,7 +771,7 @@ void ExpertView::txtValue_KeyPress(int16_t& KeyAscii) {
 void ExpertView::txtValue_LostFocus() {
     ErrorTrap(QStringLiteral("ErrMaintxtValueLostFocus"), [&] {
         txtValue->hide();
-        G.ParameterSelected = false;
+        ParameterSelected = false;
         G.FixedDecimalEdit = false;
         const QString text = txtValue->text().trimmed();
         if (text.isEmpty() || !PresentValueChanged) return;
@@ -791,7 +791,7 @@ void ExpertView::cboValue_LostFocus() {
     };
     step([&] {
         cboValue->hide();
-        G.ParameterSelected = false;
+        ParameterSelected = false;
     });
     if (!PresentValueChanged) return;
     step([&] {
@@ -806,7 +806,7 @@ void ExpertView::chkValue_LostFocus() {
     };
     step([&] {
         chkValue->hide();
-        G.ParameterSelected = false;
+        ParameterSelected = false;
     });
     // Only a clicked box commits: a commit on every focus loss would run the knock-on rules again.
     if (!PresentValueChanged) return;

@@ -63,6 +63,12 @@ public:
     // Auto Update's state; the button's caption follows it.
     enum class AutoUpdate { Off, Choosing, Running };
     AutoUpdate AutoUpdateState = AutoUpdate::Off;
+    // The grid's selection: F1 opens the parameter's help topic (SelectedHelpIndex is its anchor)
+    // while ParameterSelected is set. SelectedRow: the row clicked last (the single send reads
+    // that row's cells).
+    bool ParameterSelected = false;
+    QString SelectedHelpIndex;
+    int16_t SelectedRow = 0;
     // Set while code rebuilds the tree: its selection changes then run no fill.
     bool Building = false;
     // Writes the expert-category names into the driver (TreeViewSave); true when they were

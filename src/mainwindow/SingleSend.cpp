@@ -68,7 +68,7 @@ void ExpertView::cmdSend_Click() {
             if (!self) return;
         }
         if (PresentSendRow > 0) {
-            const int row = G.SelectedRow;
+            const int row = SelectedRow;
             const QString id = MSFlexExpertData->TextMatrix(row, 4);
             const QString valueText = MSFlexExpertData->TextMatrix(row, 3);
             const int32_t value = Numbers::TextToInt32(valueText);

@@ -860,8 +860,8 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
         auto* widget = qobject_cast<QWidget*>(watched);
         if (key->key() != Qt::Key_F1 || !widget || widget->window() != this) break;
         ErrorTrap(QStringLiteral("ErrMainFormKeyDownHandler"), [&] {
-            ShowHelp(G.ParameterSelected ? QStringLiteral("VantorParameters.htm#") + G.SelectedHelpIndex
-                                         : QLatin1String(Pages[SSTabMain->Tab()].Topic));
+            ShowHelp(ParameterSelected ? QStringLiteral("VantorParameters.htm#") + SelectedHelpIndex
+                                       : QLatin1String(Pages[SSTabMain->Tab()].Topic));
         });
         return true;
     }

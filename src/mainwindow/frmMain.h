@@ -140,6 +140,9 @@ public:
     int16_t& PresentSendRow = Expert->PresentSendRow;
     using AutoUpdate = ExpertView::AutoUpdate;
     AutoUpdate& AutoUpdateState = Expert->AutoUpdateState;
+    bool& ParameterSelected = Expert->ParameterSelected;
+    QString& SelectedHelpIndex = Expert->SelectedHelpIndex;
+    int16_t& SelectedRow = Expert->SelectedRow;
     void LoadViewExpert() { Expert->LoadViewExpert(); }
     void trvExpert_Click() { Expert->trvExpert_Click(); }
     void LoadExpertTree1(int16_t level) { Expert->LoadExpertTree1(level); }

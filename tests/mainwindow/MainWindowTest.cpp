@@ -276,8 +276,8 @@ TEST_F(MainWindow, F1OpensThePagesTopicWhateverTheModifiers) {
     main->mnuCompleteContents_Click();
     QTest::keyClick(main, Qt::Key_F1, Qt::ShiftModifier);
     QTest::keyClick(main, Qt::Key_F1, Qt::ControlModifier);
-    G.ParameterSelected = true;
-    G.SelectedHelpIndex = "P17";
+    main->ParameterSelected = true;
+    main->SelectedHelpIndex = "P17";
     QTest::keyClick(main, Qt::Key_F1);
     main->mnuContents_Click();
     main->tbarMenu->Button(5)->click();
