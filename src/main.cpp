@@ -1,6 +1,5 @@
 #include "app/StartUp.h"
 #include "commsui/CommsWindows.h"
-#include "mainwindow/Views.h"
 #include "mainwindow/frmMain.h"
 #include "platform/AppFolder.h"
 #include "printing/PrintingWindows.h"
@@ -20,7 +19,6 @@ int main(int argc, char* argv[]) {
     // What the engines show goes through seams; the windows stand behind them.
     InstallWidgetHooks();
     InstallMainWindow();
-    InstallViews();
     InstallCommsWindows();
     InstallWizardWindows();
     InstallPrintingWindows();

@@ -7,7 +7,6 @@
 #include "comms/DriverLoad.h"
 #include "mainwindow/ExpertView.h"
 #include "mainwindow/ViewKeys.h"
-#include "mainwindow/Views.h"
 #include "mainwindow/frmMain.h"
 #include "platform/AppFolder.h"
 #include "state/Globals.h"
@@ -37,7 +36,6 @@ frmMain* Window() {
         AppFolder::SetPath(driver.appFolder);
         InstallWidgetHooks();
         InstallMainWindow();
-        InstallViews();
         AddMainWindowKeyTexts();
         AddAllKeyTexts(); // whatever else the window's pages look up
         G.LanguageName = QStringLiteral("English");

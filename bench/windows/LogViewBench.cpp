@@ -5,7 +5,6 @@
 // once did.
 
 #include "mainwindow/ViewKeys.h"
-#include "mainwindow/Views.h"
 #include "mainwindow/frmMain.h"
 #include "platform/AppFolder.h"
 #include "state/Globals.h"
@@ -35,7 +34,6 @@ void Setup() {
     AppFolder::SetPath(dir.path());
     InstallWidgetHooks();
     InstallMainWindow();
-    InstallViews();
     if (!G.LanguageTexts.Contains(QStringLiteral("ME1"))) {
         AddMainWindowKeyTexts();
         AddAllKeyTexts(); // whatever else the window's pages look up

@@ -1,20 +1,133 @@
 #pragma once
 // The expert view of the main window: the category tree trvExpert, the parameter grid
-// MSFlexExpertData and its three in-place editors. The documented procedures are frmMain members
-// (frmMainExpert.cpp); this header holds what they share and the rules they follow, as plain
-// functions a test can call.
+// MSFlexExpertData and its three in-place editors (ExpertView.cpp), the device-status watch grid
+// on its second tab (WatchGrid.cpp), and Work Online with the single send (SingleSend.cpp). The
+// rules they follow are plain functions below, which a test can call.
 
+#include <QFrame>
 #include <QString>
 #include <array>
+#include <cstdint>
+#include <functional>
 #include <optional>
 
+class CellGrid;
+class ExpertViewEvents;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTimer;
+class QTreeWidget;
 class QTreeWidgetItem;
+class Shape;
+class TabControl;
+class frmMain;
 struct clsRecipe;
 
-// Installs the expert view: the main window's LoadViewExpert, trvExpert_Click and TreeViewSave,
-// the connections of the view's controls in every new main window, and the caption setter of
-// the valve-position rule over trvExpert.
-void InstallExpertView();
+class ExpertView : public QFrame {
+public:
+    // The page of the main window; Build makes its controls, Connect connects them once the
+    // window's menus are there.
+    explicit ExpertView(frmMain& main);
+    ~ExpertView() override;
+    void Build();
+    void Connect();
+    void SetCaptions();
+
+    QLabel* lblExpertOne = nullptr;
+    QLabel* lblExpertTwo = nullptr;
+    QTreeWidget* trvExpert = nullptr;
+    TabControl* SSTabExpertView = nullptr;
+    CellGrid* MSFlexExpertData = nullptr;
+    QLineEdit* txtValue = nullptr;
+    QComboBox* cboValue = nullptr;
+    QCheckBox* chkValue = nullptr;
+    QPushButton* cmdSend = nullptr;
+    ::Shape* shpSendOnline = nullptr;
+    CellGrid* flxDeviceStatus = nullptr;
+    QLabel* lblCurrentStatus = nullptr;
+    QComboBox* cboTimePeriod = nullptr;
+    QPushButton* cmdUpdate = nullptr;
+    QPushButton* cmdAutoUpdate = nullptr;
+    QPushButton* cmdRemove = nullptr;
+    QTimer* tmrUpdate = nullptr;
+
+    // PresentParameterID: BaseParameterID of the grid row clicked last. PresentValueChanged: the
+    // open editor reported a change since the grid click opened it.
+    QString PresentParameterID;
+    bool PresentValueChanged = false;
+    // The parameter-grid row waiting for the single send; 0 for none.
+    int16_t PresentSendRow = 0;
+    // Auto Update's state; the button's caption follows it.
+    enum class AutoUpdate { Off, Choosing, Running };
+    AutoUpdate AutoUpdateState = AutoUpdate::Off;
+    // The grid's selection: F1 opens the parameter's help topic (SelectedHelpIndex is its anchor)
+    // while ParameterSelected is set. SelectedRow: the row clicked last (the single send reads
+    // that row's cells).
+    bool ParameterSelected = false;
+    QString SelectedHelpIndex;
+    int16_t SelectedRow = 0;
+    // Set while code rebuilds the tree: its selection changes then run no fill.
+    bool Building = false;
+    // Writes the expert-category names into the driver (TreeViewSave); true when they were
+    // written. The window's close calls it; a test may stand in for it.
+    std::function<bool()> SaveCategoryNames;
+
+    // Loads the view: the tree (unless built already), the grids' headings and columns.
+    void LoadViewExpert();
+    // Fills the parameter grid for the selected node (the watch grid's heading again on tab 1).
+    void trvExpert_Click();
+    void LoadExpertTree1(int16_t level);
+    void LoadExpertTree2();
+    void trvExpert_NodeClick();
+    void mnuShowAll_Click();
+    void SSTabExpertView_Click(int PreviousTab);
+    void trvExpert_AfterLabelEdit(int16_t& Cancel, QString& NewString);
+    void MSFlexExpertData_Click();
+    void LoadCombo(const QString& BaseParameterID);
+    void txtValue_Change();
+    void txtValue_KeyPress(int16_t& KeyAscii);
+    void txtValue_LostFocus();
+    void cboValue_Click();
+    void cboValue_LostFocus();
+    void chkValue_Click();
+    void chkValue_LostFocus();
+    // Whether Settings > Show All is on (the grid then shows column 3 too).
+    bool ShowAll() const;
+    // The grids' columns when the main window is resized.
+    void ResizeParameterColumns();
+    void ResizeWatchColumns();
+
+    // Work Online and the single send of the clicked parameter-grid row (SingleSend.cpp).
+    void mnuWorkOnline_Click();
+    void cmdSend_Click();
+
+    // The watch grid (WatchGrid.cpp): parameter leaves double-clicked in the tree on the second
+    // tab join it (rows from 2 on; row 1 stays blank); Update reads them once, Auto Update on
+    // tmrUpdate until stopped (off, choosing the period, running).
+    void trvExpert_DblClick();
+    void cmdUpdate_Click();
+    void GetDeviceStatusData();
+    void tmrUpdate_Timer();
+    void cmdAutoUpdate_Click();
+    void cmdRemove_Click();
+    void mnuRemove_Click();
+    void mnuClear_Click();
+
+private:
+    void StatusSelected();
+    void ConnectSingleSend();
+    void ConnectWatchGrid();
+
+    frmMain& m_main;
+    ExpertViewEvents* m_events = nullptr;
+};
+
+// Sets the caption of the tree node with the key in the loaded main window (the valve-position
+// rule's setter); none is made for it. A key no node has fails with error 35601.
+void CaptionExpertNode(const QString& key, const QString& caption);
 
 // Nodes of trvExpert carry their key (a category's CategoryName, a parameter leaf's recipe
 // position followed by its BaseParameterID) and their kind.

@@ -1,11 +1,15 @@
-#include "mainwindow/SingleSend.h"
-
+// Work Online and the single send of the expert view: with Work Online on (Settings menu, lamp
+// green) Send writes the parameter of the parameter-grid row clicked last to the device, with the
+// value in that row's value cell, through the Modbus transaction under the parameter's own
+// identifier, so a read-only parameter or one not transferred with the device (not "Operator" or
+// "Calibration") is not written. The send is logged and its outcome shown in status panel 2.
 #include "comms/modFile.h"
 #include "comms/modLoopBack.h"
 #include "comms/modStatusPanel.h"
 #include "comms/modsendModBusStringn.h"
 #include "core/modErrorHandling.h"
 #include "core/modNumbers.h"
+#include "mainwindow/ExpertView.h"
 #include "mainwindow/frmMain.h"
 #include "model/clsRecipe.h"
 #include "platform/MsgBox.h"
@@ -30,31 +34,31 @@ int32_t CellAddress(const QString& text) {
     return value;
 }
 
-void Attach(frmMain& main) {
-    // The menu's own check flip is undone: the handler flips it.
-    QObject::connect(main.mnuWorkOnline, &QAction::triggered, &main, [&main](bool checked) {
-        main.mnuWorkOnline->setChecked(!checked);
-        main.mnuWorkOnline_Click();
-    });
-    QObject::connect(main.cmdSend, &QPushButton::clicked, &main, &frmMain::cmdSend_Click);
-}
-
 } // namespace
 
-void frmMain::mnuWorkOnline_Click() {
+void ExpertView::ConnectSingleSend() {
+    // The menu's own check flip is undone: the handler flips it.
+    connect(m_main.mnuWorkOnline, &QAction::triggered, this, [this](bool checked) {
+        m_main.mnuWorkOnline->setChecked(!checked);
+        mnuWorkOnline_Click();
+    });
+    connect(cmdSend, &QPushButton::clicked, this, &ExpertView::cmdSend_Click);
+}
+
+void ExpertView::mnuWorkOnline_Click() {
     ErrorTrap(QStringLiteral("ErrMainmnuWorkOnlineClickHandler"), [&] {
-        const bool on = !mnuWorkOnline->isChecked();
-        mnuWorkOnline->setChecked(on);
+        const bool on = !m_main.mnuWorkOnline->isChecked();
+        m_main.mnuWorkOnline->setChecked(on);
         SetStatusPanel(2, Caption("SBAR1") + QStringLiteral(": ") + Caption(on ? "SBAR3" : "SBAR17"));
         shpSendOnline->SetFill(true, on ? LampGreen : LampRed);
         cmdSend->setEnabled(on);
     });
 }
 
-void frmMain::cmdSend_Click() {
-    if (DeviceBusy) return; // a press while the device is busy is ignored
-    DeviceBusy = true;
-    QPointer<frmMain> self(this);
+void ExpertView::cmdSend_Click() {
+    if (m_main.DeviceBusy) return; // a press while the device is busy is ignored
+    m_main.DeviceBusy = true;
+    QPointer<ExpertView> self(this);
     ErrorTrap(QStringLiteral("ErrMaincmdSendClickHandler"), [&] {
         QTextDocument* log = DiagnosticsLog();
         if (!LoopBack()) {
@@ -64,7 +68,7 @@ void frmMain::cmdSend_Click() {
             if (!self) return;
         }
         if (PresentSendRow > 0) {
-            const int row = G.SelectedRow;
+            const int row = SelectedRow;
             const QString id = MSFlexExpertData->TextMatrix(row, 4);
             const QString valueText = MSFlexExpertData->TextMatrix(row, 3);
             const int32_t value = Numbers::TextToInt32(valueText);
@@ -104,9 +108,5 @@ void frmMain::cmdSend_Click() {
         }
         PresentSendRow = 0;
     });
-    if (self) DeviceWorkEnded();
-}
-
-void InstallSingleSend() {
-    MainViews().Attach.push_back(&Attach);
+    if (self) m_main.DeviceWorkEnded();
 }

@@ -1,11 +1,12 @@
 #include "mainwindow/WatchGrid.h"
 
+#include "mainwindow/ExpertView.h"
+
 #include "comms/modFile.h"
 #include "comms/modLoopBack.h"
 #include "comms/modsendModBusStringn.h"
 #include "core/modErrorHandling.h"
 #include "core/modNumbers.h"
-#include "mainwindow/ExpertView.h"
 #include "mainwindow/frmMain.h"
 #include "model/clsRecipe.h"
 #include "platform/MsgBox.h"
@@ -26,27 +27,6 @@
 
 namespace {
 
-void Attach(frmMain& main) {
-    QObject::connect(main.trvExpert, &QTreeWidget::itemDoubleClicked, &main,
-                     [&main] { main.trvExpert_DblClick(); });
-    QObject::connect(main.cmdUpdate, &QPushButton::clicked, &main, &frmMain::cmdUpdate_Click);
-    QObject::connect(main.cmdAutoUpdate, &QPushButton::clicked, &main,
-                     Trapped("ErrMaincmdAutoUpdateClickHandler", &main, &frmMain::cmdAutoUpdate_Click));
-    QObject::connect(main.cmdRemove, &QPushButton::clicked, &main, &frmMain::cmdRemove_Click);
-    QObject::connect(main.mnuRemove, &QAction::triggered, &main,
-                     Trapped("ErrMainmnuRemoveClickHandler", &main, &frmMain::mnuRemove_Click));
-    QObject::connect(main.mnuClear, &QAction::triggered, &main, &frmMain::mnuClear_Click);
-    QObject::connect(main.tmrUpdate, &QTimer::timeout, &main,
-                     Trapped("ErrMaintmrUpdateTimerHandler", &main, &frmMain::tmrUpdate_Timer));
-    QObject::connect(main.flxDeviceStatus, &CellGrid::MouseDown, &main,
-                     Trapped("ErrMainflxDeviceStatusMouseDownHandler",
-                             [&main](Qt::MouseButton button, Qt::KeyboardModifiers, const QPoint& pos) {
-                                 if (button != Qt::RightButton) return;
-                                 main.mnuRemove->setEnabled(main.flxDeviceStatus->Rows() >= 2);
-                                 main.mnuStatus->popup(main.flxDeviceStatus->viewport()->mapToGlobal(pos));
-                             }));
-}
-
 int32_t CellAddress(const QString& text) {
     const int32_t value = Numbers::TextToInt32(text);
     if (value < 0 || value > 65535) ThrowRuntimeError(6, QStringLiteral("GetDeviceStatusData"));
@@ -62,6 +42,27 @@ bool ReadsAsTrue(const QString& text) {
 
 } // namespace
 
+void ExpertView::ConnectWatchGrid() {
+    connect(trvExpert, &QTreeWidget::itemDoubleClicked, this, [this] { trvExpert_DblClick(); });
+    connect(cmdUpdate, &QPushButton::clicked, this, &ExpertView::cmdUpdate_Click);
+    connect(cmdAutoUpdate, &QPushButton::clicked, this,
+            Trapped("ErrMaincmdAutoUpdateClickHandler", this, &ExpertView::cmdAutoUpdate_Click));
+    connect(cmdRemove, &QPushButton::clicked, this, &ExpertView::cmdRemove_Click);
+    connect(m_main.mnuRemove, &QAction::triggered, this,
+            Trapped("ErrMainmnuRemoveClickHandler", this, &ExpertView::mnuRemove_Click));
+    connect(m_main.mnuClear, &QAction::triggered, this, &ExpertView::mnuClear_Click);
+    connect(tmrUpdate, &QTimer::timeout, this,
+            Trapped("ErrMaintmrUpdateTimerHandler", this, &ExpertView::tmrUpdate_Timer));
+    // The context menu of the grid.
+    connect(flxDeviceStatus, &CellGrid::MouseDown, this,
+            Trapped("ErrMainflxDeviceStatusMouseDownHandler",
+                    [this](Qt::MouseButton button, Qt::KeyboardModifiers, const QPoint& pos) {
+                        if (button != Qt::RightButton) return;
+                        m_main.mnuRemove->setEnabled(flxDeviceStatus->Rows() >= 2);
+                        m_main.mnuStatus->popup(flxDeviceStatus->viewport()->mapToGlobal(pos));
+                    }));
+}
+
 QString WatchShownText(const clsRecipe& item) {
     if (item.ParameterUnits == QLatin1String("NA") ||
         item.BaseParameterID == QLatin1String("Universal_Input_Range"))
@@ -69,7 +70,7 @@ QString WatchShownText(const clsRecipe& item) {
     return item.ScreenText + item.ParameterUnits;
 }
 
-void frmMain::trvExpert_DblClick() {
+void ExpertView::trvExpert_DblClick() {
     ErrorTrap(QStringLiteral("ErrMaintrvExpertDblClickHandler"), [&] {
         if (SSTabExpertView->Tab() != 1) return;
         QTreeWidgetItem* node = trvExpert->currentItem();
@@ -92,8 +93,8 @@ void frmMain::trvExpert_DblClick() {
     });
 }
 
-void frmMain::cmdUpdate_Click() {
-    if (DeviceBusy) return; // a press while the device is busy is ignored
+void ExpertView::cmdUpdate_Click() {
+    if (m_main.DeviceBusy) return; // a press while the device is busy is ignored
     ErrorTrap(QStringLiteral("ErrMaincmdUpdateClickHandler"), [&] {
         if (flxDeviceStatus->Rows() < 3) {
             MsgBox(Caption("DS13"), vbOKOnly);
@@ -105,10 +106,10 @@ void frmMain::cmdUpdate_Click() {
 
 // Reads every watched row. The row count is read again at each row, and a row is written only
 // while it still holds the parameter read, since Remove and Clear work during the waits.
-void frmMain::GetDeviceStatusData() {
-    if (DeviceBusy || Closing()) return;
-    DeviceBusy = true;
-    QPointer<frmMain> self(this);
+void ExpertView::GetDeviceStatusData() {
+    if (m_main.DeviceBusy || m_main.Closing()) return;
+    m_main.DeviceBusy = true;
+    QPointer<ExpertView> self(this);
     auto step = [](const std::function<void()>& body) {
         ErrorTrap(QStringLiteral("ErrMainGetDeviceStatusData"), body);
     };
@@ -119,7 +120,7 @@ void frmMain::GetDeviceStatusData() {
     if (!loopBack) {
         step([&] { lblCurrentStatus->setText(Caption("MAIN1")); });
         step([&] { AddTextToBox(log, Caption("RR17"), LogColour::Red); });
-        DeviceWorkEnded();
+        m_main.DeviceWorkEnded();
         return;
     }
     step([&] { lblCurrentStatus->setText(Caption("MAIN2") + LogTime()); });
@@ -154,15 +155,15 @@ void frmMain::GetDeviceStatusData() {
         AddTextToBox(log, QStringLiteral(" Device Status View Update  ENDED  ") + LogDateTime(),
                      LogColour::Blue);
     });
-    DeviceWorkEnded();
+    m_main.DeviceWorkEnded();
 }
 
-void frmMain::tmrUpdate_Timer() {
+void ExpertView::tmrUpdate_Timer() {
     GetDeviceStatusData();
 }
 
 // Off, choosing the period, running: the state is kept apart from the caption's text.
-void frmMain::cmdAutoUpdate_Click() {
+void ExpertView::cmdAutoUpdate_Click() {
     try {
         if (flxDeviceStatus->Rows() < 3) {
             MsgBox(Caption("DS13"), vbOKOnly);
@@ -197,7 +198,7 @@ void frmMain::cmdAutoUpdate_Click() {
     }
 }
 
-void frmMain::cmdRemove_Click() {
+void ExpertView::cmdRemove_Click() {
     ErrorTrap(QStringLiteral("ErrMaincmdRemoveClickHandler"), [&] {
         const int row = flxDeviceStatus->Row();
         if (row <= 1 || row >= flxDeviceStatus->Rows()) return;
@@ -205,11 +206,11 @@ void frmMain::cmdRemove_Click() {
     });
 }
 
-void frmMain::mnuRemove_Click() {
+void ExpertView::mnuRemove_Click() {
     cmdRemove_Click();
 }
 
-void frmMain::mnuClear_Click() {
+void ExpertView::mnuClear_Click() {
     ErrorTrap(QStringLiteral("ErrMainmnuClearClickHandler"), [&] {
         flxDeviceStatus->Clear();
         flxDeviceStatus->SetRows(2);
@@ -217,8 +218,4 @@ void frmMain::mnuClear_Click() {
         flxDeviceStatus->SetTextMatrix(0, 1, Caption("EXG5"));
         flxDeviceStatus->SetTextMatrix(0, 2, Caption("EXG2"));
     });
-}
-
-void InstallWatchGrid() {
-    MainViews().Attach.push_back(&Attach);
 }

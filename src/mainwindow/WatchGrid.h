@@ -1,14 +1,10 @@
 #pragma once
-// The device-status watch grid (flxDeviceStatus): parameter leaves double-clicked in the expert
-// tree on the second tab join it (rows from 2 on; row 1 stays blank); Update reads them once,
-// Auto Update on tmrUpdate until stopped (off, choosing the period, running).
+// The device-status watch grid of the expert view (flxDeviceStatus, see ExpertView): the rule of
+// its shown text.
 
 #include <QString>
 
 struct clsRecipe;
-
-// Installs the grid's connections in every new main window.
-void InstallWatchGrid();
 
 // Column 2 of a watched row: the screen text with the units right after it, unless the units are
 // exactly "NA" or the parameter is "Universal_Input_Range".

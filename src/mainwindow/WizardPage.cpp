@@ -2,6 +2,7 @@
 
 #include "comms/modFile.h"
 #include "core/modErrorHandling.h"
+#include "mainwindow/MainPageKit.h"
 #include "mainwindow/frmMain.h"
 #include "model/clsRecipe.h"
 #include "model/cls_WIZ_Menu.h"
@@ -12,6 +13,7 @@
 #include "state/SelectedDriver.h"
 #include "widgets/CellGrid.h"
 #include "widgets/CommonDialog.h"
+#include "widgets/StatusBar.h"
 #include "widgets/TabControl.h"
 #include "widgets/WindowKit.h"
 
@@ -71,13 +73,65 @@ QString DriverName() {
     return SelectedDriverName();
 }
 
-void AttachSummaryCommands(frmMain& main) {
-    main.cdlgSaveSummary = MakeControl<CommonDialog>(main.SSTabConfiguration->Page(0), "cdlgSaveSummary");
-    QObject::connect(main.cmdSaveSummary, &QPushButton::clicked, &main, &frmMain::cmdSaveSummary_Click);
-    QObject::connect(main.cmdShowSummary, &QPushButton::clicked, &main, &frmMain::cmdShowSummary_Click);
+} // namespace
+
+WizardWindow WizardWindowFor(int selectedIndex, int entryCount, const QString& entryText,
+                             const coll_WIZ_Menu& rows) {
+    if (selectedIndex + 1 == entryCount) return WizardWindow::OperatorDisplay;
+    for (int i = 1; i <= rows.Count(); ++i) {
+        const auto& row = rows.Item(i);
+        if (row.WizardName == entryText && row.WizardID == QLatin1String("WIZCalibration"))
+            return WizardWindow::Calibration;
+    }
+    return WizardWindow::Configure;
 }
 
-} // namespace
+WizardPage::WizardPage(frmMain& main) : QFrame(&main), m_main(main) {}
+
+void WizardPage::Build() {
+    lblConfigWizards1 = HeaderLabel(this, "lblConfigWizards1", 0, 60, 8120, 375);
+    lblConfigWizards2 = HeaderLabel(this, "lblConfigWizards2", 8160, 60, 3855, 375);
+    SSTabConfiguration = MakeControl<TabControl>(this, "SSTabConfiguration", 0, 480, 8100, 6855);
+    SSTabConfiguration->SetTabs(3);
+    lstWizards = MakeControl<QListWidget>(this, "lstWizards", 8160, 480, 3855, 6780);
+    lstWizards->setFont(MakeFont("Tahoma", 9, true));
+    connect(lstWizards, &QListWidget::itemDoubleClicked, this, [this] { lstWizards_DblClick(); });
+
+    QWidget* summary = SSTabConfiguration->Page(0);
+    summary->resize(Twips(8100), Twips(6855) - Twips(SSTabConfiguration->TabHeight()));
+    Label4 = MakeControl<QLabel>(summary, "Label4", 240, 480, 7560, 495);
+    lblConfigurationWizard = MakeControl<QLabel>(summary, "lblConfigurationWizard", 240, 1080, 7560, 495);
+    for (QLabel* l : {Label4, lblConfigurationWizard}) {
+        QFont f = MakeFont("Tahoma", 14.25, true);
+        l->setFont(f);
+    }
+    cmdSaveSummary = MakeControl<QPushButton>(summary, "cmdSaveSummary", 240, 1920, 2400, 495);
+    cmdShowSummary = MakeControl<QPushButton>(summary, "cmdShowSummary", 2880, 1920, 2400, 495);
+    for (int tab : {1, 2}) {
+        QWidget* p = SSTabConfiguration->Page(tab);
+        p->resize(summary->size());
+        auto* grid = MakeControl<CellGrid>(p, QLatin1String(tab == 1 ? "flxConfiguration" : "FlxSetUp"));
+        grid->SetCols(4);
+        grid->SetBackColor(0xE0E0E0);
+        grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        FillPage(p, grid, {});
+        (tab == 1 ? flxConfiguration : FlxSetUp) = grid;
+    }
+    cdlgSaveSummary = MakeControl<CommonDialog>(summary, "cdlgSaveSummary");
+    connect(cmdSaveSummary, &QPushButton::clicked, this, &WizardPage::cmdSaveSummary_Click);
+    connect(cmdShowSummary, &QPushButton::clicked, this, &WizardPage::cmdShowSummary_Click);
+}
+
+void WizardPage::SetCaptions() {
+    const std::pair<QLabel*, const char*> labels[] = {
+        {Label4, "ME37"}, {lblConfigWizards1, "WZ1"}, {lblConfigWizards2, "WZ4"}};
+    for (const auto& [label, key] : labels) label->setText(Caption(key));
+    cmdSaveSummary->setText(Caption("ME33"));
+    cmdShowSummary->setText(Caption("ME34"));
+    SSTabConfiguration->SetTabCaption(0, Caption("WZ2"));
+    SSTabConfiguration->SetTabCaption(1, Caption("MP37"));
+    SSTabConfiguration->SetTabCaption(2, Caption("WZ3"));
+}
 
 bool InSummaryCategory(const clsRecipe& item, const QString& word) {
     return item.MasterCategory.contains(word, Qt::CaseInsensitive);
@@ -89,20 +143,58 @@ QString SummaryShownValue(const clsRecipe& item) {
     return item.ScreenText + QLatin1Char(' ') + item.ParameterUnits;
 }
 
-void FillWizardPage(frmMain& main) {
+void WizardPage::LoadViewWizards() {
     ErrorTrap(QStringLiteral("ErrMainLoadViewWizardsHandler"), [&] {
-        main.SSTabConfiguration->SetTab(0);
-        main.lblConfigurationWizard->setText(G.DeviceName);
-        FillSummaryGrid(*main.flxConfiguration, QStringLiteral("Configuration"));
-        FillSummaryGrid(*main.FlxSetUp, QStringLiteral("Setup"));
+        SSTabConfiguration->SetTab(0);
+        lblConfigurationWizard->setText(G.DeviceName);
+        FillSummaryGrid(*flxConfiguration, QStringLiteral("Configuration"));
+        FillSummaryGrid(*FlxSetUp, QStringLiteral("Setup"));
         const coll_WIZ_Menu& wizards = *G.WIZ_MenuRows;
         for (int i = 1; i <= wizards.Count(); ++i) {
-            main.lstWizards->addItem(wizards.Item(i).WizardName);
-            QFont f = main.lstWizards->font();
+            lstWizards->addItem(wizards.Item(i).WizardName);
+            QFont f = lstWizards->font();
             f.setUnderline(false);
-            main.lstWizards->setFont(f);
+            lstWizards->setFont(f);
         }
-        main.lstWizards->addItem(Caption("WZ8"));
+        lstWizards->addItem(Caption("WZ8"));
+    });
+}
+
+void WizardPage::RefillWizardList() {
+    lstWizards->clear();
+    LoadViewWizards();
+}
+
+void WizardPage::ResizeColumns() {
+    for (CellGrid* grid : {flxConfiguration, FlxSetUp}) {
+        const double W = grid->ColumnRoom();
+        const double widths[4] = {W / 6, W / 6, W / 3, W / 3};
+        for (int c = 0; c < 4; ++c) grid->SetColWidth(c, int(std::nearbyint(widths[c])));
+    }
+}
+
+void WizardPage::lstWizards_DblClick() {
+    ErrorTrap(QStringLiteral("ErrMainlstWizardsDblClickHandler"), [&] {
+        const int index = lstWizards->currentRow();
+        if (index < 0) return;
+        const QString text = lstWizards->item(index)->text();
+        StatusBar* bar = m_main.sbarMain;
+        QFont f = bar->font();
+        f.setBold(false);
+        bar->setFont(f);
+        if (index + 1 == lstWizards->count()) {
+            MainOpenings().OperatorDisplay();
+            return;
+        }
+        bar->Panels(1).SetText(Caption("SBAR5"));
+        switch (WizardWindowFor(index, lstWizards->count(), text, *G.WIZ_MenuRows)) {
+        case WizardWindow::Calibration:
+            MainOpenings().CalibrationWizard();
+            break;
+        default:
+            MainOpenings().ConfigureWizard(text);
+            break;
+        }
     });
 }
 
@@ -234,7 +326,7 @@ bool WriteSummaryFile(const QString& path, const QString& text, QString* error) 
 // Save Summary: the file the user names (an existing one only once the user let it be replaced,
 // see CommonDialog::ShowSave). A file that cannot be written is reported; nothing is written
 // then.
-void frmMain::cmdSaveSummary_Click() {
+void WizardPage::cmdSaveSummary_Click() {
     ErrorTrap(QStringLiteral("ErrMaincmdSaveSummaryClickHandler"), [&] {
         cdlgSaveSummary->DialogTitle = Caption("SUM1");
         cdlgSaveSummary->DefaultExt = QStringLiteral("*.txt");
@@ -254,18 +346,11 @@ void frmMain::cmdSaveSummary_Click() {
 
 // Show Summary: the whole summary is appended to the recipe print window's box, which is then
 // shown beside the main window.
-void frmMain::cmdShowSummary_Click() {
+void WizardPage::cmdShowSummary_Click() {
     ErrorTrap(QStringLiteral("ErrMaincmdShowSummaryClickHandler"), [&] {
         const QString title = SummaryTitle(DriverName(), LogTime());
         const QString text = ShownSummaryText(*flxConfiguration, *FlxSetUp, title, G.RecipeComment);
         frmRecipePrint::Instance()->AppendText(text);
         ShowRecipePrintWindow();
     });
-}
-
-void InstallWizardPage() {
-    MainViews().LoadViewWizards = [] {
-        if (frmMain::IsLoaded()) FillWizardPage(*frmMain::Instance());
-    };
-    MainViews().Attach.push_back(&AttachSummaryCommands);
 }

@@ -8,19 +8,63 @@
 // the shown text); the padding stays until the page is filled again.
 
 #include <QByteArray>
+#include <QFrame>
 #include <QString>
 
 class CellGrid;
+class CommonDialog;
+class QLabel;
+class QListWidget;
+class QPushButton;
+class TabControl;
 class frmMain;
 struct clsRecipe;
 
-// Installs the page: the main window's LoadViewWizards and the summary commands in every new
-// main window.
-void InstallWizardPage();
+struct coll_WIZ_Menu;
 
-// Fills the page of the main window (LoadViewWizards): tab 0 of the summary, the driver's name,
-// both grids, and the wizard list, to which it appends without emptying it first.
-void FillWizardPage(frmMain& main);
+// Which window a double-click on the wizard list opens: the last entry opens the operator
+// display; an entry whose text equals the WizardName of a wizard row whose WizardID is exactly
+// "WIZCalibration" (the first such row, case counting) opens the calibration wizard; any other
+// entry the configuration wizard.
+enum class WizardWindow { OperatorDisplay, Calibration, Configure };
+WizardWindow WizardWindowFor(int selectedIndex, int entryCount, const QString& entryText,
+                             const coll_WIZ_Menu& rows);
+
+class WizardPage : public QFrame {
+public:
+    // The page of the main window; Build makes its controls.
+    explicit WizardPage(frmMain& main);
+    void Build();
+    void SetCaptions();
+
+    QLabel* lblConfigWizards1 = nullptr;
+    QLabel* lblConfigWizards2 = nullptr;
+    TabControl* SSTabConfiguration = nullptr;
+    QLabel* Label4 = nullptr;
+    QLabel* lblConfigurationWizard = nullptr;
+    QPushButton* cmdSaveSummary = nullptr;
+    QPushButton* cmdShowSummary = nullptr;
+    CellGrid* flxConfiguration = nullptr;
+    CellGrid* FlxSetUp = nullptr;
+    QListWidget* lstWizards = nullptr;
+    CommonDialog* cdlgSaveSummary = nullptr;
+
+    // Fills the page: tab 0 of the summary, the driver's name, both grids, and the wizard list,
+    // to which it appends without emptying it first.
+    void LoadViewWizards();
+    // Empties the wizard list and fills the page again.
+    void RefillWizardList();
+    // The summary grids' column shares when the main window is resized.
+    void ResizeColumns();
+
+    void cmdSaveSummary_Click();
+    void cmdShowSummary_Click();
+    // Opens the wizard the double-clicked entry names (see WizardWindowFor).
+    void lstWizards_DblClick();
+
+private:
+    frmMain& m_main;
+};
 
 // True when the parameter's MasterCategory holds the word, in any letter case and place.
 bool InSummaryCategory(const clsRecipe& item, const QString& word);

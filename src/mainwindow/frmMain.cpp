@@ -13,6 +13,7 @@
 #include "commsui/frmTest.h"
 #include "commsui/frmTestConnection.h"
 #include "core/modErrorHandling.h"
+#include "mainwindow/MainPageKit.h"
 #include "mainwindow/frmSaveComments.h"
 #include "mainwindow/modResize.h"
 #include "platform/AppFolder.h"
@@ -91,9 +92,6 @@ void ReleaseWindowsUsedWithTheMainWindow() {
                 frmSendRecipe, frmTest, frmTestConnection, frmWarning>();
 }
 
-// Light yellow of the page header labels (&H00C0FFFF).
-constexpr uint32_t HeaderYellow = 0xC0FFFF;
-
 struct PageLook {
     const char* Picture;
     const char* Caption;
@@ -109,22 +107,6 @@ const PageLook Pages[5] = {
     {"/images/contents.ico", "ML1", "SBAR9", "Index.htm"},
 };
 
-// A bordered, bold, centred page header label on light yellow.
-QLabel* HeaderLabel(QWidget* page, const char* name, int left, int top, int width, int height,
-                    bool centred = true) {
-    auto* l = MakeControl<QLabel>(page, name, left, top, width, height);
-    l->setFrameStyle(QFrame::Box | QFrame::Plain);
-    l->setAutoFillBackground(true);
-    QPalette p = l->palette();
-    p.setColor(QPalette::Window, BgrColor(HeaderYellow));
-    l->setPalette(p);
-    QFont f = l->font();
-    f.setBold(true);
-    l->setFont(f);
-    l->setAlignment((centred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
-    return l;
-}
-
 // The page header's type size; a caption wider than its label is set smaller until it fits.
 constexpr double HeaderPointSize = 18;
 void FitToWidth(QLabel* label, double pointSize) {
@@ -138,39 +120,7 @@ void FitToWidth(QLabel* label, double pointSize) {
     label->setFont(f);
 }
 
-// A grid that fills its page with its buttons in a row below.
-void FillPage(QWidget* page, QWidget* grid, const std::vector<QWidget*>& buttons, int buttonHeight = 375) {
-    const int gap = 120;
-    const int w = PixelsToTwips(page->width());
-    const int h = PixelsToTwips(page->height());
-    const int gridHeight = buttons.empty() ? h - 2 * gap : h - buttonHeight - 3 * gap;
-    grid->setGeometry(TwipsRect(gap, gap, w - 2 * gap, std::max(0, gridHeight)));
-    int right = w - gap;
-    for (auto it = buttons.rbegin(); it != buttons.rend(); ++it) {
-        const int bw = PixelsToTwips((*it)->width());
-        right -= bw;
-        (*it)->setGeometry(TwipsRect(right, h - buttonHeight - gap, bw, buttonHeight));
-        right -= gap;
-    }
-}
-
 } // namespace
-
-WizardWindow WizardWindowFor(int selectedIndex, int entryCount, const QString& entryText,
-                             const coll_WIZ_Menu& rows) {
-    if (selectedIndex + 1 == entryCount) return WizardWindow::OperatorDisplay;
-    for (int i = 1; i <= rows.Count(); ++i) {
-        const auto& row = rows.Item(i);
-        if (row.WizardName == entryText && row.WizardID == QLatin1String("WIZCalibration"))
-            return WizardWindow::Calibration;
-    }
-    return WizardWindow::Configure;
-}
-
-MainWindowViews& MainViews() {
-    static MainWindowViews views;
-    return views;
-}
 
 MainWindowOpenings& MainOpenings() {
     static MainWindowOpenings openings{[](const QString& wizard) { frmConfigureWizard::OpenWizard(wizard); },
@@ -204,20 +154,22 @@ frmMain::frmMain() {
     SSTabMain->SetTabsShown(false);
     SSTabMain->setMouseTracking(true);
     SSTabMain->installEventFilter(this);
+    QWidget* const pages[5] = {Wizards, Expert, Diagnostics, Drivers, Contents};
     for (int i = 0; i < 5; ++i) {
-        SSTabMain->Page(i)->setMouseTracking(true);
-        SSTabMain->Page(i)->installEventFilter(this);
+        SSTabMain->SetPage(i, pages[i]);
+        pages[i]->setMouseTracking(true);
+        pages[i]->installEventFilter(this);
     }
     connect(SSTabMain, &TabControl::Click, this,
             Trapped("ErrMainSSTabMainClickHandler", this, &frmMain::SSTabMain_Click));
     BuildHeader(client);
-    BuildPageWizards(SSTabMain->Page(PageWizards));
-    BuildPageExpert(SSTabMain->Page(PageExpert));
-    BuildPageDiagnostics(SSTabMain->Page(PageDiagnostics));
-    BuildPageContents(SSTabMain->Page(PageContents));
-    lblDeviceDrivers =
-        HeaderLabel(SSTabMain->Page(PageDrivers), "lblDeviceDrivers", 0, 60, 12015, 375, false);
-    BuildDriverPage(SSTabMain->Page(PageDrivers));
+    // Each page makes its controls and connects them.
+    Wizards->Build();
+    lstWizards->installEventFilter(this);
+    Expert->Build();
+    Diagnostics->Build();
+    Contents->Build();
+    Drivers->Build();
     BuildMenus();
 
     // Status bar: panel 1 stretches, panel 2 the communication status, panel 3 the clock.
@@ -254,30 +206,13 @@ frmMain::frmMain() {
     qApp->installEventFilter(this);
     resize(Twips(11880), Twips(8310));
 
-    // The views connect their controls.
-    for (const auto& attach : MainViews().Attach) attach(*this);
-}
-
-namespace {
-// The log view of the main window that shows the log now. Only one view shows it at a time: a
-// released window that waits for its deletion lets go of it.
-QPointer<QPlainTextEdit> g_logView;
-} // namespace
-
-void frmMain::DetachLog(QPlainTextEdit* view) {
-    if (!view) return;
-    QObject::disconnect(DiagnosticsLog(), nullptr, view, nullptr);
-    if (view->document() == DiagnosticsLog()) view->setDocument(nullptr);
-    if (g_logView == view) g_logView = nullptr;
+    // The expert view's controls reach the menus.
+    Expert->Connect();
 }
 
 frmMain::~frmMain() {
     qApp->removeEventFilter(this);
-    // The helpers that watch the controls' events go before the controls: a control being
-    // destroyed still sends events to its filters.
-    for (const char* helper : {"ExpertViewEvents", "GridResizeWatch"})
-        for (QObject* o : findChildren<QObject*>(QLatin1String(helper), Qt::FindDirectChildrenOnly)) delete o;
-    DetachLog(rtbDiagnostics);
+    Diagnostics->DetachLog();
     if (!frmMain::IsLoaded()) SetStatusPanelListener({});
 }
 
@@ -318,180 +253,6 @@ void frmMain::BuildHeader(QWidget* client) {
     connect(tbarMenu, &ButtonBar::ButtonClick, this, &frmMain::tbarMenu_ButtonClick);
     connect(tbarMenu, &ButtonBar::ButtonMenuClick, this, &frmMain::tbarMenu_ButtonMenuClick);
     tbarMenu->raise();
-}
-
-void frmMain::BuildPageWizards(QWidget* page) {
-    lblConfigWizards1 = HeaderLabel(page, "lblConfigWizards1", 0, 60, 8120, 375);
-    lblConfigWizards2 = HeaderLabel(page, "lblConfigWizards2", 8160, 60, 3855, 375);
-    SSTabConfiguration = MakeControl<TabControl>(page, "SSTabConfiguration", 0, 480, 8100, 6855);
-    SSTabConfiguration->SetTabs(3);
-    lstWizards = MakeControl<QListWidget>(page, "lstWizards", 8160, 480, 3855, 6780);
-    lstWizards->setFont(MakeFont("Tahoma", 9, true));
-    lstWizards->installEventFilter(this);
-    connect(lstWizards, &QListWidget::itemDoubleClicked, this, [this] { lstWizards_DblClick(); });
-
-    QWidget* summary = SSTabConfiguration->Page(0);
-    summary->resize(Twips(8100), Twips(6855) - Twips(SSTabConfiguration->TabHeight()));
-    Label4 = MakeControl<QLabel>(summary, "Label4", 240, 480, 7560, 495);
-    lblConfigurationWizard = MakeControl<QLabel>(summary, "lblConfigurationWizard", 240, 1080, 7560, 495);
-    for (QLabel* l : {Label4, lblConfigurationWizard}) {
-        QFont f = MakeFont("Tahoma", 14.25, true);
-        l->setFont(f);
-    }
-    cmdSaveSummary = MakeControl<QPushButton>(summary, "cmdSaveSummary", 240, 1920, 2400, 495);
-    cmdShowSummary = MakeControl<QPushButton>(summary, "cmdShowSummary", 2880, 1920, 2400, 495);
-    for (int tab : {1, 2}) {
-        QWidget* p = SSTabConfiguration->Page(tab);
-        p->resize(summary->size());
-        auto* grid = MakeControl<CellGrid>(p, QLatin1String(tab == 1 ? "flxConfiguration" : "FlxSetUp"));
-        grid->SetCols(4);
-        grid->SetBackColor(0xE0E0E0);
-        grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        FillPage(p, grid, {});
-        (tab == 1 ? flxConfiguration : FlxSetUp) = grid;
-    }
-}
-
-void frmMain::BuildPageExpert(QWidget* page) {
-    lblExpertOne = HeaderLabel(page, "lblExpertOne", 0, 60, 3255, 375);
-    lblExpertTwo = HeaderLabel(page, "lblExpertTwo", 3300, 60, 8640, 375);
-    trvExpert = MakeControl<QTreeWidget>(page, "trvExpert", 0, 480, 3255, 6735);
-    trvExpert->setHeaderHidden(true);
-    SSTabExpertView = MakeControl<TabControl>(page, "SSTabExpertView", 3300, 480, 8640, 6735);
-    SSTabExpertView->SetTabs(2);
-
-    // Tab 0: the parameter grid, the single send and its lamp.
-    QWidget* params = SSTabExpertView->Page(0);
-    params->resize(Twips(8640), Twips(6735) - Twips(SSTabExpertView->TabHeight()));
-    MSFlexExpertData = MakeControl<CellGrid>(params, "MSFlexExpertData");
-    MSFlexExpertData->SetCols(10);
-    MSFlexExpertData->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    MSFlexExpertData->hide();
-    cmdSend = MakeControl<QPushButton>(params, "cmdSend", 0, 0, 1455, 375);
-    cmdSend->setEnabled(false);
-    FillPage(params, MSFlexExpertData, {cmdSend});
-    shpSendOnline = MakeControl<Shape>(params, "shpSendOnline");
-    shpSendOnline->SetShapeKind(Shape::Circle);
-    shpSendOnline->SetFill(true, 0x0000FF);
-    shpSendOnline->setGeometry(cmdSend->x() - Twips(480), cmdSend->y() + Twips(60), Twips(255), Twips(255));
-
-    // The in-place editors lie on the page, over the grid's cells.
-    txtValue = MakeControl<QLineEdit>(page, "txtValue");
-    txtValue->setMaxLength(8);
-    cboValue = MakeControl<QComboBox>(page, "cboValue");
-    cboValue->setEditable(false);
-    chkValue = MakeControl<QCheckBox>(page, "chkValue");
-    for (QWidget* w : std::initializer_list<QWidget*>{txtValue, cboValue, chkValue}) w->hide();
-
-    // Tab 1: the watch grid and its commands.
-    QWidget* watch = SSTabExpertView->Page(1);
-    watch->resize(params->size());
-    flxDeviceStatus = MakeControl<CellGrid>(watch, "flxDeviceStatus");
-    flxDeviceStatus->SetCols(5);
-    cmdUpdate = MakeControl<QPushButton>(watch, "cmdUpdate", 0, 0, 1455, 375);
-    cmdAutoUpdate = MakeControl<QPushButton>(watch, "cmdAutoUpdate", 0, 0, 1455, 375);
-    cmdRemove = MakeControl<QPushButton>(watch, "cmdRemove", 0, 0, 1455, 375);
-    FillPage(watch, flxDeviceStatus, {cmdUpdate, cmdAutoUpdate, cmdRemove});
-    const int rowTop = PixelsToTwips(cmdUpdate->y());
-    // The period list sits left of Update with a gap, the status left of it on up to two lines
-    // of a smaller type, within the row's height.
-    const int periodWidth = 1320;
-    const int periodLeft = PixelsToTwips(cmdUpdate->x()) - 60 - periodWidth;
-    lblCurrentStatus = MakeControl<QLabel>(watch, "lblCurrentStatus", 120, rowTop, periodLeft - 240, 375);
-    lblCurrentStatus->setWordWrap(true);
-    QFont statusFont = lblCurrentStatus->font();
-    statusFont.setPointSizeF(7.5);
-    lblCurrentStatus->setFont(statusFont);
-    lblCurrentStatus->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    cboTimePeriod = MakeControl<QComboBox>(watch, "cboTimePeriod", periodLeft, rowTop, periodWidth, 375);
-    cboTimePeriod->hide();
-    tmrUpdate = MakeControl<QTimer>(this, "tmrUpdate");
-}
-
-void frmMain::BuildPageDiagnostics(QWidget* page) {
-    lblDiagnostics1 = HeaderLabel(page, "lblDiagnostics1", 0, 60, 2475, 375);
-    lblDiagnostics2 = HeaderLabel(page, "lblDiagnostics2", 2520, 60, 9495, 375);
-    pctDiagnosticsLeft = MakeControl<QLabel>(page, "pctDiagnosticsLeft", 0, 480, 2475, 6735);
-    pctDiagnosticsLeft->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    pctDiagnosticsLeft->setAutoFillBackground(true);
-    cmdSearch = MakeControl<QPushButton>(page, "cmdSearch", 600, 1860, 1335, 375);
-    cmdTestDiagnostics = MakeControl<QPushButton>(page, "cmdTestDiagnostics", 600, 2400, 1335, 375);
-    cmdSaveLog = MakeControl<QPushButton>(page, "cmdSaveLog", 600, 2940, 1335, 375);
-    cmdPrint = MakeControl<QPushButton>(page, "cmdPrint", 600, 3480, 1335, 375);
-    connect(cmdSearch, &QPushButton::clicked, this, &frmMain::cmdSearch_Click);
-    connect(cmdTestDiagnostics, &QPushButton::clicked, this, &frmMain::cmdTestDiagnostics_Click);
-    connect(cmdSaveLog, &QPushButton::clicked, this, &frmMain::cmdSaveLog_Click);
-    connect(cmdPrint, &QPushButton::clicked, this, &frmMain::cmdPrint_Click);
-    rtbDiagnostics = MakeControl<QPlainTextEdit>(page, "rtbDiagnostics", 2510, 480, 9495, 6500);
-    DetachLog(g_logView);
-    ShowBoxIn(rtbDiagnostics, DiagnosticsLog());
-    g_logView = rtbDiagnostics;
-    rtbDiagnostics->setReadOnly(true);
-}
-
-void frmMain::BuildPageContents(QWidget* page) {
-    lblContentsBack = MakeControl<ClickLabel>(page, "lblContentsBack", 15, 0, 11985, 7275);
-    lblContentsBack->setFrameStyle(QFrame::Box | QFrame::Plain);
-    lblContentsBack->setAutoFillBackground(true);
-    QPalette white = lblContentsBack->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    lblContentsBack->setPalette(white);
-    connect(lblContentsBack, &ClickLabel::MouseMove, this, &frmMain::lblContentsBack_MouseMove);
-
-    picMainContents = MakeControl<ImageBox>(page, "picMainContents", 8040, 480, 2775, 2775);
-    picMainContents->SetStretch(true);
-
-    struct LinkPlace {
-        const char* Image;
-        const char* Label;
-        const char* Line;
-        const char* Picture;
-        int Top;
-        int Height;
-    };
-    const LinkPlace links[4] = {
-        {"imgConfigWizard", "lblContentsOne", "Line1", "/images/wizhat.gif", 3120, 435},
-        {"imgExpertView", "lblContentsTwo", "Line2", "/images/wizowl.ico", 3840, 615},
-        {"imgDiagnostics", "lblContentsThree", "Line3", "/images/wizball.ico", 4560, 615},
-        {"imgManageDeviceDrivers", "lblContentsFour", "Line4", "/images/devices.ico", 5280, 435},
-    };
-    ImageBox** images[4] = {&imgConfigWizard, &imgExpertView, &imgDiagnostics, &imgManageDeviceDrivers};
-    ClickLabel** labels[4] = {&lblContentsOne, &lblContentsTwo, &lblContentsThree, &lblContentsFour};
-    Line** lines[4] = {&Line1, &Line2, &Line3, &Line4};
-    using Handler = void (frmMain::*)();
-    const Handler clicks[4] = {&frmMain::lblContentsOne_Click, &frmMain::lblContentsTwo_Click,
-                               &frmMain::lblContentsThree_Click, &frmMain::lblContentsFour_Click};
-    QFont linkFont = MakeFont("Tahoma", 18, true);
-    for (int i = 0; i < 4; ++i) {
-        const LinkPlace& l = links[i];
-        auto* image = MakeControl<ImageBox>(page, l.Image, 720, l.Top, 480, 480);
-        image->SetStretch(true);
-        image->LoadPicture(AppFolder::Join(QLatin1String(l.Picture)));
-        image->setCursor(Qt::PointingHandCursor);
-        auto* label = MakeControl<ClickLabel>(page, l.Label, 1440, l.Top, 6000, l.Height);
-        label->setFont(linkFont);
-        label->setCursor(Qt::PointingHandCursor);
-        auto* line = MakeControl<Line>(page, QLatin1String(l.Line));
-        line->SetPoints(1440, l.Top + 480, 5400, l.Top + 480);
-        line->SetBorderColor(0x0000FF);
-        line->SetBorderWidth(3);
-        line->hide();
-        connect(label, &ClickLabel::Click, this, clicks[i]);
-        connect(image, &ImageBox::Click, this, clicks[i]);
-        connect(label, &ClickLabel::MouseMove, this, [this, i] { lblContentsLink_MouseMove(i + 1); });
-        *images[i] = image;
-        *labels[i] = label;
-        *lines[i] = line;
-    }
-
-    lblContentsPopUp = MakeControl<QLabel>(page, "lblContentsPopUp", 240, 6240, 11535, 375);
-    lblContentsPopUp->setAutoFillBackground(true);
-    QPalette yellow = lblContentsPopUp->palette();
-    yellow.setColor(QPalette::Window, QColor(255, 255, 192));
-    lblContentsPopUp->setPalette(yellow);
-    lblContentsPopUp->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    lblContentsPopUp->setFont(MakeFont("System", 9.75, true));
-    lblContentsPopUp->setText(QStringLiteral(" "));
 }
 
 void frmMain::BuildMenus() {
@@ -617,32 +378,13 @@ void frmMain::SetCaptions() {
     for (const auto& [entry, key] : entries)
         tbarMenu->ButtonMenu(3, QLatin1String(entry))->setText(Caption(key));
 
-    const std::pair<QLabel*, const char*> labels[] = {
-        {Label4, "ME37"},           {lblExpertOne, "DV1"},    {lblExpertTwo, "DV3"},
-        {lblDiagnostics1, "ML4"},   {lblDiagnostics2, "DV2"}, {lblConfigWizards1, "WZ1"},
-        {lblConfigWizards2, "WZ4"}, {lblMainExpert, "ME12"},  {lblCurrentStatus, "DS9"},
-        {lblContentsOne, "ML2"},    {lblContentsTwo, "ML3"},  {lblContentsThree, "ML4"},
-        {lblContentsFour, "ML5"},
-    };
-    for (const auto& [label, key] : labels) label->setText(Caption(key));
+    lblMainExpert->setText(Caption("ME12"));
     FitToWidth(lblMainExpert, HeaderPointSize);
-    for (QLabel* link : {static_cast<QLabel*>(lblContentsOne), static_cast<QLabel*>(lblContentsTwo),
-                         static_cast<QLabel*>(lblContentsThree), static_cast<QLabel*>(lblContentsFour)}) {
-        link->setToolTip(link->text());
-        link->adjustSize();
-    }
-    const std::pair<QPushButton*, const char*> buttons[] = {
-        {cmdSaveSummary, "ME33"},    {cmdShowSummary, "ME34"}, {cmdPrint, "ME8"},  {cmdSearch, "DG22"},
-        {cmdTestDiagnostics, "ML4"}, {cmdSaveLog, "ME4"},      {cmdUpdate, "DS3"}, {cmdAutoUpdate, "DS4"},
-        {cmdRemove, "DS11"},         {cmdSend, "COMM8"},
-    };
-    for (const auto& [button, key] : buttons) button->setText(Caption(key));
-    SSTabExpertView->SetTabCaption(0, Caption("EX1"));
-    SSTabExpertView->SetTabCaption(1, Caption("EX2"));
-    SSTabConfiguration->SetTabCaption(0, Caption("WZ2"));
-    SSTabConfiguration->SetTabCaption(1, Caption("MP37"));
-    SSTabConfiguration->SetTabCaption(2, Caption("WZ3"));
-    SetDriverPageCaptions();
+    Wizards->SetCaptions();
+    Expert->SetCaptions();
+    Diagnostics->SetCaptions();
+    Contents->SetCaptions();
+    Drivers->SetDriverPageCaptions();
 }
 
 void frmMain::Form_Load() {
@@ -756,11 +498,6 @@ void frmMain::EditMenu(bool on) {
     mnuFind->setVisible(on);
 }
 
-void frmMain::RefillWizardList() {
-    lstWizards->clear();
-    LoadViewWizards();
-}
-
 // The device-family rule of links one and two, trapped on its own: without an "RSPInput" node
 // the caption is skipped and the link's other steps run.
 void frmMain::DeviceFamilyStep() {
@@ -828,7 +565,7 @@ void frmMain::mnuConWizard_Click() {
         HeaderPicture(PageWizards);
         HeaderCaption(PageWizards);
         SetBack(true);
-        RefillWizardList();
+        Wizards->RefillWizardList();
         EditMenu(false);
     });
 }
@@ -882,7 +619,7 @@ void frmMain::lblContentsOne_Click() {
         HeaderPicture(PageWizards);
         HeaderCaption(PageWizards);
         SetBack(true);
-        RefillWizardList();
+        Wizards->RefillWizardList();
         StatusText(PageWizards);
         PushHistory();
         EditMenu(false);
@@ -926,22 +663,6 @@ void frmMain::lblContentsFour_Click() {
         StatusText(PageDrivers);
         PushHistory();
         EditMenu(false);
-    });
-}
-
-void frmMain::lblContentsLink_MouseMove(int link) {
-    ErrorTrap(QStringLiteral("ErrMainlblContentsMouseMoveHandler"), [&] {
-        Line* lines[4] = {Line1, Line2, Line3, Line4};
-        for (int i = 0; i < 4; ++i) lines[i]->setVisible(i + 1 == link);
-        static const char* keys[4] = {"SBAR5", "SBAR6", "SBAR7", "SBAR8"};
-        lblContentsPopUp->setText(Caption(keys[link - 1]));
-    });
-}
-
-void frmMain::lblContentsBack_MouseMove() {
-    ErrorTrap(QStringLiteral("ErrMainlblContentsBackMouseMoveHandler"), [&] {
-        for (Line* line : {Line1, Line2, Line3, Line4}) line->hide();
-        lblContentsPopUp->setText(Caption("SBAR25"));
     });
 }
 
@@ -1112,78 +833,6 @@ void frmMain::tbarMenu_ButtonMenuClick(const QString& key) {
     });
 }
 
-void frmMain::lstWizards_DblClick() {
-    ErrorTrap(QStringLiteral("ErrMainlstWizardsDblClickHandler"), [&] {
-        const int index = lstWizards->currentRow();
-        if (index < 0) return;
-        const QString text = lstWizards->item(index)->text();
-        QFont f = sbarMain->font();
-        f.setBold(false);
-        sbarMain->setFont(f);
-        if (index + 1 == lstWizards->count()) {
-            MainOpenings().OperatorDisplay();
-            return;
-        }
-        sbarMain->Panels(1).SetText(Caption("SBAR5"));
-        switch (WizardWindowFor(index, lstWizards->count(), text, *G.WIZ_MenuRows)) {
-        case WizardWindow::Calibration:
-            MainOpenings().CalibrationWizard();
-            break;
-        default:
-            MainOpenings().ConfigureWizard(text);
-            break;
-        }
-    });
-}
-
-// ---- Diagnostics page ----------------------------------------------------------------------
-
-void frmMain::cmdSearch_Click() {
-    ErrorTrap(QStringLiteral("ErrMaincmdSearchClickHandler"), [&] {
-        sbarMain->Panels(1).SetText(Caption("SBAR7"));
-        MainOpenings().Search();
-    });
-}
-
-void frmMain::cmdTestDiagnostics_Click() {
-    ErrorTrap(QStringLiteral("ErrMaincmdTestDiagnosticsClickHandler"), [&] {
-        StatusText(Caption("SBAR7"));
-        MainOpenings().TestConnection();
-    });
-}
-
-// Saves the log as text or RTF. A name typed without an ending gets ".txt".
-void frmMain::cmdSaveLog_Click() {
-    ErrorTrap(QStringLiteral("ErrMaincmdSaveLogClickHandler"), [&] {
-        sbarMain->Panels(1).SetText(Caption("SBAR7"));
-        // The log's own dialog: nothing of the recipe's save (its folder, its file) is offered.
-        CommonDialog dialog(this);
-        Named(&dialog, QStringLiteral("cdlgSaveLog"));
-        SaveFileAs(DiagnosticsLog(), dialog);
-    });
-}
-
-void frmMain::cmdPrint_Click() {
-    ErrorTrap(QStringLiteral("ErrMaincmdPrintClickHandler"), [&] {
-        StatusText(Caption("SBAR12"));
-        MainOpenings().Preview();
-    });
-}
-
-// ---- Views -----------------------------------------------------------------------------------
-
-void frmMain::LoadViewWizards() {
-    if (MainViews().LoadViewWizards) MainViews().LoadViewWizards();
-}
-
-void frmMain::LoadViewExpert() {
-    if (MainViews().LoadViewExpert) MainViews().LoadViewExpert();
-}
-
-void frmMain::trvExpert_Click() {
-    if (MainViews().trvExpert_Click) MainViews().trvExpert_Click();
-}
-
 // ---- Help, place, events ---------------------------------------------------------------------
 
 void frmMain::ShowHelp(const QString& topic) {
@@ -1211,8 +860,8 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
         auto* widget = qobject_cast<QWidget*>(watched);
         if (key->key() != Qt::Key_F1 || !widget || widget->window() != this) break;
         ErrorTrap(QStringLiteral("ErrMainFormKeyDownHandler"), [&] {
-            ShowHelp(G.ParameterSelected ? QStringLiteral("VantorParameters.htm#") + G.SelectedHelpIndex
-                                         : QLatin1String(Pages[SSTabMain->Tab()].Topic));
+            ShowHelp(ParameterSelected ? QStringLiteral("VantorParameters.htm#") + SelectedHelpIndex
+                                       : QLatin1String(Pages[SSTabMain->Tab()].Topic));
         });
         return true;
     }
@@ -1260,40 +909,11 @@ void frmMain::Form_Resize() {
         });
     }
     // Column widths share the room inside the grid's frame, so that columns that add up to it
-    // need no horizontal scroll bar.
-    auto room = [](const CellGrid* grid) { return double(grid->ColumnRoom()); };
-    step([&] {
-        if (auto* drivers = findChild<CellGrid*>(QStringLiteral("flxDrivers"))) {
-            const double W = room(drivers);
-            for (int c = 0; c < 3; ++c) drivers->SetColWidth(c, int(std::nearbyint(W / 4)));
-            drivers->SetColWidth(3, int(std::nearbyint(W / 4 - 35)));
-        }
-    });
-    step([&] {
-        const double W = room(MSFlexExpertData);
-        if (!mnuShowAll->isChecked()) {
-            const double widths[3] = {W / 3 - 800, W / 3 + 500, W / 3 + 300};
-            for (int c = 0; c < 3; ++c) MSFlexExpertData->SetColWidth(c, int(std::nearbyint(widths[c])));
-            for (int c = 3; c <= 7; ++c) MSFlexExpertData->SetColWidth(c, 2);
-        } else {
-            const double widths[4] = {W / 4 - 1000, W / 4 + 1000, W / 4 + 600, W / 4 - 600};
-            for (int c = 0; c < 4; ++c) MSFlexExpertData->SetColWidth(c, int(std::nearbyint(widths[c])));
-            for (int c = 4; c <= 7; ++c) MSFlexExpertData->SetColWidth(c, 2);
-        }
-    });
-    step([&] {
-        const double W = room(flxDeviceStatus);
-        const double widths[3] = {W / 4, W / 2, W / 4};
-        for (int c = 0; c < 3; ++c) flxDeviceStatus->SetColWidth(c, int(std::nearbyint(widths[c])));
-    });
-    // The summary grids keep the shares their fill gave them.
-    step([&] {
-        for (CellGrid* grid : {flxConfiguration, FlxSetUp}) {
-            const double W = room(grid);
-            const double widths[4] = {W / 6, W / 6, W / 3, W / 3};
-            for (int c = 0; c < 4; ++c) grid->SetColWidth(c, int(std::nearbyint(widths[c])));
-        }
-    });
+    // need no horizontal scroll bar. The summary grids keep the shares their fill gave them.
+    step([&] { Drivers->ResizeColumns(); });
+    step([&] { Expert->ResizeParameterColumns(); });
+    step([&] { Expert->ResizeWatchColumns(); });
+    step([&] { Wizards->ResizeColumns(); });
 }
 
 // ---- Closing ---------------------------------------------------------------------------------
@@ -1331,7 +951,7 @@ void frmMain::Form_Unload(int& cancel) {
     const bool asked = ErrorTrap(QStringLiteral("ErrMainFormUnloadHandler"), [&] {
         if (G.CategoriesEdited) {
             MsgBox(Caption("MA3") + QStringLiteral("\r\n") + Caption("MA4"), vbOKOnly);
-            if (MainViews().TreeViewSave && MainViews().TreeViewSave()) G.CategoriesEdited = false;
+            if (Expert->SaveCategoryNames && Expert->SaveCategoryNames()) G.CategoriesEdited = false;
         }
         if (G.RecipeModified) {
             const int answer = MsgBox(Caption("MA5"), vbYesNoCancel);
@@ -1358,7 +978,7 @@ void frmMain::Form_Unload(int& cancel) {
     // From here on the close always ends in the prepared selection dialog or the end.
     tmrGlobal->stop();
     SetStatusPanelListener({});
-    DetachLog(rtbDiagnostics);
+    Diagnostics->DetachLog();
     ReleaseWindowsUsedWithTheMainWindow();
     frmMain::Release();
     if (G.ReturnToSelect) {
@@ -1460,6 +1080,8 @@ void InstallMainWindow() {
         if (frmSelect::IsLoaded()) frmSelect::Instance()->setVisible(shown);
     });
     frmOperatorDisplay::SetPropertiesOpener([] { MainOpenings().Properties(); });
+    // The valve-position rule captions the expert view's tree.
+    SetExpertNodeCaptionSetter(CaptionExpertNode);
     // A downloaded package goes to Add Driver, its package dialog preset.
     frmHTTPTest::SetDriverInstaller([](const QString& initDir, const QString& title, const QString& package) {
         frmMain* main = frmMain::Instance();
@@ -1470,8 +1092,6 @@ void InstallMainWindow() {
     });
     // A finished configuration wizard has the wizard list and the summaries built again.
     frmConfigureWizard::SetWizardListRefresher([] {
-        if (!frmMain::IsLoaded()) return;
-        frmMain::Instance()->lstWizards->clear();
-        frmMain::Instance()->LoadViewWizards();
+        if (frmMain::IsLoaded()) frmMain::Instance()->Wizards->RefillWizardList();
     });
 }

@@ -5,6 +5,11 @@
 // change pages (the container shows no tab headers); every page command records the page in
 // the history that Back walks.
 
+#include "mainwindow/ContentsPage.h"
+#include "mainwindow/DiagnosticsPage.h"
+#include "mainwindow/DriversPage.h"
+#include "mainwindow/ExpertView.h"
+#include "mainwindow/WizardPage.h"
 #include "widgets/FormInstance.h"
 
 #include <QMainWindow>
@@ -12,7 +17,6 @@
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <vector>
 
 class ButtonBar;
 class CellGrid;
@@ -36,30 +40,6 @@ class QTreeWidget;
 class Shape;
 class StatusBar;
 class TabControl;
-struct coll_WIZ_Menu;
-class frmMain;
-
-// Which window a double-click on the wizard list opens: the last entry opens the operator
-// display; an entry whose text equals the WizardName of a wizard row whose WizardID is exactly
-// "WIZCalibration" (the first such row, case counting) opens the calibration wizard; any other
-// entry the configuration wizard.
-enum class WizardWindow { OperatorDisplay, Calibration, Configure };
-WizardWindow WizardWindowFor(int selectedIndex, int entryCount, const QString& entryText,
-                             const coll_WIZ_Menu& rows);
-
-// The views' procedures that the shell calls; the views install them. While one is not
-// installed the call does nothing (TreeViewSave then reports nothing written).
-struct MainWindowViews {
-    std::function<void()> LoadViewWizards;
-    std::function<void()> LoadViewExpert;
-    std::function<void()> trvExpert_Click;
-    // Writes the expert-category names into the driver; true when they were written.
-    std::function<bool()> TreeViewSave;
-    // Run at the end of every main window's construction, in order: the views connect their
-    // controls' events here.
-    std::vector<std::function<void(frmMain&)>> Attach;
-};
-MainWindowViews& MainViews();
 
 // How the main window's commands open the windows of the floors below it, by their types; a
 // test may stand in for one.
@@ -77,9 +57,6 @@ struct MainWindowOpenings {
 };
 MainWindowOpenings& MainOpenings();
 
-// Opens a topic of a help file; the main window's help goes through it (tests replace it; with
-// none installed the help window shows the topic). Returns the opener it replaces.
-
 class frmMain : public QMainWindow, public DefaultInstance<frmMain> {
     Q_OBJECT
 public:
@@ -94,6 +71,14 @@ public:
 
     frmMain();
     ~frmMain() override;
+
+    // The pages, each a class of its own, made with the window and shown in SSTabMain in the
+    // order of the page numbers.
+    WizardPage* const Wizards = new WizardPage(*this);
+    ExpertView* const Expert = new ExpertView(*this);
+    DiagnosticsPage* const Diagnostics = new DiagnosticsPage(*this);
+    DriversPage* const Drivers = new DriversPage(*this);
+    ContentsPage* const Contents = new ContentsPage(*this);
 
     // Loading: places the window, sets the captions, menu states and pictures, builds the
     // views and opens on Contents.
@@ -115,104 +100,129 @@ public:
     StatusBar* sbarMain = nullptr;
     QTimer* tmrGlobal = nullptr;
 
-    // Page 0: Configuration Wizards.
-    QLabel* lblConfigWizards1 = nullptr;
-    QLabel* lblConfigWizards2 = nullptr;
-    TabControl* SSTabConfiguration = nullptr;
-    QLabel* Label4 = nullptr;
-    QLabel* lblConfigurationWizard = nullptr;
-    QPushButton* cmdSaveSummary = nullptr;
-    QPushButton* cmdShowSummary = nullptr;
-    CellGrid* flxConfiguration = nullptr;
-    CellGrid* FlxSetUp = nullptr;
-    QListWidget* lstWizards = nullptr;
+    // Page 0: Configuration Wizards. The page's own (WizardPage), reached here by name.
+    QLabel*& lblConfigWizards1 = Wizards->lblConfigWizards1;
+    QLabel*& lblConfigWizards2 = Wizards->lblConfigWizards2;
+    TabControl*& SSTabConfiguration = Wizards->SSTabConfiguration;
+    QLabel*& Label4 = Wizards->Label4;
+    QLabel*& lblConfigurationWizard = Wizards->lblConfigurationWizard;
+    QPushButton*& cmdSaveSummary = Wizards->cmdSaveSummary;
+    QPushButton*& cmdShowSummary = Wizards->cmdShowSummary;
+    CellGrid*& flxConfiguration = Wizards->flxConfiguration;
+    CellGrid*& FlxSetUp = Wizards->FlxSetUp;
+    QListWidget*& lstWizards = Wizards->lstWizards;
+    CommonDialog*& cdlgSaveSummary = Wizards->cdlgSaveSummary;
+    void LoadViewWizards() { Wizards->LoadViewWizards(); }
+    void cmdSaveSummary_Click() { Wizards->cmdSaveSummary_Click(); }
+    void cmdShowSummary_Click() { Wizards->cmdShowSummary_Click(); }
+    void lstWizards_DblClick() { Wizards->lstWizards_DblClick(); }
 
-    // Page 1: Expert View.
-    QLabel* lblExpertOne = nullptr;
-    QLabel* lblExpertTwo = nullptr;
-    QTreeWidget* trvExpert = nullptr;
-    TabControl* SSTabExpertView = nullptr;
-    CellGrid* MSFlexExpertData = nullptr;
-    QLineEdit* txtValue = nullptr;
-    QComboBox* cboValue = nullptr;
-    QCheckBox* chkValue = nullptr;
-    QPushButton* cmdSend = nullptr;
-    Shape* shpSendOnline = nullptr;
-    CellGrid* flxDeviceStatus = nullptr;
-    QLabel* lblCurrentStatus = nullptr;
-    QComboBox* cboTimePeriod = nullptr;
-    QPushButton* cmdUpdate = nullptr;
-    QPushButton* cmdAutoUpdate = nullptr;
-    QPushButton* cmdRemove = nullptr;
-    QTimer* tmrUpdate = nullptr;
+    // Page 1: Expert View. The page's own (ExpertView), reached here by name.
+    QLabel*& lblExpertOne = Expert->lblExpertOne;
+    QLabel*& lblExpertTwo = Expert->lblExpertTwo;
+    QTreeWidget*& trvExpert = Expert->trvExpert;
+    TabControl*& SSTabExpertView = Expert->SSTabExpertView;
+    CellGrid*& MSFlexExpertData = Expert->MSFlexExpertData;
+    QLineEdit*& txtValue = Expert->txtValue;
+    QComboBox*& cboValue = Expert->cboValue;
+    QCheckBox*& chkValue = Expert->chkValue;
+    QPushButton*& cmdSend = Expert->cmdSend;
+    Shape*& shpSendOnline = Expert->shpSendOnline;
+    CellGrid*& flxDeviceStatus = Expert->flxDeviceStatus;
+    QLabel*& lblCurrentStatus = Expert->lblCurrentStatus;
+    QComboBox*& cboTimePeriod = Expert->cboTimePeriod;
+    QPushButton*& cmdUpdate = Expert->cmdUpdate;
+    QPushButton*& cmdAutoUpdate = Expert->cmdAutoUpdate;
+    QPushButton*& cmdRemove = Expert->cmdRemove;
+    QTimer*& tmrUpdate = Expert->tmrUpdate;
+    QString& PresentParameterID = Expert->PresentParameterID;
+    bool& PresentValueChanged = Expert->PresentValueChanged;
+    int16_t& PresentSendRow = Expert->PresentSendRow;
+    using AutoUpdate = ExpertView::AutoUpdate;
+    AutoUpdate& AutoUpdateState = Expert->AutoUpdateState;
+    bool& ParameterSelected = Expert->ParameterSelected;
+    QString& SelectedHelpIndex = Expert->SelectedHelpIndex;
+    int16_t& SelectedRow = Expert->SelectedRow;
+    void LoadViewExpert() { Expert->LoadViewExpert(); }
+    void trvExpert_Click() { Expert->trvExpert_Click(); }
+    void LoadExpertTree1(int16_t level) { Expert->LoadExpertTree1(level); }
+    void LoadExpertTree2() { Expert->LoadExpertTree2(); }
+    void trvExpert_NodeClick() { Expert->trvExpert_NodeClick(); }
+    void mnuShowAll_Click() { Expert->mnuShowAll_Click(); }
+    void SSTabExpertView_Click(int PreviousTab) { Expert->SSTabExpertView_Click(PreviousTab); }
+    void trvExpert_AfterLabelEdit(int16_t& Cancel, QString& NewString) {
+        Expert->trvExpert_AfterLabelEdit(Cancel, NewString);
+    }
+    void MSFlexExpertData_Click() { Expert->MSFlexExpertData_Click(); }
+    void LoadCombo(const QString& BaseParameterID) { Expert->LoadCombo(BaseParameterID); }
+    void txtValue_Change() { Expert->txtValue_Change(); }
+    void txtValue_KeyPress(int16_t& KeyAscii) { Expert->txtValue_KeyPress(KeyAscii); }
+    void txtValue_LostFocus() { Expert->txtValue_LostFocus(); }
+    void cboValue_Click() { Expert->cboValue_Click(); }
+    void cboValue_LostFocus() { Expert->cboValue_LostFocus(); }
+    void chkValue_Click() { Expert->chkValue_Click(); }
+    void chkValue_LostFocus() { Expert->chkValue_LostFocus(); }
+    void mnuWorkOnline_Click() { Expert->mnuWorkOnline_Click(); }
+    void cmdSend_Click() { Expert->cmdSend_Click(); }
+    void trvExpert_DblClick() { Expert->trvExpert_DblClick(); }
+    void cmdUpdate_Click() { Expert->cmdUpdate_Click(); }
+    void GetDeviceStatusData() { Expert->GetDeviceStatusData(); }
+    void tmrUpdate_Timer() { Expert->tmrUpdate_Timer(); }
+    void cmdAutoUpdate_Click() { Expert->cmdAutoUpdate_Click(); }
+    void cmdRemove_Click() { Expert->cmdRemove_Click(); }
+    void mnuRemove_Click() { Expert->mnuRemove_Click(); }
+    void mnuClear_Click() { Expert->mnuClear_Click(); }
 
-    // Page 2: Diagnostics. rtbDiagnostics shows the diagnostics log (the document
-    // DiagnosticsLog(), which the window does not own).
-    QLabel* lblDiagnostics1 = nullptr;
-    QLabel* lblDiagnostics2 = nullptr;
-    QLabel* pctDiagnosticsLeft = nullptr;
-    QPushButton* cmdSearch = nullptr;
-    QPushButton* cmdTestDiagnostics = nullptr;
-    QPushButton* cmdSaveLog = nullptr;
-    QPushButton* cmdPrint = nullptr;
-    QPlainTextEdit* rtbDiagnostics = nullptr;
+    // Page 2: Diagnostics. The page's own (DiagnosticsPage), reached here by name.
+    QLabel*& lblDiagnostics1 = Diagnostics->lblDiagnostics1;
+    QLabel*& lblDiagnostics2 = Diagnostics->lblDiagnostics2;
+    QLabel*& pctDiagnosticsLeft = Diagnostics->pctDiagnosticsLeft;
+    QPushButton*& cmdSearch = Diagnostics->cmdSearch;
+    QPushButton*& cmdTestDiagnostics = Diagnostics->cmdTestDiagnostics;
+    QPushButton*& cmdSaveLog = Diagnostics->cmdSaveLog;
+    QPushButton*& cmdPrint = Diagnostics->cmdPrint;
+    QPlainTextEdit*& rtbDiagnostics = Diagnostics->rtbDiagnostics;
+    void cmdSearch_Click() { Diagnostics->cmdSearch_Click(); }
+    void cmdTestDiagnostics_Click() { Diagnostics->cmdTestDiagnostics_Click(); }
+    void cmdSaveLog_Click() { Diagnostics->cmdSaveLog_Click(); }
+    void cmdPrint_Click() { Diagnostics->cmdPrint_Click(); }
 
-    // Page 3: Manage Device Drivers (frmMainDrivers.cpp): the driver grid with every driver
-    // folder of every language (row 0 the header, one row per driver, one empty row last), its
-    // heading, the Add and Delete buttons and the hidden folder list.
-    QLabel* lblDeviceDrivers = nullptr;
-    CellGrid* flxDrivers = nullptr;
-    QPushButton* cmdAdd = nullptr;
-    QPushButton* cmdDelete = nullptr;
-    DirListBox* dirDrivers = nullptr;
-    // The driver folder of each grid row (by row number; empty for the header and the last row).
-    QStringList DriverRowFolders;
-    // Captions "DD1", "MP48", "MP49".
-    void SetDriverPageCaptions();
-    // Rebuilds the grid: the current language's drivers first, then English, French, Italian,
-    // Spanish and German (each language once, letter case ignored), each in folder-name order.
-    // A missing language folder or a folder that is no driver folder is left out with a line in
-    // the diagnostics log. Columns: the driver name before its last "_", after it, the language,
-    // the folder's time in the locale's short date and time format.
-    void LoadViewDriverManagement();
-    // Column widths: a quarter of the grid's width each, the last 35 twips less.
-    void SetDriverColumnWidths();
-    // Add Driver: asks for a package in cdlgAddDriver (start folder Device_Database/Backups, title
-    // as a caller set it), installs it into its driver folder ("DD8" first when that folder
-    // exists; "DD7" for a refused name or package, nothing changed), then shows "SBAR22", the
-    // prefix and "SBAR23" and rebuilds the grid with the installed driver's row current and the
-    // selection dialog's list. The download dialog hands its package to it (InstallMainWindow).
-    void cmdAdd_Click();
-    // Delete Driver: "COMM20" with fewer than two drivers listed, "DD4" without a driver row
-    // selected; after Yes to "DD5" the folder the row lists is renamed out of sight and removed
-    // (read-only files included, links removed, not followed), the row goes, panel 1 shows
-    // "SBAR22" ... "SBAR24" and DeviceDrivers is rewritten from the grid in one transaction. A
-    // folder that cannot be renamed keeps its row ("PV180"); a failed rewrite says so ("PV181").
-    void cmdDelete_Click();
-    // Opens the driver download dialog (nothing in the program calls it).
-    void cmdInternet_Click();
-    // The package dialog of Add Driver.
-    CommonDialog* cdlgAddDriver = nullptr;
-    // A press stops redrawing; the release reduces the selection to the row pressed.
-    void flxDrivers_MouseDown();
-    void flxDrivers_MouseUp();
+    // Page 3: Manage Device Drivers. The page's own (DriversPage), reached here by name.
+    QLabel*& lblDeviceDrivers = Drivers->lblDeviceDrivers;
+    CellGrid*& flxDrivers = Drivers->flxDrivers;
+    QPushButton*& cmdAdd = Drivers->cmdAdd;
+    QPushButton*& cmdDelete = Drivers->cmdDelete;
+    DirListBox*& dirDrivers = Drivers->dirDrivers;
+    CommonDialog*& cdlgAddDriver = Drivers->cdlgAddDriver;
+    QStringList& DriverRowFolders = Drivers->DriverRowFolders;
+    void SetDriverPageCaptions() { Drivers->SetDriverPageCaptions(); }
+    void LoadViewDriverManagement() { Drivers->LoadViewDriverManagement(); }
+    void SetDriverColumnWidths() { Drivers->SetDriverColumnWidths(); }
+    void cmdAdd_Click() { Drivers->cmdAdd_Click(); }
+    void cmdDelete_Click() { Drivers->cmdDelete_Click(); }
+    void cmdInternet_Click() { Drivers->cmdInternet_Click(); }
+    void flxDrivers_MouseDown() { Drivers->flxDrivers_MouseDown(); }
+    void flxDrivers_MouseUp() { Drivers->flxDrivers_MouseUp(); }
 
-    // Page 4: Contents.
-    ClickLabel* lblContentsBack = nullptr;
-    ImageBox* imgConfigWizard = nullptr;
-    ClickLabel* lblContentsOne = nullptr;
-    Line* Line1 = nullptr;
-    ImageBox* imgExpertView = nullptr;
-    ClickLabel* lblContentsTwo = nullptr;
-    Line* Line2 = nullptr;
-    ImageBox* imgDiagnostics = nullptr;
-    ClickLabel* lblContentsThree = nullptr;
-    Line* Line3 = nullptr;
-    ImageBox* imgManageDeviceDrivers = nullptr;
-    ClickLabel* lblContentsFour = nullptr;
-    Line* Line4 = nullptr;
-    QLabel* lblContentsPopUp = nullptr;
-    ImageBox* picMainContents = nullptr;
+    // Page 4: Contents. The page's own (ContentsPage), reached here by name; its links' clicks
+    // are the page commands below.
+    ClickLabel*& lblContentsBack = Contents->lblContentsBack;
+    ImageBox*& imgConfigWizard = Contents->imgConfigWizard;
+    ClickLabel*& lblContentsOne = Contents->lblContentsOne;
+    Line*& Line1 = Contents->Line1;
+    ImageBox*& imgExpertView = Contents->imgExpertView;
+    ClickLabel*& lblContentsTwo = Contents->lblContentsTwo;
+    Line*& Line2 = Contents->Line2;
+    ImageBox*& imgDiagnostics = Contents->imgDiagnostics;
+    ClickLabel*& lblContentsThree = Contents->lblContentsThree;
+    Line*& Line3 = Contents->Line3;
+    ImageBox*& imgManageDeviceDrivers = Contents->imgManageDeviceDrivers;
+    ClickLabel*& lblContentsFour = Contents->lblContentsFour;
+    Line*& Line4 = Contents->Line4;
+    QLabel*& lblContentsPopUp = Contents->lblContentsPopUp;
+    ImageBox*& picMainContents = Contents->picMainContents;
+    void lblContentsLink_MouseMove(int link) { Contents->lblContentsLink_MouseMove(link); }
+    void lblContentsBack_MouseMove() { Contents->lblContentsBack_MouseMove(); }
 
     // Menus.
     QMenu* mnuFile = nullptr;
@@ -260,8 +270,6 @@ public:
     std::array<int16_t, 101> GlobalScreenHistory{};
     // Set when the user cancels the close's save question (or its save); File New reads it.
     bool UnloadCancelled = false;
-    // The parameter-grid row waiting for the single send; 0 for none.
-    int16_t PresentSendRow = 0;
 
     // Place of the window in twips, and its state (0 normal, 1 minimised, 2 maximised).
     int Left() const;
@@ -280,13 +288,12 @@ public:
     void mnuDiagnostics_Click();
     void mnuDeviceDrivers_Click();
 
-    // Contents page.
+    // The Contents page's links.
     void lblContentsOne_Click();
     void lblContentsTwo_Click();
     void lblContentsThree_Click();
     void lblContentsFour_Click();
-    void lblContentsLink_MouseMove(int link);
-    void lblContentsBack_MouseMove();
+    // The header's title opens the View menu.
     void lblMainExpert_Click();
 
     // File, Edit, Settings, Help.
@@ -307,39 +314,6 @@ public:
     void mnuRecipeSend_Click();
     void tbarMenu_ButtonClick(int index);
     void tbarMenu_ButtonMenuClick(const QString& key);
-    void lstWizards_DblClick();
-
-    // Diagnostics page.
-    void cmdSearch_Click();
-    void cmdTestDiagnostics_Click();
-    void cmdSaveLog_Click();
-    void cmdPrint_Click();
-
-    // The views (installed by them, see MainViews()).
-    void LoadViewWizards();
-    void LoadViewExpert();
-    void trvExpert_Click();
-
-    // Expert view: tree, parameter grid and its in-place editors (frmMainExpert.cpp).
-    // PresentParameterID: BaseParameterID of the grid row clicked last. PresentValueChanged: the
-    // open editor reported a change since the grid click opened it.
-    QString PresentParameterID;
-    bool PresentValueChanged = false;
-    void LoadExpertTree1(int16_t level);
-    void LoadExpertTree2();
-    void trvExpert_NodeClick();
-    void mnuShowAll_Click();
-    void SSTabExpertView_Click(int PreviousTab);
-    void trvExpert_AfterLabelEdit(int16_t& Cancel, QString& NewString);
-    void MSFlexExpertData_Click();
-    void LoadCombo(const QString& BaseParameterID);
-    void txtValue_Change();
-    void txtValue_KeyPress(int16_t& KeyAscii);
-    void txtValue_LostFocus();
-    void cboValue_Click();
-    void cboValue_LostFocus();
-    void chkValue_Click();
-    void chkValue_LostFocus();
 
     // Save As: asks for the file (the save dialog in the driver's recipe folder, "XML
     // Files(*.xml)|*.xml"), asks before replacing a file (No asks for the file again), asks for
@@ -359,25 +333,6 @@ public:
     // Opens a topic of the help file (HelpFilePath).
     void ShowHelp(const QString& topic);
 
-    // The device summary of the Configuration Wizards page (WizardPage.cpp).
-    CommonDialog* cdlgSaveSummary = nullptr;
-    void cmdSaveSummary_Click();
-    void cmdShowSummary_Click();
-    // Work Online and the single send of the clicked parameter-grid row (SingleSend.cpp).
-    void mnuWorkOnline_Click();
-    void cmdSend_Click();
-    // The watch grid on the expert view's second tab (WatchGrid.cpp).
-    void trvExpert_DblClick();
-    void cmdUpdate_Click();
-    void GetDeviceStatusData();
-    void tmrUpdate_Timer();
-    void cmdAutoUpdate_Click();
-    void cmdRemove_Click();
-    void mnuRemove_Click();
-    void mnuClear_Click();
-    // Auto Update's state; the button's caption follows it.
-    enum class AutoUpdate { Off, Choosing, Running };
-    AutoUpdate AutoUpdateState = AutoUpdate::Off;
     // Set while an operation waits on the device. A close asked meanwhile (Exit, the close box,
     // File New) waits for DeviceWorkEnded, which runs it.
     bool DeviceBusy = false;
@@ -388,6 +343,10 @@ public:
     // Resizing: the minimum size, the controls in proportion (modResize.h), the grids' columns.
     void Form_Resize();
 
+    // Panel 1 of the status bar shows the text, in the type that is not bold (the pages' commands
+    // say there what they do).
+    void StatusText(const QString& text);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -396,12 +355,6 @@ protected:
 private:
     void BuildHeader(QWidget* client);
     void BuildMenus();
-    void BuildPageWizards(QWidget* page);
-    void BuildPageExpert(QWidget* page);
-    void BuildPageDiagnostics(QWidget* page);
-    void BuildPageContents(QWidget* page);
-    // The driver page's grid, buttons and folder list on page.
-    void BuildDriverPage(QWidget* page);
     void SetCaptions();
 
     // Steps of the page commands.
@@ -411,10 +364,8 @@ private:
     void HeaderPicture(int page);
     void HeaderCaption(int page);
     void StatusText(int page);
-    void StatusText(const QString& text);
     void SetBack(bool enabled);
     void EditMenu(bool on);
-    void RefillWizardList();
     void DeviceFamilyStep();
     void SendRecipe(bool closeFirst);
 
@@ -423,11 +374,8 @@ private:
     bool SaveSteps(const std::function<RecipeSaveResult()>& save);
 
     bool IsCurrent() const;
-    static void DetachLog(QPlainTextEdit* view);
 
     QTimer* m_clock = nullptr;
-    // The driver grid's row where the mouse was pressed.
-    int m_driverPressRow = 0;
     bool m_closing = false;
     // A close asked while DeviceBusy: none, the close, or File New.
     enum class PendingClose { None, Close, FileNew };

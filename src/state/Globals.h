@@ -78,13 +78,6 @@ struct Globals : DriverCollectionSet {
     int16_t ParamFound = 0;
     int16_t LinearParamIndex = 0;
 
-    // The expert grid's selection: F1 opens the parameter's help topic (SelectedHelpIndex is its
-    // anchor) while ParameterSelected is set.
-    bool ParameterSelected = false;
-    QString SelectedHelpIndex;
-    // The expert grid's row clicked last (the single send reads that row's cells).
-    int16_t SelectedRow = 0;
-
     // Flags passed between windows and engines.
     bool RecipeModified = false;
     QString RecipeFileName;

@@ -93,6 +93,18 @@ QWidget* TabControl::Page(int tab) const {
     return m_pages[size_t(tab)];
 }
 
+void TabControl::SetPage(int tab, QWidget* page) {
+    CheckTab(tab);
+    QWidget* old = m_pages[size_t(tab)];
+    if (!page || page == old) return;
+    page->setParent(this);
+    m_pages[size_t(tab)] = page;
+    delete old;
+    page->setVisible(tab == m_tab);
+    NamePages();
+    Layout();
+}
+
 void TabControl::NamePages() {
     for (int i = 0; i < Tabs(); ++i)
         m_pages[size_t(i)]->setObjectName(objectName() + QStringLiteral("_%1").arg(i));

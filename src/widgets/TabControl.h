@@ -38,6 +38,9 @@ public:
 
     // The page of a tab, the parent of that tab's controls.
     QWidget* Page(int tab) const;
+    // Puts a page made elsewhere (a class of its own) in place of the tab's page, which goes with
+    // its controls. The new page becomes a child of the control, named and placed as the others.
+    void SetPage(int tab, QWidget* page);
     // The tab strip (tests click its tabs).
     QTabBar* TabBar() const { return m_bar; }
 

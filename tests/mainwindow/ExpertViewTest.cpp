@@ -420,10 +420,10 @@ TEST_F(ExpertView, AClickRecordsTheRowAndOpensTheTextEditorOverTheCell) {
     G.FixedDecimalEdit = false;
     ClickRow("P300");
     const int r = RowOf("P300");
-    EXPECT_EQ(G.SelectedRow, r);
+    EXPECT_EQ(main->SelectedRow, r);
     EXPECT_EQ(main->PresentSendRow, r);
-    EXPECT_EQ(G.SelectedHelpIndex, "h300");
-    EXPECT_TRUE(G.ParameterSelected);
+    EXPECT_EQ(main->SelectedHelpIndex, "h300");
+    EXPECT_TRUE(main->ParameterSelected);
     EXPECT_EQ(main->PresentParameterID, "P300");
     EXPECT_EQ(main->sbarMain->Panels(1).Text(), "[SBAR6]");
     ASSERT_TRUE(main->txtValue->isVisible());
@@ -447,7 +447,7 @@ TEST_F(ExpertView, ANoEditRowIsGreyedAndOpensNoEditor) {
     ClickRow("P1000");
     const int r = RowOf("P1000");
     EXPECT_EQ(main->PresentParameterID, "P1000");
-    EXPECT_EQ(G.SelectedHelpIndex, "h1000");
+    EXPECT_EQ(main->SelectedHelpIndex, "h1000");
     EXPECT_EQ(grid->CellBackColor(r, 2), 0xE0E0E0);
     EXPECT_EQ(grid->CellForeColor(r, 2), 0x808080);
     EXPECT_FALSE(main->txtValue->isVisible() || main->cboValue->isVisible() || main->chkValue->isVisible());
@@ -510,7 +510,7 @@ TEST_F(ExpertView, TextCommitsOnlyAChangedNumber) {
     ClickRow("P300");
     FocusElsewhere();
     EXPECT_FALSE(main->txtValue->isVisible());
-    EXPECT_FALSE(G.ParameterSelected);
+    EXPECT_FALSE(main->ParameterSelected);
     EXPECT_FALSE(G.RecipeModified);
     // Emptied: nothing either.
     ClickRow("P300");

@@ -82,11 +82,9 @@ protected:
         previousEnd = SetEndProgramHandler([this] { ++ended; });
         previousHelp =
             SetHelpOpener([this](const QString& file, const QString& topic) { help << file + "|" + topic; });
-        views = MainViews();
         main = frmMain::Instance();
     }
     void TearDown() override {
-        MainViews() = views;
         frmMain::Release();
         frmWarning::Release();
         frmSelect::Release();
@@ -113,7 +111,6 @@ protected:
     TempAppFolder app;
     DialogResponder boxes;
     frmMain* main = nullptr;
-    MainWindowViews views; // the views' procedures, as the test found them
     int ended = 0;
     QStringList help;
     std::function<void()> previousEnd;
@@ -279,8 +276,8 @@ TEST_F(MainWindow, F1OpensThePagesTopicWhateverTheModifiers) {
     main->mnuCompleteContents_Click();
     QTest::keyClick(main, Qt::Key_F1, Qt::ShiftModifier);
     QTest::keyClick(main, Qt::Key_F1, Qt::ControlModifier);
-    G.ParameterSelected = true;
-    G.SelectedHelpIndex = "P17";
+    main->ParameterSelected = true;
+    main->SelectedHelpIndex = "P17";
     QTest::keyClick(main, Qt::Key_F1);
     main->mnuContents_Click();
     main->tbarMenu->Button(5)->click();
@@ -576,8 +573,7 @@ TEST_F(MainWindow, AModifiedRecipeIsOfferedForSavingInsteadOfTheExitQuestion) {
     G.RecipeModified = true;
     G.CategoriesEdited = true;
     int categorySaves = 0;
-    const MainWindowViews installed = MainViews();
-    MainViews().TreeViewSave = [&] {
+    main->Expert->SaveCategoryNames = [&] {
         ++categorySaves;
         return false;
     };
@@ -601,7 +597,7 @@ TEST_F(MainWindow, AModifiedRecipeIsOfferedForSavingInsteadOfTheExitQuestion) {
     EXPECT_EQ(ended, 0);
 
     // No closes; category names written are not saved again.
-    MainViews().TreeViewSave = [&] {
+    main->Expert->SaveCategoryNames = [&] {
         ++categorySaves;
         return true;
     };
@@ -613,7 +609,6 @@ TEST_F(MainWindow, AModifiedRecipeIsOfferedForSavingInsteadOfTheExitQuestion) {
     EXPECT_EQ(ended, 1);
     EXPECT_FALSE(G.CategoriesEdited);
     EXPECT_TRUE(G.RecipeModified);
-    MainViews() = installed;
 }
 
 TEST_F(MainWindow, FileNewReturnsToThePreparedSelectionWithNewCollections) {

@@ -38,7 +38,7 @@ protected:
         grid->SetTextMatrix(1, 0, QString::number(item.ParameterAddress));
         grid->SetTextMatrix(1, 3, value);
         grid->SetTextMatrix(1, 4, item.BaseParameterID);
-        G.SelectedRow = 1;
+        main->SelectedRow = 1;
         main->PresentSendRow = 1;
     }
     void Send() { QTest::mouseClick(main->cmdSend, Qt::LeftButton); }

@@ -143,8 +143,8 @@ TEST_F(TreeViewSaving, ARenameInTheTreeReachesTheDriver) {
     QTest::keyClick(editor, Qt::Key_Return);
     QApplication::processEvents(); // the edit ends in a queued call
     EXPECT_TRUE(G.CategoriesEdited);
-    ASSERT_TRUE(MainViews().TreeViewSave);
-    EXPECT_TRUE(MainViews().TreeViewSave());
+    ASSERT_TRUE(main->Expert->SaveCategoryNames);
+    EXPECT_TRUE(main->Expert->SaveCategoryNames());
     frmMain::Release();
     QApplication::processEvents();
 

@@ -23,7 +23,6 @@
 
 #ifdef PARVANE_WINDOW_TESTS
 #include "commsui/CommsWindows.h"
-#include "mainwindow/Views.h"
 #include "mainwindow/frmMain.h"
 #include "printing/PrintingWindows.h"
 #include "support/HelpStarts.h"
@@ -137,7 +136,6 @@ int main(int argc, char** argv) {
 #ifdef PARVANE_WINDOW_TESTS
     InstallWidgetHooks();
     InstallMainWindow();
-    InstallViews();
     InstallCommsWindows();
     InstallWizardWindows();
     InstallPrintingWindows();

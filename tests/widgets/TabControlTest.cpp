@@ -2,6 +2,7 @@
 // code and by the user, and the hidden tab strip.
 #include "widgets/TabControl.h"
 
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTest>
@@ -54,6 +55,28 @@ TEST(TabControl, PagesByNameAndOnlyTheCurrentShows) {
     EXPECT_FALSE(t.TabBar()->isVisible());
     EXPECT_EQ(t.Page(4)->geometry(), t.rect());
     EXPECT_EQ(t.TabHeight(), 0);
+}
+
+// A page of its own takes the tab's place: named, placed and shown as the one it replaces.
+TEST(TabControl, APageOfItsOwnTakesTheTabsPlace) {
+    TabControl t(3);
+    t.setObjectName("SSTabMain");
+    t.resize(400, 300);
+    QPointer<QWidget> old = t.Page(1);
+    auto* mine = new QWidget;
+    t.SetPage(1, mine);
+    EXPECT_TRUE(old.isNull());
+    EXPECT_EQ(t.Page(1), mine);
+    EXPECT_EQ(mine->parentWidget(), &t);
+    EXPECT_EQ(mine->objectName(), "SSTabMain_1");
+    EXPECT_EQ(mine->geometry(), t.Page(0)->geometry());
+    t.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&t));
+    EXPECT_FALSE(mine->isVisible());
+    t.SetTab(1);
+    EXPECT_TRUE(mine->isVisible());
+    EXPECT_FALSE(t.Page(0)->isVisible());
+    EXPECT_THROW(t.SetPage(3, new QWidget(&t)), std::exception);
 }
 
 } // namespace

@@ -1,6 +1,4 @@
-// The main window's Manage Device Drivers page: the driver grid with every driver folder of every
-// language, and its mouse handling.
-#include "mainwindow/frmMain.h"
+#include "mainwindow/DriversPage.h"
 
 #include "app/frmHTTPTest.h"
 #include "app/frmSelect.h"
@@ -9,6 +7,8 @@
 #include "app/modMain.h"
 #include "comms/modFile.h"
 #include "core/modErrorHandling.h"
+#include "mainwindow/MainPageKit.h"
+#include "mainwindow/frmMain.h"
 #include "platform/AppFolder.h"
 #include "platform/Display.h"
 #include "platform/MsgBox.h"
@@ -33,25 +33,18 @@ void LogSkipped(const QString& line) {
     AddTextToBox(DiagnosticsLog(), LogTime() + QStringLiteral(": ") + line, LogColour::Red);
 }
 
-// Resizing the grid sets the column widths again.
-class GridResizeWatch : public QObject {
-public:
-    explicit GridResizeWatch(frmMain* owner) : QObject(owner), m_owner(owner) {
-        setObjectName(QStringLiteral("GridResizeWatch"));
-    }
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Resize) m_owner->SetDriverColumnWidths();
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    frmMain* m_owner;
-};
-
 } // namespace
 
-void frmMain::BuildDriverPage(QWidget* page) {
-    flxDrivers = MakeControl<CellGrid>(page, "flxDrivers", 0, 480, 12015, 4935);
+DriversPage::DriversPage(frmMain& main) : QFrame(&main), m_main(main) {}
+
+bool DriversPage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == flxDrivers && event->type() == QEvent::Resize) SetDriverColumnWidths();
+    return QFrame::eventFilter(watched, event);
+}
+
+void DriversPage::Build() {
+    lblDeviceDrivers = HeaderLabel(this, "lblDeviceDrivers", 0, 60, 12015, 375, false);
+    flxDrivers = MakeControl<CellGrid>(this, "flxDrivers", 0, 480, 12015, 4935);
     flxDrivers->SetCols(4);
     flxDrivers->SetSelectionMode(CellGrid::flexSelectionByRow);
     QPalette pal = flxDrivers->palette();
@@ -60,10 +53,10 @@ void frmMain::BuildDriverPage(QWidget* page) {
     pal.setColor(QPalette::Inactive, QPalette::Highlight, QColor(255, 255, 192));
     pal.setColor(QPalette::Inactive, QPalette::HighlightedText, pal.color(QPalette::WindowText));
     flxDrivers->setPalette(pal);
-    flxDrivers->installEventFilter(new GridResizeWatch(this));
+    flxDrivers->installEventFilter(this);
     // The two buttons end at the grid's right edge, wide enough for their longest captions.
-    cmdAdd = MakeControl<QPushButton>(page, "cmdAdd", 7785, 5700, 2055, 375);
-    cmdDelete = MakeControl<QPushButton>(page, "cmdDelete", 9960, 5700, 2055, 375);
+    cmdAdd = MakeControl<QPushButton>(this, "cmdAdd", 7785, 5700, 2055, 375);
+    cmdDelete = MakeControl<QPushButton>(this, "cmdDelete", 9960, 5700, 2055, 375);
     dirDrivers = MakeControl<DirListBox>(this, "dirDrivers");
     cdlgAddDriver = MakeControl<CommonDialog>(this, "cdlgAddDriver");
 
@@ -71,25 +64,31 @@ void frmMain::BuildDriverPage(QWidget* page) {
             Trapped("ErrMainflxDriversMouseDownHandler", [this] { flxDrivers_MouseDown(); }));
     connect(flxDrivers, &CellGrid::MouseUp, this,
             Trapped("ErrMainflxDriversMouseUpHandler", [this] { flxDrivers_MouseUp(); }));
-    connect(cmdAdd, &QPushButton::clicked, this, &frmMain::cmdAdd_Click);
+    connect(cmdAdd, &QPushButton::clicked, this, &DriversPage::cmdAdd_Click);
     connect(cmdDelete, &QPushButton::clicked, this,
-            Trapped("ErrMaincmdDeleteClickHandler", this, &frmMain::cmdDelete_Click));
+            Trapped("ErrMaincmdDeleteClickHandler", this, &DriversPage::cmdDelete_Click));
 }
 
-void frmMain::SetDriverPageCaptions() {
+void DriversPage::SetDriverPageCaptions() {
     lblDeviceDrivers->setText(G.LanguageTexts(QStringLiteral("DD1")));
     cmdAdd->setText(G.LanguageTexts(QStringLiteral("MP48")));
     cmdDelete->setText(G.LanguageTexts(QStringLiteral("MP49")));
 }
 
-void frmMain::SetDriverColumnWidths() {
+void DriversPage::SetDriverColumnWidths() {
     // The room inside the grid's frame, so that the columns need no horizontal scroll bar.
     const int quarter = int(std::lround(flxDrivers->ColumnRoom() / 4.0));
     for (int c = 0; c < 3; ++c) flxDrivers->SetColWidth(c, quarter);
     flxDrivers->SetColWidth(3, quarter - 35);
 }
 
-void frmMain::LoadViewDriverManagement() {
+void DriversPage::ResizeColumns() {
+    const double W = flxDrivers->ColumnRoom();
+    for (int c = 0; c < 3; ++c) flxDrivers->SetColWidth(c, int(std::nearbyint(W / 4)));
+    flxDrivers->SetColWidth(3, int(std::nearbyint(W / 4 - 35)));
+}
+
+void DriversPage::LoadViewDriverManagement() {
     struct Found {
         DriverFolders::DriverFolder folder;
         QString language;
@@ -153,12 +152,12 @@ void frmMain::LoadViewDriverManagement() {
     }
 }
 
-void frmMain::flxDrivers_MouseDown() {
+void DriversPage::flxDrivers_MouseDown() {
     m_driverPressRow = flxDrivers->Row();
     flxDrivers->SetRedraw(false);
 }
 
-void frmMain::flxDrivers_MouseUp() {
+void DriversPage::flxDrivers_MouseUp() {
     // A drag ends with only the row where it started selected.
     if (m_driverPressRow > 0 && m_driverPressRow < flxDrivers->Rows() &&
         (flxDrivers->Row() != m_driverPressRow || flxDrivers->RowSel() != m_driverPressRow))
@@ -182,9 +181,9 @@ void RefreshSelectionList() {
 
 } // namespace
 
-void frmMain::cmdAdd_Click() {
+void DriversPage::cmdAdd_Click() {
     ErrorTrap(QStringLiteral("ErrMaincmdAddClickHandler"), [&] {
-        sbarMain->Panels(1).SetText(Caption("SBAR4"));
+        m_main.sbarMain->Panels(1).SetText(Caption("SBAR4"));
         cdlgAddDriver->InitDir = AppFolder::Join(QStringLiteral("Device_Database/Backups"));
         cdlgAddDriver->Filter = QStringLiteral("Zip Files (*.zip)|*.zip");
         cdlgAddDriver->ShowOpen();
@@ -205,8 +204,8 @@ void frmMain::cmdAdd_Click() {
         // Panel 1 says that the driver is being installed while the package is unpacked, then what
         // became of it.
         const auto driverStatus = [&](const char* key) {
-            sbarMain->Panels(1).SetText(Caption("SBAR22") + QLatin1Char(' ') + name->Prefix +
-                                        QLatin1Char(' ') + Caption(key));
+            m_main.sbarMain->Panels(1).SetText(Caption("SBAR22") + QLatin1Char(' ') + name->Prefix +
+                                               QLatin1Char(' ') + Caption(key));
         };
         driverStatus("SBAR23");
         try {
@@ -233,7 +232,7 @@ void frmMain::cmdAdd_Click() {
     });
 }
 
-void frmMain::cmdDelete_Click() {
+void DriversPage::cmdDelete_Click() {
     if (flxDrivers->Rows() < 4) {
         MsgBox(Caption("COMM20"), vbOKOnly);
         return;
@@ -244,7 +243,7 @@ void frmMain::cmdDelete_Click() {
         MsgBox(Caption("DD4"), vbOKOnly);
         return;
     }
-    sbarMain->Panels(1).SetText(Caption("SBAR10"));
+    m_main.sbarMain->Panels(1).SetText(Caption("SBAR10"));
     const QString language = flxDrivers->TextMatrix(row, 2);
     const QString prompt = Caption("DD5") + QLatin1Char(' ') + flxDrivers->TextMatrix(row, 0) +
                            QStringLiteral(" (") + language + QStringLiteral(") Driver?");
@@ -265,8 +264,9 @@ void frmMain::cmdDelete_Click() {
     if (!KillAllFolder(doomed)) LogRed(Caption("PV364") + QLatin1Char(' ') + doomed);
     flxDrivers->RemoveItem(row);
     DriverRowFolders.removeAt(row);
-    sbarMain->Panels(1).SetText(Caption("SBAR22") + QLatin1Char(' ') + driverName + QStringLiteral("- ") +
-                                language + QLatin1Char(' ') + Caption("SBAR24"));
+    m_main.sbarMain->Panels(1).SetText(Caption("SBAR22") + QLatin1Char(' ') + driverName +
+                                       QStringLiteral("- ") + language + QLatin1Char(' ') +
+                                       Caption("SBAR24"));
     RefreshSelectionList();
 
     QList<QStringList> rows;
@@ -282,9 +282,9 @@ void frmMain::cmdDelete_Click() {
     }
 }
 
-void frmMain::cmdInternet_Click() {
+void DriversPage::cmdInternet_Click() {
     ErrorTrap(QStringLiteral("ErrMaincmdInternetClickHandler"), [&] {
-        sbarMain->Panels(1).SetText(Caption("SBAR11"));
+        m_main.sbarMain->Panels(1).SetText(Caption("SBAR11"));
         frmHTTPTest::Instance()->exec();
     });
 }

@@ -1,9 +1,9 @@
-// The expert view of the main window: the category tree, the parameter grid and its in-place
-// editors (frmMain members), and what connects them to their controls.
+#include "mainwindow/ExpertView.h"
+
 #include "comms/modFile.h"
 #include "core/modErrorHandling.h"
 #include "core/modNumbers.h"
-#include "mainwindow/ExpertView.h"
+#include "mainwindow/MainPageKit.h"
 #include "mainwindow/frmMain.h"
 #include "mainwindow/modTarkel.h"
 #include "platform/MsgBox.h"
@@ -14,6 +14,7 @@
 #include "rules/modWarning.h"
 #include "state/Globals.h"
 #include "widgets/CellGrid.h"
+#include "widgets/Shapes.h"
 #include "widgets/StatusBar.h"
 #include "widgets/TabControl.h"
 #include "widgets/WindowKit.h"
@@ -25,7 +26,9 @@
 #include <QFocusEvent>
 #include <QHash>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSet>
 #include <QStyle>
 #include <QStyledItemDelegate>
@@ -106,12 +109,12 @@ QIcon TreeIcon(int normal, int selected) {
 }
 
 // The node selected in the tree, or none.
-QTreeWidgetItem* SelectedNode(const frmMain& w) {
+QTreeWidgetItem* SelectedNode(const ExpertView& w) {
     QTreeWidgetItem* node = w.trvExpert->currentItem();
     return node && node->isSelected() ? node : nullptr;
 }
 
-void HideEditors(frmMain& w) {
+void HideEditors(ExpertView& w) {
     w.cboValue->hide();
     w.txtValue->hide();
     w.chkValue->hide();
@@ -123,13 +126,13 @@ double GridWidth(const CellGrid* grid) {
     return grid->ColumnRoom();
 }
 
-void SetParameterWidths(frmMain& w) {
-    const auto widths = ExpertColumnWidths(GridWidth(w.MSFlexExpertData), w.mnuShowAll->isChecked());
+void SetParameterWidths(ExpertView& w) {
+    const auto widths = ExpertColumnWidths(GridWidth(w.MSFlexExpertData), w.ShowAll());
     for (int col = 0; col < int(widths.size()); ++col)
         w.MSFlexExpertData->SetColWidth(col, widths[size_t(col)]);
 }
 
-void SetWatchHeader(frmMain& w) {
+void SetWatchHeader(ExpertView& w) {
     CellGrid* grid = w.flxDeviceStatus;
     const double V = GridWidth(grid);
     grid->SetColWidth(0, int(std::nearbyint(V / 4)));
@@ -138,13 +141,6 @@ void SetWatchHeader(frmMain& w) {
     grid->SetTextMatrix(0, 0, Caption("EXG1"));
     grid->SetTextMatrix(0, 1, Caption("EXG5"));
     grid->SetTextMatrix(0, 2, Caption("EXG2"));
-}
-
-void StatusSelected(frmMain& w) {
-    QFont font = w.sbarMain->font();
-    font.setBold(false);
-    w.sbarMain->setFont(font);
-    w.sbarMain->Panels(1).SetText(Caption("SBAR6"));
 }
 
 void SetEditorBackground(QWidget* editor) {
@@ -190,7 +186,7 @@ private:
 
 // Runs the fill of the parameter grid for the selected node; the watch grid's header is
 // written again on tab 1 when watchHeader is set.
-void FillParameterGrid(frmMain& w, bool watchHeader) {
+void FillParameterGrid(ExpertView& w, bool watchHeader) {
     ErrorTrap(QStringLiteral("ErrMaintrvExpertClickHandler"), [&] {
         CellGrid* grid = w.MSFlexExpertData;
         const bool parametersTab = w.SSTabExpertView->Tab() == 0;
@@ -259,10 +255,13 @@ QTreeWidgetItem* FindNode(QTreeWidget* tree, const QString& key) {
     return nullptr;
 }
 
-// Connects the view's controls in one main window and holds the state of its events.
+} // namespace
+
+// Connects the view's controls and watches their events. It goes before the controls do: a
+// control being destroyed still sends events to its filters.
 class ExpertViewEvents : public QObject {
 public:
-    explicit ExpertViewEvents(frmMain& w) : QObject(&w), m_w(w) {
+    ExpertViewEvents(ExpertView& w, QAction* showAll) : QObject(&w), m_w(w) {
         setObjectName(QStringLiteral("ExpertViewEvents"));
         QTreeWidget* tree = w.trvExpert;
         tree->setItemDelegate(new LabelDelegate(w, tree));
@@ -270,30 +269,27 @@ public:
         tree->setSelectionMode(QAbstractItemView::SingleSelection);
         tree->viewport()->installEventFilter(this);
         connect(tree, &QTreeWidget::itemSelectionChanged, this, [this] {
-            if (!Building) m_w.trvExpert_Click();
+            if (!m_w.Building) m_w.trvExpert_Click();
         });
         connect(tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
             // A click that selected the node has filled already.
-            if (item == m_selectedBeforePress && !Building) m_w.trvExpert_Click();
+            if (item == m_selectedBeforePress && !m_w.Building) m_w.trvExpert_Click();
         });
-        connect(w.SSTabExpertView, &TabControl::Click, &w, &frmMain::SSTabExpertView_Click);
-        connect(w.MSFlexExpertData, &CellGrid::Click, &w, &frmMain::MSFlexExpertData_Click);
+        connect(w.SSTabExpertView, &TabControl::Click, &w, &ExpertView::SSTabExpertView_Click);
+        connect(w.MSFlexExpertData, &CellGrid::Click, &w, &ExpertView::MSFlexExpertData_Click);
         // The menu item's own toggle is undone: the command inverts the state itself.
-        connect(w.mnuShowAll, &QAction::triggered, &w, [this] {
-            m_w.mnuShowAll->setChecked(!m_w.mnuShowAll->isChecked());
+        connect(showAll, &QAction::triggered, &w, [this, showAll] {
+            showAll->setChecked(!showAll->isChecked());
             m_w.mnuShowAll_Click();
         });
         connect(w.txtValue, &QLineEdit::textChanged, &w,
-                Trapped("ErrMaintxtValueChangeHandler", &w, &frmMain::txtValue_Change));
+                Trapped("ErrMaintxtValueChangeHandler", &w, &ExpertView::txtValue_Change));
         connect(w.cboValue, &QComboBox::activated, &w,
-                Trapped("ErrMaincboValueClickHandler", &w, &frmMain::cboValue_Click));
-        connect(w.chkValue, &QCheckBox::toggled, &w, &frmMain::chkValue_Click);
+                Trapped("ErrMaincboValueClickHandler", &w, &ExpertView::cboValue_Click));
+        connect(w.chkValue, &QCheckBox::toggled, &w, &ExpertView::chkValue_Click);
         for (QWidget* editor : std::initializer_list<QWidget*>{w.txtValue, w.cboValue, w.chkValue})
             editor->installEventFilter(this);
     }
-
-    // Set while code rebuilds the tree: its selection changes then run no fill.
-    bool Building = false;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -342,7 +338,7 @@ private:
     // A category's label edit: the window's handler sees the new text before the node shows it.
     class LabelDelegate : public QStyledItemDelegate {
     public:
-        LabelDelegate(frmMain& w, QObject* parent) : QStyledItemDelegate(parent), m_w(w) {}
+        LabelDelegate(ExpertView& w, QObject* parent) : QStyledItemDelegate(parent), m_w(w) {}
         void setModelData(QWidget* editor, QAbstractItemModel* model,
                           const QModelIndex& index) const override {
             auto* line = qobject_cast<QLineEdit*>(editor);
@@ -354,40 +350,150 @@ private:
         }
 
     private:
-        frmMain& m_w;
+        ExpertView& m_w;
     };
 
-    frmMain& m_w;
+    ExpertView& m_w;
     QTreeWidgetItem* m_selectedBeforePress = nullptr;
 };
 
-ExpertViewEvents* Events(const frmMain& w) {
-    return w.findChild<ExpertViewEvents*>(QStringLiteral("ExpertViewEvents"), Qt::FindDirectChildrenOnly);
-}
+namespace {
 
 // Marks the tree as being rebuilt by code for the life of the object.
 class TreeBuilding {
 public:
-    explicit TreeBuilding(const frmMain& w) : m_events(Events(w)) {
-        if (m_events) {
-            m_was = m_events->Building;
-            m_events->Building = true;
-        }
-    }
-    ~TreeBuilding() {
-        if (m_events) m_events->Building = m_was;
-    }
+    explicit TreeBuilding(ExpertView& w) : m_w(w), m_was(w.Building) { w.Building = true; }
+    ~TreeBuilding() { m_w.Building = m_was; }
     TreeBuilding(const TreeBuilding&) = delete;
     TreeBuilding& operator=(const TreeBuilding&) = delete;
 
 private:
-    ExpertViewEvents* m_events;
-    bool m_was = false;
+    ExpertView& m_w;
+    bool m_was;
 };
 
-void LoadView(frmMain& w) {
+} // namespace
+
+// ---- The page --------------------------------------------------------------------------------
+
+ExpertView::ExpertView(frmMain& main) : QFrame(&main), m_main(main) {
+    SaveCategoryNames = [] { return TreeViewSave(); };
+}
+
+ExpertView::~ExpertView() {
+    delete m_events;
+}
+
+void ExpertView::Build() {
+    lblExpertOne = HeaderLabel(this, "lblExpertOne", 0, 60, 3255, 375);
+    lblExpertTwo = HeaderLabel(this, "lblExpertTwo", 3300, 60, 8640, 375);
+    trvExpert = MakeControl<QTreeWidget>(this, "trvExpert", 0, 480, 3255, 6735);
+    trvExpert->setHeaderHidden(true);
+    SSTabExpertView = MakeControl<TabControl>(this, "SSTabExpertView", 3300, 480, 8640, 6735);
+    SSTabExpertView->SetTabs(2);
+
+    // Tab 0: the parameter grid, the single send and its lamp.
+    QWidget* params = SSTabExpertView->Page(0);
+    params->resize(Twips(8640), Twips(6735) - Twips(SSTabExpertView->TabHeight()));
+    MSFlexExpertData = MakeControl<CellGrid>(params, "MSFlexExpertData");
+    MSFlexExpertData->SetCols(10);
+    MSFlexExpertData->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    MSFlexExpertData->hide();
+    cmdSend = MakeControl<QPushButton>(params, "cmdSend", 0, 0, 1455, 375);
+    cmdSend->setEnabled(false);
+    FillPage(params, MSFlexExpertData, {cmdSend});
+    shpSendOnline = MakeControl<::Shape>(params, "shpSendOnline");
+    shpSendOnline->SetShapeKind(::Shape::Circle);
+    shpSendOnline->SetFill(true, 0x0000FF);
+    shpSendOnline->setGeometry(cmdSend->x() - Twips(480), cmdSend->y() + Twips(60), Twips(255), Twips(255));
+
+    // The in-place editors lie on the page, over the grid's cells.
+    txtValue = MakeControl<QLineEdit>(this, "txtValue");
+    txtValue->setMaxLength(8);
+    cboValue = MakeControl<QComboBox>(this, "cboValue");
+    cboValue->setEditable(false);
+    chkValue = MakeControl<QCheckBox>(this, "chkValue");
+    for (QWidget* w : std::initializer_list<QWidget*>{txtValue, cboValue, chkValue}) w->hide();
+
+    // Tab 1: the watch grid and its commands.
+    QWidget* watch = SSTabExpertView->Page(1);
+    watch->resize(params->size());
+    flxDeviceStatus = MakeControl<CellGrid>(watch, "flxDeviceStatus");
+    flxDeviceStatus->SetCols(5);
+    cmdUpdate = MakeControl<QPushButton>(watch, "cmdUpdate", 0, 0, 1455, 375);
+    cmdAutoUpdate = MakeControl<QPushButton>(watch, "cmdAutoUpdate", 0, 0, 1455, 375);
+    cmdRemove = MakeControl<QPushButton>(watch, "cmdRemove", 0, 0, 1455, 375);
+    FillPage(watch, flxDeviceStatus, {cmdUpdate, cmdAutoUpdate, cmdRemove});
+    const int rowTop = PixelsToTwips(cmdUpdate->y());
+    // The period list sits left of Update with a gap, the status left of it on up to two lines
+    // of a smaller type, within the row's height.
+    const int periodWidth = 1320;
+    const int periodLeft = PixelsToTwips(cmdUpdate->x()) - 60 - periodWidth;
+    lblCurrentStatus = MakeControl<QLabel>(watch, "lblCurrentStatus", 120, rowTop, periodLeft - 240, 375);
+    lblCurrentStatus->setWordWrap(true);
+    QFont statusFont = lblCurrentStatus->font();
+    statusFont.setPointSizeF(7.5);
+    lblCurrentStatus->setFont(statusFont);
+    lblCurrentStatus->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    cboTimePeriod = MakeControl<QComboBox>(watch, "cboTimePeriod", periodLeft, rowTop, periodWidth, 375);
+    cboTimePeriod->hide();
+    tmrUpdate = MakeControl<QTimer>(this, "tmrUpdate");
+}
+
+void ExpertView::Connect() {
+    if (!m_events) m_events = new ExpertViewEvents(*this, m_main.mnuShowAll);
+    ConnectSingleSend();
+    ConnectWatchGrid();
+}
+
+void ExpertView::SetCaptions() {
+    const std::pair<QLabel*, const char*> labels[] = {
+        {lblExpertOne, "DV1"}, {lblExpertTwo, "DV3"}, {lblCurrentStatus, "DS9"}};
+    for (const auto& [label, key] : labels) label->setText(Caption(key));
+    const std::pair<QPushButton*, const char*> buttons[] = {
+        {cmdUpdate, "DS3"}, {cmdAutoUpdate, "DS4"}, {cmdRemove, "DS11"}, {cmdSend, "COMM8"}};
+    for (const auto& [button, key] : buttons) button->setText(Caption(key));
+    SSTabExpertView->SetTabCaption(0, Caption("EX1"));
+    SSTabExpertView->SetTabCaption(1, Caption("EX2"));
+}
+
+bool ExpertView::ShowAll() const {
+    return m_main.mnuShowAll->isChecked();
+}
+
+void ExpertView::StatusSelected() {
+    QFont font = m_main.sbarMain->font();
+    font.setBold(false);
+    m_main.sbarMain->setFont(font);
+    m_main.sbarMain->Panels(1).SetText(Caption("SBAR6"));
+}
+
+void ExpertView::trvExpert_Click() {
+    FillParameterGrid(*this, true);
+}
+
+void ExpertView::ResizeParameterColumns() {
+    const double W = MSFlexExpertData->ColumnRoom();
+    if (!ShowAll()) {
+        const double widths[3] = {W / 3 - 800, W / 3 + 500, W / 3 + 300};
+        for (int c = 0; c < 3; ++c) MSFlexExpertData->SetColWidth(c, int(std::nearbyint(widths[c])));
+        for (int c = 3; c <= 7; ++c) MSFlexExpertData->SetColWidth(c, 2);
+    } else {
+        const double widths[4] = {W / 4 - 1000, W / 4 + 1000, W / 4 + 600, W / 4 - 600};
+        for (int c = 0; c < 4; ++c) MSFlexExpertData->SetColWidth(c, int(std::nearbyint(widths[c])));
+        for (int c = 4; c <= 7; ++c) MSFlexExpertData->SetColWidth(c, 2);
+    }
+}
+
+void ExpertView::ResizeWatchColumns() {
+    const double W = flxDeviceStatus->ColumnRoom();
+    const double widths[3] = {W / 4, W / 2, W / 4};
+    for (int c = 0; c < 3; ++c) flxDeviceStatus->SetColWidth(c, int(std::nearbyint(widths[c])));
+}
+
+void ExpertView::LoadViewExpert() {
     ErrorTrap(QStringLiteral("ErrMainLoadViewExpert"), [&] {
-        QTreeWidget* tree = w.trvExpert;
+        QTreeWidget* tree = trvExpert;
         // The selection shows only while the tree has the focus.
         QPalette palette = tree->palette();
         palette.setColor(QPalette::Inactive, QPalette::Highlight,
@@ -397,14 +503,14 @@ void LoadView(frmMain& w) {
         tree->setPalette(palette);
         // A tree already built stays as it is, selection included.
         if (tree->topLevelItemCount() == 0) {
-            TreeBuilding building(w);
+            TreeBuilding building(*this);
             ErrorTrap(QStringLiteral("ErrMainLoadExpertTree"), [&] {
-                w.LoadExpertTree1(0);
-                if (w.SSTabExpertView->Tab() == 1) w.LoadExpertTree2();
+                LoadExpertTree1(0);
+                if (SSTabExpertView->Tab() == 1) LoadExpertTree2();
             });
         }
 
-        CellGrid* grid = w.MSFlexExpertData;
+        CellGrid* grid = MSFlexExpertData;
         grid->SetCols(10);
         for (int col = 0; col <= 3; ++col) grid->SetColAlignment(col, CellGrid::flexAlignLeftTop);
         // The two empty columns take no room.
@@ -418,16 +524,16 @@ void LoadView(frmMain& w) {
         const auto widths = ExpertColumnWidths(GridWidth(grid), false);
         for (int col = 0; col <= 2; ++col) grid->SetColWidth(col, widths[size_t(col)]);
 
-        CellGrid* watch = w.flxDeviceStatus;
+        CellGrid* watch = flxDeviceStatus;
         watch->SetCols(5);
-        SetWatchHeader(w);
+        SetWatchHeader(*this);
         watch->SetColWidth(3, 2);
         watch->SetColWidth(4, 2);
         for (int col = 0; col <= 2; ++col) watch->SetColAlignment(col, CellGrid::flexAlignLeftTop);
     });
 }
 
-void SetNodeCaption(const QString& key, const QString& caption) {
+void CaptionExpertNode(const QString& key, const QString& caption) {
     // The tree is captioned only in a main window that is there; none is made for it.
     if (!frmMain::IsLoaded()) return;
     QTreeWidgetItem* node = FindNode(frmMain::Instance()->trvExpert, key);
@@ -435,22 +541,9 @@ void SetNodeCaption(const QString& key, const QString& caption) {
     node->setText(0, caption);
 }
 
-} // namespace
-
-void InstallExpertView() {
-    MainWindowViews& views = MainViews();
-    views.LoadViewExpert = [] { LoadView(*frmMain::Instance()); };
-    views.trvExpert_Click = [] { FillParameterGrid(*frmMain::Instance(), true); };
-    views.TreeViewSave = [] { return TreeViewSave(); };
-    views.Attach.push_back([](frmMain& w) {
-        if (!Events(w)) new ExpertViewEvents(w);
-    });
-    SetExpertNodeCaptionSetter(SetNodeCaption);
-}
-
 // ---- The tree --------------------------------------------------------------------------------
 
-void frmMain::LoadExpertTree1(int16_t level) {
+void ExpertView::LoadExpertTree1(int16_t level) {
     TreeBuilding building(*this);
     // The nodes present, by key.
     QHash<QString, QTreeWidgetItem*> nodes;
@@ -483,7 +576,7 @@ void frmMain::LoadExpertTree1(int16_t level) {
     }
 }
 
-void frmMain::LoadExpertTree2() {
+void ExpertView::LoadExpertTree2() {
     TreeBuilding building(*this);
     QHash<QString, QTreeWidgetItem*> categories;
     QSet<QString> leaves;
@@ -510,22 +603,22 @@ void frmMain::LoadExpertTree2() {
     }
 }
 
-void frmMain::trvExpert_NodeClick() {
+void ExpertView::trvExpert_NodeClick() {
     FillParameterGrid(*this, false);
 }
 
-void frmMain::mnuShowAll_Click() {
+void ExpertView::mnuShowAll_Click() {
     ErrorTrap(QStringLiteral("ErrMainmnuShowAllClickHandler"), [&] {
-        mnuShowAll->setChecked(!mnuShowAll->isChecked());
+        m_main.mnuShowAll->setChecked(!m_main.mnuShowAll->isChecked());
         trvExpert_Click();
         HideEditors(*this);
     });
 }
 
-void frmMain::SSTabExpertView_Click(int PreviousTab) {
+void ExpertView::SSTabExpertView_Click(int PreviousTab) {
     ErrorTrap(QStringLiteral("ErrMainSSTabExpertViewClickHandler"), [&] {
         PresentSendRow = 0;
-        StatusSelected(*this);
+        StatusSelected();
         // An open editor closes with the tab it stood on (its commit runs when it had the focus).
         HideEditors(*this);
         MSFlexExpertData->SetRows(1);
@@ -546,7 +639,7 @@ void frmMain::SSTabExpertView_Click(int PreviousTab) {
     });
 }
 
-void frmMain::trvExpert_AfterLabelEdit(int16_t& Cancel, QString& NewString) {
+void ExpertView::trvExpert_AfterLabelEdit(int16_t& Cancel, QString& NewString) {
     Q_UNUSED(Cancel);
     ErrorTrap(QStringLiteral("ErrMaintrvExpertAfterLabelEdit"), [&] {
         QTreeWidgetItem* node = trvExpert->currentItem();
@@ -565,15 +658,15 @@ void frmMain::trvExpert_AfterLabelEdit(int16_t& Cancel, QString& NewString) {
 
 // ---- The grid and its editors ----------------------------------------------------------------
 
-void frmMain::MSFlexExpertData_Click() {
+void ExpertView::MSFlexExpertData_Click() {
     ErrorTrap(QStringLiteral("ErrMainMSFlexExpertDataClickHandler"), [&] {
         CellGrid* grid = MSFlexExpertData;
         const int r = grid->Row();
-        G.SelectedRow = int16_t(r);
+        SelectedRow = int16_t(r);
         PresentSendRow = int16_t(r);
-        G.SelectedHelpIndex = grid->TextMatrix(r, 7);
-        G.ParameterSelected = true;
-        StatusSelected(*this);
+        SelectedHelpIndex = grid->TextMatrix(r, 7);
+        ParameterSelected = true;
+        StatusSelected();
         PresentParameterID = grid->TextMatrix(r, 4);
         HideEditors(*this);
         const QString noEdit = grid->TextMatrix(r, 6);
@@ -629,7 +722,7 @@ void frmMain::MSFlexExpertData_Click() {
     });
 }
 
-void frmMain::LoadCombo(const QString& BaseParameterID) {
+void ExpertView::LoadCombo(const QString& BaseParameterID) {
     ErrorTrap(QStringLiteral("ErrMainLoadCombo"), [&] {
         cboValue->clear();
         for (const cls_DAT_BaseParameter& row : *G.DAT_BaseParameterRows)
@@ -638,15 +731,15 @@ void frmMain::LoadCombo(const QString& BaseParameterID) {
     });
 }
 
-void frmMain::txtValue_Change() {
+void ExpertView::txtValue_Change() {
     PresentValueChanged = true;
 }
 
-void frmMain::cboValue_Click() {
+void ExpertView::cboValue_Click() {
     PresentValueChanged = true;
 }
 
-void frmMain::chkValue_Click() {
+void ExpertView::chkValue_Click() {
     ErrorTrap(QStringLiteral("ErrMainchkValueClickHandler"), [&] {
         PresentValueChanged = true;
         CellGrid* grid = MSFlexExpertData;
@@ -661,7 +754,7 @@ void frmMain::chkValue_Click() {
     });
 }
 
-void frmMain::txtValue_KeyPress(int16_t& KeyAscii) {
+void ExpertView::txtValue_KeyPress(int16_t& KeyAscii) {
     switch (ExpertKeyFilter(KeyAscii, txtValue->text(), G.RangeHasDecimal, G.FixedDecimalEdit,
                             G.IsTemperatureRange)) {
     case ExpertKey::Accept:
@@ -675,10 +768,10 @@ void frmMain::txtValue_KeyPress(int16_t& KeyAscii) {
     }
 }
 
-void frmMain::txtValue_LostFocus() {
+void ExpertView::txtValue_LostFocus() {
     ErrorTrap(QStringLiteral("ErrMaintxtValueLostFocus"), [&] {
         txtValue->hide();
-        G.ParameterSelected = false;
+        ParameterSelected = false;
         G.FixedDecimalEdit = false;
         const QString text = txtValue->text().trimmed();
         if (text.isEmpty() || !PresentValueChanged) return;
@@ -692,13 +785,13 @@ void frmMain::txtValue_LostFocus() {
     });
 }
 
-void frmMain::cboValue_LostFocus() {
+void ExpertView::cboValue_LostFocus() {
     auto step = [](const std::function<void()>& body) {
         ErrorTrap(QStringLiteral("ErrMaincboValueLostFocus"), body);
     };
     step([&] {
         cboValue->hide();
-        G.ParameterSelected = false;
+        ParameterSelected = false;
     });
     if (!PresentValueChanged) return;
     step([&] {
@@ -707,13 +800,13 @@ void frmMain::cboValue_LostFocus() {
     step([&] { trvExpert_Click(); });
 }
 
-void frmMain::chkValue_LostFocus() {
+void ExpertView::chkValue_LostFocus() {
     auto step = [](const std::function<void()>& body) {
         ErrorTrap(QStringLiteral("ErrMainchkValueLostFocus"), body);
     };
     step([&] {
         chkValue->hide();
-        G.ParameterSelected = false;
+        ParameterSelected = false;
     });
     // Only a clicked box commits: a commit on every focus loss would run the knock-on rules again.
     if (!PresentValueChanged) return;
