@@ -28,9 +28,9 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+#include <deque>
 #include <functional>
 #include <gtest/gtest.h>
-#include <memory>
 
 namespace {
 
@@ -311,12 +311,14 @@ TEST_F(SelectDialog, ARecipeOpenedFromItsFileHasNothingToSave) {
 TEST_F(SelectDialog, ADeviceThatWentAwayIsNamedAndTheNextGoReachesItWhenBack) {
     AddKeyTexts({"SBAR22", "PV334"});
     frmSelect* w = Open();
-    // A device on COM1 whose port is open, pulled out.
-    const auto pullOut = [this] {
-        auto gone = std::make_unique<TestDevice>(1);
-        gone->LinkAsPort(1);
+    // A device on COM1 whose port is open, pulled out. The devices stay unplugged to the end,
+    // so that COM1's old terminal name leads nowhere.
+    std::deque<TestDevice> pulledOut;
+    const auto pullOut = [&] {
+        TestDevice& gone = pulledOut.emplace_back(uint8_t(1));
+        gone.LinkAsPort(1);
         Control()->SetPortOpen(true);
-        gone.reset();
+        gone.Unplug();
         ProcessEvents();
     };
 

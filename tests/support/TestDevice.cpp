@@ -79,12 +79,18 @@ TestDevice::TestDevice(uint8_t address, Protocol protocol) : m_address(address),
 }
 
 TestDevice::~TestDevice() {
+    Unplug();
+    ::close(m_stop);
+    ::close(m_slave);
+}
+
+void TestDevice::Unplug() {
     const uint64_t one = 1;
     [[maybe_unused]] const ssize_t w = ::write(m_stop, &one, sizeof one);
     if (m_thread.joinable()) m_thread.join();
-    ::close(m_stop);
-    ::close(m_slave);
-    ::close(m_master);
+    // The slave end the device keeps open holds the terminal's number.
+    if (m_master >= 0) ::close(m_master);
+    m_master = -1;
 }
 
 QString TestDevice::LinkAsPort(int n) const {

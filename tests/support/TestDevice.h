@@ -97,6 +97,11 @@ public:
     QString SlavePath() const { return m_slavePath; }
     // Makes <application folder>/ports/COMn a link to the program's end; returns the link.
     QString LinkAsPort(int n) const;
+    // Pulls the device out: it stops and closes its end, so the program's end hangs up and its
+    // /dev/pts node goes. Until this object is destroyed the terminal's number stays taken, so
+    // that a terminal opened meanwhile (by this test or another process) never appears under
+    // the old name and makes the device seem back.
+    void Unplug();
 
     // The register and bit maps.
     void SetRegister(uint16_t address, uint16_t value);

@@ -190,3 +190,16 @@ TEST(TestDevice, SpeaksTheCharacterProtocolAndSwitchesToModbusAndBack) {
     line.Write("L12??*");
     EXPECT_EQ(line.Read(6), QByteArray("L12?A*"));
 }
+
+TEST(TestDevice, PulledOutItHangsUpTheProgramsEndAndKeepsItsNameFromTheNextTerminal) {
+    TestDevice device;
+    Line line(device);
+    device.Unplug();
+    EXPECT_FALSE(line.port->SetLine(*ParseLineSettings(QStringLiteral("9600,N,8,1"))));
+    line.port.reset();
+    SerialOpenError error = SerialOpenError::None;
+    EXPECT_FALSE(SerialDevice::Open(device.SlavePath(), &error));
+    EXPECT_EQ(error, SerialOpenError::NotFound);
+    const TestDevice next;
+    EXPECT_NE(next.SlavePath(), device.SlavePath());
+}
