@@ -305,6 +305,8 @@ TEST_F(MainWindow, CtrlFWorksOnlyWhileTheEditMenuShows) {
 TEST_F(MainWindow, ContentsHoverAndIconsAsLinks) {
     main->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
+    // Qt drops a move to where the pointer already is, and an earlier test may have left it there.
+    QTest::mouseMove(main->lblContentsOne, QPoint(2, 2));
     QTest::mouseMove(main->lblContentsOne, QPoint(5, 5));
     EXPECT_TRUE(main->Line1->isVisible());
     EXPECT_EQ(main->lblContentsPopUp->text(), "[SBAR5]");
