@@ -10,6 +10,7 @@
 #include "mainwindow/Views.h"
 #include "mainwindow/frmMain.h"
 #include "platform/AppFolder.h"
+#include "state/Drivers.h"
 #include "state/Globals.h"
 #include "widgets/CellGrid.h"
 #include "widgets/WidgetHooks.h"

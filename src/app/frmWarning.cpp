@@ -6,6 +6,7 @@
 #include "model/modDriverItems.h"
 #include "platform/Display.h"
 #include "platform/MsgBox.h"
+#include "state/Drivers.h"
 #include "state/Globals.h"
 #include "widgets/WindowKit.h"
 
@@ -58,8 +59,8 @@ void frmWarning::Form_Load() {
         imgHead->setPixmap(SettingPicture(G.HeaderImagePath));
         Label2->setText(Caption("WA2"));
         cmdOK->setText(Caption("COMM1"));
-        if (G.GEN_GeneralRows)
-            if (const auto text = GeneralWarningText(*G.GEN_GeneralRows)) lblWarning->setText(*text);
+        if (Drivers().GEN_GeneralRows)
+            if (const auto text = GeneralWarningText(*Drivers().GEN_GeneralRows)) lblWarning->setText(*text);
     });
 }
 

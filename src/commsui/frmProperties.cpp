@@ -10,6 +10,7 @@
 #include "platform/Display.h"
 #include "platform/MsgBox.h"
 #include "platform/SerialDevice.h"
+#include "state/Drivers.h"
 #include "state/Globals.h"
 #include "widgets/WindowKit.h"
 
@@ -125,7 +126,7 @@ void frmProperties::LoadPropertySettings() {
     }
 
     cboSpeed->clear();
-    for (const cls_DAT_Protocols& row : *G.DAT_ProtocolsRows)
+    for (const cls_DAT_Protocols& row : *Drivers().DAT_ProtocolsRows)
         if (row.Variable == QLatin1String("Bit_Rate")) cboSpeed->addItem(row.Value);
 
     cboDataBits->clear();

@@ -27,6 +27,7 @@
 #include "printing/frmSearch.h"
 #include "printing/modPreview.h"
 #include "rules/modDeviceFamilyRule.h"
+#include "state/Drivers.h"
 #include "state/Globals.h"
 #include "state/RecipeSave.h"
 #include "widgets/ButtonBar.h"
@@ -1125,7 +1126,7 @@ void frmMain::lstWizards_DblClick() {
             return;
         }
         sbarMain->Panels(1).SetText(Caption("SBAR5"));
-        switch (WizardWindowFor(index, lstWizards->count(), text, *G.WIZ_MenuRows)) {
+        switch (WizardWindowFor(index, lstWizards->count(), text, *Drivers().WIZ_MenuRows)) {
         case WizardWindow::Calibration:
             MainOpenings().CalibrationWizard();
             break;

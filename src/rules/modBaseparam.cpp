@@ -1,5 +1,6 @@
 #include "rules/modBaseparam.h"
 
+#include "state/Drivers.h"
 #include "state/Globals.h"
 
 #include <array>
@@ -36,7 +37,7 @@ const std::array<QString, 26> LinearParameters{QStringLiteral("Scale_Range_Max")
 } // namespace
 
 void ApplyRangeRules() {
-    for (const clsRecipe& item : *G.CurrentRecipe) {
+    for (const clsRecipe& item : *Drivers().CurrentRecipe) {
         if (item.BaseParameterID != QLatin1String("Universal_Input_Range")) continue;
         if (item.Value > 31) {
             G.InputRangeUnits = QStringLiteral("NA");
@@ -71,7 +72,7 @@ bool fn_chkLinear(const QString& BaseParameterID) {
 void SetEngineeringUnits(const QString& units) {
     G.EngineeringUnits = units;
     const int16_t count = getLinearParamCount();
-    for (clsRecipe& item : *G.CurrentRecipe) {
+    for (clsRecipe& item : *Drivers().CurrentRecipe) {
         for (int16_t i = 0; i < count; ++i) {
             G.LinearParamIndex = i;
             if (getLinearParamName() == item.BaseParameterID) {
@@ -80,7 +81,7 @@ void SetEngineeringUnits(const QString& units) {
             }
         }
     }
-    for (clsRecipe& item : *G.CurrentRecipe) {
+    for (clsRecipe& item : *Drivers().CurrentRecipe) {
         if (item.BaseParameterID.compare(QLatin1String("Engineering_units"), Qt::CaseInsensitive) == 0) {
             item.ScreenText = units;
             break;

@@ -9,6 +9,7 @@
 #include "rules/modKnockIF.h"
 #include "rules/modRecalculatedValues.h"
 #include "rules/modWarning.h"
+#include "state/Drivers.h"
 #include "state/Globals.h"
 
 #include <cmath>
@@ -124,7 +125,7 @@ void Knockon(const QString& BaseParameterID, const QString& NewText, const QStri
         }
 
         if (text || combo || check) {
-            const coll_KNK_BaseParameter& rules = *G.KNK_BaseParameterRows;
+            const coll_KNK_BaseParameter& rules = *Drivers().KNK_BaseParameterRows;
             const int32_t noConditionalRule = combo ? 2 : 1;
             for (const int32_t i : Rules::KnockOnRulePositions(BaseParameterID)) {
                 const cls_KNK_BaseParameter& rule = rules.Item(i);
@@ -147,7 +148,7 @@ void PerformKnock(const QString& KnockAction, const QString& TargetParameter, co
         Rules::LookupScope lookups;
         if (KnockAction == QLatin1String("READONLY")) {
             if (const int32_t position = Rules::FirstParameterRowPosition(TargetParameter))
-                G.CurrentRecipe->Item(position).ReadOnly = -1;
+                Drivers().CurrentRecipe->Item(position).ReadOnly = -1;
         } else if (KnockAction == QLatin1String("DEFAULT")) {
             if (const int32_t position = Rules::LastRecipePosition(TargetParameter))
                 ApplyKnockTargetTexts(position, TargetMax, TargetMin, &TargetDefault);

@@ -1,10 +1,10 @@
 #pragma once
 // The program-wide state: settings, driver and line settings, number-format state, the flags
 // passed between windows and engines, and the shared communication tables. One instance, G;
-// Globals::Reset() puts everything back to its start value (tests use it).
+// Globals::Reset() puts everything back to its start value (tests use it). The driver
+// collections and the recipe are Drivers() (state/Drivers.h).
 
 #include "core/LanguageTexts.h"
-#include "model/DriverCollections.h"
 
 #include <QDomDocument>
 #include <QString>
@@ -12,8 +12,14 @@
 #include <cstdint>
 #include <memory>
 
-struct Globals : DriverCollectionSet {
-    // Puts every global back to its start value.
+class coll_OPD_BaseParameter;
+class coll_WIZ_Calibration;
+
+struct Globals {
+    Globals();
+
+    // Puts every global back to its start value, the driver collections and the state that
+    // registered a ResetWithGlobals too.
     static void Reset();
 
     // Debug switch: 1 shows the "Error In " boxes of the error traps. Start-up sets it to 0.
@@ -111,17 +117,11 @@ struct Globals : DriverCollectionSet {
     int32_t SendRecipeIndex = 0;
     int16_t AutoDetectAddress = 0;
 
-    // Device data model: the 14 driver collections and the recipe are the DriverCollectionSet
-    // this derives from. They start new and empty; NewDriverCollections() makes them new and
-    // empty again (the selection dialog's load, Go, New) and the driver loader appends to them.
-    // Position n of CurrentRecipe and of PAR_BaseParameterRows describe the same parameter.
-
     // Replaced and filled by the calibration and operator-display wizards each time their
     // windows load; the calibration wizard's unload sets CALB_ParametersRows to nothing
     // (nullptr). Both start empty.
-    std::shared_ptr<coll_WIZ_Calibration> CALB_ParametersRows = std::make_shared<coll_WIZ_Calibration>();
-    std::shared_ptr<coll_OPD_BaseParameter> OPD_BaseParameterRows =
-        std::make_shared<coll_OPD_BaseParameter>();
+    std::shared_ptr<coll_WIZ_Calibration> CALB_ParametersRows;
+    std::shared_ptr<coll_OPD_BaseParameter> OPD_BaseParameterRows;
     // The driver's option-detect list, slots 0 to 10: the parameter identifiers (column 0)
     // and their values (column 1). The loader writes slot n from row n + 1 and never empties
     // the slots, so slots beyond a driver's rows keep an earlier driver's entries.
@@ -173,7 +173,9 @@ QString LanguageText(const char* key);
 // message box when ShowErrorBoxes is 1. The program and the tests' main install it at start.
 void InstallErrorBoxes();
 
-// Makes the 14 driver collections and CurrentRecipe new and empty, releasing the old ones
-// (and every record that nothing else holds). CALB_ParametersRows, OPD_BaseParameterRows and
-// the option-detect slots are left alone.
-void NewDriverCollections();
+// State kept beside a floor above this one (a folder's own settings and flags): a static
+// ResetWithGlobals made beside it has Globals::Reset() call reset, which puts that state back
+// to its start value.
+struct ResetWithGlobals {
+    explicit ResetWithGlobals(void (*reset)());
+};

@@ -8,6 +8,7 @@
 #include "model/DriverCollections.h"
 #include "model/modRecipeFile.h"
 #include "platform/MsgBox.h"
+#include "state/Drivers.h"
 #include "state/Globals.h"
 #include "support/FixtureDriver.h"
 #include "support/KeyTexts.h"
@@ -28,7 +29,7 @@ namespace {
 // Every field of every recipe item, Relavence last.
 std::vector<QVariantList> Snapshot() {
     std::vector<QVariantList> rows;
-    for (const clsRecipe& item : *G.CurrentRecipe) {
+    for (const clsRecipe& item : *Drivers().CurrentRecipe) {
         QVariantList row;
         for (int i = 0; i < int(clsRecipe::Columns.size()); ++i) row << item.ColumnValue(i);
         row << int(item.Relavence);
@@ -38,7 +39,7 @@ std::vector<QVariantList> Snapshot() {
 }
 
 clsRecipe& Param(const char* id) {
-    for (clsRecipe& item : *G.CurrentRecipe)
+    for (clsRecipe& item : *Drivers().CurrentRecipe)
         if (item.BaseParameterID == QLatin1String(id)) return item;
     throw std::runtime_error(std::string("no parameter ") + id);
 }
@@ -94,7 +95,7 @@ protected:
     // Writes the current recipe to a file, changed by edit, and returns its path.
     QString FileOfRecipe(const QString& name, const std::function<void(QDomDocument&)>& edit = {},
                          const QString& comment = {}) {
-        QDomDocument doc = RecipeFile::BuildDocument(*G.CurrentRecipe, comment, "Recipe");
+        QDomDocument doc = RecipeFile::BuildDocument(*Drivers().CurrentRecipe, comment, "Recipe");
         if (edit) edit(doc);
         const QString path = folder + name;
         WriteAll(path, RecipeFile::DocumentBytes(doc));

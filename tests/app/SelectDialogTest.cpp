@@ -10,6 +10,7 @@
 #include "model/modRecipeFile.h"
 #include "platform/CommControl.h"
 #include "platform/Display.h"
+#include "state/Drivers.h"
 #include "state/Globals.h"
 #include "support/CommsLine.h"
 #include "support/FixtureDriver.h"
@@ -103,7 +104,7 @@ protected:
         G.DeviceName = FixtureDriver::DeviceName;
         w->FillCollections();
         ASSERT_TRUE(w->DriverLoaded);
-        RecipeFile::Write(file, *G.CurrentRecipe, QString(), QStringLiteral("Recipe"));
+        RecipeFile::Write(file, *Drivers().CurrentRecipe, QString(), QStringLiteral("Recipe"));
     }
 };
 
@@ -128,7 +129,7 @@ TEST_F(SelectDialog, TemplateWithoutWarningOpensTheMainWindowWithTheDriversLineS
     EXPECT_EQ(Control()->Settings(), "38400,N,8,1");
     EXPECT_EQ(G.ProtocolName, G.LanguageTexts(QStringLiteral("COMM11")));
     EXPECT_EQ(G.DeviceName, "Dev100");
-    EXPECT_EQ(G.CurrentRecipe->Count(), 4);
+    EXPECT_EQ(Drivers().CurrentRecipe->Count(), 4);
     // The range rules ran over the driver's defaults.
     EXPECT_EQ(G.InputRangeUnits, "NA");
     EXPECT_TRUE(G.RangeHasDecimal);
@@ -183,8 +184,8 @@ TEST_F(SelectDialog, ConnectedDeviceReadsThroughTheWizardThenRunsTheRangeRules) 
     EXPECT_TRUE(selectHiddenDuringWizard);
     EXPECT_EQ(unitsDuringWizard, "--"); // not yet run while the wizard was open
     EXPECT_TRUE(G.RecipeReadOK);
-    EXPECT_EQ(G.CurrentRecipe->Item(4).Value, 5); // read from the device
-    EXPECT_TRUE(G.IsTemperatureRange);            // the rules ran over the read
+    EXPECT_EQ(Drivers().CurrentRecipe->Item(4).Value, 5); // read from the device
+    EXPECT_TRUE(G.IsTemperatureRange);                    // the rules ran over the read
     EXPECT_FALSE(frmMain::Instance()->mnuRecipeSave->isEnabled());
     EXPECT_TRUE(frmMain::Instance()->isVisible());
     EXPECT_FALSE(w->isVisible());
@@ -214,7 +215,7 @@ TEST_F(SelectDialog, ConnectedDeviceWithWarningRunsTheRulesBeforeTheReadAndCance
     EXPECT_TRUE(w->isVisible());
     EXPECT_TRUE(w->cmdGo->isEnabled());
     EXPECT_FALSE(frmMain::Instance()->isVisible());
-    EXPECT_EQ(G.ReadRecipeIndex, G.CurrentRecipe->Count());
+    EXPECT_EQ(G.ReadRecipeIndex, Drivers().CurrentRecipe->Count());
     EXPECT_EQ(G.AutoDetectAddress, 300);
 }
 
@@ -366,7 +367,7 @@ TEST_F(SelectDialog, ADeviceThatWentAwayIsNamedAndTheNextGoReachesItWhenBack) {
     Go(w);
     EXPECT_TRUE(responder.MsgBoxPrompts().isEmpty()) << responder.MsgBoxPrompts().join(" | ").toStdString();
     EXPECT_TRUE(G.RecipeReadOK);
-    EXPECT_EQ(G.CurrentRecipe->Item(4).Value, 5); // read from the device
+    EXPECT_EQ(Drivers().CurrentRecipe->Item(4).Value, 5); // read from the device
     EXPECT_TRUE(frmMain::Instance()->isVisible());
     EXPECT_EQ(frmMain::Instance()->sbarMain->Panels(1).Text(),
               KeyText("SBAR22") + " Dev100_r01 " + KeyText("PV334"));

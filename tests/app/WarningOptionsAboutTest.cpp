@@ -9,6 +9,7 @@
 #include "platform/Database.h"
 #include "platform/Display.h"
 #include "platform/MsgBox.h"
+#include "state/Drivers.h"
 #include "state/Globals.h"
 #include "support/FixtureDriver.h"
 #include "support/KeyTexts.h"
@@ -51,9 +52,9 @@ protected:
         ProcessEvents();
     }
     void AddGeneral(const char* name, const char* value) {
-        G.GEN_GeneralRows->Add(QString::number(G.GEN_GeneralRows->Count() + 1),
-                               G.GEN_GeneralRows->Count() + 1, QLatin1String(name), QLatin1String(value), -1,
-                               QString());
+        Drivers().GEN_GeneralRows->Add(QString::number(Drivers().GEN_GeneralRows->Count() + 1),
+                                       Drivers().GEN_GeneralRows->Count() + 1, QLatin1String(name),
+                                       QLatin1String(value), -1, QString());
     }
     TempAppFolder app;
     DialogResponder responder;

@@ -7,6 +7,7 @@
 #include "platform/CommControl.h"
 #include "platform/RichTextBox.h"
 #include "platform/SerialDevice.h"
+#include "state/Drivers.h"
 #include "state/Globals.h"
 #include "support/CommsLine.h"
 #include "support/RulesFixture.h"
@@ -118,7 +119,7 @@ TEST_F(ModbusTransaction, StoresWhatEachReplyMeansForTheItem) {
         {"option text of the value", "Alarm_Type", 3, 4, 1, 4, "Deviation Low"},
         {"bit-wise word", "Relay_Map", 3, 0x0005, 1, 5, "5", "TEXT", -1,
          [] {
-             const cls_DAT_BitWise& row = G.DAT_BitWiseRows->Item(1);
+             const cls_DAT_BitWise& row = Drivers().DAT_BitWiseRows->Item(1);
              EXPECT_EQ(row.Bit1, -1);
              EXPECT_EQ(row.Bit2, 0);
              EXPECT_EQ(row.Bit3, -1);
@@ -131,7 +132,7 @@ TEST_F(ModbusTransaction, StoresWhatEachReplyMeansForTheItem) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString id = QString::fromLatin1(c.id);
-        clsRecipe& item = *std::find_if(G.CurrentRecipe->begin(), G.CurrentRecipe->end(),
+        clsRecipe& item = *std::find_if(Drivers().CurrentRecipe->begin(), Drivers().CurrentRecipe->end(),
                                         [&](const clsRecipe& r) { return r.BaseParameterID == id; });
         item.DisplayType = c.displayType;
         item.Word = c.word;

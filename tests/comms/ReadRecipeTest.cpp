@@ -9,6 +9,7 @@
 #include "comms/modReadRecipe.h"
 #include "comms/modTarkelAscii.h"
 #include "platform/CommControl.h"
+#include "state/Drivers.h"
 #include "state/Globals.h"
 #include "support/CommsLine.h"
 #include "support/FakeProgress.h"
@@ -39,7 +40,7 @@ protected:
     // recipe's count, and the wizard closed (deleted when destroy is set).
     void CancelAtNextWait(bool destroy) {
         QTimer::singleShot(0, [this, destroy] {
-            G.ReadRecipeIndex = G.CurrentRecipe->Count();
+            G.ReadRecipeIndex = Drivers().CurrentRecipe->Count();
             touchesAtCancel = progress ? progress->touches : 0;
             if (destroy) {
                 delete progress;
@@ -79,7 +80,7 @@ TEST_F(ReadFixtureDriver, ReadsEveryParameterAndLogsEachStep) {
     EXPECT_TRUE(G.RecipeReadOK);
     EXPECT_EQ(device.Frames(), (std::vector<QByteArray>{Request(1, 8, 0, 0), Request(1, 3, 100, 1),
                                                         Request(1, 3, 2, 1), Request(1, 2, 40, 1)}));
-    const collRecipe& r = *G.CurrentRecipe;
+    const collRecipe& r = *Drivers().CurrentRecipe;
     ASSERT_EQ(r.Count(), 3);
     EXPECT_EQ(r.Item(1).Value, 1);
     EXPECT_EQ(r.Item(1).ScreenText, QStringLiteral("Type K"));

@@ -11,6 +11,7 @@
 #include "platform/EndProgram.h"
 #include "platform/MsgBox.h"
 #include "rules/modDeviceFamilyRule.h"
+#include "state/Drivers.h"
 #include "state/Globals.h"
 #include "support/KeyTexts.h"
 #include "support/ModalWatcher.h"
@@ -341,8 +342,9 @@ TEST_F(MainWindow, TheDeviceFamilyRuleRunsOnLinksOneAndTwoForTheThreeNamesOnly) 
         captions << caption;
     });
     auto value = [](const char* id) {
-        for (int i = 1; i <= G.CurrentRecipe->Count(); ++i)
-            if (G.CurrentRecipe->Item(i).BaseParameterID == id) return G.CurrentRecipe->Item(i).Value;
+        for (int i = 1; i <= Drivers().CurrentRecipe->Count(); ++i)
+            if (Drivers().CurrentRecipe->Item(i).BaseParameterID == id)
+                return Drivers().CurrentRecipe->Item(i).Value;
         return -1.0;
     };
     G.DeviceName = "kv350"; // letter case counts
@@ -409,8 +411,8 @@ TEST_F(MainWindow, CommandsOpenTheWindowsOfTheFloorsBelowByType) {
         return true;
     };
 
-    G.WIZ_MenuRows->Add("1", "WIZSetup", "Setup", 1, -1);
-    G.WIZ_MenuRows->Add("2", "WIZCalibration", "Calibrate", 1, -1);
+    Drivers().WIZ_MenuRows->Add("1", "WIZSetup", "Setup", 1, -1);
+    Drivers().WIZ_MenuRows->Add("2", "WIZCalibration", "Calibrate", 1, -1);
     main->lstWizards->clear();
     main->lstWizards->addItems({"Setup", "Calibrate", "Operator"});
     for (int row : {0, 1, 2}) {
@@ -633,8 +635,8 @@ TEST_F(MainWindow, FileNewReturnsToThePreparedSelectionWithNewCollections) {
     EXPECT_TRUE(select->isVisible());
     EXPECT_FALSE(bar->isVisible());
     EXPECT_EQ(load->text(), "[SEL1]");
-    EXPECT_EQ(G.CurrentRecipe->Count(), 0);
-    EXPECT_EQ(G.PAR_BaseParameterRows->Count(), 0);
+    EXPECT_EQ(Drivers().CurrentRecipe->Count(), 0);
+    EXPECT_EQ(Drivers().PAR_BaseParameterRows->Count(), 0);
     EXPECT_EQ(G.CALB_ParametersRows, calibration);
     QApplication::processEvents(); // the released window goes
 
@@ -654,7 +656,7 @@ TEST_F(MainWindow, FileNewCancelledKeepsEverything) {
     EXPECT_FALSE(main->UnloadCancelled);
     EXPECT_FALSE(G.ReturnToSelect);
     EXPECT_EQ(main->SSTabMain->Tab(), 2);
-    EXPECT_EQ(G.CurrentRecipe->Count(), 1);
+    EXPECT_EQ(Drivers().CurrentRecipe->Count(), 1);
     EXPECT_FALSE(frmSelect::IsLoaded() && frmSelect::Instance()->isVisible());
 
     // A later Exit ends the program after its own question.

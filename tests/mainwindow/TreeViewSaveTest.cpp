@@ -7,6 +7,7 @@
 #include "mainwindow/modTarkel.h"
 #include "platform/Database.h"
 #include "platform/MsgBox.h"
+#include "state/Drivers.h"
 #include "state/Globals.h"
 #include "support/FixtureDriver.h"
 #include "support/TempAppFolder.h"
@@ -64,19 +65,19 @@ protected:
 };
 
 TEST_F(TreeViewSaving, WritesEveryCategoryTrimmedAndTheNameShowsAtTheNextLoad) {
-    G.PAR_ExpertCategoryRows->Item(3).DisplayText = "Alarm Limits";
+    Drivers().PAR_ExpertCategoryRows->Item(3).DisplayText = "Alarm Limits";
     EXPECT_TRUE(TreeViewSave());
     EXPECT_TRUE(boxes.Records().empty());
     // Every row rewritten from the records: the loader's trimmed names included.
     EXPECT_EQ(TableRows(), (QStringList{"Setup|Setup|0|", "Inputs|Input Settings|1|Setup",
                                         "Alarms|Alarm Limits|1| Setup "}));
     Load();
-    EXPECT_EQ(G.PAR_ExpertCategoryRows->Item(3).DisplayText, "Alarm Limits");
+    EXPECT_EQ(Drivers().PAR_ExpertCategoryRows->Item(3).DisplayText, "Alarm Limits");
 }
 
 TEST_F(TreeViewSaving, RowsBeyondTheCategoriesKeepTheirContents) {
     Sql("INSERT INTO \"Dev100_PAR_ExpertCategory\" VALUES (' Extra ', 'x', 4, 'y'), ('More', NULL, 0, '');");
-    G.PAR_ExpertCategoryRows->Item(1).DisplayText = "Main";
+    Drivers().PAR_ExpertCategoryRows->Item(1).DisplayText = "Main";
     EXPECT_TRUE(TreeViewSave());
     const QStringList rows = TableRows();
     ASSERT_EQ(rows.size(), 5);
@@ -91,7 +92,7 @@ TEST_F(TreeViewSaving, RowsBeyondTheCategoriesKeepTheirContents) {
 TEST_F(TreeViewSaving, TooFewRowsWriteNothing) {
     Sql("DELETE FROM \"Dev100_PAR_ExpertCategory\" WHERE rowid = 3;");
     const QStringList before = TableRows();
-    G.PAR_ExpertCategoryRows->Item(1).DisplayText = "Main";
+    Drivers().PAR_ExpertCategoryRows->Item(1).DisplayText = "Main";
     EXPECT_FALSE(TreeViewSave());
     ExpectOneBox("2 rows for 3 categories");
     EXPECT_EQ(TableRows(), before);
@@ -99,7 +100,7 @@ TEST_F(TreeViewSaving, TooFewRowsWriteNothing) {
 
 TEST_F(TreeViewSaving, AMissingTableOrALockedFileWriteNothing) {
     G.ShowErrorBoxes = 0; // the box shows whatever the debug switch holds
-    G.PAR_ExpertCategoryRows->Item(1).DisplayText = "Main";
+    Drivers().PAR_ExpertCategoryRows->Item(1).DisplayText = "Main";
     const QStringList before = TableRows();
     {
         // A second connection holds the write lock.

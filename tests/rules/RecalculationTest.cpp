@@ -1,6 +1,7 @@
 #include "platform/MsgBox.h"
 #include "rules/RulesCommon.h"
 #include "rules/modRecalculatedValues.h"
+#include "state/Drivers.h"
 #include "state/Globals.h"
 #include "support/NumberFormats.h"
 #include "support/RulesFixture.h"

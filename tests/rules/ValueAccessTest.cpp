@@ -1,6 +1,7 @@
 #include "rules/modKnockOn.h"
 #include "rules/modRecalculatedValues.h"
 #include "rules/modWarning.h"
+#include "state/Drivers.h"
 #include "state/Globals.h"
 #include "support/NumberFormats.h"
 #include "support/RulesFixture.h"
@@ -175,8 +176,8 @@ TEST(ValueAccessWalks, MoreThan32767ItemsFailSilently) {
     RulesFixture d;
     d.Parameter("First", 5);
     d.Option("First", 3, "Three");
-    for (int i = 0; i < 32767; ++i) G.DAT_BaseParameterRows->Add({}, "Filler", 0, 1, 1, {}, 0, 0);
-    ASSERT_EQ(G.DAT_BaseParameterRows->Count(), 32768);
+    for (int i = 0; i < 32767; ++i) Drivers().DAT_BaseParameterRows->Add({}, "Filler", 0, 1, 1, {}, 0, 0);
+    ASSERT_EQ(Drivers().DAT_BaseParameterRows->Count(), 32768);
 
     G.ParamIDIndex = 99;
     getParamID("First");
@@ -185,10 +186,10 @@ TEST(ValueAccessWalks, MoreThan32767ItemsFailSilently) {
     EXPECT_EQ(RetrieveValue("First"), 5); // the recipe itself is small
 
     for (int i = 0; i < 32767; ++i)
-        G.CurrentRecipe->Add({}, "Filler", 0, {}, 0, 0, 0, {}, 0, {}, 0, {}, {}, {}, 0, 0, 0, 0, {}, {}, {},
-                             0);
+        Drivers().CurrentRecipe->Add({}, "Filler", 0, {}, 0, 0, 0, {}, 0, {}, 0, {}, {}, {}, 0, 0, 0, 0, {},
+                                     {}, {}, 0);
     EXPECT_EQ(RetrieveValue("First"), 0);
     EXPECT_EQ(getParamValue("First"), 0.0f);
     SetRecipeValue("First", 8);
-    EXPECT_EQ(G.CurrentRecipe->Item(1).Value, 5.0);
+    EXPECT_EQ(Drivers().CurrentRecipe->Item(1).Value, 5.0);
 }

@@ -2,6 +2,7 @@
 #include "platform/MsgBox.h"
 #include "rules/modDeviceFamilyRule.h"
 #include "rules/modKnockOn.h"
+#include "state/Drivers.h"
 #include "state/Globals.h"
 #include "support/NumberFormats.h"
 #include "support/RulesFixture.h"
@@ -83,7 +84,7 @@ TEST_P(ValueEdit, TypedNumbersByTheDecimalPointRules) {
         G.RangeHasDecimal = c.rangeHasDecimal;
         G.IsTemperatureRange = c.temperature;
         G.DecimalPointPosition = c.position;
-        G.KNK_BaseParameterRows = std::make_shared<coll_KNK_BaseParameter>();
+        Drivers().KNK_BaseParameterRows = std::make_shared<coll_KNK_BaseParameter>();
         ExpectCode(c.code);
 
         Knockon("P", c.text, "TEXT");
@@ -228,7 +229,7 @@ TEST_P(ValueEdit, TargetConditionAndConditionalRuleByKind) {
         {"COMBO", "Three", 1, true, 1}, {"COMBO", "Three", 2, true, 0},
     };
     for (const Case& c : cases) {
-        G.KNK_BaseParameterRows = std::make_shared<coll_KNK_BaseParameter>();
+        Drivers().KNK_BaseParameterRows = std::make_shared<coll_KNK_BaseParameter>();
         cls_KNK_BaseParameter& rule = d.KnockOn("P", "T", "readonly");
         rule.ConditionalTarget = "=";
         rule.CompareTargetValue = 3;

@@ -3,6 +3,7 @@
 #include "app/frmSelect.h"
 #include "comms/modFile.h"
 #include "model/DriverCollections.h"
+#include "state/Drivers.h"
 #include "state/Globals.h"
 #include "state/modDriverLoader.h"
 #include "support/CommsLine.h"
@@ -251,7 +252,7 @@ TEST_F(CalibrationWizard, PollsWithoutAGoodReplyTimeTheRunOut) {
     // parameter already holds the pass value: no poll has a result.
     device.ScriptCalibration(301, 302, {1});
     device.SetFault(3, 302, TestDevice::Fault::Exception(2));
-    for (clsRecipe& item : *G.CurrentRecipe)
+    for (clsRecipe& item : *Drivers().CurrentRecipe)
         if (item.BaseParameterID == "Cal_Status") item.Value = 1;
     Run([&](Wizard& w) {
         GoTo(w, 3);
@@ -269,7 +270,7 @@ TEST_F(CalibrationWizard, ASilentPollHasNoResultAndTheNextOneCounts) {
     TestDevice::Fault silence = TestDevice::Fault::Of(TestDevice::FaultKind::Silence);
     silence.Times = 2; // both attempts of the first poll
     device.SetFault(3, 302, silence);
-    for (clsRecipe& item : *G.CurrentRecipe)
+    for (clsRecipe& item : *Drivers().CurrentRecipe)
         if (item.BaseParameterID == "Cal_Status") item.Value = 2; // the fail value, stale
     Run([&](Wizard& w) {
         GoTo(w, 3);
