@@ -8,6 +8,7 @@
 #include "comms/modStatusPanel.h"
 
 #include "app/AppPictures.h"
+#include "app/AppSettings.h"
 #include "app/frmWarning.h"
 #include "app/modDriverFolders.h"
 #include "core/AppVersion.h"
@@ -265,8 +266,8 @@ void frmSelect::cmdGo_Click() {
         if (optConnectedDevice->isChecked()) {
             SetMainCommandEnabled("mnuRecipeSave", false);
             hide();
-            if (G.ShowStartupWarning) {
-                G.StartWithDeviceRead = true;
+            if (AppConfig.ShowStartupWarning) {
+                AppConfig.StartWithDeviceRead = true;
                 frmWarning::Instance()->show();
             } else {
                 RunReadWizard();
@@ -281,8 +282,8 @@ void frmSelect::cmdGo_Click() {
             SetMainCommandEnabled("mnuRecipeSave", false);
             SetMainCommandEnabled("mnuSave", false);
             hide();
-            if (G.ShowStartupWarning) {
-                G.StartWithDeviceRead = false;
+            if (AppConfig.ShowStartupWarning) {
+                AppConfig.StartWithDeviceRead = false;
                 frmWarning::Instance()->show();
             } else {
                 ShowMainWindow();
@@ -432,7 +433,7 @@ void frmSelect::LoadRecipeFromFile() {
     if (IsDeviceFamilyWithAuxRule()) ApplyAuxTemperatureRule();
 
     hide();
-    if (G.ShowStartupWarning) {
+    if (AppConfig.ShowStartupWarning) {
         frmWarning::Instance()->show();
     } else if (QWidget* main = MainWindow()) {
         main->show();

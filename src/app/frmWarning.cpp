@@ -1,6 +1,7 @@
 #include "app/frmWarning.h"
 
 #include "app/AppPictures.h"
+#include "app/AppSettings.h"
 #include "app/frmSelect.h"
 #include "core/modErrorHandling.h"
 #include "model/modDriverItems.h"
@@ -77,9 +78,9 @@ void frmWarning::cmdOK_Click() {
     ErrorTrap(QStringLiteral("ErrWarningcmdOKClickHandler"), [&] {
         UnloadLater();
         if (frmSelect::IsLoaded()) frmSelect::Instance()->hide();
-        if (G.StartWithDeviceRead) {
+        if (AppConfig.StartWithDeviceRead) {
             frmSelect::OpenReadWizard();
-            G.StartWithDeviceRead = false;
+            AppConfig.StartWithDeviceRead = false;
         } else {
             if (QWidget* main = MainWindow()) main->show();
         }
@@ -99,7 +100,7 @@ void frmWarning::reject() {
     // Esc: back to the selection dialog, usable.
     if (m_closing) return;
     UnloadLater();
-    G.StartWithDeviceRead = false;
+    AppConfig.StartWithDeviceRead = false;
     frmSelect* select = frmSelect::Instance();
     select->SetChoicesEnabled(true);
     select->show();

@@ -1,5 +1,6 @@
 #include "comms/modsendModBusStringn.h"
 
+#include "comms/CommsState.h"
 #include "comms/Delay.h"
 #include "comms/PortMessages.h"
 #include "comms/PortOwner.h"
@@ -176,7 +177,7 @@ ModbusStatus SendModBusString(int16_t FunctionCode, int16_t SlaveAddress, int32_
         // which another transaction may have run).
         const auto putTables = [&] {
             for (size_t i = 0; i < 8; ++i) {
-                G.SentFrameHex[i] = sentPieces[qsizetype(i)];
+                Comm.SentFrameHex[i] = sentPieces[qsizetype(i)];
                 G.ReceivedFrameHex[i] = kNotReceived;
             }
             if (reply.size() >= 2)
@@ -219,7 +220,8 @@ ModbusStatus SendModBusString(int16_t FunctionCode, int16_t SlaveAddress, int32_
             if (!written.WholeFrame())
                 ThrowRuntimeError(Err::DeviceIOError, QStringLiteral("SendModBusString"),
                                   QStringLiteral("The request could not be written to the port"));
-            const QString replyText = G.ModbusReadEndsAtFrame && !careful ? ReadPort(complete) : ReadPort();
+            const QString replyText =
+                Comm.ModbusReadEndsAtFrame && !careful ? ReadPort(complete) : ReadPort();
             ClosePort();
             QElapsedTimer sinceRead;
             sinceRead.start();

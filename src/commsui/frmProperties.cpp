@@ -3,6 +3,7 @@
 #include "comms/PortOwner.h"
 #include "comms/modSendRecipe.h"
 #include "comms/modTportio.h"
+#include "commsui/PropertiesState.h"
 #include "commsui/frmReadRecipe.h"
 #include "commsui/frmSendRecipe.h"
 #include "core/modErrorHandling.h"
@@ -285,7 +286,7 @@ void frmProperties::cmdOK_Click() {
             MsgBox(Caption("COMM15"), vbInformation);
             return;
         }
-        G.CommEchoChoice = m_echo;
+        PropertiesChoices.CommEchoChoice = m_echo;
         m_flowIndex = 0;
         control->SetHandshaking(int16_t(m_flowIndex));
 

@@ -13,6 +13,7 @@
 #include "commsui/frmTest.h"
 #include "commsui/frmTestConnection.h"
 #include "core/modErrorHandling.h"
+#include "mainwindow/MainWindowState.h"
 #include "mainwindow/frmSaveComments.h"
 #include "mainwindow/modResize.h"
 #include "platform/AppFolder.h"
@@ -964,12 +965,12 @@ void frmMain::mnuNew_Click() {
     }
     bool proceed = false;
     ErrorTrap(QStringLiteral("ErrMainmnuNewClickHandler"), [&] {
-        G.ReturnToSelect = true;
+        MainState.ReturnToSelect = true;
         UnloadCancelled = false;
         close();
         if (UnloadCancelled) {
             UnloadCancelled = false;
-            G.ReturnToSelect = false;
+            MainState.ReturnToSelect = false;
             return;
         }
         proceed = true;
@@ -981,7 +982,7 @@ void frmMain::mnuNew_Click() {
         NewDriverCollections();
         G.RecipeModified = false;
         G.RecipeXmlDocument = QDomDocument();
-        G.CategoriesEdited = false;
+        MainState.CategoriesEdited = false;
     });
 }
 
@@ -1330,9 +1331,9 @@ void frmMain::Form_Unload(int& cancel) {
     bool modified = G.RecipeModified;
     // Up to the question a failure keeps a modified recipe's window; after it the close goes on.
     const bool asked = ErrorTrap(QStringLiteral("ErrMainFormUnloadHandler"), [&] {
-        if (G.CategoriesEdited) {
+        if (MainState.CategoriesEdited) {
             MsgBox(Caption("MA3") + QStringLiteral("\r\n") + Caption("MA4"), vbOKOnly);
-            if (MainViews().TreeViewSave && MainViews().TreeViewSave()) G.CategoriesEdited = false;
+            if (MainViews().TreeViewSave && MainViews().TreeViewSave()) MainState.CategoriesEdited = false;
         }
         if (G.RecipeModified) {
             const int answer = MsgBox(Caption("MA5"), vbYesNoCancel);
@@ -1340,7 +1341,7 @@ void frmMain::Form_Unload(int& cancel) {
                 cancel = 1;
                 UnloadCancelled = true;
             }
-        } else if (!G.ReturnToSelect) {
+        } else if (!MainState.ReturnToSelect) {
             if (MsgBox(Caption("EXIT1"), vbYesNo) == vbNo)
                 cancel = 1;
             else
@@ -1362,8 +1363,8 @@ void frmMain::Form_Unload(int& cancel) {
     DetachLog(rtbDiagnostics);
     ReleaseWindowsUsedWithTheMainWindow();
     frmMain::Release();
-    if (G.ReturnToSelect) {
-        G.ReturnToSelect = false;
+    if (MainState.ReturnToSelect) {
+        MainState.ReturnToSelect = false;
         ErrorTrap(QStringLiteral("ErrMainFormUnloadHandler"), [] {
             frmSelect* select = frmSelect::Instance();
             for (const char* name : {"shpBar", "shpBase"})

@@ -4,6 +4,7 @@
 #include "core/modErrorHandling.h"
 #include "core/modNumbers.h"
 #include "mainwindow/ExpertView.h"
+#include "mainwindow/MainWindowState.h"
 #include "mainwindow/frmMain.h"
 #include "mainwindow/modTarkel.h"
 #include "platform/MsgBox.h"
@@ -557,7 +558,7 @@ void frmMain::trvExpert_AfterLabelEdit(int16_t& Cancel, QString& NewString) {
             if (c.CategoryName != key) continue;
             if (c.DisplayText != NewString) {
                 c.DisplayText = NewString;
-                G.CategoriesEdited = true;
+                MainState.CategoriesEdited = true;
             }
             return;
         }

@@ -1,5 +1,6 @@
 #include "rules/modBaseparam.h"
 
+#include "rules/RulesState.h"
 #include "state/Drivers.h"
 #include "state/Globals.h"
 
@@ -55,15 +56,15 @@ int16_t getLinearParamCount() {
 }
 
 QString getLinearParamName() {
-    if (G.LinearParamIndex < 0 || G.LinearParamIndex >= getLinearParamCount()) return {};
-    return LinearParameters[size_t(G.LinearParamIndex)];
+    if (RuleState.LinearParamIndex < 0 || RuleState.LinearParamIndex >= getLinearParamCount()) return {};
+    return LinearParameters[size_t(RuleState.LinearParamIndex)];
 }
 
 bool fn_chkLinear(const QString& BaseParameterID) {
     if (G.IsTemperatureRange) return true;
     const int16_t count = getLinearParamCount();
     for (int16_t i = 0; i < count; ++i) {
-        G.LinearParamIndex = i;
+        RuleState.LinearParamIndex = i;
         if (getLinearParamName().compare(BaseParameterID, Qt::CaseInsensitive) == 0) return false;
     }
     return true;
@@ -74,7 +75,7 @@ void SetEngineeringUnits(const QString& units) {
     const int16_t count = getLinearParamCount();
     for (clsRecipe& item : *Drivers().CurrentRecipe) {
         for (int16_t i = 0; i < count; ++i) {
-            G.LinearParamIndex = i;
+            RuleState.LinearParamIndex = i;
             if (getLinearParamName() == item.BaseParameterID) {
                 item.ParameterUnits = units;
                 break;

@@ -6,6 +6,7 @@
 #include "rules/KnockTargets.h"
 #include "rules/RuleLookups.h"
 #include "rules/RulesCommon.h"
+#include "rules/RulesState.h"
 #include "rules/modKnockIF.h"
 #include "rules/modRecalculatedValues.h"
 #include "rules/modWarning.h"
@@ -34,7 +35,7 @@ void RefreshDecimalPointPosition() {
 }
 
 void TakeInputRange(const QString& optionText) {
-    G.InputRangeChanged = true;
+    RuleState.InputRangeChanged = true;
     G.EngineeringUnits = QStringLiteral("NA");
     if (getValue(InputRangeParameter, optionText) > 31) {
         G.InputRangeUnits = QStringLiteral("NA");

@@ -5,6 +5,7 @@
 #include "model/modBitWiseRows.h"
 #include "rules/RuleLookups.h"
 #include "rules/RulesCommon.h"
+#include "rules/RulesState.h"
 #include "rules/modBaseparam.h"
 #include "state/Drivers.h"
 #include "state/Globals.h"
@@ -81,9 +82,9 @@ std::optional<float> Evaluate(int16_t equationID) {
 float getParamValue(const QString& BaseParameterID) {
     float value = 0;
     Rules::Trap(QStringLiteral("ErrmodfontgetParamValueHandler"), [&] {
-        G.ParamFound = 0;
+        RuleState.ParamFound = 0;
         if (const clsRecipe* item = Rules::FirstRecipeItemIgnoringCase(BaseParameterID)) {
-            ++G.ParamFound;
+            ++RuleState.ParamFound;
             value = Rules::ToSingle(item->Value);
         } else {
             value = Rules::ToSingle(Rules::DriverNumber(BaseParameterID));
@@ -96,12 +97,12 @@ void getParamID(const QString& BaseParameterID) {
     Rules::Trap(QStringLiteral("ErrmodfontgetParamIDHandler"), [&] {
         const int16_t count = Rules::WalkCount(*Drivers().DAT_BaseParameterRows);
         if (const int32_t position = Rules::FirstOptionPositionIgnoringCase(BaseParameterID)) {
-            G.ParamIDIndex = int16_t(position);
+            RuleState.ParamIDIndex = int16_t(position);
             return;
         }
         // A walk that ran out stops at the last row; a full 16-bit list cannot end at count + 1.
-        G.ParamIDIndex = count > 0 ? count : int16_t(1);
-        G.ParamIDIndex = Numbers::WholeNumber16(int32_t(count) + 1);
+        RuleState.ParamIDIndex = count > 0 ? count : int16_t(1);
+        RuleState.ParamIDIndex = Numbers::WholeNumber16(int32_t(count) + 1);
     });
 }
 
@@ -119,11 +120,11 @@ void getBitParamID(const QString& BaseParameterID, int32_t rowPosition, int n) {
         const int16_t count = Rules::WalkCount(*Drivers().DAT_BaseParameterRows);
         const size_t place = size_t(rowPosition - 1) * 16 + size_t(n - 1);
         if (const int32_t position = Rules::FirstOptionPositionIgnoringCaseAt(BaseParameterID, place)) {
-            G.ParamIDIndex = int16_t(position);
+            RuleState.ParamIDIndex = int16_t(position);
             return;
         }
-        G.ParamIDIndex = count > 0 ? count : int16_t(1);
-        G.ParamIDIndex = Numbers::WholeNumber16(int32_t(count) + 1);
+        RuleState.ParamIDIndex = count > 0 ? count : int16_t(1);
+        RuleState.ParamIDIndex = Numbers::WholeNumber16(int32_t(count) + 1);
     });
 }
 
@@ -143,7 +144,8 @@ std::optional<int32_t> CalculateBitValues(int16_t BitWiseID) {
                 Rules::PrefetchOptionRowAt(BitDescription(row, n), size_t(position - 1) * 16 + size_t(n - 1));
             for (int n = 1; n <= last; ++n) {
                 getBitParamID(BitDescription(row, n), position, n);
-                if (Drivers().DAT_BaseParameterRows->Item(G.ParamIDIndex).Value != 0) word |= 1 << (n - 1);
+                if (Drivers().DAT_BaseParameterRows->Item(RuleState.ParamIDIndex).Value != 0)
+                    word |= 1 << (n - 1);
             }
         }
         result = word;
@@ -333,7 +335,7 @@ void ReCalculationValues() {
             item.Value = b;
 
             const ItemTraits& traits = TraitsOf(item, i);
-            if (traits.rangeUnits && (fn_chkLinear(item.BaseParameterID) || G.InputRangeChanged))
+            if (traits.rangeUnits && (fn_chkLinear(item.BaseParameterID) || RuleState.InputRangeChanged))
                 item.ParameterUnits = G.InputRangeUnits;
 
             int decimals = G.DecimalPointPosition;
@@ -380,6 +382,6 @@ void ReCalculationValues() {
                 ShowOptionText(item.BaseParameterID, w, kind, nullptr, i);
             }
         }
-        G.InputRangeChanged = false;
+        RuleState.InputRangeChanged = false;
     });
 }

@@ -28,21 +28,14 @@ struct Globals {
     // Interface texts of the current language.
     LanguageTextTable LanguageTexts;
 
-    // Settings (the sixteen CONFIG_GEN rows, in order) and what derives from them.
+    // Settings (rows 1, 5 to 7, 12, 15 and 16 of the sixteen CONFIG_GEN rows, in order) and
+    // what derives from them. The rows that only the application's windows use are AppConfig
+    // (app/AppSettings.h).
     QString LanguageName;
-    bool ShowStartupWarning = false;
-    QString ProxyServer;
-    int16_t ProxyPort = 0;
     QString WebSiteAddress;
     QString SplashImagePath;
     QString HeaderImagePath;
-    QString ConfigRow8;
-    QString ConfigRow9;
-    QString ConfigRow10;
-    QString ConfigRow11;
     int16_t DeviceAddress = 0;
-    bool UseProxy = false;
-    QString ConfigRow14;
     bool LoopBackBeforeTransfer = false;
     QString RecipeXmlRootName;
     QString HelpFilePath;
@@ -61,8 +54,6 @@ struct Globals {
     float CommStopBits = 0;
     int16_t CommFlowControl = 0;
     QString ProtocolName;
-    // The properties dialog's echo choice; nothing reads it.
-    bool CommEchoChoice = false;
 
     // Number-format state shared by the rules engine, the editors and the communication engine.
     bool RangeHasDecimal = false;
@@ -71,18 +62,6 @@ struct Globals {
     int16_t DecimalPointPosition = 0;
     QString EngineeringUnits;
     bool FixedDecimalEdit = false;
-
-    // Rules-engine state.
-    //  InputRangeChanged: set by the value edit when the input range is edited; the next
-    //    completed recalculation gives the range-unit parameters the range's units and clears it.
-    //  ParamIDIndex: the position getParamID leaves (1-based row of DAT_BaseParameterRows, or
-    //    the row count + 1 when no row matched); read right after the call.
-    //  ParamFound: getParamValue's found-flag, 0 on entry and 1 once a recipe item matched.
-    //  LinearParamIndex: the position (0..25) that selects the identifier getLinearParamName gives.
-    bool InputRangeChanged = false;
-    int16_t ParamIDIndex = 0;
-    int16_t ParamFound = 0;
-    int16_t LinearParamIndex = 0;
 
     // The expert grid's selection: F1 opens the parameter's help topic (SelectedHelpIndex is its
     // anchor) while ParameterSelected is set.
@@ -95,9 +74,6 @@ struct Globals {
     bool RecipeModified = false;
     QString RecipeFileName;
     QString RecipeComment;
-    bool CategoriesEdited = false;
-    bool ReturnToSelect = false;
-    bool StartWithDeviceRead = false;
     bool RecipeReadOK = false;
     bool CommErrorFlag = false;
     QString AutoOptionParameterName;
@@ -129,38 +105,10 @@ struct Globals {
     std::array<QString, OptionDetectSlots> OptionDetectIDs{};
     std::array<int16_t, OptionDetectSlots> OptionDetectValues{};
 
-    // Communication state.
-    bool AsciiDeviceDetected = false;
+    // Communication state. ReceivedFrameHex: the reply of the last Modbus exchange, one byte a
+    // slot in hexadecimal text (the request's bytes are SentFrameHex, in comms/CommsState.h).
     bool ModbusExchangeDone = false;
-    std::array<QString, 200> SentFrameHex{};
     std::array<QString, 200> ReceivedFrameHex{};
-
-    // Modbus exchanges.
-    //  ModbusReadEndsAtFrame: the read for a Modbus or loop-back reply ends as soon as a whole
-    //    reply of the length its function implies has come, instead of when the line falls
-    //    silent; the read's time-outs bound it either way. On unless a benchmark turns it off.
-    bool ModbusReadEndsAtFrame = true;
-
-    // Page setup and printing.
-    //  The margins (whole millimetres) that every printout uses: 0 until the page setup's margin
-    //  rule stores them. HeaderTemplate and FooterTemplate: the page setup's header and footer
-    //  lines with their date and time codes; PrintHeaderLine, PrintFooterLine and
-    //  PrintDocumentText: what the log preview makes of them. PageOrientation (1 portrait,
-    //  2 landscape) and PaperSizeCode (decimal text): the printer's, as the page setup read them.
-    QString HeaderTemplate;
-    QString FooterTemplate;
-    QString PrintDocumentText;
-    QString PrintHeaderLine;
-    QString PrintFooterLine;
-    QString PaperSizeCode;
-    int32_t PageOrientation = 0;
-    int16_t LeftMarginMM = 0;
-    int16_t RightMarginMM = 0;
-    int16_t TopMarginMM = 0;
-    int16_t BottomMarginMM = 0;
-
-    // Find in the diagnostics log: the position just after the last match, where Find Next starts.
-    int32_t LogSearchPosition = 0;
 };
 
 extern Globals G;

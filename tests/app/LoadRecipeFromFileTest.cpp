@@ -1,5 +1,6 @@
 // The recipe-file start mode as Go runs it: the fixture driver loaded through FillCollections,
 // then LoadRecipeFromFile with the open dialog answered, against real files on disk.
+#include "app/AppSettings.h"
 #include "app/frmSelect.h"
 #include "app/frmWarning.h"
 #include "comms/modFile.h"
@@ -343,7 +344,7 @@ TEST_F(LoadRecipeFromFile, TheStartupWarningOpensInsteadOfTheMainWindow) {
     Param("Setpoint_1").Value = 42;
     const QString path = FileOfRecipe("w.xml");
     LoadDriver();
-    G.ShowStartupWarning = true;
+    AppConfig.ShowStartupWarning = true;
     EXPECT_TRUE(Open(path).isEmpty());
     EXPECT_TRUE(frmWarning::Instance()->isVisible());
     EXPECT_FALSE(frmWarning::Instance()->isModal());

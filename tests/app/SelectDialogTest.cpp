@@ -1,6 +1,7 @@
 // The device-selection dialog driven as a user drives it: the fixture driver in a temporary
 // application folder, the simulated device on COM1, Go in each start mode with the cable warning
 // on and off, the read wizard, and the failures.
+#include "app/AppSettings.h"
 #include "app/frmSelect.h"
 #include "app/frmWarning.h"
 #include "comms/modFile.h"
@@ -70,7 +71,7 @@ protected:
                      "RR12", "RR13", "RR19", "RR20", "RR21", "ME21",  "COMM5", "COMM9", "HEAD3",
                      "MA2",  "SR1",  "SR2",  "SR3",  "SR5",  "PV301", "PV302", "PV303"});
         G.LanguageName = QStringLiteral("English");
-        G.ShowStartupWarning = false;
+        AppConfig.ShowStartupWarning = false;
         G.LoopBackBeforeTransfer = false;
         frmSelect::ProgressStepDelay = 1;
         device.SetRegister(100, 1);
@@ -143,7 +144,7 @@ TEST_F(SelectDialog, TemplateWithoutWarningOpensTheMainWindowWithTheDriversLineS
 }
 
 TEST_F(SelectDialog, TemplateWithWarningGoesThroughTheWarningsOk) {
-    G.ShowStartupWarning = true;
+    AppConfig.ShowStartupWarning = true;
     frmSelect* w = Open();
     Go(w);
     EXPECT_FALSE(w->isVisible());
@@ -193,11 +194,11 @@ TEST_F(SelectDialog, ConnectedDeviceReadsThroughTheWizardThenRunsTheRangeRules) 
 }
 
 TEST_F(SelectDialog, ConnectedDeviceWithWarningRunsTheRulesBeforeTheReadAndCancelReturns) {
-    G.ShowStartupWarning = true;
+    AppConfig.ShowStartupWarning = true;
     frmSelect* w = Open();
     w->optConnectedDevice->setChecked(true);
     Go(w);
-    EXPECT_TRUE(G.StartWithDeviceRead);
+    EXPECT_TRUE(AppConfig.StartWithDeviceRead);
     EXPECT_EQ(G.InputRangeUnits, "NA"); // over the driver's defaults
     ASSERT_TRUE(frmWarning::IsLoaded());
 
@@ -211,7 +212,7 @@ TEST_F(SelectDialog, ConnectedDeviceWithWarningRunsTheRulesBeforeTheReadAndCance
     QTest::mouseClick(frmWarning::Instance()->cmdOK, Qt::LeftButton);
     ProcessEvents();
     EXPECT_TRUE(wizardSeen);
-    EXPECT_FALSE(G.StartWithDeviceRead);
+    EXPECT_FALSE(AppConfig.StartWithDeviceRead);
     EXPECT_TRUE(w->isVisible());
     EXPECT_TRUE(w->cmdGo->isEnabled());
     EXPECT_FALSE(frmMain::Instance()->isVisible());
@@ -274,7 +275,7 @@ TEST_F(SelectDialog, RecipeFileModeCancelledKeepsTheDialogAndRunsTheRulesOverThe
 }
 
 TEST_F(SelectDialog, RecipeFileModeWithWarningHidesTheDialogAndOkOpensTheMainWindow) {
-    G.ShowStartupWarning = true;
+    AppConfig.ShowStartupWarning = true;
     frmSelect* w = Open();
     // A recipe file of the driver's defaults.
     const QString file = app.File(QStringLiteral("recipe.xml"));

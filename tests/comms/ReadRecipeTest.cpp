@@ -1,6 +1,7 @@
 // The recipe read engine against the simulated device: the requests on the line, the values and
 // texts the recipe ends with, the log line by line, the wizard's label and progress bar, the
 // result flag, and Cancel.
+#include "comms/CommsState.h"
 #include "comms/CountTexts.h"
 #include "comms/DriverLoad.h"
 #include "comms/PortOwner.h"
@@ -160,7 +161,7 @@ TEST_F(ReadMemoryRecipe, SwitchesACharacterDeviceForTheReadAndBack) {
     EXPECT_EQ(setpoint.Value, 77);
     EXPECT_EQ(device.CurrentProtocol(), Protocol::Ascii);
     EXPECT_EQ(Control()->Settings(), QStringLiteral("4800,E,7,1"));
-    EXPECT_FALSE(G.AsciiDeviceDetected);
+    EXPECT_FALSE(Comm.AsciiDeviceDetected);
 
     EXPECT_EQ(LogLines(), Lines({{kEmpty,
                                   Blue("Changing Tarkel ASCII to ModBus"),

@@ -6,6 +6,7 @@
 #include "comms/DriverLoad.h"
 #include "comms/modFile.h"
 #include "core/modNumbers.h"
+#include "mainwindow/MainWindowState.h"
 #include "mainwindow/frmMain.h"
 #include "platform/Display.h"
 #include "platform/MsgBox.h"
@@ -385,7 +386,7 @@ TEST_F(ExpertView, ARenameChangesTheCategoryOfTheEditedNode) {
     EXPECT_EQ(Node("B")->text(0), "Renamed");
     EXPECT_EQ(Drivers().PAR_ExpertCategoryRows->Item(1).DisplayText, "Same");
     EXPECT_EQ(Drivers().PAR_ExpertCategoryRows->Item(2).DisplayText, "Renamed");
-    EXPECT_TRUE(G.CategoriesEdited);
+    EXPECT_TRUE(MainState.CategoriesEdited);
 }
 
 TEST_F(ExpertView, EscAndTheSameTextChangeNothing) {
@@ -396,7 +397,7 @@ TEST_F(ExpertView, EscAndTheSameTextChangeNothing) {
     EXPECT_EQ(Node("Alarms")->text(0), "Alarms");
     EditLabel(tree, "Alarms", Qt::Key_Return);
     EXPECT_EQ(Drivers().PAR_ExpertCategoryRows->Item(3).DisplayText, "Alarms");
-    EXPECT_FALSE(G.CategoriesEdited);
+    EXPECT_FALSE(MainState.CategoriesEdited);
 }
 
 TEST_F(ExpertView, LeavesCannotBeRenamedNorCategoriesByDoubleClick) {
@@ -410,7 +411,7 @@ TEST_F(ExpertView, LeavesCannotBeRenamedNorCategoriesByDoubleClick) {
     QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(setup).center());
     QTest::qWait(QApplication::doubleClickInterval() + 50);
     EXPECT_FALSE(qobject_cast<QLineEdit*>(QApplication::focusWidget()));
-    EXPECT_FALSE(G.CategoriesEdited);
+    EXPECT_FALSE(MainState.CategoriesEdited);
 }
 
 // ---- The editors -------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "comms/modFile.h"
 #include "comms/modStatusPanel.h"
 #include "commsui/CommsWindows.h"
+#include "mainwindow/MainWindowState.h"
 #include "mainwindow/frmMain.h"
 #include "platform/EndProgram.h"
 #include "platform/MsgBox.h"
@@ -576,7 +577,7 @@ TEST_F(MainWindow, ExitAsksToConfirmAndEnds) {
 
 TEST_F(MainWindow, AModifiedRecipeIsOfferedForSavingInsteadOfTheExitQuestion) {
     G.RecipeModified = true;
-    G.CategoriesEdited = true;
+    MainState.CategoriesEdited = true;
     int categorySaves = 0;
     const MainWindowViews installed = MainViews();
     MainViews().TreeViewSave = [&] {
@@ -613,7 +614,7 @@ TEST_F(MainWindow, AModifiedRecipeIsOfferedForSavingInsteadOfTheExitQuestion) {
     main->mnuExit_Click();
     EXPECT_FALSE(frmMain::IsLoaded());
     EXPECT_EQ(ended, 1);
-    EXPECT_FALSE(G.CategoriesEdited);
+    EXPECT_FALSE(MainState.CategoriesEdited);
     EXPECT_TRUE(G.RecipeModified);
     MainViews() = installed;
 }
@@ -631,7 +632,7 @@ TEST_F(MainWindow, FileNewReturnsToThePreparedSelectionWithNewCollections) {
     EXPECT_TRUE(boxes.MsgBoxPrompts().isEmpty()); // nothing modified: no question
     EXPECT_FALSE(frmMain::IsLoaded());
     EXPECT_EQ(ended, 0);
-    EXPECT_FALSE(G.ReturnToSelect);
+    EXPECT_FALSE(MainState.ReturnToSelect);
     EXPECT_TRUE(select->isVisible());
     EXPECT_FALSE(bar->isVisible());
     EXPECT_EQ(load->text(), "[SEL1]");
@@ -654,7 +655,7 @@ TEST_F(MainWindow, FileNewCancelledKeepsEverything) {
     main->mnuNew_Click();
     EXPECT_TRUE(frmMain::IsLoaded());
     EXPECT_FALSE(main->UnloadCancelled);
-    EXPECT_FALSE(G.ReturnToSelect);
+    EXPECT_FALSE(MainState.ReturnToSelect);
     EXPECT_EQ(main->SSTabMain->Tab(), 2);
     EXPECT_EQ(Drivers().CurrentRecipe->Count(), 1);
     EXPECT_FALSE(frmSelect::IsLoaded() && frmSelect::Instance()->isVisible());

@@ -3,6 +3,7 @@
 #include "ViewKeys.h"
 #include "comms/DriverLoad.h"
 #include "mainwindow/ExpertView.h"
+#include "mainwindow/MainWindowState.h"
 #include "mainwindow/frmMain.h"
 #include "mainwindow/modTarkel.h"
 #include "platform/Database.h"
@@ -143,7 +144,7 @@ TEST_F(TreeViewSaving, ARenameInTheTreeReachesTheDriver) {
     QTest::keyClicks(editor, "Basics");
     QTest::keyClick(editor, Qt::Key_Return);
     QApplication::processEvents(); // the edit ends in a queued call
-    EXPECT_TRUE(G.CategoriesEdited);
+    EXPECT_TRUE(MainState.CategoriesEdited);
     ASSERT_TRUE(MainViews().TreeViewSave);
     EXPECT_TRUE(MainViews().TreeViewSave());
     frmMain::Release();

@@ -7,6 +7,7 @@
 #include "comms/DriverLoad.h"
 #include "comms/modFile.h"
 #include "mainwindow/ExpertView.h"
+#include "mainwindow/MainWindowState.h"
 #include "mainwindow/frmMain.h"
 #include "state/Drivers.h"
 #include "state/Globals.h"
@@ -159,7 +160,7 @@ TEST_F(WatchGrid, AnExitDuringAWaitRunsWhenTheUpdateEnds) {
     device.SetFault(10, silentOnce);
     AutoUpdateFast();
     G.RecipeModified = false;
-    G.ReturnToSelect = false;
+    MainState.ReturnToSelect = false;
     responder.AnswerMsgBox(vbYes); // the exit question
     QPointer<frmMain> window(main);
     bool closedEarly = false;

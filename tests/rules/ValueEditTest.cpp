@@ -1,5 +1,6 @@
 #include "platform/BusyCursor.h"
 #include "platform/MsgBox.h"
+#include "rules/RulesState.h"
 #include "rules/modDeviceFamilyRule.h"
 #include "rules/modKnockOn.h"
 #include "state/Drivers.h"
@@ -179,15 +180,15 @@ TEST_P(ValueEdit, InputRangeEditSetsTheNumberFormat) {
         EXPECT_EQ(G.InputRangeUnits, c.units) << c.text;
         EXPECT_EQ(G.RangeHasDecimal, c.decimal) << c.text;
         EXPECT_EQ(G.EngineeringUnits, "NA") << c.text;
-        EXPECT_TRUE(G.InputRangeChanged) << c.text;
+        EXPECT_TRUE(RuleState.InputRangeChanged) << c.text;
     }
     ApplyParameterChange("Universal_Input_Range", "Type K oC", "COMBO");
     EXPECT_EQ(units.ParameterUnits, "oC");
-    EXPECT_FALSE(G.InputRangeChanged);
+    EXPECT_FALSE(RuleState.InputRangeChanged);
 
     Knockon("universal_input_range", "0.0-10.0V", "COMBO"); // letter case counts
     EXPECT_TRUE(G.IsTemperatureRange);
-    EXPECT_FALSE(G.InputRangeChanged);
+    EXPECT_FALSE(RuleState.InputRangeChanged);
 }
 
 TEST_P(ValueEdit, DecimalPointPositionFollowsItsParameter) {

@@ -1,6 +1,7 @@
 // The calibration wizard against the test device: a run's frames and log, its end by pass, fail
 // or time-out, Cancel and closing at its checkpoints, and the screen rules.
 #include "app/frmSelect.h"
+#include "comms/CommsState.h"
 #include "comms/modFile.h"
 #include "model/DriverCollections.h"
 #include "state/Drivers.h"
@@ -138,7 +139,7 @@ TEST_F(CalibrationWizard, AFullRunWritesTheRangeCountsDownUnlocksAndPollsToAPass
     // The unlock code stays off the log and the frame tables.
     EXPECT_FALSE(log.contains("A5,A5"));
     EXPECT_FALSE(log.contains("A5A5"));
-    for (const QString& piece : G.SentFrameHex) EXPECT_NE(piece, "A5");
+    for (const QString& piece : Comm.SentFrameHex) EXPECT_NE(piece, "A5");
 }
 
 TEST_F(CalibrationWizard, AnEightDigitUnlockCodeSendsItsLastFourDigits) {
