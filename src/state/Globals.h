@@ -5,6 +5,7 @@
 // collections and the recipe are Drivers() (state/Drivers.h).
 
 #include "core/LanguageTexts.h"
+#include "state/LanguageText.h"
 
 #include <QDomDocument>
 #include <QString>
@@ -112,10 +113,6 @@ struct Globals {
 };
 
 extern Globals G;
-
-// The interface text of the current language with that key (G.LanguageTexts); a key the table
-// lacks raises error 5 in the caller.
-QString LanguageText(const char* key);
 
 // Installs the debug box of the error traps: ShowErrorInBox shows "Error In " + label in a
 // message box when ShowErrorBoxes is 1. The program and the tests' main install it at start.
