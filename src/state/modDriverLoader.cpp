@@ -21,7 +21,7 @@ QString DatabasePath(const QString& driverName, const QString& deviceName) {
 }
 
 void Load(const QString& driverEntry) {
-    // The globals' own collections: the records are appended to them as they are read, so that
+    // The program's own collections: the records are appended to them as they are read, so that
     // what was read before a failure stays.
     DriverData data;
     static_cast<DriverCollectionSet&>(data) = Drivers();
