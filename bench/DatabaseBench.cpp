@@ -9,6 +9,7 @@
 #include "platform/AppFolder.h"
 #include "platform/Database.h"
 #include "platform/MsgBox.h"
+#include "state/Drivers.h"
 #include "state/Globals.h"
 
 #include <QFile>
@@ -116,14 +117,16 @@ static void BM_FillCollectionsLargeDriver(benchmark::State& state) {
     if (!loaded) {
         state.SkipWithError(boxes.MsgBoxPrompts().join(QLatin1Char(' ')).toStdString().c_str());
     } else {
-        int rows = G.PAR_ExpertCategoryRows->Count() + G.DAT_BaseParameterRows->Count() +
-                   G.DAT_BitWiseRows->Count() + G.DAT_LinkedRelationsRows->Count() +
-                   G.DAT_ProtocolsRows->Count() + G.DAT_ValueEquationsRows->Count() +
-                   G.GEN_GeneralRows->Count() + G.KNK_ACTIONRows->Count() + G.KNK_BaseParameterRows->Count() +
-                   G.KNK_KnockIFRows->Count() + G.PAR_BaseParameterRows->Count() +
-                   G.PRO_ProtocolsRows->Count() + G.WIZ_MenuRows->Count() + G.WIZ_ScreensRows->Count();
+        int rows = Drivers().PAR_ExpertCategoryRows->Count() + Drivers().DAT_BaseParameterRows->Count() +
+                   Drivers().DAT_BitWiseRows->Count() + Drivers().DAT_LinkedRelationsRows->Count() +
+                   Drivers().DAT_ProtocolsRows->Count() + Drivers().DAT_ValueEquationsRows->Count() +
+                   Drivers().GEN_GeneralRows->Count() + Drivers().KNK_ACTIONRows->Count() +
+                   Drivers().KNK_BaseParameterRows->Count() + Drivers().KNK_KnockIFRows->Count() +
+                   Drivers().PAR_BaseParameterRows->Count() + Drivers().PRO_ProtocolsRows->Count() +
+                   Drivers().WIZ_MenuRows->Count() + Drivers().WIZ_ScreensRows->Count();
         for (const QString& id : G.OptionDetectIDs) rows += id.isEmpty() ? 0 : 1;
-        if (rows != d.totalRows || G.CurrentRecipe->Count() != G.PAR_BaseParameterRows->Count())
+        if (rows != d.totalRows ||
+            Drivers().CurrentRecipe->Count() != Drivers().PAR_BaseParameterRows->Count())
             state.SkipWithError("the loader did not load every row");
         SetCounters(state, rows);
     }

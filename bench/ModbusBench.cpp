@@ -5,6 +5,7 @@
 // counts exchanges that did not succeed (a heavily loaded machine can hold the device's thread
 // past the line's silence interval, which splits a reply).
 #include "BenchLine.h"
+#include "comms/CommsState.h"
 #include "comms/modFile.h"
 #include "comms/modLoopBack.h"
 #include "comms/modsendModBusStringn.h"
@@ -32,7 +33,7 @@ void LineArgs(benchmark::internal::Benchmark* b) {
 
 static void BM_ModbusReadRegister(benchmark::State& state) {
     Line line(int32_t(state.range(1)));
-    G.ModbusReadEndsAtFrame = state.range(0) != 0;
+    Comm.ModbusReadEndsAtFrame = state.range(0) != 0;
     int failed = 0;
     for (auto _ : state) {
         if (SendModBusString(3, 1, 200, 1, QStringLiteral("Setpoint1")) != ModbusStatus::Good) ++failed;
@@ -46,7 +47,7 @@ BENCHMARK(BM_ModbusReadRegister)->Apply(LineArgs);
 
 static void BM_LoopBack(benchmark::State& state) {
     Line line(int32_t(state.range(1)));
-    G.ModbusReadEndsAtFrame = state.range(0) != 0;
+    Comm.ModbusReadEndsAtFrame = state.range(0) != 0;
     int failed = 0;
     for (auto _ : state)
         if (!LoopBack()) ++failed;

@@ -8,6 +8,7 @@
 #include "Mbpoll.h"
 #include "comms/modFile.h"
 #include "comms/modReadRecipe.h"
+#include "state/Drivers.h"
 #include "support/RulesFixture.h"
 
 #include <QElapsedTimer>
@@ -38,7 +39,7 @@ static void BM_ReadRecipe200BesideMbpoll(benchmark::State& state) {
     double readMs = 0, mbpollMs = 0;
     int readFailed = 0, mbpollFailed = 0;
     for (auto _ : state) {
-        for (clsRecipe& item : *G.CurrentRecipe) item.Value = 0;
+        for (clsRecipe& item : *Drivers().CurrentRecipe) item.Value = 0;
         DiagnosticsLog()->clear(); // the log would only grow
         QElapsedTimer clock;
         clock.start();
@@ -47,7 +48,7 @@ static void BM_ReadRecipe200BesideMbpoll(benchmark::State& state) {
         state.SetIterationTime(ms / 1000);
         readMs += ms;
         for (int i = 1; i <= kParameters; ++i)
-            if (G.CurrentRecipe->Item(i).Value != i) ++readFailed;
+            if (Drivers().CurrentRecipe->Item(i).Value != i) ++readFailed;
         mbpollMs +=
             MbpollEachRegister(line.device.SlavePath(), kBaud, kFirstRegister, kParameters, mbpollFailed);
     }

@@ -14,6 +14,7 @@
 #include "rules/RuleLookups.h"
 #include "rules/modKnockOn.h"
 #include "rules/modRecalculatedValues.h"
+#include "state/Drivers.h"
 #include "state/Globals.h"
 #include "state/modDriverLoader.h"
 
@@ -50,7 +51,7 @@ std::string LoadLargeDriver() {
     AppFolder::SetPath(previousFolder);
     if (!error.empty()) return error;
 
-    coll_KNK_BaseParameter& rules = *G.KNK_BaseParameterRows;
+    coll_KNK_BaseParameter& rules = *Drivers().KNK_BaseParameterRows;
     for (int k = 1; k <= 49; ++k) {
         const int32_t id = rules.Count() + 1;
         const bool byDefault = k % 4 != 0;
@@ -61,9 +62,9 @@ std::string LoadLargeDriver() {
                   k % 5 ? QStringLiteral("5") : QStringLiteral("KNK%1").arg(100 + k),
                   byDefault ? QStringLiteral("DEFAULT") : QStringLiteral("READONLY"), 101 + k, -1);
     }
-    for (int i = 1; i <= 200 && i <= G.CurrentRecipe->Count(); ++i) {
-        G.CurrentRecipe->Item(i).DisplayType = QStringLiteral("TEXT");
-        G.PAR_BaseParameterRows->Item(i).DisplayType = QStringLiteral("TEXT");
+    for (int i = 1; i <= 200 && i <= Drivers().CurrentRecipe->Count(); ++i) {
+        Drivers().CurrentRecipe->Item(i).DisplayType = QStringLiteral("TEXT");
+        Drivers().PAR_BaseParameterRows->Item(i).DisplayType = QStringLiteral("TEXT");
     }
     return {};
 }
@@ -71,10 +72,10 @@ std::string LoadLargeDriver() {
 // A digest of the recipe and the driver defaults.
 QByteArray Digest() {
     QCryptographicHash hash(QCryptographicHash::Sha1);
-    for (const clsRecipe& item : *G.CurrentRecipe)
+    for (const clsRecipe& item : *Drivers().CurrentRecipe)
         for (int k = 0; k < int(clsRecipe::Columns.size()); ++k)
             hash.addData(item.ColumnValue(k).toString().toUtf8() + '|');
-    for (const cls_PAR_Baseparameter& row : *G.PAR_BaseParameterRows)
+    for (const cls_PAR_Baseparameter& row : *Drivers().PAR_BaseParameterRows)
         hash.addData(QByteArray::number(row.DefaultValue) + '|');
     return hash.result();
 }
@@ -137,7 +138,7 @@ BENCHMARK(BM_LookupIndexAgreesWithTheWalks)->Iterations(1)->Unit(benchmark::kMil
 static void BM_ApplyParameterChange_ManyRules(benchmark::State& state) {
     if (!Prepare(state)) return;
     int fired = 0;
-    for (const cls_KNK_BaseParameter& rule : *G.KNK_BaseParameterRows)
+    for (const cls_KNK_BaseParameter& rule : *Drivers().KNK_BaseParameterRows)
         fired += rule.BaseParameterID == ManyRulesParameter ? 1 : 0;
     for (auto _ : state)
         ApplyParameterChange(ManyRulesParameter, QStringLiteral("Option 1"), QStringLiteral("COMBO"));

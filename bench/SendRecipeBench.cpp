@@ -8,6 +8,7 @@
 #include "BenchLine.h"
 #include "Mbpoll.h"
 #include "comms/modSendRecipe.h"
+#include "state/Globals.h"
 #include "support/RulesFixture.h"
 
 #include <QElapsedTimer>

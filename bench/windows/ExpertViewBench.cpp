@@ -9,6 +9,7 @@
 #include "mainwindow/ViewKeys.h"
 #include "mainwindow/frmMain.h"
 #include "platform/AppFolder.h"
+#include "state/Drivers.h"
 #include "state/Globals.h"
 #include "widgets/CellGrid.h"
 #include "widgets/WidgetHooks.h"

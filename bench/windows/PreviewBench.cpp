@@ -4,6 +4,7 @@
 // 50 ms; a zoom change draws nothing.
 
 #include "comms/modFile.h"
+#include "printing/PrintSettings.h"
 #include "printing/frmPreview.h"
 #include "printing/modPrint.h"
 #include "state/Globals.h"
@@ -29,7 +30,8 @@ void Setup() {
         if (!G.LanguageTexts.Contains(QLatin1String(key)))
             G.LanguageTexts.Add(QString::fromLatin1(key), QString::fromLatin1(key));
     FillLog(DiagnosticsLog(), 10000);
-    G.LeftMarginMM = G.RightMarginMM = G.TopMarginMM = G.BottomMarginMM = 25;
+    PrintSetup.LeftMarginMM = PrintSetup.RightMarginMM = PrintSetup.TopMarginMM = PrintSetup.BottomMarginMM =
+        25;
     static QTemporaryDir dir;
     QPrinter* printer = Printer();
     printer->setOutputFormat(QPrinter::PdfFormat);

@@ -5,6 +5,7 @@
 #include "core/modErrorHandling.h"
 #include "platform/Display.h"
 #include "platform/MsgBox.h"
+#include "state/Drivers.h"
 #include "state/Globals.h"
 #include "widgets/WindowKit.h"
 
@@ -171,7 +172,7 @@ void frmAbout::cmdHelp_Click() {
 void frmAbout::Command1_Click() {
     ErrorTrap(QStringLiteral("ErrAboutCommand1ClickHandler"), [&] {
         const auto line = [](const char* head, int position) {
-            const clsRecipe& item = G.CurrentRecipe->Item(position);
+            const clsRecipe& item = Drivers().CurrentRecipe->Item(position);
             MsgBox(QLatin1String(head) + QString::number(item.MaxValue) + QStringLiteral(" Min : ") +
                        QString::number(item.MinValue),
                    vbOKOnly);

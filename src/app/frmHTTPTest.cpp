@@ -1,5 +1,6 @@
 #include "app/frmHTTPTest.h"
 
+#include "app/AppSettings.h"
 #include "app/modDriverPackages.h"
 #include "app/modHTTPTest.h"
 #include "core/modErrorHandling.h"
@@ -123,9 +124,9 @@ frmHTTPTest::~frmHTTPTest() {
 void frmHTTPTest::Form_Load() {
     ErrorTrap(QStringLiteral("ErrHTTPTestFormLoadHandler"), [&] {
         txtURL->setText(G.WebSiteAddress);
-        txtProxyServer->setText(G.ProxyServer);
-        txtProxyPort->setText(QString::number(G.ProxyPort));
-        chkUseProxy->setChecked(G.UseProxy);
+        txtProxyServer->setText(AppConfig.ProxyServer);
+        txtProxyPort->setText(QString::number(AppConfig.ProxyPort));
+        chkUseProxy->setChecked(AppConfig.UseProxy);
         chkUseProxy_Click();
         lblHelp->setText(Caption("COMM5"));
         lblURL->setText(Caption("HTTP17"));

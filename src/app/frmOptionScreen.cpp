@@ -1,5 +1,6 @@
 #include "app/frmOptionScreen.h"
 
+#include "app/AppSettings.h"
 #include "core/AppVersion.h"
 #include "core/modErrorHandling.h"
 #include "core/modNumbers.h"
@@ -117,16 +118,16 @@ void frmOptionScreen::Form_Load() {
             const QRect m = main->frameGeometry();
             move(m.left() + m.width() / 8, m.top() + m.height() / 8);
         }
-        chkWarning->setChecked(G.ShowStartupWarning);
+        chkWarning->setChecked(AppConfig.ShowStartupWarning);
         chkLoopBack->setChecked(G.LoopBackBeforeTransfer);
-        chkProxy->setChecked(G.UseProxy);
-        SetProxyFieldsEnabled(G.UseProxy);
+        chkProxy->setChecked(AppConfig.UseProxy);
+        SetProxyFieldsEnabled(AppConfig.UseProxy);
         for (int i = 1; i <= 255; ++i) cmbDeviceAddress->addItem(QString::number(i));
         // An address outside 1..255 selects no entry; OK writes it back unchanged.
         cmbDeviceAddress->setCurrentIndex(cmbDeviceAddress->findText(QString::number(G.DeviceAddress)));
         txtServerAddress->setText(G.WebSiteAddress);
-        txtProxy->setText(G.ProxyServer);
-        txtProxyPort->setText(QString::number(G.ProxyPort));
+        txtProxy->setText(AppConfig.ProxyServer);
+        txtProxyPort->setText(QString::number(AppConfig.ProxyPort));
         lblOptionsScreen->setText(Caption("OPT4"));
         ssTabOptions->setTabText(1, Caption("OPT2"));
         ssTabOptions->setTabText(0, Caption("OPT1"));
@@ -161,8 +162,8 @@ void frmOptionScreen::cmbDeviceAddress_Click() {
 
 void frmOptionScreen::cmdOK_Click() {
     if (m_closing) return;
-    QString proxyServer = G.ProxyServer;
-    int16_t proxyPort = G.ProxyPort;
+    QString proxyServer = AppConfig.ProxyServer;
+    int16_t proxyPort = AppConfig.ProxyPort;
     QStringList rows;
     AppError error(0, {}, {});
     const bool stored = ErrorTrap(
@@ -179,13 +180,13 @@ void frmOptionScreen::cmdOK_Click() {
                     txtServerAddress->text().trimmed(),
                     G.SplashImagePath,
                     G.HeaderImagePath,
-                    G.ConfigRow8,
-                    G.ConfigRow9,
+                    AppConfig.ConfigRow8,
+                    AppConfig.ConfigRow9,
                     FixedRow10(),
                     FixedRow11(),
                     QString::number(G.DeviceAddress),
-                    TruthText(G.UseProxy),
-                    G.ConfigRow14,
+                    TruthText(AppConfig.UseProxy),
+                    AppConfig.ConfigRow14,
                     TruthText(chkLoopBack->isChecked())};
             WriteConfigRows(rows);
         },
@@ -194,13 +195,13 @@ void frmOptionScreen::cmdOK_Click() {
         MsgBox(Caption("PV171") + QStringLiteral("\r\n") + error.Description, vbExclamation);
         return;
     }
-    G.ProxyServer = proxyServer;
-    G.ProxyPort = proxyPort;
-    G.ShowStartupWarning = chkWarning->isChecked();
+    AppConfig.ProxyServer = proxyServer;
+    AppConfig.ProxyPort = proxyPort;
+    AppConfig.ShowStartupWarning = chkWarning->isChecked();
     G.LoopBackBeforeTransfer = chkLoopBack->isChecked();
     G.WebSiteAddress = rows[4];
-    G.ConfigRow10 = rows[9];
-    G.ConfigRow11 = rows[10];
+    AppConfig.ConfigRow10 = rows[9];
+    AppConfig.ConfigRow11 = rows[10];
     CloseLater();
 }
 

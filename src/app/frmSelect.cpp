@@ -8,6 +8,7 @@
 #include "comms/modStatusPanel.h"
 
 #include "app/AppPictures.h"
+#include "app/AppSettings.h"
 #include "app/frmWarning.h"
 #include "app/modDriverFolders.h"
 #include "core/AppVersion.h"
@@ -22,6 +23,7 @@
 #include "platform/MsgBox.h"
 #include "rules/modBaseparam.h"
 #include "rules/modDeviceFamilyRule.h"
+#include "state/Drivers.h"
 #include "state/Globals.h"
 #include "state/SelectedDriver.h"
 #include "state/modDriverLoader.h"
@@ -243,7 +245,7 @@ void frmSelect::cmdGo_Click() {
         }
 
         // The line settings of the driver's first protocol row.
-        const cls_PRO_Protocols& protocol = G.PRO_ProtocolsRows->Item(1);
+        const cls_PRO_Protocols& protocol = Drivers().PRO_ProtocolsRows->Item(1);
         switch (ProtocolKindOf(protocol.ProtocolName)) {
         case ProtocolKind::Modbus:
             G.ProtocolName = Caption("COMM11");
@@ -277,8 +279,8 @@ void frmSelect::cmdGo_Click() {
         if (optConnectedDevice->isChecked()) {
             SetMainCommandEnabled(SaveCommand::RecipeSave, false);
             hide();
-            if (G.ShowStartupWarning) {
-                G.StartWithDeviceRead = true;
+            if (AppConfig.ShowStartupWarning) {
+                AppConfig.StartWithDeviceRead = true;
                 frmWarning::Instance()->show();
             } else {
                 RunReadWizard();
@@ -293,8 +295,8 @@ void frmSelect::cmdGo_Click() {
             SetMainCommandEnabled(SaveCommand::RecipeSave, false);
             SetMainCommandEnabled(SaveCommand::Save, false);
             hide();
-            if (G.ShowStartupWarning) {
-                G.StartWithDeviceRead = false;
+            if (AppConfig.ShowStartupWarning) {
+                AppConfig.StartWithDeviceRead = false;
                 frmWarning::Instance()->show();
             } else {
                 ShowMainWindow();
@@ -408,7 +410,7 @@ void frmSelect::LoadRecipeFromFile() {
     const QString errorLabel = QStringLiteral("ErrorSelectLoadRecipeFromFile");
     RecipeFile::Contents contents;
     try {
-        contents = RecipeFile::ReadFile(G.RecipeFileName, *G.CurrentRecipe);
+        contents = RecipeFile::ReadFile(G.RecipeFileName, *Drivers().CurrentRecipe);
     } catch (...) {
         const AppError e = CurrentError();
         G.RecipeXmlDocument = QDomDocument();
@@ -427,7 +429,8 @@ void frmSelect::LoadRecipeFromFile() {
     if (QWidget* main = MainWindow())
         main->setWindowTitle(Caption("ME35") + QStringLiteral("  - ") + cboLoadRecipe->FileTitle);
     G.RecipeComment = contents.Comment;
-    const QStringList placementKept = RecipeFile::Apply(contents, *G.CurrentRecipe, G.EngineeringUnits);
+    const QStringList placementKept =
+        RecipeFile::Apply(contents, *Drivers().CurrentRecipe, G.EngineeringUnits);
     for (const RecipeFile::Item& item : contents.Items) {
         if (item.State != RecipeFile::ItemState::Unreadable) continue;
         LogProblem(Caption("PV359") + QLatin1Char(' ') + item.Problem);
@@ -436,14 +439,14 @@ void frmSelect::LoadRecipeFromFile() {
     if (!placementKept.isEmpty())
         MsgBox(Caption("PV360") + QStringLiteral("\r\n") + placementKept.join(QStringLiteral("\r\n")),
                vbExclamation);
-    if (RecipeFile::NeedsMissingWarning(contents, *G.CurrentRecipe))
+    if (RecipeFile::NeedsMissingWarning(contents, *Drivers().CurrentRecipe))
         MsgBox(Caption("SEL11") + QLatin1Char(' ') + AppTitle() + QLatin1Char(' ') + AppVersion::Text() +
                    QStringLiteral("\r\nPlease check parameters."),
                vbExclamation);
     if (IsDeviceFamilyWithAuxRule()) ApplyAuxTemperatureRule();
 
     hide();
-    if (G.ShowStartupWarning) {
+    if (AppConfig.ShowStartupWarning) {
         frmWarning::Instance()->show();
     } else if (QWidget* main = MainWindow()) {
         main->show();

@@ -1,11 +1,13 @@
 #include "app/frmWarning.h"
 
 #include "app/AppPictures.h"
+#include "app/AppSettings.h"
 #include "app/frmSelect.h"
 #include "core/modErrorHandling.h"
 #include "model/modDriverItems.h"
 #include "platform/Display.h"
 #include "platform/MsgBox.h"
+#include "state/Drivers.h"
 #include "state/Globals.h"
 #include "widgets/WindowKit.h"
 
@@ -58,8 +60,8 @@ void frmWarning::Form_Load() {
         imgHead->setPixmap(SettingPicture(G.HeaderImagePath));
         Label2->setText(Caption("WA2"));
         cmdOK->setText(Caption("COMM1"));
-        if (G.GEN_GeneralRows)
-            if (const auto text = GeneralWarningText(*G.GEN_GeneralRows)) lblWarning->setText(*text);
+        if (Drivers().GEN_GeneralRows)
+            if (const auto text = GeneralWarningText(*Drivers().GEN_GeneralRows)) lblWarning->setText(*text);
     });
 }
 
@@ -76,9 +78,9 @@ void frmWarning::cmdOK_Click() {
     ErrorTrap(QStringLiteral("ErrWarningcmdOKClickHandler"), [&] {
         UnloadLater();
         if (frmSelect::IsLoaded()) frmSelect::Instance()->hide();
-        if (G.StartWithDeviceRead) {
+        if (AppConfig.StartWithDeviceRead) {
             frmSelect::OpenReadWizard();
-            G.StartWithDeviceRead = false;
+            AppConfig.StartWithDeviceRead = false;
         } else {
             if (QWidget* main = MainWindow()) main->show();
         }
@@ -98,7 +100,7 @@ void frmWarning::reject() {
     // Esc: back to the selection dialog, usable.
     if (m_closing) return;
     UnloadLater();
-    G.StartWithDeviceRead = false;
+    AppConfig.StartWithDeviceRead = false;
     frmSelect* select = frmSelect::Instance();
     select->SetChoicesEnabled(true);
     select->show();

@@ -1,5 +1,6 @@
 #include "app/modSettings.h"
 
+#include "app/AppSettings.h"
 #include "app/ToolkitTranslation.h"
 #include "comms/Delay.h"
 #include "core/modErrorHandling.h"
@@ -204,11 +205,11 @@ void FillDatabase(const std::function<void()>& firstRun) {
     auto text = [&](int row, bool nullAllowed = false) { return RowText(*rs, row, nullAllowed); };
 
     rs->MoveNext();
-    G.ShowStartupWarning = truth(2);
+    AppConfig.ShowStartupWarning = truth(2);
     rs->MoveNext();
-    G.ProxyServer = text(3, true);
+    AppConfig.ProxyServer = text(3, true);
     rs->MoveNext();
-    G.ProxyPort = number(4);
+    AppConfig.ProxyPort = number(4);
     rs->MoveNext();
     G.WebSiteAddress = text(5);
     rs->MoveNext();
@@ -216,13 +217,13 @@ void FillDatabase(const std::function<void()>& firstRun) {
     rs->MoveNext();
     G.HeaderImagePath = text(7);
     rs->MoveNext();
-    G.ConfigRow8 = text(8);
+    AppConfig.ConfigRow8 = text(8);
     rs->MoveNext();
-    G.ConfigRow9 = text(9);
+    AppConfig.ConfigRow9 = text(9);
     rs->MoveNext();
-    G.ConfigRow10 = text(10);
+    AppConfig.ConfigRow10 = text(10);
     rs->MoveNext();
-    G.ConfigRow11 = text(11);
+    AppConfig.ConfigRow11 = text(11);
     rs->MoveNext();
     G.DeviceAddress = number(12);
     rs->MoveNext();
@@ -230,10 +231,10 @@ void FillDatabase(const std::function<void()>& firstRun) {
         const QString t = text(13);
         const auto v = SettingTrueFalse(t);
         if (!v) RowStop(13, QStringLiteral("holds \"%1\", which is neither True, False nor a number").arg(t));
-        G.UseProxy = *v;
+        AppConfig.UseProxy = *v;
     }
     rs->MoveNext();
-    G.ConfigRow14 = text(14);
+    AppConfig.ConfigRow14 = text(14);
     rs->MoveNext();
     G.LoopBackBeforeTransfer = truth(15);
     rs->MoveNext();

@@ -1,5 +1,6 @@
 #include "comms/modAutoDetect.h"
 
+#include "comms/CommsState.h"
 #include "comms/Delay.h"
 #include "comms/PortOwner.h"
 #include "comms/TransferProgress.h"
@@ -82,7 +83,7 @@ void Detection::Found(int16_t address, const QString& protocolKey, bool ascii, c
         G.CommStopBits = float(line->StopBitsTimes10) / 10.0f;
     }
     G.ProtocolName = G.LanguageTexts.Item(protocolKey);
-    G.AsciiDeviceDetected = ascii;
+    Comm.AsciiDeviceDetected = ascii;
     Show(G.LanguageTexts.Item(resultKey) + settings + QStringLiteral(" on Address ") +
          QString::number(G.DeviceAddress));
     if (!ascii) ClearReceived();

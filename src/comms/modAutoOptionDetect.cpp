@@ -5,6 +5,7 @@
 #include "comms/modsendModBusStringn.h"
 #include "core/modErrorHandling.h"
 #include "core/modNumbers.h"
+#include "state/Drivers.h"
 #include "state/Globals.h"
 
 #include <optional>
@@ -46,7 +47,7 @@ std::optional<int32_t> ReadFromDevice(int32_t registerAddress, bool unsignedRegi
 bool AutoOptionDetect() {
     bool result = false;
     ErrorTrap(QStringLiteral("ErrModCalbWizardAutoOptionDetectHandler"), [&] {
-        const std::shared_ptr<collRecipe> recipe = G.CurrentRecipe; // kept through the waits
+        const std::shared_ptr<collRecipe> recipe = Drivers().CurrentRecipe; // kept through the waits
         for (const QString& id : G.OptionDetectIDs) {
             if (id.size() < 3) continue;
             const clsRecipe* item = FirstItemWithID(*recipe, id);

@@ -1,5 +1,6 @@
 #include "comms/modLoopBack.h"
 
+#include "comms/CommsState.h"
 #include "comms/PortMessages.h"
 #include "comms/PortOwner.h"
 #include "comms/modCRC.h"
@@ -42,7 +43,7 @@ bool LoopBack() {
         return (count >= 8 && std::equal(sent.begin(), sent.begin() + 6, bytes)) ||
                ModbusReplyComplete(request, {bytes, size_t(count)});
     };
-    const QString reply = G.ModbusReadEndsAtFrame && !careful ? ReadPort(complete) : ReadPort();
+    const QString reply = Comm.ModbusReadEndsAtFrame && !careful ? ReadPort(complete) : ReadPort();
     ClosePort();
 
     if (reply.size() < 8) return false;

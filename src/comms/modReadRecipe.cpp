@@ -9,6 +9,7 @@
 #include "core/modNumbers.h"
 #include "rules/modRecalculatedValues.h"
 #include "rules/modRecipePrint.h"
+#include "state/Drivers.h"
 #include "state/Globals.h"
 
 namespace {
@@ -159,7 +160,7 @@ void Finish(collRecipe& recipe, bool switched) {
 
 void ReadDeviceRecipe(TransferProgress* progress) {
     WizardHandle wizard(progress);
-    const std::shared_ptr<collRecipe> recipe = G.CurrentRecipe;
+    const std::shared_ptr<collRecipe> recipe = Drivers().CurrentRecipe;
     G.ReadRecipeIndex = 0;
     Step([] { CRC16Setup(); });
     bool switched = false;

@@ -10,6 +10,7 @@
 #include "core/modNumbers.h"
 #include "platform/CommControl.h"
 #include "platform/SerialDevice.h"
+#include "state/Drivers.h"
 #include "state/Globals.h"
 
 #include <QTextDocument>
@@ -259,5 +260,5 @@ void Send::Run() {
 } // namespace
 
 void SendDeviceRecipe(TransferProgress* progress) {
-    Send(progress, G.CurrentRecipe).Run();
+    Send(progress, Drivers().CurrentRecipe).Run();
 }

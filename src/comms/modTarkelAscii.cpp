@@ -1,5 +1,6 @@
 #include "comms/modTarkelAscii.h"
 
+#include "comms/CommsState.h"
 #include "comms/Delay.h"
 #include "comms/PortOwner.h"
 #include "comms/modFile.h"
@@ -82,9 +83,9 @@ bool ProbeAsciiDevice(int16_t address, int waitMs) {
 }
 
 bool SwitchAsciiToModbus(int changeWaitMs) {
-    if (G.ProtocolName != G.LanguageTexts.Item(QStringLiteral("COMM12")) && !G.AsciiDeviceDetected)
+    if (G.ProtocolName != G.LanguageTexts.Item(QStringLiteral("COMM12")) && !Comm.AsciiDeviceDetected)
         return false;
-    G.AsciiDeviceDetected = false;
+    Comm.AsciiDeviceDetected = false;
     SettingsRestorer restorer(PortOwner::Instance()->VantorComm);
     CommControl* control = AsciiLine();
     const int16_t address = G.DeviceAddress;

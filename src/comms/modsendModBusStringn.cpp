@@ -1,5 +1,6 @@
 #include "comms/modsendModBusStringn.h"
 
+#include "comms/CommsState.h"
 #include "comms/Delay.h"
 #include "comms/PortMessages.h"
 #include "comms/PortOwner.h"
@@ -13,6 +14,7 @@
 #include "platform/CommControl.h"
 #include "platform/MsgBox.h"
 #include "rules/modRecalculatedValues.h"
+#include "state/Drivers.h"
 #include "state/Globals.h"
 
 #include <QElapsedTimer>
@@ -48,7 +50,7 @@ QStringList HexPieces(const uint8_t* bytes, size_t count, bool secret) {
 // categories. No item with the identifier, or another code: no gate.
 bool GatePasses(int16_t function, const QString& id) {
     if (function != 2 && function != 3 && function != 5 && function != 6) return true;
-    for (const clsRecipe& item : *G.CurrentRecipe) {
+    for (const clsRecipe& item : *Drivers().CurrentRecipe) {
         if (item.BaseParameterID != id) continue;
         if (function == 2 || function == 3) return item.CommsCategory != 0;
         if (item.MasterCategory.contains(QLatin1String("Operator")) ||
@@ -60,7 +62,7 @@ bool GatePasses(int16_t function, const QString& id) {
 }
 
 void StoreResult(const QString& id, const ModbusReply& reply) {
-    for (clsRecipe& item : *G.CurrentRecipe) {
+    for (clsRecipe& item : *Drivers().CurrentRecipe) {
         if (item.BaseParameterID != id) continue;
         const bool hex = item.DisplayType == QLatin1String("HEX");
         const std::optional<int32_t> value = ReplyValue(reply, hex);
@@ -69,9 +71,9 @@ void StoreResult(const QString& id, const ModbusReply& reply) {
         item.Value = result;
         item.ScreenText = hex ? QString::number(result, 16).toUpper() : QString::number(result);
         if (item.Word == 0 && result == -256) item.Value = 1;
-        for (const cls_DAT_BaseParameter& row : *G.DAT_BaseParameterRows)
+        for (const cls_DAT_BaseParameter& row : *Drivers().DAT_BaseParameterRows)
             if (row.BaseParameterID == id && row.BitWiseID != 1) FillValuesIntoBitWise(id, result);
-        for (const cls_DAT_BaseParameter& row : *G.DAT_BaseParameterRows)
+        for (const cls_DAT_BaseParameter& row : *Drivers().DAT_BaseParameterRows)
             if (row.BaseParameterID == id && row.Value == result) item.ScreenText = row.ScreenText;
         if (id == QLatin1String("Universal_Input_Range"))
             G.RangeHasDecimal = item.ScreenText.contains(QLatin1Char('.'));
@@ -145,7 +147,7 @@ ModbusStatus SendModBusString(int16_t FunctionCode, int16_t SlaveAddress, int32_
         if (!GatePasses(FunctionCode, BaseParameterID)) return ModbusStatus::NotSent;
         if ((FunctionCode == 5 || FunctionCode == 6) && !RegisterHolds(ValueOrCount)) {
             QString name = BaseParameterID;
-            for (const clsRecipe& item : *G.CurrentRecipe)
+            for (const clsRecipe& item : *Drivers().CurrentRecipe)
                 if (item.BaseParameterID == BaseParameterID) {
                     name = item.ParameterName;
                     break;
@@ -175,7 +177,7 @@ ModbusStatus SendModBusString(int16_t FunctionCode, int16_t SlaveAddress, int32_
         // which another transaction may have run).
         const auto putTables = [&] {
             for (size_t i = 0; i < 8; ++i) {
-                G.SentFrameHex[i] = sentPieces[qsizetype(i)];
+                Comm.SentFrameHex[i] = sentPieces[qsizetype(i)];
                 G.ReceivedFrameHex[i] = kNotReceived;
             }
             if (reply.size() >= 2)
@@ -218,7 +220,8 @@ ModbusStatus SendModBusString(int16_t FunctionCode, int16_t SlaveAddress, int32_
             if (!written.WholeFrame())
                 ThrowRuntimeError(Err::DeviceIOError, QStringLiteral("SendModBusString"),
                                   QStringLiteral("The request could not be written to the port"));
-            const QString replyText = G.ModbusReadEndsAtFrame && !careful ? ReadPort(complete) : ReadPort();
+            const QString replyText =
+                Comm.ModbusReadEndsAtFrame && !careful ? ReadPort(complete) : ReadPort();
             ClosePort();
             QElapsedTimer sinceRead;
             sinceRead.start();
@@ -263,7 +266,7 @@ ModbusStatus SendModBusString(int16_t FunctionCode, int16_t SlaveAddress, int32_
         } else if (!secret) {
             StoreResult(BaseParameterID, decoded);
         }
-        for (const clsRecipe& item : *G.CurrentRecipe)
+        for (const clsRecipe& item : *Drivers().CurrentRecipe)
             if (item.BaseParameterID == QLatin1String("Decimal_Point_Position"))
                 G.DecimalPointPosition = Numbers::WholeNumber16(item.Value);
 

@@ -4,7 +4,6 @@
 #include "comms/modTportio.h"
 #include "platform/EndProgram.h"
 #include "platform/MsgBox.h"
-#include "state/Globals.h"
 #include "widgets/WindowKit.h"
 #include "widgets/WindowNames.h"
 

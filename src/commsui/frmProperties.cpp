@@ -3,6 +3,7 @@
 #include "comms/PortOwner.h"
 #include "comms/modSendRecipe.h"
 #include "comms/modTportio.h"
+#include "commsui/PropertiesState.h"
 #include "commsui/frmReadRecipe.h"
 #include "commsui/frmSendRecipe.h"
 #include "core/modErrorHandling.h"
@@ -10,6 +11,7 @@
 #include "platform/Display.h"
 #include "platform/MsgBox.h"
 #include "platform/SerialDevice.h"
+#include "state/Drivers.h"
 #include "state/Globals.h"
 #include "widgets/WindowKit.h"
 
@@ -122,7 +124,7 @@ void frmProperties::LoadPropertySettings() {
     }
 
     cboSpeed->clear();
-    for (const cls_DAT_Protocols& row : *G.DAT_ProtocolsRows)
+    for (const cls_DAT_Protocols& row : *Drivers().DAT_ProtocolsRows)
         if (row.Variable == QLatin1String("Bit_Rate")) cboSpeed->addItem(row.Value);
 
     cboDataBits->clear();
@@ -281,7 +283,7 @@ void frmProperties::cmdOK_Click() {
             MsgBox(Caption("COMM15"), vbInformation);
             return;
         }
-        G.CommEchoChoice = m_echo;
+        PropertiesChoices.CommEchoChoice = m_echo;
         m_flowIndex = 0;
         control->SetHandshaking(int16_t(m_flowIndex));
 

@@ -4,6 +4,7 @@
 #include "comms/modReadRecipe.h"
 #include "commsui/frmSendRecipe.h"
 #include "core/modErrorHandling.h"
+#include "state/Drivers.h"
 #include "state/Globals.h"
 #include "widgets/WindowKit.h"
 
@@ -69,7 +70,7 @@ void frmReadRecipe::cmdCancel_Click() {
         // Hidden at once; the counters stop a running read or detection at its next step.
         HideForClose();
         Delay(5);
-        G.ReadRecipeIndex = G.CurrentRecipe->Count();
+        G.ReadRecipeIndex = Drivers().CurrentRecipe->Count();
         G.AutoDetectAddress = 300;
         CloseWizard(Rejected);
         ShowSelectionDialog(true);

@@ -4,6 +4,7 @@
 #include "comms/modSendRecipe.h"
 #include "commsui/frmReadRecipe.h"
 #include "core/modErrorHandling.h"
+#include "state/Drivers.h"
 #include "state/Globals.h"
 #include "widgets/WindowKit.h"
 
@@ -51,7 +52,7 @@ void frmSendRecipe::cmdCancel_Click() {
     ErrorTrap(QStringLiteral("ErrSendCancelClickHandler"), [&] {
         // Hidden at once; the counters stop a running send or detection at its next step.
         HideForClose();
-        G.SendRecipeIndex = G.CurrentRecipe->Count();
+        G.SendRecipeIndex = Drivers().CurrentRecipe->Count();
         Delay(100);
         G.AutoDetectAddress = 300;
         CloseWizard(Rejected);

@@ -8,7 +8,6 @@
 #include "platform/CommControl.h"
 #include "platform/EndProgram.h"
 #include "platform/MsgBox.h"
-#include "state/Globals.h"
 #include "widgets/WindowKit.h"
 #include "widgets/WindowNames.h"
 

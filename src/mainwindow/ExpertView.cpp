@@ -4,6 +4,7 @@
 #include "core/modErrorHandling.h"
 #include "core/modNumbers.h"
 #include "mainwindow/MainPageKit.h"
+#include "mainwindow/MainWindowState.h"
 #include "mainwindow/frmMain.h"
 #include "mainwindow/modTarkel.h"
 #include "platform/MsgBox.h"
@@ -12,6 +13,7 @@
 #include "rules/modDeviceFamilyRule.h"
 #include "rules/modKnockOn.h"
 #include "rules/modWarning.h"
+#include "state/Drivers.h"
 #include "state/Globals.h"
 #include "widgets/CellGrid.h"
 #include "widgets/Shapes.h"
@@ -197,13 +199,13 @@ void FillParameterGrid(ExpertView& w, bool watchHeader) {
             if (node) {
                 const QString key = ExpertNodeKey(node).toUpper();
                 const ValueTexts valueText;
-                collRecipe& recipe = *G.CurrentRecipe;
+                collRecipe& recipe = *Drivers().CurrentRecipe;
                 // The relations' look-ups of recipe values use the rules engine's index.
                 Rules::LookupScope lookups;
                 // Only a parameter that a relation of the "PARAMETER" kind names can be out; the
                 // others apply without a look at the relations (unless the relations are too
                 // many for the rules engine's walk, which then decides for every parameter).
-                const coll_DAT_LinkedRelations& relations = *G.DAT_LinkedRelationsRows;
+                const coll_DAT_LinkedRelations& relations = *Drivers().DAT_LinkedRelationsRows;
                 const bool askAll = relations.Count() > INT16_MAX;
                 QSet<QString> named;
                 for (const cls_DAT_LinkedRelations& relation : relations)
@@ -549,7 +551,7 @@ void ExpertView::LoadExpertTree1(int16_t level) {
     QHash<QString, QTreeWidgetItem*> nodes;
     for (QTreeWidgetItemIterator it(trvExpert); *it; ++it)
         if (!IsParameterLeaf(*it)) nodes.insert(ExpertNodeKey(*it), *it);
-    const coll_PAR_ExpertCategory& categories = *G.PAR_ExpertCategoryRows;
+    const coll_PAR_ExpertCategory& categories = *Drivers().PAR_ExpertCategoryRows;
     // One level at a time, until a level adds no node.
     for (int n = level; n <= INT16_MAX; ++n) {
         int added = 0;
@@ -586,7 +588,7 @@ void ExpertView::LoadExpertTree2() {
         else
             categories.insert(ExpertNodeKey(*it), *it);
     }
-    const collRecipe& recipe = *G.CurrentRecipe;
+    const collRecipe& recipe = *Drivers().CurrentRecipe;
     const QIcon icon = TreeIcon(1, 1);
     for (int i = 1; i <= recipe.Count(); ++i) {
         const clsRecipe& item = recipe.Item(i);
@@ -645,11 +647,11 @@ void ExpertView::trvExpert_AfterLabelEdit(int16_t& Cancel, QString& NewString) {
         QTreeWidgetItem* node = trvExpert->currentItem();
         if (!node || IsParameterLeaf(node)) return;
         const QString key = ExpertNodeKey(node);
-        for (cls_PAR_ExpertCategory& c : *G.PAR_ExpertCategoryRows) {
+        for (cls_PAR_ExpertCategory& c : *Drivers().PAR_ExpertCategoryRows) {
             if (c.CategoryName != key) continue;
             if (c.DisplayText != NewString) {
                 c.DisplayText = NewString;
-                G.CategoriesEdited = true;
+                MainState.CategoriesEdited = true;
             }
             return;
         }
@@ -704,7 +706,7 @@ void ExpertView::MSFlexExpertData_Click() {
             txtValue->raise();
             txtValue->setFocus(Qt::OtherFocusReason);
             const QString id = grid->TextMatrix(r, 4);
-            for (const clsRecipe& item : *G.CurrentRecipe) {
+            for (const clsRecipe& item : *Drivers().CurrentRecipe) {
                 if (item.BaseParameterID != id) continue;
                 txtValue->setText(item.ScreenText);
                 if (item.MasterCategory.contains(QLatin1String("FixedDecimal"))) G.FixedDecimalEdit = true;
@@ -725,7 +727,7 @@ void ExpertView::MSFlexExpertData_Click() {
 void ExpertView::LoadCombo(const QString& BaseParameterID) {
     ErrorTrap(QStringLiteral("ErrMainLoadCombo"), [&] {
         cboValue->clear();
-        for (const cls_DAT_BaseParameter& row : *G.DAT_BaseParameterRows)
+        for (const cls_DAT_BaseParameter& row : *Drivers().DAT_BaseParameterRows)
             if (row.BaseParameterID == BaseParameterID && LinkedValueRelations(BaseParameterID, row.Value))
                 cboValue->addItem(row.ScreenText);
     });
@@ -746,7 +748,7 @@ void ExpertView::chkValue_Click() {
         const int s = grid->Row();
         const QString id = grid->TextMatrix(s, 4);
         const int state = chkValue->isChecked() ? 1 : 0;
-        for (const cls_DAT_BaseParameter& row : *G.DAT_BaseParameterRows) {
+        for (const cls_DAT_BaseParameter& row : *Drivers().DAT_BaseParameterRows) {
             if (row.BaseParameterID != id || row.Value != state) continue;
             grid->SetTextMatrix(s, 2, row.ScreenText);
             chkValue->setText(row.ScreenText);

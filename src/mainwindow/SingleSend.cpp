@@ -13,6 +13,7 @@
 #include "mainwindow/frmMain.h"
 #include "model/clsRecipe.h"
 #include "platform/MsgBox.h"
+#include "state/Drivers.h"
 #include "state/Globals.h"
 #include "widgets/CellGrid.h"
 #include "widgets/Shapes.h"
@@ -78,7 +79,7 @@ void ExpertView::cmdSend_Click() {
             G.ModbusExchangeDone = false;
             // The items are copied first: the waits below let other handlers run.
             std::vector<clsRecipe> items;
-            for (const clsRecipe& item : *G.CurrentRecipe)
+            for (const clsRecipe& item : *Drivers().CurrentRecipe)
                 if (item.BaseParameterID == id) items.push_back(item);
             bool allConfirmed = !items.empty();
             for (const clsRecipe& item : items) {

@@ -11,6 +11,7 @@
 #include "model/clsRecipe.h"
 #include "platform/MsgBox.h"
 #include "rules/modRecalculatedValues.h"
+#include "state/Drivers.h"
 #include "state/Globals.h"
 #include "widgets/CellGrid.h"
 #include "widgets/TabControl.h"
@@ -76,7 +77,7 @@ void ExpertView::trvExpert_DblClick() {
         QTreeWidgetItem* node = trvExpert->currentItem();
         if (!node || !IsParameterLeaf(node)) return;
         const QString key = ExpertNodeKey(node);
-        const collRecipe& recipe = *G.CurrentRecipe;
+        const collRecipe& recipe = *Drivers().CurrentRecipe;
         for (int i = 1; i <= recipe.Count(); ++i) {
             const clsRecipe& item = recipe.Item(i);
             if (QString::number(i) + item.BaseParameterID != key) continue;
@@ -144,7 +145,7 @@ void ExpertView::GetDeviceStatusData() {
         step([&] { ReCalculationValues(); });
         step([&] {
             if (i >= flxDeviceStatus->Rows() || flxDeviceStatus->TextMatrix(i, 3).trimmed() != id) return;
-            for (const clsRecipe& item : *G.CurrentRecipe) {
+            for (const clsRecipe& item : *Drivers().CurrentRecipe) {
                 if (item.BaseParameterID != id) continue;
                 flxDeviceStatus->SetTextMatrix(i, 2, WatchShownText(item));
                 break;

@@ -9,6 +9,7 @@
 #include "platform/MsgBox.h"
 #include "printing/PrintingWindows.h"
 #include "printing/frmRecipePrint.h"
+#include "state/Drivers.h"
 #include "state/Globals.h"
 #include "state/SelectedDriver.h"
 #include "widgets/CellGrid.h"
@@ -49,7 +50,7 @@ void FillSummaryGrid(CellGrid& grid, const QString& word) {
     const char* headings[4] = {"EXG4", "EXG8", "EXG5", "EXG6"};
     for (int c = 0; c < 4; ++c) grid.SetTextMatrix(0, c, Caption(headings[c]));
     grid.SetRows(1);
-    const collRecipe& recipe = *G.CurrentRecipe;
+    const collRecipe& recipe = *Drivers().CurrentRecipe;
     for (int i = 1; i <= recipe.Count(); ++i) {
         const clsRecipe& item = recipe.Item(i);
         if (!InSummaryCategory(item, word)) continue;
@@ -149,7 +150,7 @@ void WizardPage::LoadViewWizards() {
         lblConfigurationWizard->setText(G.DeviceName);
         FillSummaryGrid(*flxConfiguration, QStringLiteral("Configuration"));
         FillSummaryGrid(*FlxSetUp, QStringLiteral("Setup"));
-        const coll_WIZ_Menu& wizards = *G.WIZ_MenuRows;
+        const coll_WIZ_Menu& wizards = *Drivers().WIZ_MenuRows;
         for (int i = 1; i <= wizards.Count(); ++i) {
             lstWizards->addItem(wizards.Item(i).WizardName);
             QFont f = lstWizards->font();
@@ -187,7 +188,7 @@ void WizardPage::lstWizards_DblClick() {
             return;
         }
         bar->Panels(1).SetText(Caption("SBAR5"));
-        switch (WizardWindowFor(index, lstWizards->count(), text, *G.WIZ_MenuRows)) {
+        switch (WizardWindowFor(index, lstWizards->count(), text, *Drivers().WIZ_MenuRows)) {
         case WizardWindow::Calibration:
             MainOpenings().CalibrationWizard();
             break;

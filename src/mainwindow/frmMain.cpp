@@ -14,6 +14,7 @@
 #include "commsui/frmTestConnection.h"
 #include "core/modErrorHandling.h"
 #include "mainwindow/MainPageKit.h"
+#include "mainwindow/MainWindowState.h"
 #include "mainwindow/frmSaveComments.h"
 #include "mainwindow/modResize.h"
 #include "platform/AppFolder.h"
@@ -28,6 +29,7 @@
 #include "printing/frmSearch.h"
 #include "printing/modPreview.h"
 #include "rules/modDeviceFamilyRule.h"
+#include "state/Drivers.h"
 #include "state/Globals.h"
 #include "state/RecipeSave.h"
 #include "widgets/ButtonBar.h"
@@ -684,12 +686,12 @@ void frmMain::mnuNew_Click() {
     }
     bool proceed = false;
     ErrorTrap(QStringLiteral("ErrMainmnuNewClickHandler"), [&] {
-        G.ReturnToSelect = true;
+        MainState.ReturnToSelect = true;
         UnloadCancelled = false;
         close();
         if (UnloadCancelled) {
             UnloadCancelled = false;
-            G.ReturnToSelect = false;
+            MainState.ReturnToSelect = false;
             return;
         }
         proceed = true;
@@ -701,7 +703,7 @@ void frmMain::mnuNew_Click() {
         NewDriverCollections();
         G.RecipeModified = false;
         G.RecipeXmlDocument = QDomDocument();
-        G.CategoriesEdited = false;
+        MainState.CategoriesEdited = false;
     });
 }
 
@@ -949,9 +951,9 @@ void frmMain::Form_Unload(int& cancel) {
     bool modified = G.RecipeModified;
     // Up to the question a failure keeps a modified recipe's window; after it the close goes on.
     const bool asked = ErrorTrap(QStringLiteral("ErrMainFormUnloadHandler"), [&] {
-        if (G.CategoriesEdited) {
+        if (MainState.CategoriesEdited) {
             MsgBox(Caption("MA3") + QStringLiteral("\r\n") + Caption("MA4"), vbOKOnly);
-            if (Expert->SaveCategoryNames && Expert->SaveCategoryNames()) G.CategoriesEdited = false;
+            if (Expert->SaveCategoryNames && Expert->SaveCategoryNames()) MainState.CategoriesEdited = false;
         }
         if (G.RecipeModified) {
             const int answer = MsgBox(Caption("MA5"), vbYesNoCancel);
@@ -959,7 +961,7 @@ void frmMain::Form_Unload(int& cancel) {
                 cancel = 1;
                 UnloadCancelled = true;
             }
-        } else if (!G.ReturnToSelect) {
+        } else if (!MainState.ReturnToSelect) {
             if (MsgBox(Caption("EXIT1"), vbYesNo) == vbNo)
                 cancel = 1;
             else
@@ -981,8 +983,8 @@ void frmMain::Form_Unload(int& cancel) {
     Diagnostics->DetachLog();
     ReleaseWindowsUsedWithTheMainWindow();
     frmMain::Release();
-    if (G.ReturnToSelect) {
-        G.ReturnToSelect = false;
+    if (MainState.ReturnToSelect) {
+        MainState.ReturnToSelect = false;
         ErrorTrap(QStringLiteral("ErrMainFormUnloadHandler"),
                   [] { frmSelect::Instance()->PrepareForNewChoice(); });
         return;

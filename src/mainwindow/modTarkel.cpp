@@ -3,6 +3,7 @@
 #include "core/modErrorHandling.h"
 #include "platform/Database.h"
 #include "platform/MsgBox.h"
+#include "state/Drivers.h"
 #include "state/Globals.h"
 
 #include <QVariantList>
@@ -16,7 +17,7 @@ bool TreeViewSave() {
             if (G.DriverDatabasePath.isEmpty())
                 ThrowRuntimeError(Err::DatabaseError, Db::ErrorSource,
                                   QStringLiteral("No driver is loaded."));
-            const coll_PAR_ExpertCategory& categories = *G.PAR_ExpertCategoryRows;
+            const coll_PAR_ExpertCategory& categories = *Drivers().PAR_ExpertCategoryRows;
             Db::Connection connection(G.DriverDatabasePath);
             Db::Recordset rs(connection, G.DeviceName + QLatin1String("_PAR_ExpertCategory"));
             if (rs.RecordCount() < categories.Count())

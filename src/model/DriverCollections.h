@@ -1,7 +1,7 @@
 #pragma once
 // Every record type and collection of the device data model, and the replacement of the
 // driver collections that the selection dialog's load, Go and the New commands perform.
-// The globals that hold the collections are in Globals (state/Globals.h).
+// The set the program works on is Drivers() (state/Drivers.h).
 
 #include "model/clsRecipe.h"
 #include "model/cls_DAT_BaseParameter.h"
@@ -24,8 +24,7 @@
 #include <memory>
 
 // The fourteen collections a driver fills and the recipe, each new and empty as made. The
-// globals hold one set (Globals derives from it); the driver reader appends to the set it is
-// given.
+// program works on one set (Drivers()); the driver reader appends to the set it is given.
 struct DriverCollectionSet {
     std::shared_ptr<coll_DAT_BaseParameter> DAT_BaseParameterRows =
         std::make_shared<coll_DAT_BaseParameter>();
@@ -50,4 +49,4 @@ struct DriverCollectionSet {
     std::shared_ptr<collRecipe> CurrentRecipe = std::make_shared<collRecipe>();
 };
 
-// NewDriverCollections, which makes the collections of the globals new, is in state/Globals.h.
+// NewDriverCollections, which makes the program's set new, is in state/Drivers.h.

@@ -6,8 +6,8 @@
 #include "platform/Display.h"
 #include "platform/MsgBox.h"
 #include "printing/FormUnload.h"
+#include "printing/PrintSettings.h"
 #include "printing/modPrint.h"
-#include "state/Globals.h"
 #include "widgets/WindowKit.h"
 
 #include <QGroupBox>
@@ -231,9 +231,9 @@ void frmPageSetup::CentreThumb() {
 void frmPageSetup::Form_Load() {
     ErrorTrap(QStringLiteral("ErrfrmPageSetupFormLoadHandler"), [&] {
         QPrinter* printer = Printer();
-        G.PageOrientation = printer->pageLayout().orientation() == QPageLayout::Landscape ? 2 : 1;
+        PrintSetup.PageOrientation = printer->pageLayout().orientation() == QPageLayout::Landscape ? 2 : 1;
         const int code = printer->pageLayout().pageSize().windowsId();
-        G.PaperSizeCode = QString::number(code);
+        PrintSetup.PaperSizeCode = QString::number(code);
         // A size without a code still has its measures, so the margin rule works on it.
         ReadPaperSize();
         if (code == 0) {
@@ -241,7 +241,7 @@ void frmPageSetup::Form_Load() {
             optPortrait->setEnabled(false);
             optLandscape->setEnabled(false);
         }
-        if (G.PageOrientation == 2) {
+        if (PrintSetup.PageOrientation == 2) {
             SelectOption(optLandscape, [this] { optLandscape_Click(); });
             SetThumbSize(true);
         } else {
@@ -274,10 +274,10 @@ void frmPageSetup::Form_Load() {
         Label6->setText(QStringLiteral("^T = ") + Caption("PV309"));
 
         CentreThumb();
-        txtLeftMargin->setText(QString::number(G.LeftMarginMM));
-        txtRightMargin->setText(QString::number(G.RightMarginMM));
-        txtTopMargin->setText(QString::number(G.TopMarginMM));
-        txtBottomMargin->setText(QString::number(G.BottomMarginMM));
+        txtLeftMargin->setText(QString::number(PrintSetup.LeftMarginMM));
+        txtRightMargin->setText(QString::number(PrintSetup.RightMarginMM));
+        txtTopMargin->setText(QString::number(PrintSetup.TopMarginMM));
+        txtBottomMargin->setText(QString::number(PrintSetup.BottomMarginMM));
         setWindowTitle(Caption("HEAD7"));
         for (const char* side : {"Left", "Right", "Top", "Bottom"}) makeThumb(QString::fromLatin1(side));
     });
@@ -295,9 +295,9 @@ void frmPageSetup::TurnPaper(bool landscape) {
     SetThumbSize(landscape);
     CentreThumb();
     Printer()->setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
-    G.PageOrientation = landscape ? 2 : 1;
+    PrintSetup.PageOrientation = landscape ? 2 : 1;
     const int code = Printer()->pageLayout().pageSize().windowsId();
-    G.PaperSizeCode = QString::number(code);
+    PrintSetup.PaperSizeCode = QString::number(code);
     ShowPaperName(code);
     ReadPaperSize();
     for (const char* side : {"Left", "Right", "Top", "Bottom"}) makeThumb(QString::fromLatin1(side));
@@ -337,13 +337,13 @@ void frmPageSetup::makeThumb(const QString& marg) {
         int64_t v = 0;
         int32_t dimension = 0;
         if (marg == QLatin1String("Left")) {
-            box = txtLeftMargin, margin = &G.LeftMarginMM, v = left, dimension = pWidth;
+            box = txtLeftMargin, margin = &PrintSetup.LeftMarginMM, v = left, dimension = pWidth;
         } else if (marg == QLatin1String("Right")) {
-            box = txtRightMargin, margin = &G.RightMarginMM, v = right, dimension = pWidth;
+            box = txtRightMargin, margin = &PrintSetup.RightMarginMM, v = right, dimension = pWidth;
         } else if (marg == QLatin1String("Top")) {
-            box = txtTopMargin, margin = &G.TopMarginMM, v = top, dimension = pHeight;
+            box = txtTopMargin, margin = &PrintSetup.TopMarginMM, v = top, dimension = pHeight;
         } else if (marg == QLatin1String("Bottom")) {
-            box = txtBottomMargin, margin = &G.BottomMarginMM, v = bottom, dimension = pHeight;
+            box = txtBottomMargin, margin = &PrintSetup.BottomMarginMM, v = bottom, dimension = pHeight;
         } else {
             return;
         }
@@ -381,8 +381,8 @@ bool frmPageSetup::eventFilter(QObject* watched, QEvent* event) {
 
 void frmPageSetup::cmdOK_Click() {
     ErrorTrap(QStringLiteral("ErrfrmPageSetupcmdOKClickHandler"), [&] {
-        G.HeaderTemplate = txtHeader->toPlainText();
-        G.FooterTemplate = txtFooter->toPlainText();
+        PrintSetup.HeaderTemplate = txtHeader->toPlainText();
+        PrintSetup.FooterTemplate = txtFooter->toPlainText();
         UnloadFromHandler(this);
     });
 }

@@ -8,10 +8,10 @@
 #include "platform/MsgBox.h"
 #include "printing/FormUnload.h"
 #include "printing/PictureBox.h"
+#include "printing/PrintSettings.h"
 #include "printing/RichTextPages.h"
 #include "printing/modPreview.h"
 #include "printing/modPrint.h"
-#include "state/Globals.h"
 #include "widgets/CommonDialog.h"
 #include "widgets/LogView.h"
 #include "widgets/StatusBar.h"
@@ -237,8 +237,9 @@ void frmPreview::Form_Load() {
 int32_t frmPreview::PageCtnProc() {
     int32_t count = 1;
     ErrorTrap(QStringLiteral("ErrfrmPreviewPageCtnProcHandler"), [&] {
-        const QRect draw = TextRectangle(*Printer(), MarginTwips(G.LeftMarginMM), MarginTwips(G.TopMarginMM),
-                                         MarginTwips(G.RightMarginMM), MarginTwips(G.BottomMarginMM));
+        const QRect draw = TextRectangle(
+            *Printer(), MarginTwips(PrintSetup.LeftMarginMM), MarginTwips(PrintSetup.TopMarginMM),
+            MarginTwips(PrintSetup.RightMarginMM), MarginTwips(PrintSetup.BottomMarginMM));
         m_pages = std::make_unique<RichTextPages>(*DiagnosticsLog(), draw);
         count = m_pages->PageCount();
     });

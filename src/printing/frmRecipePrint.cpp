@@ -4,9 +4,9 @@
 #include "platform/Display.h"
 #include "platform/MsgBox.h"
 #include "printing/FormUnload.h"
+#include "printing/PrintSettings.h"
 #include "printing/frmPageSetup.h"
 #include "printing/modPrint.h"
-#include "state/Globals.h"
 #include "widgets/CommonDialog.h"
 #include "widgets/WindowKit.h"
 #include "widgets/WindowNames.h"
@@ -101,8 +101,9 @@ void frmRecipePrint::cmdPrint_Click() {
         MsgBox(Caption("PRN5"), vbOKOnly);
         return;
     }
-    PrintRTF(*rtbRecipe->document(), MarginTwips(G.LeftMarginMM), MarginTwips(G.TopMarginMM),
-             MarginTwips(G.RightMarginMM), MarginTwips(G.BottomMarginMM));
+    PrintRTF(*rtbRecipe->document(), MarginTwips(PrintSetup.LeftMarginMM),
+             MarginTwips(PrintSetup.TopMarginMM), MarginTwips(PrintSetup.RightMarginMM),
+             MarginTwips(PrintSetup.BottomMarginMM));
 }
 
 void frmRecipePrint::cmdClose_Click() {

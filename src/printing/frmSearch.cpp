@@ -5,7 +5,7 @@
 #include "platform/Display.h"
 #include "platform/MsgBox.h"
 #include "printing/FormUnload.h"
-#include "state/Globals.h"
+#include "printing/LogSearch.h"
 #include "widgets/LogView.h"
 #include "widgets/WindowKit.h"
 
@@ -95,7 +95,7 @@ void frmSearch::cmdOK_Click() {
             MsgBox(Caption("SE5"), vbExclamation);
             return;
         }
-        G.LogSearchPosition = p + int32_t(text.size());
+        SearchState.LogSearchPosition = p + int32_t(text.size());
         SelectInLog(p, int32_t(text.size()));
         cmdHighlight->setEnabled(true);
         raise();
@@ -113,12 +113,12 @@ void frmSearch::cmdHighlight_Click() {
             raise();
             return;
         }
-        const int32_t p = FindInLog(text, G.LogSearchPosition);
+        const int32_t p = FindInLog(text, SearchState.LogSearchPosition);
         if (p < 0) {
-            G.LogSearchPosition = 0;
+            SearchState.LogSearchPosition = 0;
             MsgBox(Caption("SE5"), vbExclamation);
         } else {
-            G.LogSearchPosition = p + int32_t(text.size());
+            SearchState.LogSearchPosition = p + int32_t(text.size());
             SelectInLog(p, int32_t(text.size()));
         }
         raise();

@@ -4,6 +4,7 @@
 #include "core/modErrorHandling.h"
 #include "platform/MsgBox.h"
 #include "platform/RichTextBox.h"
+#include "printing/PrintSettings.h"
 #include "printing/frmPreview.h"
 #include "printing/modPrint.h"
 #include "state/Globals.h"
@@ -11,11 +12,11 @@
 #include <QPrinter>
 
 void PreparePrintLines() {
-    G.PrintHeaderLine = SetPrintLine(G.HeaderTemplate);
-    G.PrintFooterLine = SetPrintLine(G.FooterTemplate);
+    PrintSetup.PrintHeaderLine = SetPrintLine(PrintSetup.HeaderTemplate);
+    PrintSetup.PrintFooterLine = SetPrintLine(PrintSetup.FooterTemplate);
     const QString breaks = QStringLiteral("\r\n\r\n");
-    G.PrintDocumentText =
-        G.PrintHeaderLine + breaks + RichTextBoxText(*DiagnosticsLog()) + breaks + G.PrintFooterLine;
+    PrintSetup.PrintDocumentText = PrintSetup.PrintHeaderLine + breaks + RichTextBoxText(*DiagnosticsLog()) +
+                                   breaks + PrintSetup.PrintFooterLine;
 }
 
 void pPreview() {

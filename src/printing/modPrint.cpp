@@ -5,8 +5,8 @@
 #include "core/modNumbers.h"
 #include "platform/Display.h"
 #include "platform/MsgBox.h"
+#include "printing/PrintSettings.h"
 #include "printing/RichTextPages.h"
-#include "state/Globals.h"
 #include "widgets/CommonDialog.h"
 
 #include <QApplication>
@@ -101,8 +101,8 @@ void PrintRTF(const QTextDocument& box, int32_t left, int32_t top, int32_t right
 
 void printText() {
     ErrorTrap(QStringLiteral("ErrmodPrintprintTextHandler"), [&] {
-        PrintRTF(*DiagnosticsLog(), MarginTwips(G.LeftMarginMM), MarginTwips(G.TopMarginMM),
-                 MarginTwips(G.RightMarginMM), MarginTwips(G.BottomMarginMM));
+        PrintRTF(*DiagnosticsLog(), MarginTwips(PrintSetup.LeftMarginMM), MarginTwips(PrintSetup.TopMarginMM),
+                 MarginTwips(PrintSetup.RightMarginMM), MarginTwips(PrintSetup.BottomMarginMM));
     });
 }
 

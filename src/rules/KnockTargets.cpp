@@ -6,7 +6,7 @@
 #include "rules/modKnockIF.h"
 #include "rules/modRecalculatedValues.h"
 #include "rules/modWarning.h"
-#include "state/Globals.h"
+#include "state/Drivers.h"
 
 #include <algorithm>
 #include <optional>
@@ -29,9 +29,9 @@ enum Field { Max = 0, Min = 1, Default = 2 };
 
 void ApplyKnockTargetTexts(int32_t targetPosition, const QString& TargetMax, const QString& TargetMin,
                            const QString* TargetDefault) {
-    clsRecipe& target = G.CurrentRecipe->Item(targetPosition);
+    clsRecipe& target = Drivers().CurrentRecipe->Item(targetPosition);
     auto driverRow = [&]() -> cls_PAR_Baseparameter& {
-        return G.PAR_BaseParameterRows->Item(targetPosition);
+        return Drivers().PAR_BaseParameterRows->Item(targetPosition);
     };
 
     // Parameter names, in recipe order; at one item the maximum acts before the minimum and the

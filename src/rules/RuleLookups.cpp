@@ -1,7 +1,7 @@
 #include "rules/RuleLookups.h"
 
 #include "rules/RulesCommon.h"
-#include "state/Globals.h"
+#include "state/Drivers.h"
 
 #include <QHash>
 #include <stdexcept>
@@ -195,10 +195,10 @@ template <class Rows> IdIndex& Checked(IdIndex& index, const Rows& rows) {
 }
 
 IdIndex& RecipeIndex() {
-    return Checked(State().recipe, *G.CurrentRecipe);
+    return Checked(State().recipe, *Drivers().CurrentRecipe);
 }
 IdIndex& OptionIndex() {
-    return Checked(State().options, *G.DAT_BaseParameterRows);
+    return Checked(State().options, *Drivers().DAT_BaseParameterRows);
 }
 
 // The option rows by recipe position, following both indexes.
@@ -250,11 +250,11 @@ std::vector<int32_t> AllExact(const Rows& rows, const IdIndex& index, const QStr
 
 clsRecipe* FirstRecipeItem(const QString& id) {
     const int32_t position = FirstRecipePosition(id);
-    return position ? &G.CurrentRecipe->Item(position) : nullptr;
+    return position ? &Drivers().CurrentRecipe->Item(position) : nullptr;
 }
 
 int32_t FirstRecipePosition(const QString& id) {
-    return FirstExact(*G.CurrentRecipe, RecipeIndex(), id);
+    return FirstExact(*Drivers().CurrentRecipe, RecipeIndex(), id);
 }
 
 int32_t LastRecipePosition(const QString& id) {
@@ -263,30 +263,30 @@ int32_t LastRecipePosition(const QString& id) {
 }
 
 std::vector<int32_t> RecipePositions(const QString& id) {
-    return AllExact(*G.CurrentRecipe, RecipeIndex(), id);
+    return AllExact(*Drivers().CurrentRecipe, RecipeIndex(), id);
 }
 
 std::vector<int32_t> OptionPositions(const QString& id) {
-    return AllExact(*G.DAT_BaseParameterRows, OptionIndex(), id);
+    return AllExact(*Drivers().DAT_BaseParameterRows, OptionIndex(), id);
 }
 
 clsRecipe* FirstRecipeItemIgnoringCase(const QString& id) {
-    const int32_t position = FirstIgnoringCase(*G.CurrentRecipe, RecipeIndex(), id);
-    return position ? &G.CurrentRecipe->Item(position) : nullptr;
+    const int32_t position = FirstIgnoringCase(*Drivers().CurrentRecipe, RecipeIndex(), id);
+    return position ? &Drivers().CurrentRecipe->Item(position) : nullptr;
 }
 
 const cls_DAT_BaseParameter* FirstOptionRow(const QString& id) {
-    const int32_t position = FirstExact(*G.DAT_BaseParameterRows, OptionIndex(), id);
-    return position ? &G.DAT_BaseParameterRows->Item(position) : nullptr;
+    const int32_t position = FirstExact(*Drivers().DAT_BaseParameterRows, OptionIndex(), id);
+    return position ? &Drivers().DAT_BaseParameterRows->Item(position) : nullptr;
 }
 
 int32_t FirstOptionPositionIgnoringCase(const QString& id) {
-    return FirstIgnoringCase(*G.DAT_BaseParameterRows, OptionIndex(), id);
+    return FirstIgnoringCase(*Drivers().DAT_BaseParameterRows, OptionIndex(), id);
 }
 
 const cls_DAT_BaseParameter*
 FirstOptionRowWhere(const QString& id, const std::function<bool(const cls_DAT_BaseParameter&)>& test) {
-    const coll_DAT_BaseParameter& rows = *G.DAT_BaseParameterRows;
+    const coll_DAT_BaseParameter& rows = *Drivers().DAT_BaseParameterRows;
     if (Indexed()) {
         WalkCount(rows);
         if (const std::vector<int32_t>* positions = OptionIndex().Positions(id))
@@ -300,7 +300,7 @@ FirstOptionRowWhere(const QString& id, const std::function<bool(const cls_DAT_Ba
 }
 
 const cls_DAT_BaseParameter* FirstOptionRowWithValue(const QString& id, int32_t value) {
-    const coll_DAT_BaseParameter& rows = *G.DAT_BaseParameterRows;
+    const coll_DAT_BaseParameter& rows = *Drivers().DAT_BaseParameterRows;
     if (Indexed()) {
         WalkCount(rows);
         if (const std::vector<int32_t>* positions = OptionIndex().Positions(id))
@@ -312,19 +312,21 @@ const cls_DAT_BaseParameter* FirstOptionRowWithValue(const QString& id, int32_t 
 }
 
 int32_t FirstParameterRowPosition(const QString& id) {
-    return FirstExact(*G.PAR_BaseParameterRows, Checked(State().parameters, *G.PAR_BaseParameterRows), id);
+    return FirstExact(*Drivers().PAR_BaseParameterRows,
+                      Checked(State().parameters, *Drivers().PAR_BaseParameterRows), id);
 }
 
 clsRecipe* FirstRecipeItemFor(int32_t position) {
-    collRecipe& recipe = *G.CurrentRecipe;
+    collRecipe& recipe = *Drivers().CurrentRecipe;
     if (!Indexed()) return FirstRecipeItem(recipe.Item(position).BaseParameterID);
     WalkCount(recipe);
     return &recipe.Item(RecipeIndex().firstOfSame.at(size_t(position - 1)));
 }
 
 const cls_DAT_BaseParameter* FirstOptionRowWithValueFor(int32_t position, int32_t value) {
-    if (!Indexed()) return FirstOptionRowWithValue(G.CurrentRecipe->Item(position).BaseParameterID, value);
-    WalkCount(*G.DAT_BaseParameterRows);
+    if (!Indexed())
+        return FirstOptionRowWithValue(Drivers().CurrentRecipe->Item(position).BaseParameterID, value);
+    WalkCount(*Drivers().DAT_BaseParameterRows);
     const RecipeOptions& options = RecipeOptionRows();
     if (position < 1 || size_t(position) >= options.start.size()) throw std::out_of_range("recipe position");
     for (auto p = options.BeginRecord(position), end = options.EndRecord(position); p != end; ++p)
@@ -343,13 +345,14 @@ void PrefetchOptionRowsFor(int32_t position) {
 }
 
 int32_t FirstOptionPositionIgnoringCaseFor(int32_t position) {
-    if (!Indexed()) return FirstOptionPositionIgnoringCase(G.CurrentRecipe->Item(position).BaseParameterID);
-    WalkCount(*G.DAT_BaseParameterRows);
+    if (!Indexed())
+        return FirstOptionPositionIgnoringCase(Drivers().CurrentRecipe->Item(position).BaseParameterID);
+    WalkCount(*Drivers().DAT_BaseParameterRows);
     return RecipeOptionRows().firstIgnoringCase.at(size_t(position - 1));
 }
 
 std::vector<int32_t> KnockOnRulePositions(const QString& id) {
-    const coll_KNK_BaseParameter& rules = *G.KNK_BaseParameterRows;
+    const coll_KNK_BaseParameter& rules = *Drivers().KNK_BaseParameterRows;
     if (Indexed()) {
         const std::vector<int32_t>* positions = Checked(State().knockOns, rules).Positions(id);
         return positions ? *positions : std::vector<int32_t>{};
@@ -362,7 +365,7 @@ std::vector<int32_t> KnockOnRulePositions(const QString& id) {
 }
 
 int32_t LastKnockIFPosition(int32_t KnockIFID) {
-    const coll_KNK_KnockIF& rules = *G.KNK_KnockIFRows;
+    const coll_KNK_KnockIF& rules = *Drivers().KNK_KnockIFRows;
     if (Indexed()) {
         NumberIndex& index = State().knockIFs;
         if (!index.checked) {
@@ -379,7 +382,7 @@ int32_t LastKnockIFPosition(int32_t KnockIFID) {
 }
 
 int32_t FirstBitWisePosition(int32_t BitWiseID) {
-    const coll_DAT_BitWise& rows = *G.DAT_BitWiseRows;
+    const coll_DAT_BitWise& rows = *Drivers().DAT_BitWiseRows;
     if (Indexed()) {
         NumberIndex& index = State().bitWords;
         if (!index.checked) {
@@ -397,7 +400,7 @@ int32_t FirstBitWisePosition(int32_t BitWiseID) {
 int32_t FirstOptionPositionIgnoringCaseAt(const QString& id, size_t place) {
     if (!Indexed() || place >= (size_t(1) << 20) || !const_cast<QString&>(id).data_ptr().d_ptr())
         return FirstOptionPositionIgnoringCase(id);
-    WalkCount(*G.DAT_BaseParameterRows);
+    WalkCount(*Drivers().DAT_BaseParameterRows);
     IdIndex& index = OptionIndex();
     std::vector<LookupState::PlaceAnswer>& places = State().places;
     if (place >= places.size()) places.resize(place + 1);
@@ -414,14 +417,15 @@ int32_t FirstOptionPositionIgnoringCaseAt(const QString& id, size_t place) {
 }
 
 void PrefetchOptionRowAt(const QString& id, size_t place) {
-    const coll_DAT_BaseParameter& rows = *G.DAT_BaseParameterRows;
+    const coll_DAT_BaseParameter& rows = *Drivers().DAT_BaseParameterRows;
     if (!Indexed() || rows.Count() > INT16_MAX) return;
     const int32_t position = FirstOptionPositionIgnoringCaseAt(id, place);
     if (position >= 1 && position <= rows.Count()) __builtin_prefetch(&rows.Item(position).Value);
 }
 
 std::vector<int32_t> RelationPositions(const QString& id) {
-    return AllExact(*G.DAT_LinkedRelationsRows, Checked(State().relations, *G.DAT_LinkedRelationsRows), id);
+    return AllExact(*Drivers().DAT_LinkedRelationsRows,
+                    Checked(State().relations, *Drivers().DAT_LinkedRelationsRows), id);
 }
 
 LookupScope::LookupScope() {

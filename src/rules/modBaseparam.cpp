@@ -1,5 +1,7 @@
 #include "rules/modBaseparam.h"
 
+#include "rules/RulesState.h"
+#include "state/Drivers.h"
 #include "state/Globals.h"
 
 #include <array>
@@ -36,7 +38,7 @@ const std::array<QString, 26> LinearParameters{QStringLiteral("Scale_Range_Max")
 } // namespace
 
 void ApplyRangeRules() {
-    for (const clsRecipe& item : *G.CurrentRecipe) {
+    for (const clsRecipe& item : *Drivers().CurrentRecipe) {
         if (item.BaseParameterID != QLatin1String("Universal_Input_Range")) continue;
         if (item.Value > 31) {
             G.InputRangeUnits = QStringLiteral("NA");
@@ -54,15 +56,15 @@ int16_t getLinearParamCount() {
 }
 
 QString getLinearParamName() {
-    if (G.LinearParamIndex < 0 || G.LinearParamIndex >= getLinearParamCount()) return {};
-    return LinearParameters[size_t(G.LinearParamIndex)];
+    if (RuleState.LinearParamIndex < 0 || RuleState.LinearParamIndex >= getLinearParamCount()) return {};
+    return LinearParameters[size_t(RuleState.LinearParamIndex)];
 }
 
 bool fn_chkLinear(const QString& BaseParameterID) {
     if (G.IsTemperatureRange) return true;
     const int16_t count = getLinearParamCount();
     for (int16_t i = 0; i < count; ++i) {
-        G.LinearParamIndex = i;
+        RuleState.LinearParamIndex = i;
         if (getLinearParamName().compare(BaseParameterID, Qt::CaseInsensitive) == 0) return false;
     }
     return true;
@@ -71,16 +73,16 @@ bool fn_chkLinear(const QString& BaseParameterID) {
 void SetEngineeringUnits(const QString& units) {
     G.EngineeringUnits = units;
     const int16_t count = getLinearParamCount();
-    for (clsRecipe& item : *G.CurrentRecipe) {
+    for (clsRecipe& item : *Drivers().CurrentRecipe) {
         for (int16_t i = 0; i < count; ++i) {
-            G.LinearParamIndex = i;
+            RuleState.LinearParamIndex = i;
             if (getLinearParamName() == item.BaseParameterID) {
                 item.ParameterUnits = units;
                 break;
             }
         }
     }
-    for (clsRecipe& item : *G.CurrentRecipe) {
+    for (clsRecipe& item : *Drivers().CurrentRecipe) {
         if (item.BaseParameterID.compare(QLatin1String("Engineering_units"), Qt::CaseInsensitive) == 0) {
             item.ScreenText = units;
             break;

@@ -3,6 +3,7 @@
 #include "rules/RulesCommon.h"
 #include "rules/modRecalculatedValues.h"
 #include "rules/modWarning.h"
+#include "state/Drivers.h"
 #include "state/Globals.h"
 
 namespace {
@@ -30,7 +31,7 @@ void ApplyAuxTemperatureRule() {
 }
 
 bool ValvePositionInUse() {
-    return Rules::FirstMatch(*G.CurrentRecipe, [](const clsRecipe& item) {
+    return Rules::FirstMatch(*Drivers().CurrentRecipe, [](const clsRecipe& item) {
                return (item.BaseParameterID == QLatin1String("Aux_Option_Usage_A") ||
                        item.BaseParameterID == QLatin1String("Aux_Option_Usage_B")) &&
                       item.Value == 1.0;

@@ -7,7 +7,7 @@
 #include "rules/modDeviceFamilyRule.h"
 #include "rules/modRecalculatedValues.h"
 #include "rules/modWarning.h"
-#include "state/Globals.h"
+#include "state/Drivers.h"
 
 #include <QStringList>
 
@@ -120,19 +120,20 @@ bool Decide(const QString& table, const QString& field, const QString& id, const
     if (!TestableFieldNames(table).contains(field)) return false;
     const Relation relation = RelationOf(condition);
     if (table == DatBaseParameter)
-        return AnyRowHolds(*G.DAT_BaseParameterRows, field, Rules::OptionPositions(id), relation, value);
+        return AnyRowHolds(*Drivers().DAT_BaseParameterRows, field, Rules::OptionPositions(id), relation,
+                           value);
     if (table == ParBaseParameter)
-        return AnyRowHolds(*G.CurrentRecipe, field, Rules::RecipePositions(id), relation, value);
+        return AnyRowHolds(*Drivers().CurrentRecipe, field, Rules::RecipePositions(id), relation, value);
     const cls_DAT_BaseParameter* option = Rules::FirstOptionRow(id);
     if (table == DatBitWise) {
         const int32_t link = option ? option->BitWiseID : 0;
-        const coll_DAT_BitWise& rows = *G.DAT_BitWiseRows;
+        const coll_DAT_BitWise& rows = *Drivers().DAT_BitWiseRows;
         return AnyRowHolds(
             rows, field, PositionsWhere(rows, [&](const cls_DAT_BitWise& r) { return r.BitWiseID == link; }),
             relation, value);
     }
     const int32_t link = option ? option->ValueEquation : 0;
-    const coll_DAT_ValueEquations& rows = *G.DAT_ValueEquationsRows;
+    const coll_DAT_ValueEquations& rows = *Drivers().DAT_ValueEquationsRows;
     return AnyRowHolds(
         rows, field,
         PositionsWhere(rows, [&](const cls_DAT_ValueEquations& r) { return r.EquationID == link; }), relation,
@@ -178,7 +179,7 @@ struct ConditionFields {
 void KnockIFAction(int16_t KnockIFID) {
     ErrorTrap(QStringLiteral("ErrmodAboutKnockIFActionHandler:"), [&] {
         Rules::LookupScope lookups;
-        const coll_KNK_KnockIF& rules = *G.KNK_KnockIFRows;
+        const coll_KNK_KnockIF& rules = *Drivers().KNK_KnockIFRows;
         Rules::WalkCount(rules); // the rule is looked up in a 16-bit walk
         const int32_t position = Rules::LastKnockIFPosition(KnockIFID);
         if (!position) ThrowRuntimeError(Err::SubscriptOutOfRange);
@@ -221,8 +222,8 @@ void AffectedParameterChange(const QString& TableName, const QString& FieldName,
             const int32_t position = Rules::FirstParameterRowPosition(BaseParameterID);
             if (position == 0) return;
             const double number = Rules::LocaleNumber(text);
-            G.PAR_BaseParameterRows->Item(position).DefaultValue = Numbers::WholeNumber32(number);
-            G.CurrentRecipe->Item(position).Value = number;
+            Drivers().PAR_BaseParameterRows->Item(position).DefaultValue = Numbers::WholeNumber32(number);
+            Drivers().CurrentRecipe->Item(position).Value = number;
             return;
         }
         clsRecipe* item = Rules::FirstRecipeItem(BaseParameterID);

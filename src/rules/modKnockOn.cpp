@@ -6,9 +6,11 @@
 #include "rules/KnockTargets.h"
 #include "rules/RuleLookups.h"
 #include "rules/RulesCommon.h"
+#include "rules/RulesState.h"
 #include "rules/modKnockIF.h"
 #include "rules/modRecalculatedValues.h"
 #include "rules/modWarning.h"
+#include "state/Drivers.h"
 #include "state/Globals.h"
 
 #include <cmath>
@@ -33,7 +35,7 @@ void RefreshDecimalPointPosition() {
 }
 
 void TakeInputRange(const QString& optionText) {
-    G.InputRangeChanged = true;
+    RuleState.InputRangeChanged = true;
     G.EngineeringUnits = QStringLiteral("NA");
     if (getValue(InputRangeParameter, optionText) > 31) {
         G.InputRangeUnits = QStringLiteral("NA");
@@ -124,7 +126,7 @@ void Knockon(const QString& BaseParameterID, const QString& NewText, const QStri
         }
 
         if (text || combo || check) {
-            const coll_KNK_BaseParameter& rules = *G.KNK_BaseParameterRows;
+            const coll_KNK_BaseParameter& rules = *Drivers().KNK_BaseParameterRows;
             const int32_t noConditionalRule = combo ? 2 : 1;
             for (const int32_t i : Rules::KnockOnRulePositions(BaseParameterID)) {
                 const cls_KNK_BaseParameter& rule = rules.Item(i);
@@ -147,7 +149,7 @@ void PerformKnock(const QString& KnockAction, const QString& TargetParameter, co
         Rules::LookupScope lookups;
         if (KnockAction == QLatin1String("READONLY")) {
             if (const int32_t position = Rules::FirstParameterRowPosition(TargetParameter))
-                G.CurrentRecipe->Item(position).ReadOnly = -1;
+                Drivers().CurrentRecipe->Item(position).ReadOnly = -1;
         } else if (KnockAction == QLatin1String("DEFAULT")) {
             if (const int32_t position = Rules::LastRecipePosition(TargetParameter))
                 ApplyKnockTargetTexts(position, TargetMax, TargetMin, &TargetDefault);

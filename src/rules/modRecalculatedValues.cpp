@@ -5,7 +5,9 @@
 #include "model/modBitWiseRows.h"
 #include "rules/RuleLookups.h"
 #include "rules/RulesCommon.h"
+#include "rules/RulesState.h"
 #include "rules/modBaseparam.h"
+#include "state/Drivers.h"
 #include "state/Globals.h"
 
 #include <QStringMatcher>
@@ -27,7 +29,7 @@ enum class AbsMode { None, Minus, Plus };
 
 std::optional<float> Evaluate(int16_t equationID) {
     const cls_DAT_ValueEquations* eq =
-        Rules::FirstMatch(*G.DAT_ValueEquationsRows,
+        Rules::FirstMatch(*Drivers().DAT_ValueEquationsRows,
                           [&](const cls_DAT_ValueEquations& r) { return r.EquationID == equationID; });
     if (!eq) ThrowRuntimeError(Err::SubscriptOutOfRange);
     if (eq->NoOfParameters == 0) return std::nullopt;
@@ -80,9 +82,9 @@ std::optional<float> Evaluate(int16_t equationID) {
 float getParamValue(const QString& BaseParameterID) {
     float value = 0;
     Rules::Trap(QStringLiteral("ErrmodfontgetParamValueHandler"), [&] {
-        G.ParamFound = 0;
+        RuleState.ParamFound = 0;
         if (const clsRecipe* item = Rules::FirstRecipeItemIgnoringCase(BaseParameterID)) {
-            ++G.ParamFound;
+            ++RuleState.ParamFound;
             value = Rules::ToSingle(item->Value);
         } else {
             value = Rules::ToSingle(Rules::DriverNumber(BaseParameterID));
@@ -93,14 +95,14 @@ float getParamValue(const QString& BaseParameterID) {
 
 void getParamID(const QString& BaseParameterID) {
     Rules::Trap(QStringLiteral("ErrmodfontgetParamIDHandler"), [&] {
-        const int16_t count = Rules::WalkCount(*G.DAT_BaseParameterRows);
+        const int16_t count = Rules::WalkCount(*Drivers().DAT_BaseParameterRows);
         if (const int32_t position = Rules::FirstOptionPositionIgnoringCase(BaseParameterID)) {
-            G.ParamIDIndex = int16_t(position);
+            RuleState.ParamIDIndex = int16_t(position);
             return;
         }
         // A walk that ran out stops at the last row; a full 16-bit list cannot end at count + 1.
-        G.ParamIDIndex = count > 0 ? count : int16_t(1);
-        G.ParamIDIndex = Numbers::WholeNumber16(int32_t(count) + 1);
+        RuleState.ParamIDIndex = count > 0 ? count : int16_t(1);
+        RuleState.ParamIDIndex = Numbers::WholeNumber16(int32_t(count) + 1);
     });
 }
 
@@ -115,14 +117,14 @@ namespace {
 // getParamID for bit n of the bit-wise row at `rowPosition`, its answer kept for the next time.
 void getBitParamID(const QString& BaseParameterID, int32_t rowPosition, int n) {
     Rules::Trap(QStringLiteral("ErrmodfontgetParamIDHandler"), [&] {
-        const int16_t count = Rules::WalkCount(*G.DAT_BaseParameterRows);
+        const int16_t count = Rules::WalkCount(*Drivers().DAT_BaseParameterRows);
         const size_t place = size_t(rowPosition - 1) * 16 + size_t(n - 1);
         if (const int32_t position = Rules::FirstOptionPositionIgnoringCaseAt(BaseParameterID, place)) {
-            G.ParamIDIndex = int16_t(position);
+            RuleState.ParamIDIndex = int16_t(position);
             return;
         }
-        G.ParamIDIndex = count > 0 ? count : int16_t(1);
-        G.ParamIDIndex = Numbers::WholeNumber16(int32_t(count) + 1);
+        RuleState.ParamIDIndex = count > 0 ? count : int16_t(1);
+        RuleState.ParamIDIndex = Numbers::WholeNumber16(int32_t(count) + 1);
     });
 }
 
@@ -131,7 +133,7 @@ void getBitParamID(const QString& BaseParameterID, int32_t rowPosition, int n) {
 std::optional<int32_t> CalculateBitValues(int16_t BitWiseID) {
     std::optional<int32_t> result;
     Rules::Trap(QStringLiteral("ErrmodfontCalculateBitValuesHandler"), [&] {
-        const coll_DAT_BitWise& rows = *G.DAT_BitWiseRows;
+        const coll_DAT_BitWise& rows = *Drivers().DAT_BitWiseRows;
         Rules::WalkCount(rows); // the word is looked up in a 16-bit walk
         int32_t word = 0;
         if (const int32_t position = Rules::FirstBitWisePosition(BitWiseID)) {
@@ -142,7 +144,8 @@ std::optional<int32_t> CalculateBitValues(int16_t BitWiseID) {
                 Rules::PrefetchOptionRowAt(BitDescription(row, n), size_t(position - 1) * 16 + size_t(n - 1));
             for (int n = 1; n <= last; ++n) {
                 getBitParamID(BitDescription(row, n), position, n);
-                if (G.DAT_BaseParameterRows->Item(G.ParamIDIndex).Value != 0) word |= 1 << (n - 1);
+                if (Drivers().DAT_BaseParameterRows->Item(RuleState.ParamIDIndex).Value != 0)
+                    word |= 1 << (n - 1);
             }
         }
         result = word;
@@ -158,8 +161,8 @@ void FillValuesIntoBitWise(const QString& BaseParameterID, int32_t Value) {
         const cls_DAT_BaseParameter* option = Rules::FirstOptionRow(BaseParameterID);
         if (!option) ThrowRuntimeError(Err::SubscriptOutOfRange);
         const int16_t bitWiseID = Numbers::WholeNumber16(option->BitWiseID);
-        Rules::WalkCount(*G.DAT_BitWiseRows); // the word is looked up in a 16-bit walk
-        cls_DAT_BitWise* row = FindBitWiseRow(*G.DAT_BitWiseRows, bitWiseID);
+        Rules::WalkCount(*Drivers().DAT_BitWiseRows); // the word is looked up in a 16-bit walk
+        cls_DAT_BitWise* row = FindBitWiseRow(*Drivers().DAT_BitWiseRows, bitWiseID);
         if (!row) ThrowRuntimeError(Err::SubscriptOutOfRange);
         // The last binary digit is Bit1, the first Bit16.
         for (int k = 16; k >= 1; --k)
@@ -303,7 +306,7 @@ QString ChangeScreenText(const QString& BaseParameterID, int32_t Value, const QS
 void ReCalculationValues() {
     ErrorTrap(QStringLiteral("ErrmodfontReCalculationValuesHandler"), [] {
         Rules::LookupScope lookups;
-        collRecipe& recipe = *G.CurrentRecipe;
+        collRecipe& recipe = *Drivers().CurrentRecipe;
         const int32_t count = recipe.Count();
         // The records and their texts lie apart in memory: the walk asks the processor for them
         // in three steps ahead of their turn, each reading only what an earlier step fetched.
@@ -332,7 +335,7 @@ void ReCalculationValues() {
             item.Value = b;
 
             const ItemTraits& traits = TraitsOf(item, i);
-            if (traits.rangeUnits && (fn_chkLinear(item.BaseParameterID) || G.InputRangeChanged))
+            if (traits.rangeUnits && (fn_chkLinear(item.BaseParameterID) || RuleState.InputRangeChanged))
                 item.ParameterUnits = G.InputRangeUnits;
 
             int decimals = G.DecimalPointPosition;
@@ -360,7 +363,7 @@ void ReCalculationValues() {
             }
             {
                 if (const int32_t position = Rules::FirstOptionPositionIgnoringCaseFor(i)) {
-                    const cls_DAT_BaseParameter& row = G.DAT_BaseParameterRows->Item(position);
+                    const cls_DAT_BaseParameter& row = Drivers().DAT_BaseParameterRows->Item(position);
                     equationID = Numbers::WholeNumber16(row.ValueEquation);
                     bitWiseID = Numbers::WholeNumber16(row.BitWiseID);
                 }
@@ -379,6 +382,6 @@ void ReCalculationValues() {
                 ShowOptionText(item.BaseParameterID, w, kind, nullptr, i);
             }
         }
-        G.InputRangeChanged = false;
+        RuleState.InputRangeChanged = false;
     });
 }

@@ -7,7 +7,7 @@
 #include "rules/RulesCommon.h"
 #include "rules/modKnockOn.h"
 #include "rules/modWarning.h"
-#include "state/Globals.h"
+#include "state/Drivers.h"
 
 #include <QHash>
 #include <vector>
@@ -15,8 +15,8 @@
 void ReadRecipeChangeMaxMin() {
     ErrorTrap(QStringLiteral("modRecPrintReadRecipeChangeMaxMinHandler"), [] {
         Rules::LookupScope lookups;
-        const collRecipe& recipe = *G.CurrentRecipe;
-        const coll_KNK_BaseParameter& rules = *G.KNK_BaseParameterRows;
+        const collRecipe& recipe = *Drivers().CurrentRecipe;
+        const coll_KNK_BaseParameter& rules = *Drivers().KNK_BaseParameterRows;
         const int16_t count = Rules::WalkCount(recipe);
         // The rules of each base parameter in table order; no rule row changes during the pass.
         QHash<QString, std::vector<int32_t>> rulesOf;

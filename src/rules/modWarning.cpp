@@ -5,7 +5,7 @@
 #include "rules/RuleLookups.h"
 #include "rules/RulesCommon.h"
 #include "rules/modKnockOn.h"
-#include "state/Globals.h"
+#include "state/Drivers.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ template <class IsOfKind>
 bool NoRelationExcludes(const QString& label, const QString& id, IsOfKind isOfKind, int32_t firstValue) {
     bool applies = false;
     Rules::Trap(label, [&] {
-        const coll_DAT_LinkedRelations& rows = *G.DAT_LinkedRelationsRows;
+        const coll_DAT_LinkedRelations& rows = *Drivers().DAT_LinkedRelationsRows;
         for (const int32_t i : Rules::RelationPositions(id)) {
             const cls_DAT_LinkedRelations& row = rows.Item(i);
             if (!isOfKind(row.LinkType)) continue;

@@ -1,10 +1,11 @@
 #pragma once
 // The program-wide state: settings, driver and line settings, number-format state, the flags
 // passed between windows and engines, and the shared communication tables. One instance, G;
-// Globals::Reset() puts everything back to its start value (tests use it).
+// Globals::Reset() puts everything back to its start value (tests use it). The driver
+// collections and the recipe are Drivers() (state/Drivers.h).
 
 #include "core/LanguageTexts.h"
-#include "model/DriverCollections.h"
+#include "state/LanguageText.h"
 
 #include <QDomDocument>
 #include <QString>
@@ -12,8 +13,14 @@
 #include <cstdint>
 #include <memory>
 
-struct Globals : DriverCollectionSet {
-    // Puts every global back to its start value.
+class coll_OPD_BaseParameter;
+class coll_WIZ_Calibration;
+
+struct Globals {
+    Globals();
+
+    // Puts every global back to its start value, the driver collections and the state that
+    // registered a ResetWithGlobals too.
     static void Reset();
 
     // Debug switch: 1 shows the "Error In " boxes of the error traps. Start-up sets it to 0.
@@ -22,21 +29,14 @@ struct Globals : DriverCollectionSet {
     // Interface texts of the current language.
     LanguageTextTable LanguageTexts;
 
-    // Settings (the sixteen CONFIG_GEN rows, in order) and what derives from them.
+    // Settings (rows 1, 5 to 7, 12, 15 and 16 of the sixteen CONFIG_GEN rows, in order) and
+    // what derives from them. The rows that only the application's windows use are AppConfig
+    // (app/AppSettings.h).
     QString LanguageName;
-    bool ShowStartupWarning = false;
-    QString ProxyServer;
-    int16_t ProxyPort = 0;
     QString WebSiteAddress;
     QString SplashImagePath;
     QString HeaderImagePath;
-    QString ConfigRow8;
-    QString ConfigRow9;
-    QString ConfigRow10;
-    QString ConfigRow11;
     int16_t DeviceAddress = 0;
-    bool UseProxy = false;
-    QString ConfigRow14;
     bool LoopBackBeforeTransfer = false;
     QString RecipeXmlRootName;
     QString HelpFilePath;
@@ -55,8 +55,6 @@ struct Globals : DriverCollectionSet {
     float CommStopBits = 0;
     int16_t CommFlowControl = 0;
     QString ProtocolName;
-    // The properties dialog's echo choice; nothing reads it.
-    bool CommEchoChoice = false;
 
     // Number-format state shared by the rules engine, the editors and the communication engine.
     bool RangeHasDecimal = false;
@@ -66,25 +64,10 @@ struct Globals : DriverCollectionSet {
     QString EngineeringUnits;
     bool FixedDecimalEdit = false;
 
-    // Rules-engine state.
-    //  InputRangeChanged: set by the value edit when the input range is edited; the next
-    //    completed recalculation gives the range-unit parameters the range's units and clears it.
-    //  ParamIDIndex: the position getParamID leaves (1-based row of DAT_BaseParameterRows, or
-    //    the row count + 1 when no row matched); read right after the call.
-    //  ParamFound: getParamValue's found-flag, 0 on entry and 1 once a recipe item matched.
-    //  LinearParamIndex: the position (0..25) that selects the identifier getLinearParamName gives.
-    bool InputRangeChanged = false;
-    int16_t ParamIDIndex = 0;
-    int16_t ParamFound = 0;
-    int16_t LinearParamIndex = 0;
-
     // Flags passed between windows and engines.
     bool RecipeModified = false;
     QString RecipeFileName;
     QString RecipeComment;
-    bool CategoriesEdited = false;
-    bool ReturnToSelect = false;
-    bool StartWithDeviceRead = false;
     bool RecipeReadOK = false;
     bool CommErrorFlag = false;
     QString AutoOptionParameterName;
@@ -104,17 +87,11 @@ struct Globals : DriverCollectionSet {
     int32_t SendRecipeIndex = 0;
     int16_t AutoDetectAddress = 0;
 
-    // Device data model: the 14 driver collections and the recipe are the DriverCollectionSet
-    // this derives from. They start new and empty; NewDriverCollections() makes them new and
-    // empty again (the selection dialog's load, Go, New) and the driver loader appends to them.
-    // Position n of CurrentRecipe and of PAR_BaseParameterRows describe the same parameter.
-
     // Replaced and filled by the calibration and operator-display wizards each time their
     // windows load; the calibration wizard's unload sets CALB_ParametersRows to nothing
     // (nullptr). Both start empty.
-    std::shared_ptr<coll_WIZ_Calibration> CALB_ParametersRows = std::make_shared<coll_WIZ_Calibration>();
-    std::shared_ptr<coll_OPD_BaseParameter> OPD_BaseParameterRows =
-        std::make_shared<coll_OPD_BaseParameter>();
+    std::shared_ptr<coll_WIZ_Calibration> CALB_ParametersRows;
+    std::shared_ptr<coll_OPD_BaseParameter> OPD_BaseParameterRows;
     // The driver's option-detect list, slots 0 to 10: the parameter identifiers (column 0)
     // and their values (column 1). The loader writes slot n from row n + 1 and never empties
     // the slots, so slots beyond a driver's rows keep an earlier driver's entries.
@@ -122,51 +99,21 @@ struct Globals : DriverCollectionSet {
     std::array<QString, OptionDetectSlots> OptionDetectIDs{};
     std::array<int16_t, OptionDetectSlots> OptionDetectValues{};
 
-    // Communication state.
-    bool AsciiDeviceDetected = false;
+    // Communication state. ReceivedFrameHex: the reply of the last Modbus exchange, one byte a
+    // slot in hexadecimal text (the request's bytes are SentFrameHex, in comms/CommsState.h).
     bool ModbusExchangeDone = false;
-    std::array<QString, 200> SentFrameHex{};
     std::array<QString, 200> ReceivedFrameHex{};
-
-    // Modbus exchanges.
-    //  ModbusReadEndsAtFrame: the read for a Modbus or loop-back reply ends as soon as a whole
-    //    reply of the length its function implies has come, instead of when the line falls
-    //    silent; the read's time-outs bound it either way. On unless a benchmark turns it off.
-    bool ModbusReadEndsAtFrame = true;
-
-    // Page setup and printing.
-    //  The margins (whole millimetres) that every printout uses: 0 until the page setup's margin
-    //  rule stores them. HeaderTemplate and FooterTemplate: the page setup's header and footer
-    //  lines with their date and time codes; PrintHeaderLine, PrintFooterLine and
-    //  PrintDocumentText: what the log preview makes of them. PageOrientation (1 portrait,
-    //  2 landscape) and PaperSizeCode (decimal text): the printer's, as the page setup read them.
-    QString HeaderTemplate;
-    QString FooterTemplate;
-    QString PrintDocumentText;
-    QString PrintHeaderLine;
-    QString PrintFooterLine;
-    QString PaperSizeCode;
-    int32_t PageOrientation = 0;
-    int16_t LeftMarginMM = 0;
-    int16_t RightMarginMM = 0;
-    int16_t TopMarginMM = 0;
-    int16_t BottomMarginMM = 0;
-
-    // Find in the diagnostics log: the position just after the last match, where Find Next starts.
-    int32_t LogSearchPosition = 0;
 };
 
 extern Globals G;
-
-// The interface text of the current language with that key (G.LanguageTexts); a key the table
-// lacks raises error 5 in the caller.
-QString LanguageText(const char* key);
 
 // Installs the debug box of the error traps: ShowErrorInBox shows "Error In " + label in a
 // message box when ShowErrorBoxes is 1. The program and the tests' main install it at start.
 void InstallErrorBoxes();
 
-// Makes the 14 driver collections and CurrentRecipe new and empty, releasing the old ones
-// (and every record that nothing else holds). CALB_ParametersRows, OPD_BaseParameterRows and
-// the option-detect slots are left alone.
-void NewDriverCollections();
+// State kept beside a floor above this one (a folder's own settings and flags): a static
+// ResetWithGlobals made beside it has Globals::Reset() call reset, which puts that state back
+// to its start value.
+struct ResetWithGlobals {
+    explicit ResetWithGlobals(void (*reset)());
+};

@@ -1,6 +1,7 @@
 #include "state/RecipeSave.h"
 
 #include "model/modRecipeFile.h"
+#include "state/Drivers.h"
 #include "state/Globals.h"
 
 #include <tuple>
@@ -20,7 +21,7 @@ RecipeSaveResult WriteSteps(const QString& path, const QString& fileTitle, const
         trapLabel,
         [&] {
             if (steps.BeforeWrite) steps.BeforeWrite(fileTitle);
-            RecipeFile::Write(path, *G.CurrentRecipe, G.RecipeComment, G.RecipeXmlRootName);
+            RecipeFile::Write(path, *Drivers().CurrentRecipe, G.RecipeComment, G.RecipeXmlRootName);
             result.Written = true;
             G.RecipeModified = false; // what is shown is what the file holds
             if (becomesRecipeFile) G.RecipeFileName = path;

@@ -1,5 +1,6 @@
 #include "state/modDriverLoader.h"
 
+#include "state/Drivers.h"
 #include "state/Globals.h"
 
 #include <utility>
@@ -20,10 +21,10 @@ QString DatabasePath(const QString& driverName, const QString& deviceName) {
 }
 
 void Load(const QString& driverEntry) {
-    // The globals' own collections: the records are appended to them as they are read, so that
+    // The program's own collections: the records are appended to them as they are read, so that
     // what was read before a failure stays.
     DriverData data;
-    static_cast<DriverCollectionSet&>(data) = G;
+    static_cast<DriverCollectionSet&>(data) = Drivers();
 
     const DriverLoadResult result = LoadDriver({driverEntry, G.DeviceName, G.LanguageName, Sink()}, data);
     G.OptionDetectIDs = data.OptionDetectIDs;

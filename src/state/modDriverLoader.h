@@ -1,5 +1,5 @@
 #pragma once
-// The driver loader as the program runs it: the selected driver read into the globals' driver
+// The driver loader as the program runs it: the selected driver read into the program's driver
 // collections, recipe and option-detect slots. frmSelect::FillCollections runs it when Go is
 // pressed, after Go has set DeviceName and made the collections and the recipe new and empty;
 // the loader only appends to them. How a driver is read is model/DriverReader.h.
@@ -15,7 +15,7 @@ namespace DriverLoader {
 QString DatabasePath(const QString& driverName, const QString& deviceName);
 
 // Loads the driver whose list entry is driverEntry for the device G.DeviceName from the
-// language folder G.LanguageName into the globals' collections (LoadDriver), the option-detect
+// language folder G.LanguageName into the program's collections (LoadDriver), the option-detect
 // slots emptied first. G.DriverDatabasePath becomes the database's path once the names have
 // passed. A failure raises the load's AppError; the records added before it stay.
 void Load(const QString& driverEntry);

@@ -1,5 +1,6 @@
 #include "widgets/WindowKit.h"
 
+#include "state/Globals.h"
 #include "widgets/modHelp.h"
 
 #include <QAbstractButton>

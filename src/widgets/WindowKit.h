@@ -35,7 +35,7 @@
 //       open one another by their types; the names are for what has only a name to go by.
 
 #include "platform/Display.h"
-#include "state/Globals.h"
+#include "state/LanguageText.h"
 #include "widgets/FormInstance.h"
 
 #include <QDialog>

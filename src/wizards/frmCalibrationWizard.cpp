@@ -8,6 +8,7 @@
 #include "core/modNumbers.h"
 #include "platform/Display.h"
 #include "platform/MsgBox.h"
+#include "state/Drivers.h"
 #include "state/Globals.h"
 #include "widgets/WindowKit.h"
 #include "wizards/WizardTables.h"
@@ -175,7 +176,7 @@ void frmCalibrationWizard::Form_Unload(int&) {
 
 void frmCalibrationWizard::LoadCalibrationListValues() {
     ErrorTrap(QStringLiteral("ErrLoadCalibrationListValues"), [this] {
-        for (const cls_WIZ_Screens& row : *G.WIZ_ScreensRows)
+        for (const cls_WIZ_Screens& row : *Drivers().WIZ_ScreensRows)
             if (IsWizardRow(row)) {
                 lstCalibration->addItem(row.ItemOneText);
                 ++ScreenCount;
@@ -203,7 +204,7 @@ void frmCalibrationWizard::CalibrationScreenChange() {
         ++m_selecting;
         lstCalibration->setCurrentRow(PresentScreen - 1);
         --m_selecting;
-        for (const cls_WIZ_Screens& row : *G.WIZ_ScreensRows) {
+        for (const cls_WIZ_Screens& row : *Drivers().WIZ_ScreensRows) {
             if (!IsWizardRow(row)) continue;
             const std::optional<double> n = Numbers::TryLocaleNumber(row.ScreenID);
             if (!n) continue;
@@ -404,7 +405,7 @@ void frmCalibrationWizard::tmrCalibration_Timer() {
         // transferred with the device; otherwise it stores nothing.
         const int32_t address = WizardTables::RegisterOf(row.CalibrationStatusAddress);
         QString id = QStringLiteral("dummy");
-        for (const clsRecipe& item : *G.CurrentRecipe)
+        for (const clsRecipe& item : *Drivers().CurrentRecipe)
             if (item.ParameterAddress == address) {
                 if (item.CommsCategory != 0) id = item.BaseParameterID;
                 break;

@@ -7,6 +7,7 @@
 #include "rules/modKnockOn.h"
 #include "rules/modRecalculatedValues.h"
 #include "rules/modWarning.h"
+#include "state/Drivers.h"
 #include "state/Globals.h"
 #include "widgets/WindowKit.h"
 
@@ -74,7 +75,7 @@ std::optional<double> ScreenNumber(const cls_WIZ_Screens& row) {
 }
 
 clsRecipe* RecipeItem(const QString& id) {
-    for (clsRecipe& item : *G.CurrentRecipe)
+    for (clsRecipe& item : *Drivers().CurrentRecipe)
         if (item.BaseParameterID == id) return &item;
     return nullptr;
 }
@@ -237,14 +238,14 @@ void frmConfigureWizard::LoadWindow() {
         } done{m_drawing};
         Label8->clear();
         CurrentScreen = 1;
-        for (const cls_WIZ_Menu& row : *G.WIZ_MenuRows)
+        for (const cls_WIZ_Menu& row : *Drivers().WIZ_MenuRows)
             if (row.WizardName.trimmed() == PresentWizard.trimmed()) {
                 PresentWizID = row.WizardID;
                 TotalScreenCount = int16_t(row.NumberOfScreens);
             }
         LoadFirstScreen();
         lstScreens->clear();
-        for (const cls_WIZ_Screens& row : *G.WIZ_ScreensRows)
+        for (const cls_WIZ_Screens& row : *Drivers().WIZ_ScreensRows)
             if (row.WizardID == PresentWizID) {
                 lstScreens->addItem(row.HeadingText);
                 setWindowTitle(row.TopBarText);
@@ -265,7 +266,7 @@ void frmConfigureWizard::LoadFirstScreen() {
         DisableControls();
         cmdPrevious->setEnabled(false);
         lblStartText->show();
-        for (const cls_WIZ_Screens& row : *G.WIZ_ScreensRows)
+        for (const cls_WIZ_Screens& row : *Drivers().WIZ_ScreensRows)
             if (row.WizardID == PresentWizID) {
                 lblDescription->setText(row.HeadingText);
                 lblDescription->show();
@@ -293,7 +294,7 @@ void frmConfigureWizard::ScreenChange() {
             lstScreens->setCurrentRow(CurrentScreen - 1);
             for (int k = 1; k <= SlotCount; ++k) Combo[k]->clear();
             Label8->clear();
-            for (const cls_WIZ_Screens& row : *G.WIZ_ScreensRows) {
+            for (const cls_WIZ_Screens& row : *Drivers().WIZ_ScreensRows) {
                 if (row.WizardID != PresentWizID) continue;
                 if (CurrentScreen == 1) {
                     cmdPrevious->setEnabled(false);
@@ -422,7 +423,7 @@ void frmConfigureWizard::HideSlot(int k) {
 void frmConfigureWizard::ShowControls() {
     ErrorTrap(QStringLiteral("ErrShowControls"), [this] {
         const cls_WIZ_Screens* screen = nullptr;
-        for (const cls_WIZ_Screens& row : *G.WIZ_ScreensRows) {
+        for (const cls_WIZ_Screens& row : *Drivers().WIZ_ScreensRows) {
             if (row.WizardID != PresentWizID) continue;
             const std::optional<double> n = ScreenNumber(row);
             if (n && *n == CurrentScreen) {
@@ -432,8 +433,8 @@ void frmConfigureWizard::ShowControls() {
         }
         m_screenRow = 0;
         if (!screen) return;
-        for (int i = 1; i <= G.WIZ_ScreensRows->Count(); ++i)
-            if (&G.WIZ_ScreensRows->Item(i) == screen) m_screenRow = i;
+        for (int i = 1; i <= Drivers().WIZ_ScreensRows->Count(); ++i)
+            if (&Drivers().WIZ_ScreensRows->Item(i) == screen) m_screenRow = i;
         lblDescription->setText(screen->HeadingText);
         lblDescText->setText(screen->DescriptionText);
         int slot = 1;
@@ -448,8 +449,8 @@ void frmConfigureWizard::ShowControls() {
 bool frmConfigureWizard::WizardLinkedRelation(int ControlID, int ControlNo) {
     bool placed = false;
     ErrorTrap(QStringLiteral("ErrWizardLinkedRelation%1").arg(ControlID), [&] {
-        if (m_screenRow < 1 || m_screenRow > G.WIZ_ScreensRows->Count()) return;
-        const ScreenItem item = ItemOf(G.WIZ_ScreensRows->Item(m_screenRow), ControlID);
+        if (m_screenRow < 1 || m_screenRow > Drivers().WIZ_ScreensRows->Count()) return;
+        const ScreenItem item = ItemOf(Drivers().WIZ_ScreensRows->Item(m_screenRow), ControlID);
         const QString& P = item.ParameterID;
         if (ControlID == 1) {
             // The auxiliary-option rule, whenever the first item of a screen is placed.
@@ -493,7 +494,7 @@ void frmConfigureWizard::getDisplayType(const QString& P, int ControlID, bool bl
         const int k = ControlID;
         QString lastKind;
         bool found = false;
-        for (const clsRecipe& item : *G.CurrentRecipe) {
+        for (const clsRecipe& item : *Drivers().CurrentRecipe) {
             if (item.BaseParameterID != P) continue;
             found = true;
             lastKind = item.DisplayType;
@@ -512,7 +513,7 @@ void frmConfigureWizard::getDisplayType(const QString& P, int ControlID, bool bl
                     Combo[k]->hide();
                     continue;
                 }
-                for (const cls_DAT_BaseParameter& option : *G.DAT_BaseParameterRows) {
+                for (const cls_DAT_BaseParameter& option : *Drivers().DAT_BaseParameterRows) {
                     if (option.BaseParameterID != P) continue;
                     if (!blnVisible) Combo[k]->show();
                     if (LinkedValueRelations(P, option.Value)) Combo[k]->addItem(option.ScreenText);
@@ -546,8 +547,8 @@ void frmConfigureWizard::ComboBoxSetFocus(const QString& ComboParamID, int Contr
 void frmConfigureWizard::DisplayHint(const QString& P) {
     ErrorTrap(QStringLiteral("ErrDisplayHint"), [&] {
         if (m_screenRow < 1) return;
-        for (int i = m_screenRow; i <= G.WIZ_ScreensRows->Count(); ++i) {
-            const cls_WIZ_Screens& row = G.WIZ_ScreensRows->Item(i);
+        for (int i = m_screenRow; i <= Drivers().WIZ_ScreensRows->Count(); ++i) {
+            const cls_WIZ_Screens& row = Drivers().WIZ_ScreensRows->Item(i);
             if (row.WizardID != PresentWizID) continue;
             for (int p = 1; p <= SlotCount; ++p) {
                 const ScreenItem item = ItemOf(row, p);
@@ -603,7 +604,7 @@ void frmConfigureWizard::Check_Click(int k) {
         if (m_closing) return;
         ParamID = LabelId[k]->text();
         const int state = Check[k]->isChecked() ? 1 : 0;
-        for (const cls_DAT_BaseParameter& option : *G.DAT_BaseParameterRows)
+        for (const cls_DAT_BaseParameter& option : *Drivers().DAT_BaseParameterRows)
             if (option.BaseParameterID == ParamID && option.Value == state)
                 Check[k]->setText(option.ScreenText);
         // The caption goes to the rules engine as the option row gives it, blanks and all.

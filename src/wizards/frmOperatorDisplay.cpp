@@ -7,6 +7,7 @@
 #include "core/modErrorHandling.h"
 #include "platform/Display.h"
 #include "platform/MsgBox.h"
+#include "state/Drivers.h"
 #include "state/Globals.h"
 #include "widgets/WindowKit.h"
 #include "wizards/WizardTables.h"
@@ -122,7 +123,7 @@ void frmOperatorDisplay::Form_Load() {
             G.OPD_BaseParameterRows = std::make_shared<coll_OPD_BaseParameter>();
             WizardTables::LoadOperatorDisplayRows(*G.OPD_BaseParameterRows);
 
-            for (const clsRecipe& item : *G.CurrentRecipe)
+            for (const clsRecipe& item : *Drivers().CurrentRecipe)
                 if (item.MasterCategory.contains(QStringLiteral("Operator"))) {
                     LstLeft->addItem(item.ParameterName);
                     LeftBaseParameter << item.BaseParameterID;
@@ -130,14 +131,14 @@ void frmOperatorDisplay::Form_Load() {
 
             // The device's current choice: each "Operator_mode_parameter" value is the address
             // of the parameter its slot shows.
-            for (const clsRecipe& mode : *G.CurrentRecipe) {
+            for (const clsRecipe& mode : *Drivers().CurrentRecipe) {
                 if (!mode.BaseParameterID.toUpper().contains(QStringLiteral("OPERATOR_MODE_PARAMETER")) ||
                     mode.Value <= 0)
                     continue;
                 const int entries = int(LeftBaseParameter.size());
                 for (int j = 0; j < entries; ++j) {
                     if (j >= LeftBaseParameter.size()) continue;
-                    for (const clsRecipe& candidate : *G.CurrentRecipe)
+                    for (const clsRecipe& candidate : *Drivers().CurrentRecipe)
                         if (candidate.BaseParameterID == LeftBaseParameter[j]) {
                             if (candidate.ParameterAddress == mode.Value) {
                                 LstLeft->item(j)->setSelected(true);
@@ -246,7 +247,7 @@ void frmOperatorDisplay::SendChoice(const QStringList& chosen, const std::vector
         bool sent = false;
         const std::vector<clsRecipe> matches = [&] {
             std::vector<clsRecipe> m;
-            for (const clsRecipe& item : *G.CurrentRecipe)
+            for (const clsRecipe& item : *Drivers().CurrentRecipe)
                 if (item.BaseParameterID.toUpper() == id.toUpper()) m.push_back(item);
             return m;
         }();

@@ -6,6 +6,7 @@
 #include "model/modBitWiseRows.h"
 #include "platform/Database.h"
 #include "platform/MsgBox.h"
+#include "state/Drivers.h"
 #include "state/Globals.h"
 #include "state/modDriverLoader.h"
 #include "support/FixtureDriver.h"
@@ -28,11 +29,14 @@ template <class C> QStringList Keys(const C& rows) {
 // The keys of the 14 driver collections and the recipe, in load order (the recipe beside the
 // parameter definitions).
 std::vector<QStringList> AllKeys() {
-    return {Keys(*G.PAR_ExpertCategoryRows),  Keys(*G.DAT_BaseParameterRows), Keys(*G.DAT_BitWiseRows),
-            Keys(*G.DAT_LinkedRelationsRows), Keys(*G.DAT_ProtocolsRows),     Keys(*G.DAT_ValueEquationsRows),
-            Keys(*G.GEN_GeneralRows),         Keys(*G.KNK_ACTIONRows),        Keys(*G.KNK_BaseParameterRows),
-            Keys(*G.KNK_KnockIFRows),         Keys(*G.PAR_BaseParameterRows), Keys(*G.CurrentRecipe),
-            Keys(*G.PRO_ProtocolsRows),       Keys(*G.WIZ_MenuRows),          Keys(*G.WIZ_ScreensRows)};
+    return {Keys(*Drivers().PAR_ExpertCategoryRows), Keys(*Drivers().DAT_BaseParameterRows),
+            Keys(*Drivers().DAT_BitWiseRows),        Keys(*Drivers().DAT_LinkedRelationsRows),
+            Keys(*Drivers().DAT_ProtocolsRows),      Keys(*Drivers().DAT_ValueEquationsRows),
+            Keys(*Drivers().GEN_GeneralRows),        Keys(*Drivers().KNK_ACTIONRows),
+            Keys(*Drivers().KNK_BaseParameterRows),  Keys(*Drivers().KNK_KnockIFRows),
+            Keys(*Drivers().PAR_BaseParameterRows),  Keys(*Drivers().CurrentRecipe),
+            Keys(*Drivers().PRO_ProtocolsRows),      Keys(*Drivers().WIZ_MenuRows),
+            Keys(*Drivers().WIZ_ScreensRows)};
 }
 
 std::vector<int> Counts() {
@@ -135,8 +139,8 @@ TEST_F(FillCollections, LoadsEveryTableOfTheDriver) {
     };
     for (int row = 1; row <= 3; ++row) {
         SCOPED_TRACE(row);
-        const cls_PAR_Baseparameter& p = G.PAR_BaseParameterRows->Item(row);
-        const clsRecipe& r = G.CurrentRecipe->Item(row);
+        const cls_PAR_Baseparameter& p = Drivers().PAR_BaseParameterRows->Item(row);
+        const clsRecipe& r = Drivers().CurrentRecipe->Item(row);
         for (int i = 0; i < 20; ++i) {
             EXPECT_EQ(p.ColumnValue(i), parameters[size_t(row - 1)][i]) << p.Columns[size_t(i)].Name;
             // The recipe item of the same row holds the same values, the default as its Value.
@@ -147,38 +151,38 @@ TEST_F(FillCollections, LoadsEveryTableOfTheDriver) {
     }
 
     // Categories: the two names trimmed, the parent kept as stored.
-    const cls_PAR_ExpertCategory& inputs = G.PAR_ExpertCategoryRows->Item(2);
+    const cls_PAR_ExpertCategory& inputs = Drivers().PAR_ExpertCategoryRows->Item(2);
     EXPECT_EQ(inputs.CategoryName, QStringLiteral("Inputs"));
     EXPECT_EQ(inputs.DisplayText, QStringLiteral("Input Settings"));
     EXPECT_EQ(inputs.HierarchyLevel, 1);
-    EXPECT_EQ(G.PAR_ExpertCategoryRows->Item(3).ParentCategory, QStringLiteral(" Setup "));
+    EXPECT_EQ(Drivers().PAR_ExpertCategoryRows->Item(3).ParentCategory, QStringLiteral(" Setup "));
 
     // A value of each other table's column kinds.
-    EXPECT_EQ(G.DAT_BaseParameterRows->Item(3).DecimalPoint, -1); // a yes/no column, taken as it is
-    EXPECT_EQ(G.DAT_BaseParameterRows->Item(1).DecimalPoint, 0);
-    const cls_DAT_BitWise& bits = G.DAT_BitWiseRows->Item(2); // words of the five languages
+    EXPECT_EQ(Drivers().DAT_BaseParameterRows->Item(3).DecimalPoint, -1); // a yes/no column, taken as it is
+    EXPECT_EQ(Drivers().DAT_BaseParameterRows->Item(1).DecimalPoint, 0);
+    const cls_DAT_BitWise& bits = Drivers().DAT_BitWiseRows->Item(2); // words of the five languages
     std::vector<int> flags;
     for (int n = 1; n <= 16; ++n) flags.push_back(BitFlag(bits, n));
     EXPECT_EQ(flags, (std::vector<int>{-1, 0, 0, -1, -1, 0, -1, 0, -1, 0, -1, 0, -1, 0, -1, 0}));
     EXPECT_EQ(bits.Bit3Description, QStringLiteral("Setpoint_1"));
-    EXPECT_EQ(G.DAT_LinkedRelationsRows->Item(3).LinkedValue, 70000);
-    EXPECT_EQ(G.DAT_ValueEquationsRows->Item(3).BaseParameterOrConstant6, QStringLiteral("-6"));
-    EXPECT_EQ(G.GEN_GeneralRows->Item(3).ItemValue, QStringLiteral("  Second warning text  "));
-    EXPECT_EQ(G.KNK_ACTIONRows->Item(2).KnockAction, QStringLiteral("READONLY"));
-    EXPECT_EQ(G.KNK_BaseParameterRows->Item(1).TargetDefault, QString());
-    EXPECT_EQ(G.KNK_BaseParameterRows->Item(2).TargetMax, QStringLiteral("EQU2"));
-    EXPECT_EQ(G.KNK_BaseParameterRows->Item(3).KnockIFID, 40000);
-    EXPECT_EQ(G.KNK_KnockIFRows->Item(2).NumberOfIF, 2);
-    EXPECT_EQ(G.KNK_KnockIFRows->Item(2).AfftectedParameterID, QStringLiteral("Alarm_Enable"));
-    EXPECT_EQ(G.KNK_KnockIFRows->Item(2).AffectedValue, QStringLiteral("EQU3"));
-    const cls_PRO_Protocols& modbus = G.PRO_ProtocolsRows->Item(1);
+    EXPECT_EQ(Drivers().DAT_LinkedRelationsRows->Item(3).LinkedValue, 70000);
+    EXPECT_EQ(Drivers().DAT_ValueEquationsRows->Item(3).BaseParameterOrConstant6, QStringLiteral("-6"));
+    EXPECT_EQ(Drivers().GEN_GeneralRows->Item(3).ItemValue, QStringLiteral("  Second warning text  "));
+    EXPECT_EQ(Drivers().KNK_ACTIONRows->Item(2).KnockAction, QStringLiteral("READONLY"));
+    EXPECT_EQ(Drivers().KNK_BaseParameterRows->Item(1).TargetDefault, QString());
+    EXPECT_EQ(Drivers().KNK_BaseParameterRows->Item(2).TargetMax, QStringLiteral("EQU2"));
+    EXPECT_EQ(Drivers().KNK_BaseParameterRows->Item(3).KnockIFID, 40000);
+    EXPECT_EQ(Drivers().KNK_KnockIFRows->Item(2).NumberOfIF, 2);
+    EXPECT_EQ(Drivers().KNK_KnockIFRows->Item(2).AfftectedParameterID, QStringLiteral("Alarm_Enable"));
+    EXPECT_EQ(Drivers().KNK_KnockIFRows->Item(2).AffectedValue, QStringLiteral("EQU3"));
+    const cls_PRO_Protocols& modbus = Drivers().PRO_ProtocolsRows->Item(1);
     EXPECT_EQ(modbus.BaudRate, 38400);
     EXPECT_EQ(modbus.Echo, -1); // a yes/no column through the word conversion
     EXPECT_EQ(modbus.FlowControl, QStringLiteral("0"));
-    EXPECT_EQ(G.WIZ_MenuRows->Item(3).WizardID, QStringLiteral("WIZCalibration"));
-    EXPECT_EQ(G.WIZ_ScreensRows->Item(2).NoOfItems, 2);
-    EXPECT_EQ(G.WIZ_ScreensRows->Item(2).ItemTwoText, QStringLiteral("Setpoint"));
-    EXPECT_EQ(G.WIZ_ScreensRows->Item(2).ItemSevenHint, QString());
+    EXPECT_EQ(Drivers().WIZ_MenuRows->Item(3).WizardID, QStringLiteral("WIZCalibration"));
+    EXPECT_EQ(Drivers().WIZ_ScreensRows->Item(2).NoOfItems, 2);
+    EXPECT_EQ(Drivers().WIZ_ScreensRows->Item(2).ItemTwoText, QStringLiteral("Setpoint"));
+    EXPECT_EQ(Drivers().WIZ_ScreensRows->Item(2).ItemSevenHint, QString());
 
     // Option detect: three rows into slots 0 to 2.
     EXPECT_EQ(G.OptionDetectIDs[0], QStringLiteral("Input_Range"));
@@ -297,13 +301,14 @@ TEST_F(FillCollections, FlagColumns) {
         ASSERT_EQ(Load(), k.flag.has_value()) << boxes.MsgBoxPrompts().join(' ').toStdString();
         if (!k.flag) continue;
         const QString table = QLatin1String(k.table);
-        const QVariant got =
-            table == QLatin1String("DAT_BaseParameter") ? Field(G.DAT_BaseParameterRows->Item(1), k.column)
-            : table == QLatin1String("DAT_BitWise")     ? Field(G.DAT_BitWiseRows->Item(1), k.column)
-                                                        : Field(G.PAR_BaseParameterRows->Item(1), k.column);
+        const QVariant got = table == QLatin1String("DAT_BaseParameter")
+                                 ? Field(Drivers().DAT_BaseParameterRows->Item(1), k.column)
+                             : table == QLatin1String("DAT_BitWise")
+                                 ? Field(Drivers().DAT_BitWiseRows->Item(1), k.column)
+                                 : Field(Drivers().PAR_BaseParameterRows->Item(1), k.column);
         EXPECT_EQ(got.toInt(), *k.flag);
         if (table == QLatin1String("PAR_BaseParameter")) {
-            EXPECT_EQ(Field(G.CurrentRecipe->Item(1), k.column), got);
+            EXPECT_EQ(Field(Drivers().CurrentRecipe->Item(1), k.column), got);
         }
     }
 }
@@ -315,27 +320,27 @@ TEST_F(FillCollections, NumberColumns) {
         std::optional<double> value; // none: the load fails
     };
     const auto parameter = [](const char* column) {
-        return [column] { return Field(G.PAR_BaseParameterRows->Item(1), column); };
+        return [column] { return Field(Drivers().PAR_BaseParameterRows->Item(1), column); };
     };
     const std::vector<Case> cases = {
         // Whole numbers round half to even.
         {Update("PAR_BaseParameter", "DefaultValue", "2.5"), parameter("DefaultValue"), 2},
         {Update("PAR_BaseParameter", "DefaultValue", "3.5"),
-         [] { return QVariant(G.CurrentRecipe->Item(1).Value); }, 4},
+         [] { return QVariant(Drivers().CurrentRecipe->Item(1).Value); }, 4},
         {Update("PRO_Protocols", "StopBits", "1.5"),
-         [] { return QVariant(G.PRO_ProtocolsRows->Item(1).StopBits); }, 2},
+         [] { return QVariant(Drivers().PRO_ProtocolsRows->Item(1).StopBits); }, 2},
         // 32-bit columns take what 16-bit ones refuse.
         {Update("PAR_BaseParameter", "DefaultValue", "40000"),
-         [] { return QVariant(G.CurrentRecipe->Item(1).Value); }, 40000},
+         [] { return QVariant(Drivers().CurrentRecipe->Item(1).Value); }, 40000},
         {Update("PRO_Protocols", "BaudRate", "115200"),
-         [] { return QVariant(G.PRO_ProtocolsRows->Item(1).BaudRate); }, 115200},
+         [] { return QVariant(Drivers().PRO_ProtocolsRows->Item(1).BaudRate); }, 115200},
         {Update("DAT_LinkedRelations", "Value", "70000"),
-         [] { return QVariant(G.DAT_LinkedRelationsRows->Item(1).Value); }, 70000},
+         [] { return QVariant(Drivers().DAT_LinkedRelationsRows->Item(1).Value); }, 70000},
         {Update("DAT_BaseParameter", "Value", "70000"), {}, std::nullopt},
         // Parameter addresses are Modbus registers and bits: 0 to 65535.
         {Update("PAR_BaseParameter", "ParameterAddress", "40000"), parameter("ParameterAddress"), 40000},
         {Update("PAR_BaseParameter", "ParameterAddress", "65535"),
-         [] { return QVariant(G.CurrentRecipe->Item(1).ParameterAddress); }, 65535},
+         [] { return QVariant(Drivers().CurrentRecipe->Item(1).ParameterAddress); }, 65535},
         {Update("PAR_BaseParameter", "ParameterAddress", "-1"), {}, std::nullopt},
         // A text that is no number.
         {Update("KNK_BaseParameter", "CompareBaseValue", "'abc'"), {}, std::nullopt},

@@ -1,5 +1,6 @@
 // The recipe-file start mode as Go runs it: the fixture driver loaded through FillCollections,
 // then LoadRecipeFromFile with the open dialog answered, against real files on disk.
+#include "app/AppSettings.h"
 #include "app/frmSelect.h"
 #include "app/frmWarning.h"
 #include "comms/modFile.h"
@@ -8,6 +9,7 @@
 #include "model/DriverCollections.h"
 #include "model/modRecipeFile.h"
 #include "platform/MsgBox.h"
+#include "state/Drivers.h"
 #include "state/Globals.h"
 #include "support/FixtureDriver.h"
 #include "support/KeyTexts.h"
@@ -28,7 +30,7 @@ namespace {
 // Every field of every recipe item, Relavence last.
 std::vector<QVariantList> Snapshot() {
     std::vector<QVariantList> rows;
-    for (const clsRecipe& item : *G.CurrentRecipe) {
+    for (const clsRecipe& item : *Drivers().CurrentRecipe) {
         QVariantList row;
         for (int i = 0; i < int(clsRecipe::Columns.size()); ++i) row << item.ColumnValue(i);
         row << int(item.Relavence);
@@ -38,7 +40,7 @@ std::vector<QVariantList> Snapshot() {
 }
 
 clsRecipe& Param(const char* id) {
-    for (clsRecipe& item : *G.CurrentRecipe)
+    for (clsRecipe& item : *Drivers().CurrentRecipe)
         if (item.BaseParameterID == QLatin1String(id)) return item;
     throw std::runtime_error(std::string("no parameter ") + id);
 }
@@ -94,7 +96,7 @@ protected:
     // Writes the current recipe to a file, changed by edit, and returns its path.
     QString FileOfRecipe(const QString& name, const std::function<void(QDomDocument&)>& edit = {},
                          const QString& comment = {}) {
-        QDomDocument doc = RecipeFile::BuildDocument(*G.CurrentRecipe, comment, "Recipe");
+        QDomDocument doc = RecipeFile::BuildDocument(*Drivers().CurrentRecipe, comment, "Recipe");
         if (edit) edit(doc);
         const QString path = folder + name;
         WriteAll(path, RecipeFile::DocumentBytes(doc));
@@ -342,7 +344,7 @@ TEST_F(LoadRecipeFromFile, TheStartupWarningOpensInsteadOfTheMainWindow) {
     Param("Setpoint_1").Value = 42;
     const QString path = FileOfRecipe("w.xml");
     LoadDriver();
-    G.ShowStartupWarning = true;
+    AppConfig.ShowStartupWarning = true;
     EXPECT_TRUE(Open(path).isEmpty());
     EXPECT_TRUE(frmWarning::Instance()->isVisible());
     EXPECT_FALSE(frmWarning::Instance()->isModal());

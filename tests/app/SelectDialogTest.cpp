@@ -1,6 +1,7 @@
 // The device-selection dialog driven as a user drives it: the fixture driver in a temporary
 // application folder, the simulated device on COM1, Go in each start mode with the cable warning
 // on and off, the read wizard, and the failures.
+#include "app/AppSettings.h"
 #include "app/frmSelect.h"
 #include "app/frmWarning.h"
 #include "comms/modFile.h"
@@ -10,6 +11,7 @@
 #include "model/modRecipeFile.h"
 #include "platform/CommControl.h"
 #include "platform/Display.h"
+#include "state/Drivers.h"
 #include "state/Globals.h"
 #include "support/CommsLine.h"
 #include "support/FixtureDriver.h"
@@ -69,7 +71,7 @@ protected:
                      "RR12", "RR13", "RR19", "RR20", "RR21", "ME21",  "COMM5", "COMM9", "HEAD3",
                      "MA2",  "SR1",  "SR2",  "SR3",  "SR5",  "PV301", "PV302", "PV303"});
         G.LanguageName = QStringLiteral("English");
-        G.ShowStartupWarning = false;
+        AppConfig.ShowStartupWarning = false;
         G.LoopBackBeforeTransfer = false;
         frmSelect::ProgressStepDelay = 1;
         device.SetRegister(100, 1);
@@ -103,7 +105,7 @@ protected:
         G.DeviceName = FixtureDriver::DeviceName;
         w->FillCollections();
         ASSERT_TRUE(w->DriverLoaded);
-        RecipeFile::Write(file, *G.CurrentRecipe, QString(), QStringLiteral("Recipe"));
+        RecipeFile::Write(file, *Drivers().CurrentRecipe, QString(), QStringLiteral("Recipe"));
     }
 };
 
@@ -128,7 +130,7 @@ TEST_F(SelectDialog, TemplateWithoutWarningOpensTheMainWindowWithTheDriversLineS
     EXPECT_EQ(Control()->Settings(), "38400,N,8,1");
     EXPECT_EQ(G.ProtocolName, G.LanguageTexts(QStringLiteral("COMM11")));
     EXPECT_EQ(G.DeviceName, "Dev100");
-    EXPECT_EQ(G.CurrentRecipe->Count(), 4);
+    EXPECT_EQ(Drivers().CurrentRecipe->Count(), 4);
     // The range rules ran over the driver's defaults.
     EXPECT_EQ(G.InputRangeUnits, "NA");
     EXPECT_TRUE(G.RangeHasDecimal);
@@ -142,7 +144,7 @@ TEST_F(SelectDialog, TemplateWithoutWarningOpensTheMainWindowWithTheDriversLineS
 }
 
 TEST_F(SelectDialog, TemplateWithWarningGoesThroughTheWarningsOk) {
-    G.ShowStartupWarning = true;
+    AppConfig.ShowStartupWarning = true;
     frmSelect* w = Open();
     Go(w);
     EXPECT_FALSE(w->isVisible());
@@ -183,8 +185,8 @@ TEST_F(SelectDialog, ConnectedDeviceReadsThroughTheWizardThenRunsTheRangeRules) 
     EXPECT_TRUE(selectHiddenDuringWizard);
     EXPECT_EQ(unitsDuringWizard, "--"); // not yet run while the wizard was open
     EXPECT_TRUE(G.RecipeReadOK);
-    EXPECT_EQ(G.CurrentRecipe->Item(4).Value, 5); // read from the device
-    EXPECT_TRUE(G.IsTemperatureRange);            // the rules ran over the read
+    EXPECT_EQ(Drivers().CurrentRecipe->Item(4).Value, 5); // read from the device
+    EXPECT_TRUE(G.IsTemperatureRange);                    // the rules ran over the read
     EXPECT_FALSE(frmMain::Instance()->mnuRecipeSave->isEnabled());
     EXPECT_TRUE(frmMain::Instance()->isVisible());
     EXPECT_FALSE(w->isVisible());
@@ -192,11 +194,11 @@ TEST_F(SelectDialog, ConnectedDeviceReadsThroughTheWizardThenRunsTheRangeRules) 
 }
 
 TEST_F(SelectDialog, ConnectedDeviceWithWarningRunsTheRulesBeforeTheReadAndCancelReturns) {
-    G.ShowStartupWarning = true;
+    AppConfig.ShowStartupWarning = true;
     frmSelect* w = Open();
     w->optConnectedDevice->setChecked(true);
     Go(w);
-    EXPECT_TRUE(G.StartWithDeviceRead);
+    EXPECT_TRUE(AppConfig.StartWithDeviceRead);
     EXPECT_EQ(G.InputRangeUnits, "NA"); // over the driver's defaults
     ASSERT_TRUE(frmWarning::IsLoaded());
 
@@ -210,11 +212,11 @@ TEST_F(SelectDialog, ConnectedDeviceWithWarningRunsTheRulesBeforeTheReadAndCance
     QTest::mouseClick(frmWarning::Instance()->cmdOK, Qt::LeftButton);
     ProcessEvents();
     EXPECT_TRUE(wizardSeen);
-    EXPECT_FALSE(G.StartWithDeviceRead);
+    EXPECT_FALSE(AppConfig.StartWithDeviceRead);
     EXPECT_TRUE(w->isVisible());
     EXPECT_TRUE(w->cmdGo->isEnabled());
     EXPECT_FALSE(frmMain::Instance()->isVisible());
-    EXPECT_EQ(G.ReadRecipeIndex, G.CurrentRecipe->Count());
+    EXPECT_EQ(G.ReadRecipeIndex, Drivers().CurrentRecipe->Count());
     EXPECT_EQ(G.AutoDetectAddress, 300);
 }
 
@@ -273,7 +275,7 @@ TEST_F(SelectDialog, RecipeFileModeCancelledKeepsTheDialogAndRunsTheRulesOverThe
 }
 
 TEST_F(SelectDialog, RecipeFileModeWithWarningHidesTheDialogAndOkOpensTheMainWindow) {
-    G.ShowStartupWarning = true;
+    AppConfig.ShowStartupWarning = true;
     frmSelect* w = Open();
     // A recipe file of the driver's defaults.
     const QString file = app.File(QStringLiteral("recipe.xml"));
@@ -368,7 +370,7 @@ TEST_F(SelectDialog, ADeviceThatWentAwayIsNamedAndTheNextGoReachesItWhenBack) {
     Go(w);
     EXPECT_TRUE(responder.MsgBoxPrompts().isEmpty()) << responder.MsgBoxPrompts().join(" | ").toStdString();
     EXPECT_TRUE(G.RecipeReadOK);
-    EXPECT_EQ(G.CurrentRecipe->Item(4).Value, 5); // read from the device
+    EXPECT_EQ(Drivers().CurrentRecipe->Item(4).Value, 5); // read from the device
     EXPECT_TRUE(frmMain::Instance()->isVisible());
     EXPECT_EQ(frmMain::Instance()->sbarMain->Panels(1).Text(),
               KeyText("SBAR22") + " Dev100_r01 " + KeyText("PV334"));

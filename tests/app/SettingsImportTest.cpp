@@ -1,4 +1,5 @@
 // Taking over a settings database copied into the application folder.
+#include "app/AppSettings.h"
 #include "app/modSettings.h"
 #include "app/modSettingsImport.h"
 #include "core/modErrorHandling.h"
@@ -116,8 +117,8 @@ TEST_F(SettingsImportTest, TakesOverTheSettingRowsAndDriverListOnly) {
     Settings::FillDatabase({});
     EXPECT_EQ(G.LanguageName, QStringLiteral("German"));
     EXPECT_EQ(G.DeviceAddress, 7);
-    EXPECT_EQ(G.ProxyPort, 8080);
-    EXPECT_TRUE(G.UseProxy);
+    EXPECT_EQ(AppConfig.ProxyPort, 8080);
+    EXPECT_TRUE(AppConfig.UseProxy);
 }
 
 TEST_F(SettingsImportTest, AValueThatDoesNotConvertChangesNothing) {

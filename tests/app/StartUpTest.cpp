@@ -1,6 +1,7 @@
 // The start-up as the program runs it: the settings database built for the program, its help files
 // and pictures in a temporary application folder, the first-run dialog driven by its keys.
 #include "app/StartUp.h"
+#include "app/AppSettings.h"
 #include "app/SelectLanguage.h"
 #include "app/ToolkitTranslation.h"
 #include "app/frmSelect.h"
@@ -159,7 +160,7 @@ TEST_F(StartUpTest, LaterRunLoadsTheStoredLanguageAndOpensTheSelection) {
         frmSelect::Unload();
     }
     // The other settings of the shipped database.
-    EXPECT_TRUE(G.ShowStartupWarning);
+    EXPECT_TRUE(AppConfig.ShowStartupWarning);
     EXPECT_EQ(G.DeviceAddress, 1);
     EXPECT_TRUE(G.LoopBackBeforeTransfer);
     EXPECT_EQ(G.RecipeXmlRootName, QStringLiteral("Recipe"));
@@ -421,10 +422,10 @@ TEST_F(StartUpTest, SettingsConvertWithThePointInAnyLocale) {
     SetRow(15, QStringLiteral("'0'"));
     Sql(Db(), QStringLiteral("INSERT INTO CONFIG_GEN VALUES ('Row17', '', 'not read')"));
     Settings::FillDatabase({});
-    EXPECT_FALSE(G.ShowStartupWarning);
-    EXPECT_EQ(G.ProxyPort, 2);     // half to even
-    EXPECT_EQ(G.DeviceAddress, 4); // half to even
-    EXPECT_TRUE(G.UseProxy);
+    EXPECT_FALSE(AppConfig.ShowStartupWarning);
+    EXPECT_EQ(AppConfig.ProxyPort, 2); // half to even
+    EXPECT_EQ(G.DeviceAddress, 4);     // half to even
+    EXPECT_TRUE(AppConfig.UseProxy);
     EXPECT_FALSE(G.LoopBackBeforeTransfer);
 
     struct Truth {

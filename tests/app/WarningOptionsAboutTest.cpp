@@ -1,5 +1,6 @@
 // The cable warning window, the options dialog against the settings database of a temporary
 // application folder, and the about box.
+#include "app/AppSettings.h"
 #include "app/frmAbout.h"
 #include "app/frmOptionScreen.h"
 #include "app/frmSelect.h"
@@ -9,6 +10,7 @@
 #include "platform/Database.h"
 #include "platform/Display.h"
 #include "platform/MsgBox.h"
+#include "state/Drivers.h"
 #include "state/Globals.h"
 #include "support/FixtureDriver.h"
 #include "support/KeyTexts.h"
@@ -51,9 +53,9 @@ protected:
         ProcessEvents();
     }
     void AddGeneral(const char* name, const char* value) {
-        G.GEN_GeneralRows->Add(QString::number(G.GEN_GeneralRows->Count() + 1),
-                               G.GEN_GeneralRows->Count() + 1, QLatin1String(name), QLatin1String(value), -1,
-                               QString());
+        Drivers().GEN_GeneralRows->Add(QString::number(Drivers().GEN_GeneralRows->Count() + 1),
+                                       Drivers().GEN_GeneralRows->Count() + 1, QLatin1String(name),
+                                       QLatin1String(value), -1, QString());
     }
     TempAppFolder app;
     DialogResponder responder;
@@ -79,7 +81,7 @@ TEST_F(CableWarning, ShowsTheLastWarningItemOrItsOwnText) {
 TEST_F(CableWarning, OkOpensTheMainWindowAndEscReturnsToTheSelection) {
     frmSelect* select = frmSelect::Instance();
     select->show();
-    G.StartWithDeviceRead = false;
+    AppConfig.StartWithDeviceRead = false;
     frmWarning::Instance()->show();
     QTest::mouseClick(frmWarning::Instance()->cmdOK, Qt::LeftButton);
     ProcessEvents();
@@ -89,13 +91,13 @@ TEST_F(CableWarning, OkOpensTheMainWindowAndEscReturnsToTheSelection) {
     frmMain::Instance()->hide();
 
     // Esc: the selection dialog again, usable, and no read pending.
-    G.StartWithDeviceRead = true;
+    AppConfig.StartWithDeviceRead = true;
     select->SetChoicesEnabled(false);
     frmWarning::Instance()->show();
     QTest::keyClick(frmWarning::Instance(), Qt::Key_Escape);
     ProcessEvents();
     EXPECT_FALSE(frmWarning::IsLoaded());
-    EXPECT_FALSE(G.StartWithDeviceRead);
+    EXPECT_FALSE(AppConfig.StartWithDeviceRead);
     EXPECT_TRUE(select->isVisible());
     EXPECT_TRUE(select->optTemplate->isEnabled());
     EXPECT_FALSE(frmMain::Instance()->isVisible());
@@ -117,17 +119,17 @@ protected:
             QStringLiteral("settings"));
         for (int i = 1; i <= 16; ++i) StoredRow(QStringLiteral("old%1").arg(i));
         G.LanguageName = QStringLiteral("French");
-        G.ShowStartupWarning = true;
-        G.ProxyServer = QStringLiteral("proxy.old");
-        G.ProxyPort = 8080;
+        AppConfig.ShowStartupWarning = true;
+        AppConfig.ProxyServer = QStringLiteral("proxy.old");
+        AppConfig.ProxyPort = 8080;
         G.WebSiteAddress = QStringLiteral("  www.example.com ");
         G.SplashImagePath = QStringLiteral("\\images\\splash.png");
         G.HeaderImagePath = QStringLiteral("\\images\\header.png");
-        G.ConfigRow8 = QStringLiteral("r8");
-        G.ConfigRow9 = QStringLiteral("r9");
-        G.ConfigRow14 = QStringLiteral("r14");
+        AppConfig.ConfigRow8 = QStringLiteral("r8");
+        AppConfig.ConfigRow9 = QStringLiteral("r9");
+        AppConfig.ConfigRow14 = QStringLiteral("r14");
         G.DeviceAddress = 7;
-        G.UseProxy = false;
+        AppConfig.UseProxy = false;
         G.LoopBackBeforeTransfer = false;
         G.RecipeXmlRootName = QStringLiteral("Recipe");
     }
@@ -176,15 +178,15 @@ TEST_F(OptionsDialog, OkStoresRowsOneToFifteenThenSetsTheGlobals) {
               (QStringList{"French", "False", "proxy.old", "8080", "www.example.com", "\\images\\splash.png",
                            "\\images\\header.png", "r8", "r9", frmOptionScreen::FixedRow10(),
                            frmOptionScreen::FixedRow11(), "7", "False", "r14", "True", "old16"}));
-    EXPECT_FALSE(G.ShowStartupWarning);
+    EXPECT_FALSE(AppConfig.ShowStartupWarning);
     EXPECT_TRUE(G.LoopBackBeforeTransfer);
     EXPECT_EQ(G.WebSiteAddress, "www.example.com");
-    EXPECT_EQ(G.ProxyServer, "proxy.old");
-    EXPECT_EQ(G.ConfigRow11, frmOptionScreen::FixedRow11());
+    EXPECT_EQ(AppConfig.ProxyServer, "proxy.old");
+    EXPECT_EQ(AppConfig.ConfigRow11, frmOptionScreen::FixedRow11());
 }
 
 TEST_F(OptionsDialog, ProxyFieldsFollowUseProxyAndAreReadOnlyWhenChecked) {
-    G.UseProxy = true;
+    AppConfig.UseProxy = true;
     frmOptionScreen* w = frmOptionScreen::Instance();
     EXPECT_TRUE(w->chkProxy->isChecked());
     EXPECT_TRUE(w->txtProxyPort->isEnabled());
@@ -196,8 +198,8 @@ TEST_F(OptionsDialog, ProxyFieldsFollowUseProxyAndAreReadOnlyWhenChecked) {
     EXPECT_TRUE(w->lblPort->isEnabled());
     w->cmdOK->click();
     ProcessEvents();
-    EXPECT_EQ(G.ProxyServer, "proxy.new");
-    EXPECT_EQ(G.ProxyPort, 3128); // half to even
+    EXPECT_EQ(AppConfig.ProxyServer, "proxy.new");
+    EXPECT_EQ(AppConfig.ProxyPort, 3128); // half to even
     EXPECT_EQ(Rows().mid(2, 2), (QStringList{"proxy.new", "3128"}));
     EXPECT_EQ(Rows()[12], "True");
 }
@@ -210,7 +212,7 @@ TEST_F(OptionsDialog, CancelEscAndAFailedStoreChangeNothing) {
     QTest::keyClick(w->chkWarning, Qt::Key_Escape);
     ProcessEvents();
     EXPECT_FALSE(frmOptionScreen::IsLoaded());
-    EXPECT_TRUE(G.ShowStartupWarning);
+    EXPECT_TRUE(AppConfig.ShowStartupWarning);
     EXPECT_EQ(Rows(), before);
 
     // A table of 14 rows: nothing stored, no global changed, the dialog stays.
@@ -228,7 +230,7 @@ TEST_F(OptionsDialog, CancelEscAndAFailedStoreChangeNothing) {
     ASSERT_EQ(responder.MsgBoxPrompts().size(), 1);
     EXPECT_TRUE(responder.MsgBoxPrompts()[0].startsWith(KeyText("PV171")));
     EXPECT_TRUE(frmOptionScreen::IsLoaded());
-    EXPECT_TRUE(G.ShowStartupWarning);
+    EXPECT_TRUE(AppConfig.ShowStartupWarning);
     EXPECT_EQ(G.WebSiteAddress, "  www.example.com ");
     EXPECT_EQ(Rows(), fourteen);
 

@@ -35,6 +35,7 @@
 #include "printing/frmSearch.h"
 #include "rules/modBaseparam.h"
 #include "rules/modRecalculatedValues.h"
+#include "state/Drivers.h"
 #include "state/Globals.h"
 #include "support/LanguageTable.h"
 #include "support/SampleDriver.h"
@@ -578,7 +579,7 @@ bool LoadSampleDriver(const TempAppFolder& app, const QString& language) {
 // their number of screens.
 QList<QPair<QString, int>> ConfigurationWizards() {
     QList<QPair<QString, int>> wizards;
-    for (const cls_WIZ_Menu& menu : *G.WIZ_MenuRows)
+    for (const cls_WIZ_Menu& menu : *Drivers().WIZ_MenuRows)
         if (menu.WizardID != QLatin1String("WIZCalibration"))
             wizards.append({menu.WizardName, menu.NumberOfScreens});
     return wizards;

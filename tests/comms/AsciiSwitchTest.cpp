@@ -1,6 +1,7 @@
 // The character-protocol probe and the switch of a character-protocol device to Modbus and back,
 // against the simulated device: the frames on the line and the time between them, the line
 // settings the control is left with, Receive and the log.
+#include "comms/CommsState.h"
 #include "comms/PortOwner.h"
 #include "comms/modFile.h"
 #include "comms/modTarkelAscii.h"
@@ -51,7 +52,7 @@ protected:
 } // namespace
 
 TEST_F(AsciiSwitch, SwitchesToModbusAndBack) {
-    G.AsciiDeviceDetected = true;
+    Comm.AsciiDeviceDetected = true;
     QElapsedTimer clock;
     clock.start();
     EXPECT_TRUE(SwitchAsciiToModbus(TarkelAscii::SendChangeWaitMs));
@@ -62,7 +63,7 @@ TEST_F(AsciiSwitch, SwitchesToModbusAndBack) {
     EXPECT_EQ(device.CurrentProtocol(), Protocol::Modbus);
     EXPECT_EQ(Control()->Settings(), QStringLiteral("4800,N,8,1"));
     EXPECT_TRUE(Control()->PortOpen());
-    EXPECT_FALSE(G.AsciiDeviceDetected);
+    EXPECT_FALSE(Comm.AsciiDeviceDetected);
     EXPECT_EQ(ReceivedText(), QString());
     EXPECT_EQ(LogLines(),
               (std::vector<LogLine>{{{}, kNone},
@@ -126,11 +127,11 @@ TEST_F(AsciiSwitch, NoSwitchLeavesTheLineAsItWas) {
         Control()->SetSettings(QStringLiteral("19200,N,8,1"));
         G.ProtocolName =
             G.LanguageTexts.Item(c.asciiConfigured ? QStringLiteral("COMM12") : QStringLiteral("COMM11"));
-        G.AsciiDeviceDetected = c.detected;
+        Comm.AsciiDeviceDetected = c.detected;
 
         EXPECT_FALSE(SwitchAsciiToModbus(TarkelAscii::ReadChangeWaitMs));
 
-        EXPECT_FALSE(G.AsciiDeviceDetected);
+        EXPECT_FALSE(Comm.AsciiDeviceDetected);
         EXPECT_EQ(device.Frames(), c.frames);
         EXPECT_EQ(Control()->Settings(), QStringLiteral("19200,N,8,1"));
         EXPECT_EQ(Control()->PortOpen(), !c.frames.empty());
@@ -191,12 +192,12 @@ TEST_F(AsciiSwitch, ProbeOnAClosedPortRaisesTheControlsError) {
 
 TEST_F(AsciiSwitch, APortThatDoesNotOpenRaisesAndKeepsTheSettings) {
     NoPortAt(1);
-    G.AsciiDeviceDetected = true;
+    Comm.AsciiDeviceDetected = true;
     AppError error(0, {}, {});
     EXPECT_FALSE(ErrorTrap(
         QStringLiteral("test"), [] { SwitchAsciiToModbus(200); }, &error));
     EXPECT_NE(error.Number, 0);
-    EXPECT_FALSE(G.AsciiDeviceDetected);
+    EXPECT_FALSE(Comm.AsciiDeviceDetected);
     EXPECT_EQ(Control()->Settings(), QStringLiteral("19200,N,8,1"));
     EXPECT_FALSE(ErrorTrap(QStringLiteral("test"), [] { SwitchBackToAscii(); }));
     EXPECT_EQ(Control()->Settings(), QStringLiteral("19200,N,8,1"));

@@ -2,6 +2,7 @@
 // whatever the device itself does not answer, so that every try the device ignores ends after
 // the read's silence interval rather than its time-out: the order of the tries (the wizard's
 // label), what is stored on a result, and what is put back without one.
+#include "comms/CommsState.h"
 #include "comms/PortOwner.h"
 #include "comms/modAutoDetect.h"
 #include "core/modErrorHandling.h"
@@ -58,7 +59,7 @@ protected:
 TEST_F(AutoDetect, FindsAModbusDeviceAtAddress3AnsweringOnlyAt9600EvenParity) {
     device.SetAddress(3);
     device.SetRequiredLine(Protocol::Modbus, TestDevice::RequiredLine{9600, 'E', 8, 10});
-    G.AsciiDeviceDetected = true; // from an earlier detection
+    Comm.AsciiDeviceDetected = true; // from an earlier detection
 
     CommsAutoDetect(progress);
 
@@ -70,7 +71,7 @@ TEST_F(AutoDetect, FindsAModbusDeviceAtAddress3AnsweringOnlyAt9600EvenParity) {
     EXPECT_EQ(G.CommDataBits, 8);
     EXPECT_EQ(G.CommStopBits, 1);
     EXPECT_EQ(G.ProtocolName, QStringLiteral("Modbus RTU"));
-    EXPECT_FALSE(G.AsciiDeviceDetected);
+    EXPECT_FALSE(Comm.AsciiDeviceDetected);
     EXPECT_EQ(Control()->Settings(), QStringLiteral("9600,E,8,1"));
     // The probe at row 2 of each address before it, the loop-back tests of rows 1 to 10 of address 3.
     const std::vector<QByteArray> frames = device.Frames();
@@ -96,7 +97,7 @@ TEST_F(AutoDetect, FindsACharacterDeviceAtAddress12At4800BaudByTheProbe) {
     EXPECT_EQ(G.CommDataBits, 7);
     EXPECT_EQ(G.CommStopBits, 1);
     EXPECT_EQ(G.ProtocolName, QStringLiteral("Tarkel ASCII"));
-    EXPECT_TRUE(G.AsciiDeviceDetected);
+    EXPECT_TRUE(Comm.AsciiDeviceDetected);
     EXPECT_EQ(Control()->Settings(), QStringLiteral("4800,E,7,1"));
     EXPECT_EQ(device.Frames().back(), QByteArray("L12??*"));
 }
@@ -151,7 +152,7 @@ TEST_F(AutoDetect, DISABLED_FindsACharacterDeviceAt9600BaudInTheSecondPass) {
     EXPECT_EQ(Joined(progress->commsSettingsTexts), Joined(expected));
     EXPECT_EQ(G.DeviceAddress, 5);
     EXPECT_EQ(G.CommBaudRate, 9600);
-    EXPECT_TRUE(G.AsciiDeviceDetected);
+    EXPECT_TRUE(Comm.AsciiDeviceDetected);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "comms/modsendModBusStringn.h"
 #include "platform/AppFolder.h"
 #include "platform/CommControl.h"
+#include "state/Drivers.h"
 #include "state/Globals.h"
 #include "support/CommsLine.h"
 #include "support/RulesFixture.h"
@@ -109,7 +110,7 @@ protected:
             d.Parameter(QString::fromLatin1(id));
     }
     double ValueOf(const char* id) {
-        for (const clsRecipe& r : *G.CurrentRecipe)
+        for (const clsRecipe& r : *Drivers().CurrentRecipe)
             if (r.BaseParameterID == QLatin1String(id)) return r.Value;
         return -99999;
     }

@@ -1,5 +1,6 @@
 // The Modbus transaction against the simulated device: the bytes on the line, the log line by
 // line, what is stored into the recipe, the shared frame tables, the flags and the status panel.
+#include "comms/CommsState.h"
 #include "comms/PortOwner.h"
 #include "comms/modFile.h"
 #include "comms/modStatusPanel.h"
@@ -7,6 +8,7 @@
 #include "platform/CommControl.h"
 #include "platform/RichTextBox.h"
 #include "platform/SerialDevice.h"
+#include "state/Drivers.h"
 #include "state/Globals.h"
 #include "support/CommsLine.h"
 #include "support/RulesFixture.h"
@@ -72,7 +74,7 @@ TEST_F(ModbusTransaction, ReadsARegisterIntoTheRecipeAndLogsBothFrames) {
     EXPECT_EQ(setpoint.Value, 4660);
     EXPECT_EQ(setpoint.ScreenText, QStringLiteral("4660"));
     EXPECT_EQ(LogLines(), Log({{Sent(request), Received(reply), Separator()}}));
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(G.SentFrameHex[size_t(i)], Pieces(request.mid(i, 1))) << i;
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(Comm.SentFrameHex[size_t(i)], Pieces(request.mid(i, 1))) << i;
     for (int i = 0; i < 7; ++i) EXPECT_EQ(G.ReceivedFrameHex[size_t(i)], Pieces(reply.mid(i, 1))) << i;
     EXPECT_EQ(G.ReceivedFrameHex[7], QStringLiteral("XX"));
     EXPECT_TRUE(G.ModbusExchangeDone);
@@ -118,7 +120,7 @@ TEST_F(ModbusTransaction, StoresWhatEachReplyMeansForTheItem) {
         {"option text of the value", "Alarm_Type", 3, 4, 1, 4, "Deviation Low"},
         {"bit-wise word", "Relay_Map", 3, 0x0005, 1, 5, "5", "TEXT", -1,
          [] {
-             const cls_DAT_BitWise& row = G.DAT_BitWiseRows->Item(1);
+             const cls_DAT_BitWise& row = Drivers().DAT_BitWiseRows->Item(1);
              EXPECT_EQ(row.Bit1, -1);
              EXPECT_EQ(row.Bit2, 0);
              EXPECT_EQ(row.Bit3, -1);
@@ -131,7 +133,7 @@ TEST_F(ModbusTransaction, StoresWhatEachReplyMeansForTheItem) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString id = QString::fromLatin1(c.id);
-        clsRecipe& item = *std::find_if(G.CurrentRecipe->begin(), G.CurrentRecipe->end(),
+        clsRecipe& item = *std::find_if(Drivers().CurrentRecipe->begin(), Drivers().CurrentRecipe->end(),
                                         [&](const clsRecipe& r) { return r.BaseParameterID == id; });
         item.DisplayType = c.displayType;
         item.Word = c.word;
@@ -330,7 +332,7 @@ TEST_F(ModbusTransaction, SecondAttemptRecoversFromASpoiledFirstReply) {
 // good reply, so it reads until the line falls silent: the stale frame and the real one come
 // together, fail the length check, and nothing is stored. The next transaction reads true again.
 TEST_F(ModbusTransaction, ALateReplyIsNeverTakenForALaterRequestsReply) {
-    ASSERT_TRUE(G.ModbusReadEndsAtFrame);
+    ASSERT_TRUE(Comm.ModbusReadEndsAtFrame);
     device.SetRegister(200, 1111);
     device.SetRegister(201, 2222);
     clsRecipe& second = d.Parameter(QStringLiteral("Setpoint2"), 7);
@@ -447,7 +449,7 @@ TEST_F(ModbusTransaction, SecretWriteShowsItsValueNowhere) {
                                 {QStringLiteral("<time>     Received:      ") + hidden, LogColour::Blue},
                                 Separator()}}));
     for (size_t i = 4; i < 8; ++i) {
-        EXPECT_EQ(G.SentFrameHex[i], QStringLiteral("**"));
+        EXPECT_EQ(Comm.SentFrameHex[i], QStringLiteral("**"));
         EXPECT_EQ(G.ReceivedFrameHex[i], QStringLiteral("**"));
     }
     EXPECT_EQ(setpoint.Value, 7); // the echo stores nothing
@@ -475,7 +477,7 @@ TEST_F(ModbusTransaction, TransactionStartedByATimerInsideAWaitKeepsBothApart) {
     EXPECT_EQ(device.Frames(),
               (std::vector<QByteArray>{Request(1, 3, 200, 1), Request(1, 3, 201, 1), Request(1, 3, 200, 1)}));
     // The tables hold the outer's frames, which finished last.
-    EXPECT_EQ(G.SentFrameHex[3], QStringLiteral("C8"));
+    EXPECT_EQ(Comm.SentFrameHex[3], QStringLiteral("C8"));
     EXPECT_EQ(G.ReceivedFrameHex[4], QStringLiteral("34"));
     EXPECT_EQ(StatusPanel(2), QStringLiteral("Comms : OK"));
 }

@@ -2,6 +2,7 @@
 // asks, what each answer does, and that the recipe never changes.
 #include "comms/modAutoOptionDetect.h"
 #include "comms/modFile.h"
+#include "state/Drivers.h"
 #include "state/Globals.h"
 #include "support/CommsLine.h"
 #include "support/KeyTexts.h"
@@ -39,7 +40,7 @@ protected:
     // The recipe's values and texts, to show that nothing changed.
     std::vector<std::pair<double, QString>> Recipe() const {
         std::vector<std::pair<double, QString>> r;
-        for (const clsRecipe& item : *G.CurrentRecipe) r.emplace_back(item.Value, item.ScreenText);
+        for (const clsRecipe& item : *Drivers().CurrentRecipe) r.emplace_back(item.Value, item.ScreenText);
         return r;
     }
 

@@ -1,6 +1,7 @@
 // The recipe read engine against the simulated device: the requests on the line, the values and
 // texts the recipe ends with, the log line by line, the wizard's label and progress bar, the
 // result flag, and Cancel.
+#include "comms/CommsState.h"
 #include "comms/CountTexts.h"
 #include "comms/DriverLoad.h"
 #include "comms/PortOwner.h"
@@ -9,6 +10,7 @@
 #include "comms/modReadRecipe.h"
 #include "comms/modTarkelAscii.h"
 #include "platform/CommControl.h"
+#include "state/Drivers.h"
 #include "state/Globals.h"
 #include "support/CommsLine.h"
 #include "support/FakeProgress.h"
@@ -39,7 +41,7 @@ protected:
     // recipe's count, and the wizard closed (deleted when destroy is set).
     void CancelAtNextWait(bool destroy) {
         QTimer::singleShot(0, [this, destroy] {
-            G.ReadRecipeIndex = G.CurrentRecipe->Count();
+            G.ReadRecipeIndex = Drivers().CurrentRecipe->Count();
             touchesAtCancel = progress ? progress->touches : 0;
             if (destroy) {
                 delete progress;
@@ -79,7 +81,7 @@ TEST_F(ReadFixtureDriver, ReadsEveryParameterAndLogsEachStep) {
     EXPECT_TRUE(G.RecipeReadOK);
     EXPECT_EQ(device.Frames(), (std::vector<QByteArray>{Request(1, 8, 0, 0), Request(1, 3, 100, 1),
                                                         Request(1, 3, 2, 1), Request(1, 2, 40, 1)}));
-    const collRecipe& r = *G.CurrentRecipe;
+    const collRecipe& r = *Drivers().CurrentRecipe;
     ASSERT_EQ(r.Count(), 3);
     EXPECT_EQ(r.Item(1).Value, 1);
     EXPECT_EQ(r.Item(1).ScreenText, QStringLiteral("Type K"));
@@ -159,7 +161,7 @@ TEST_F(ReadMemoryRecipe, SwitchesACharacterDeviceForTheReadAndBack) {
     EXPECT_EQ(setpoint.Value, 77);
     EXPECT_EQ(device.CurrentProtocol(), Protocol::Ascii);
     EXPECT_EQ(Control()->Settings(), QStringLiteral("4800,E,7,1"));
-    EXPECT_FALSE(G.AsciiDeviceDetected);
+    EXPECT_FALSE(Comm.AsciiDeviceDetected);
 
     EXPECT_EQ(LogLines(), Lines({{kEmpty,
                                   Blue("Changing Tarkel ASCII to ModBus"),

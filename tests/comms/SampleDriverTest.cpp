@@ -10,6 +10,7 @@
 #include "comms/modSendRecipe.h"
 #include "model/modBitWiseRows.h"
 #include "rules/modKnockOn.h"
+#include "state/Drivers.h"
 #include "state/Globals.h"
 #include "support/CommsLine.h"
 #include "support/FakeProgress.h"
@@ -41,12 +42,12 @@ protected:
     }
 
     static clsRecipe& Item(const char* id) {
-        for (clsRecipe& item : *G.CurrentRecipe)
+        for (clsRecipe& item : *Drivers().CurrentRecipe)
             if (item.BaseParameterID == QLatin1String(id)) return item;
         throw std::runtime_error(std::string("no parameter ") + id);
     }
     static QString OptionText(const char* id, int32_t value) {
-        for (const cls_DAT_BaseParameter& row : *G.DAT_BaseParameterRows)
+        for (const cls_DAT_BaseParameter& row : *Drivers().DAT_BaseParameterRows)
             if (row.BaseParameterID == QLatin1String(id) && row.Value == value) return row.ScreenText;
         return {};
     }
@@ -71,15 +72,16 @@ TEST_F(SampleDriverLine, EachLanguageFolderLoadsAWholeDriverInItsOwnLanguage) {
         SCOPED_TRACE(language.toStdString());
         ASSERT_TRUE(Load(language));
         EXPECT_TRUE(responder.Records().empty());
-        const collRecipe& recipe = *G.CurrentRecipe;
+        const collRecipe& recipe = *Drivers().CurrentRecipe;
         EXPECT_EQ(recipe.Count(), 53);
         EXPECT_EQ(Item("Universal_Input_Range").ParameterName, texts.first);
-        EXPECT_EQ(G.WIZ_MenuRows->Item(1).WizardName, texts.second);
+        EXPECT_EQ(Drivers().WIZ_MenuRows->Item(1).WizardName, texts.second);
 
         QSet<QString> ids;
         for (const clsRecipe& item : recipe) ids.insert(item.BaseParameterID);
         QSet<QString> categories;
-        for (const cls_PAR_ExpertCategory& c : *G.PAR_ExpertCategoryRows) categories.insert(c.CategoryName);
+        for (const cls_PAR_ExpertCategory& c : *Drivers().PAR_ExpertCategoryRows)
+            categories.insert(c.CategoryName);
         for (const clsRecipe& item : recipe) {
             SCOPED_TRACE(item.BaseParameterID.toStdString());
             EXPECT_TRUE(categories.contains(item.ExpertCategory));
@@ -90,25 +92,25 @@ TEST_F(SampleDriverLine, EachLanguageFolderLoadsAWholeDriverInItsOwnLanguage) {
                           OptionText(item.BaseParameterID.toLatin1().constData(), int32_t(item.Value)));
             }
         }
-        for (const cls_DAT_BaseParameter& row : *G.DAT_BaseParameterRows)
+        for (const cls_DAT_BaseParameter& row : *Drivers().DAT_BaseParameterRows)
             EXPECT_TRUE(ids.contains(row.BaseParameterID)) << row.BaseParameterID.toStdString();
-        for (const cls_DAT_LinkedRelations& r : *G.DAT_LinkedRelationsRows) {
+        for (const cls_DAT_LinkedRelations& r : *Drivers().DAT_LinkedRelationsRows) {
             EXPECT_TRUE(ids.contains(r.BaseParameterID)) << r.BaseParameterID.toStdString();
             EXPECT_TRUE(ids.contains(r.LinkedParameterID)) << r.LinkedParameterID.toStdString();
         }
-        for (const cls_KNK_BaseParameter& r : *G.KNK_BaseParameterRows) {
+        for (const cls_KNK_BaseParameter& r : *Drivers().KNK_BaseParameterRows) {
             EXPECT_TRUE(ids.contains(r.BaseParameterID)) << r.BaseParameterID.toStdString();
             EXPECT_TRUE(ids.contains(r.TargetParameter)) << r.TargetParameter.toStdString();
         }
         // The words are numbered by position, and each bit in use names an option row.
-        for (int n = 1; n <= G.DAT_BitWiseRows->Count(); ++n) {
-            const cls_DAT_BitWise& word = G.DAT_BitWiseRows->Item(n);
+        for (int n = 1; n <= Drivers().DAT_BitWiseRows->Count(); ++n) {
+            const cls_DAT_BitWise& word = Drivers().DAT_BitWiseRows->Item(n);
             EXPECT_EQ(word.BitWiseID, n);
             for (int bit = 1; bit <= word.BitLast; ++bit)
                 EXPECT_FALSE(OptionText(BitDescription(word, bit).toLatin1().constData(), 0).isEmpty());
         }
         // Every item of a configuration screen is a parameter; the calibration's are its steps.
-        for (const cls_WIZ_Screens& s : *G.WIZ_ScreensRows) {
+        for (const cls_WIZ_Screens& s : *Drivers().WIZ_ScreensRows) {
             if (s.WizardID == QLatin1String("WIZCalibration")) continue;
             for (const QString& id :
                  {s.ItemOneParameterID, s.ItemTwoParameterID, s.ItemThreeParameterID, s.ItemFourParameterID,
@@ -146,7 +148,7 @@ TEST_F(SampleDriverLine, ReadEditAndSendWalkTheWholeDriverOverTheLine) {
     EXPECT_EQ(Item("Status_Word").ScreenText, QStringLiteral("5"));
     EXPECT_EQ(Item("Alarm1_Active").ScreenText, QStringLiteral("Active"));
     EXPECT_EQ(Item("Comms_Baud").ScreenText, QStringLiteral("19200"));
-    const cls_DAT_BitWise& word = G.DAT_BitWiseRows->Item(2);
+    const cls_DAT_BitWise& word = Drivers().DAT_BitWiseRows->Item(2);
     EXPECT_EQ(word.Bit1, -1);
     EXPECT_EQ(word.Bit2, 0);
     EXPECT_EQ(word.Bit3, -1);
@@ -181,7 +183,7 @@ TEST_F(SampleDriverLine, ReadEditAndSendWalkTheWholeDriverOverTheLine) {
             last = f;
         }
     EXPECT_EQ(last, Request(1, 6, 132, 7881));
-    for (const clsRecipe& item : *G.CurrentRecipe) {
+    for (const clsRecipe& item : *Drivers().CurrentRecipe) {
         SCOPED_TRACE(item.BaseParameterID.toStdString());
         if (item.CommsCategory == 0) continue;
         const auto address = uint16_t(item.ParameterAddress);

@@ -6,6 +6,7 @@
 #include "comms/modSendRecipe.h"
 #include "comms/modTarkelAscii.h"
 #include "platform/CommControl.h"
+#include "state/Drivers.h"
 #include "state/Globals.h"
 #include "support/CommsLine.h"
 #include "support/FakeProgress.h"
@@ -64,7 +65,7 @@ protected:
     // The wizard's Cancel, run the next time the engine lets events run.
     void CancelAtNextWait() {
         QTimer::singleShot(0, [this] {
-            G.SendRecipeIndex = G.CurrentRecipe->Count();
+            G.SendRecipeIndex = Drivers().CurrentRecipe->Count();
             touchesAtCancel = progress->touches;
         });
     }

@@ -2,7 +2,6 @@
 // into the tool's boxes.
 #include "comms/modsendModBusStringn.h"
 #include "commsui/frmMT.h"
-#include "state/Globals.h"
 #include "support/CommsLine.h"
 #include "support/RulesFixture.h"
 

@@ -1,7 +1,6 @@
 // The hidden message tool: its two states, Open Port, Close Port and Transmit.
 #include "comms/modTportio.h"
 #include "commsui/frmMT.h"
-#include "state/Globals.h"
 #include "support/CommsLine.h"
 
 #include <QLabel>

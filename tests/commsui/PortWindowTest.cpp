@@ -4,6 +4,7 @@
 #include "comms/modStatusPanel.h"
 #include "comms/modTportio.h"
 #include "commsui/frmTarkel.h"
+#include "core/modErrorHandling.h"
 #include "platform/CommControl.h"
 #include "platform/SerialDevice.h"
 #include "state/Globals.h"

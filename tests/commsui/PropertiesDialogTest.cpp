@@ -7,6 +7,7 @@
 #include "commsui/frmReadRecipe.h"
 #include "platform/CommControl.h"
 #include "platform/SerialDevice.h"
+#include "state/Drivers.h"
 #include "state/Globals.h"
 #include "support/CommsLine.h"
 #include "support/FixtureDriver.h"

@@ -9,6 +9,7 @@
 #include "commsui/frmSendRecipe.h"
 #include "mainwindow/frmMain.h"
 #include "platform/CommControl.h"
+#include "state/Drivers.h"
 #include "state/Globals.h"
 #include "support/CommsLine.h"
 #include "support/FixtureDriver.h"
@@ -129,7 +130,7 @@ TEST_F(ReadWizard, BoxCheckedNextReadsAtOnceAndFinishOpensTheMainWindow) {
         EXPECT_EQ(w->CurrentScreen(), 3);
         EXPECT_EQ(w->lblReadRecipeDescription->text(), "[RR12]");
         EXPECT_EQ(device.Frames().size(), 3u);
-        EXPECT_EQ(G.CurrentRecipe->Item(2).Value, -1234);
+        EXPECT_EQ(Drivers().CurrentRecipe->Item(2).Value, -1234);
         EXPECT_EQ(w->lblReadStatus->text(), "Reading  Alarm Enable");
         EXPECT_TRUE(w->shpReadCurrentProgress->isVisible());
         EXPECT_FLOAT_EQ(w->CurrentProgressWidth(), 15 + 6735);

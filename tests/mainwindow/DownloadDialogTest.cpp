@@ -1,5 +1,6 @@
 // The driver download dialog against a real HTTP server on loopback: the list, failures, the
 // proxy, the package saved whole under the name requested and handed to Add Driver.
+#include "app/AppSettings.h"
 #include "app/frmHTTPTest.h"
 #include "mainwindow/frmMain.h"
 #include "platform/MsgBox.h"
@@ -38,9 +39,9 @@ protected:
     DownloadDialog() {
         AddAllKeyTexts();
         G.LanguageName = QStringLiteral("English");
-        G.UseProxy = false;
-        G.ProxyServer.clear();
-        G.ProxyPort = 0;
+        AppConfig.UseProxy = false;
+        AppConfig.ProxyServer.clear();
+        AppConfig.ProxyPort = 0;
         Write(site.path() + "/List.exe", "  __AB100_V10_DatabaseFR.zip  \r\n\r\n../evil.zip\r\nnotes.txt\r\n"
                                          "sub/__EF300_V10_DatabaseFR.zip\r\n__CD200_V10_DatabaseEN.zip");
         MakeZip(site.path() + "/__AB100_V10_DatabaseFR.zip", {{"AB100_Driver.sqlite", "fr"}});

@@ -6,10 +6,12 @@
 #include "comms/DriverLoad.h"
 #include "comms/modFile.h"
 #include "core/modNumbers.h"
+#include "mainwindow/MainWindowState.h"
 #include "mainwindow/frmMain.h"
 #include "platform/Display.h"
 #include "platform/MsgBox.h"
 #include "rules/modDeviceFamilyRule.h"
+#include "state/Drivers.h"
 #include "state/Globals.h"
 #include "support/FixtureDriver.h"
 #include "support/NumberFormats.h"
@@ -147,7 +149,7 @@ protected:
     }
 
     clsRecipe& Item(const QString& id) {
-        for (clsRecipe& item : *G.CurrentRecipe)
+        for (clsRecipe& item : *Drivers().CurrentRecipe)
             if (item.BaseParameterID == id) return item;
         throw std::runtime_error("no such parameter");
     }
@@ -382,9 +384,9 @@ TEST_F(ExpertView, ARenameChangesTheCategoryOfTheEditedNode) {
     tree->setFocus();
     EditLabel(tree, "Renamed", Qt::Key_Return);
     EXPECT_EQ(Node("B")->text(0), "Renamed");
-    EXPECT_EQ(G.PAR_ExpertCategoryRows->Item(1).DisplayText, "Same");
-    EXPECT_EQ(G.PAR_ExpertCategoryRows->Item(2).DisplayText, "Renamed");
-    EXPECT_TRUE(G.CategoriesEdited);
+    EXPECT_EQ(Drivers().PAR_ExpertCategoryRows->Item(1).DisplayText, "Same");
+    EXPECT_EQ(Drivers().PAR_ExpertCategoryRows->Item(2).DisplayText, "Renamed");
+    EXPECT_TRUE(MainState.CategoriesEdited);
 }
 
 TEST_F(ExpertView, EscAndTheSameTextChangeNothing) {
@@ -394,8 +396,8 @@ TEST_F(ExpertView, EscAndTheSameTextChangeNothing) {
     EditLabel(tree, "Other", Qt::Key_Escape);
     EXPECT_EQ(Node("Alarms")->text(0), "Alarms");
     EditLabel(tree, "Alarms", Qt::Key_Return);
-    EXPECT_EQ(G.PAR_ExpertCategoryRows->Item(3).DisplayText, "Alarms");
-    EXPECT_FALSE(G.CategoriesEdited);
+    EXPECT_EQ(Drivers().PAR_ExpertCategoryRows->Item(3).DisplayText, "Alarms");
+    EXPECT_FALSE(MainState.CategoriesEdited);
 }
 
 TEST_F(ExpertView, LeavesCannotBeRenamedNorCategoriesByDoubleClick) {
@@ -409,7 +411,7 @@ TEST_F(ExpertView, LeavesCannotBeRenamedNorCategoriesByDoubleClick) {
     QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(setup).center());
     QTest::qWait(QApplication::doubleClickInterval() + 50);
     EXPECT_FALSE(qobject_cast<QLineEdit*>(QApplication::focusWidget()));
-    EXPECT_FALSE(G.CategoriesEdited);
+    EXPECT_FALSE(MainState.CategoriesEdited);
 }
 
 // ---- The editors -------------------------------------------------------------------------------

@@ -7,10 +7,12 @@
 #include "comms/modFile.h"
 #include "comms/modStatusPanel.h"
 #include "commsui/CommsWindows.h"
+#include "mainwindow/MainWindowState.h"
 #include "mainwindow/frmMain.h"
 #include "platform/EndProgram.h"
 #include "platform/MsgBox.h"
 #include "rules/modDeviceFamilyRule.h"
+#include "state/Drivers.h"
 #include "state/Globals.h"
 #include "support/KeyTexts.h"
 #include "support/ModalWatcher.h"
@@ -340,8 +342,9 @@ TEST_F(MainWindow, TheDeviceFamilyRuleRunsOnLinksOneAndTwoForTheThreeNamesOnly) 
         captions << caption;
     });
     auto value = [](const char* id) {
-        for (int i = 1; i <= G.CurrentRecipe->Count(); ++i)
-            if (G.CurrentRecipe->Item(i).BaseParameterID == id) return G.CurrentRecipe->Item(i).Value;
+        for (int i = 1; i <= Drivers().CurrentRecipe->Count(); ++i)
+            if (Drivers().CurrentRecipe->Item(i).BaseParameterID == id)
+                return Drivers().CurrentRecipe->Item(i).Value;
         return -1.0;
     };
     G.DeviceName = "kv350"; // letter case counts
@@ -408,8 +411,8 @@ TEST_F(MainWindow, CommandsOpenTheWindowsOfTheFloorsBelowByType) {
         return true;
     };
 
-    G.WIZ_MenuRows->Add("1", "WIZSetup", "Setup", 1, -1);
-    G.WIZ_MenuRows->Add("2", "WIZCalibration", "Calibrate", 1, -1);
+    Drivers().WIZ_MenuRows->Add("1", "WIZSetup", "Setup", 1, -1);
+    Drivers().WIZ_MenuRows->Add("2", "WIZCalibration", "Calibrate", 1, -1);
     main->lstWizards->clear();
     main->lstWizards->addItems({"Setup", "Calibrate", "Operator"});
     for (int row : {0, 1, 2}) {
@@ -573,7 +576,7 @@ TEST_F(MainWindow, ExitAsksToConfirmAndEnds) {
 
 TEST_F(MainWindow, AModifiedRecipeIsOfferedForSavingInsteadOfTheExitQuestion) {
     G.RecipeModified = true;
-    G.CategoriesEdited = true;
+    MainState.CategoriesEdited = true;
     int categorySaves = 0;
     main->Expert->SaveCategoryNames = [&] {
         ++categorySaves;
@@ -609,7 +612,7 @@ TEST_F(MainWindow, AModifiedRecipeIsOfferedForSavingInsteadOfTheExitQuestion) {
     main->mnuExit_Click();
     EXPECT_FALSE(frmMain::IsLoaded());
     EXPECT_EQ(ended, 1);
-    EXPECT_FALSE(G.CategoriesEdited);
+    EXPECT_FALSE(MainState.CategoriesEdited);
     EXPECT_TRUE(G.RecipeModified);
 }
 
@@ -626,12 +629,12 @@ TEST_F(MainWindow, FileNewReturnsToThePreparedSelectionWithNewCollections) {
     EXPECT_TRUE(boxes.MsgBoxPrompts().isEmpty()); // nothing modified: no question
     EXPECT_FALSE(frmMain::IsLoaded());
     EXPECT_EQ(ended, 0);
-    EXPECT_FALSE(G.ReturnToSelect);
+    EXPECT_FALSE(MainState.ReturnToSelect);
     EXPECT_TRUE(select->isVisible());
     EXPECT_FALSE(bar->isVisible());
     EXPECT_EQ(load->text(), "[SEL1]");
-    EXPECT_EQ(G.CurrentRecipe->Count(), 0);
-    EXPECT_EQ(G.PAR_BaseParameterRows->Count(), 0);
+    EXPECT_EQ(Drivers().CurrentRecipe->Count(), 0);
+    EXPECT_EQ(Drivers().PAR_BaseParameterRows->Count(), 0);
     EXPECT_EQ(G.CALB_ParametersRows, calibration);
     QApplication::processEvents(); // the released window goes
 
@@ -649,9 +652,9 @@ TEST_F(MainWindow, FileNewCancelledKeepsEverything) {
     main->mnuNew_Click();
     EXPECT_TRUE(frmMain::IsLoaded());
     EXPECT_FALSE(main->UnloadCancelled);
-    EXPECT_FALSE(G.ReturnToSelect);
+    EXPECT_FALSE(MainState.ReturnToSelect);
     EXPECT_EQ(main->SSTabMain->Tab(), 2);
-    EXPECT_EQ(G.CurrentRecipe->Count(), 1);
+    EXPECT_EQ(Drivers().CurrentRecipe->Count(), 1);
     EXPECT_FALSE(frmSelect::IsLoaded() && frmSelect::Instance()->isVisible());
 
     // A later Exit ends the program after its own question.

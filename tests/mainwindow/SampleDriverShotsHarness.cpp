@@ -15,6 +15,7 @@
 #include "mainwindow/frmMain.h"
 #include "rules/modBaseparam.h"
 #include "rules/modRecalculatedValues.h"
+#include "state/Drivers.h"
 #include "state/Globals.h"
 #include "support/LanguageTable.h"
 #include "support/SampleDriver.h"
@@ -112,8 +113,8 @@ TEST(SampleDriverShotsHarness, DISABLED_ShowSampleDriver) {
     }
     main->SSTabConfiguration->SetTab(0);
 
-    for (int i = 1; i <= G.WIZ_MenuRows->Count(); ++i) {
-        const cls_WIZ_Menu& menu = G.WIZ_MenuRows->Item(i);
+    for (int i = 1; i <= Drivers().WIZ_MenuRows->Count(); ++i) {
+        const cls_WIZ_Menu& menu = Drivers().WIZ_MenuRows->Item(i);
         if (menu.WizardID == QLatin1String("WIZCalibration")) continue;
         const int screens = menu.NumberOfScreens;
         WhileOpen([&] { frmConfigureWizard::OpenWizard(menu.WizardName); },

@@ -9,6 +9,7 @@
 #include "platform/BusyCursor.h"
 #include "platform/MsgBox.h"
 #include "rules/modKnockOn.h"
+#include "state/Drivers.h"
 #include "state/Globals.h"
 #include "support/FileBytes.h"
 #include "support/KeyTexts.h"
@@ -247,7 +248,7 @@ TEST_F(SaveRecipe, AFailedSaveAsKeepsTheOldFileCaptionAndStatus) {
     };
     const Case cases[] = {
         {"an identifier that is no XML name", "bad.xml",
-         [] { G.CurrentRecipe->Item(1).BaseParameterID = "2 x"; }},
+         [] { Drivers().CurrentRecipe->Item(1).BaseParameterID = "2 x"; }},
         {"a file that cannot be written", QString(250, 'a') + ".xml", [] {}},
     };
     for (const Case& c : cases) {

@@ -4,6 +4,7 @@
 // asked while the send waits on the device.
 #include "comms/modFile.h"
 #include "comms/modStatusPanel.h"
+#include "mainwindow/MainWindowState.h"
 #include "mainwindow/frmMain.h"
 #include "state/Globals.h"
 #include "support/CommsLine.h"
@@ -139,7 +140,7 @@ TEST_F(SingleSend, ACloseDuringTheSendRunsWhenItEnds) {
     main->mnuWorkOnline->trigger();
     Click(reg, "42");
     G.RecipeModified = false;
-    G.ReturnToSelect = false;
+    MainState.ReturnToSelect = false;
     responder.AnswerMsgBox(vbYes); // the exit question
     bool closedEarly = false;
     QTimer poll; // runs only inside the send's waits

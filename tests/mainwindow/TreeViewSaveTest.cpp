@@ -3,10 +3,12 @@
 #include "ViewKeys.h"
 #include "comms/DriverLoad.h"
 #include "mainwindow/ExpertView.h"
+#include "mainwindow/MainWindowState.h"
 #include "mainwindow/frmMain.h"
 #include "mainwindow/modTarkel.h"
 #include "platform/Database.h"
 #include "platform/MsgBox.h"
+#include "state/Drivers.h"
 #include "state/Globals.h"
 #include "support/FixtureDriver.h"
 #include "support/TempAppFolder.h"
@@ -64,19 +66,19 @@ protected:
 };
 
 TEST_F(TreeViewSaving, WritesEveryCategoryTrimmedAndTheNameShowsAtTheNextLoad) {
-    G.PAR_ExpertCategoryRows->Item(3).DisplayText = "Alarm Limits";
+    Drivers().PAR_ExpertCategoryRows->Item(3).DisplayText = "Alarm Limits";
     EXPECT_TRUE(TreeViewSave());
     EXPECT_TRUE(boxes.Records().empty());
     // Every row rewritten from the records: the loader's trimmed names included.
     EXPECT_EQ(TableRows(), (QStringList{"Setup|Setup|0|", "Inputs|Input Settings|1|Setup",
                                         "Alarms|Alarm Limits|1| Setup "}));
     Load();
-    EXPECT_EQ(G.PAR_ExpertCategoryRows->Item(3).DisplayText, "Alarm Limits");
+    EXPECT_EQ(Drivers().PAR_ExpertCategoryRows->Item(3).DisplayText, "Alarm Limits");
 }
 
 TEST_F(TreeViewSaving, RowsBeyondTheCategoriesKeepTheirContents) {
     Sql("INSERT INTO \"Dev100_PAR_ExpertCategory\" VALUES (' Extra ', 'x', 4, 'y'), ('More', NULL, 0, '');");
-    G.PAR_ExpertCategoryRows->Item(1).DisplayText = "Main";
+    Drivers().PAR_ExpertCategoryRows->Item(1).DisplayText = "Main";
     EXPECT_TRUE(TreeViewSave());
     const QStringList rows = TableRows();
     ASSERT_EQ(rows.size(), 5);
@@ -91,7 +93,7 @@ TEST_F(TreeViewSaving, RowsBeyondTheCategoriesKeepTheirContents) {
 TEST_F(TreeViewSaving, TooFewRowsWriteNothing) {
     Sql("DELETE FROM \"Dev100_PAR_ExpertCategory\" WHERE rowid = 3;");
     const QStringList before = TableRows();
-    G.PAR_ExpertCategoryRows->Item(1).DisplayText = "Main";
+    Drivers().PAR_ExpertCategoryRows->Item(1).DisplayText = "Main";
     EXPECT_FALSE(TreeViewSave());
     ExpectOneBox("2 rows for 3 categories");
     EXPECT_EQ(TableRows(), before);
@@ -99,7 +101,7 @@ TEST_F(TreeViewSaving, TooFewRowsWriteNothing) {
 
 TEST_F(TreeViewSaving, AMissingTableOrALockedFileWriteNothing) {
     G.ShowErrorBoxes = 0; // the box shows whatever the debug switch holds
-    G.PAR_ExpertCategoryRows->Item(1).DisplayText = "Main";
+    Drivers().PAR_ExpertCategoryRows->Item(1).DisplayText = "Main";
     const QStringList before = TableRows();
     {
         // A second connection holds the write lock.
@@ -142,7 +144,7 @@ TEST_F(TreeViewSaving, ARenameInTheTreeReachesTheDriver) {
     QTest::keyClicks(editor, "Basics");
     QTest::keyClick(editor, Qt::Key_Return);
     QApplication::processEvents(); // the edit ends in a queued call
-    EXPECT_TRUE(G.CategoriesEdited);
+    EXPECT_TRUE(MainState.CategoriesEdited);
     ASSERT_TRUE(main->Expert->SaveCategoryNames);
     EXPECT_TRUE(main->Expert->SaveCategoryNames());
     frmMain::Release();

@@ -10,6 +10,7 @@
 #include "comms/DriverLoad.h"
 #include "mainwindow/ExpertView.h"
 #include "mainwindow/frmMain.h"
+#include "state/Drivers.h"
 #include "state/Globals.h"
 #include "support/FixtureDriver.h"
 #include "support/LanguageTable.h"

@@ -7,7 +7,9 @@
 #include "comms/DriverLoad.h"
 #include "comms/modFile.h"
 #include "mainwindow/ExpertView.h"
+#include "mainwindow/MainWindowState.h"
 #include "mainwindow/frmMain.h"
+#include "state/Drivers.h"
 #include "state/Globals.h"
 #include "support/CommsLine.h"
 #include "support/FixtureDriver.h"
@@ -158,7 +160,7 @@ TEST_F(WatchGrid, AnExitDuringAWaitRunsWhenTheUpdateEnds) {
     device.SetFault(10, silentOnce);
     AutoUpdateFast();
     G.RecipeModified = false;
-    G.ReturnToSelect = false;
+    MainState.ReturnToSelect = false;
     responder.AnswerMsgBox(vbYes); // the exit question
     QPointer<frmMain> window(main);
     bool closedEarly = false;
@@ -230,7 +232,7 @@ TEST_F(WatchGrid, ThePopupRemovesAndClears) {
 TEST_F(WatchGrid, TheTabChangeStopsOrClears) {
     OpenFixtureDriver();
     ASSERT_EQ(main->SSTabExpertView->Tab(), 1);
-    const clsRecipe& item = G.CurrentRecipe->Item(1);
+    const clsRecipe& item = Drivers().CurrentRecipe->Item(1);
     Watch(item);
     AutoUpdateFast();
     main->SSTabExpertView->SetTab(0);
@@ -340,7 +342,7 @@ TEST_F(WatchGrid, ADoubleClickAddsParameterLeavesOnTheWatchTabOnly) {
     ASSERT_EQ(grid->Rows(), 3);
     EXPECT_EQ(grid->TextMatrix(2, 1), name);
     const clsRecipe* item = nullptr;
-    for (const clsRecipe& r : *G.CurrentRecipe)
+    for (const clsRecipe& r : *Drivers().CurrentRecipe)
         if (r.BaseParameterID == grid->TextMatrix(2, 3)) item = &r;
     ASSERT_TRUE(item);
     EXPECT_EQ(grid->TextMatrix(2, 0), QString::number(item->ParameterAddress));

@@ -7,6 +7,7 @@
 #include "platform/Display.h"
 #include "platform/MsgBox.h"
 #include "printing/frmRecipePrint.h"
+#include "state/Drivers.h"
 #include "state/Globals.h"
 #include "support/KeyTexts.h"
 #include "support/RulesFixture.h"
@@ -76,7 +77,7 @@ protected:
         return main;
     }
     void Wizard(const QString& id, const QString& name) {
-        G.WIZ_MenuRows->Add(QString::number(G.WIZ_MenuRows->Count() + 1), id, name, 3, -1);
+        Drivers().WIZ_MenuRows->Add(QString::number(Drivers().WIZ_MenuRows->Count() + 1), id, name, 3, -1);
     }
 
     TempAppFolder app;
@@ -114,13 +115,13 @@ TEST_F(WizardPage, GridsListTheirCategoryByWordInAddressOrder) {
     // A refill starts on tab 0 and shows the rows afresh; a recipe without the category leaves
     // the header row alone.
     main->SSTabConfiguration->SetTab(2);
-    G.CurrentRecipe->Remove(2);
+    Drivers().CurrentRecipe->Remove(2);
     main->lstWizards->clear();
     main->LoadViewWizards();
     EXPECT_EQ(main->SSTabConfiguration->Tab(), 0);
     EXPECT_EQ(Column(*main->FlxSetUp, 0), QStringList({"5"}));
     EXPECT_EQ(main->lblConfigurationWizard->text(), "Dev100");
-    G.CurrentRecipe = std::make_shared<collRecipe>();
+    Drivers().CurrentRecipe = std::make_shared<collRecipe>();
     main->lstWizards->clear();
     main->LoadViewWizards();
     EXPECT_EQ(main->flxConfiguration->Rows(), 1);

@@ -1,4 +1,5 @@
 #include "model/DriverCollections.h"
+#include "state/Drivers.h"
 #include "state/Globals.h"
 
 #include <algorithm>
@@ -65,7 +66,7 @@ TEST(Collection, LookupKeysIgnoreCaseAndMustBeUnique) {
 
 TEST(Collection, InstanceNumbersRunOnAcrossReplacedCollections) {
     const int32_t before = GetNextClassDebugID();
-    const cls_DAT_Protocols& a = G.DAT_ProtocolsRows->Add("1", 1, "Bit_Rate", "9600", -1);
+    const cls_DAT_Protocols& a = Drivers().DAT_ProtocolsRows->Add("1", 1, "Bit_Rate", "9600", -1);
     EXPECT_EQ(int32_t(a.ClassDebugID), before + 1);
 
     // Operator-display slots take no number.
@@ -73,8 +74,8 @@ TEST(Collection, InstanceNumbersRunOnAcrossReplacedCollections) {
     displaySlots.Add("1", "Op1", "Setpoint", 1200);
 
     NewDriverCollections();
-    const clsRecipe& b = G.CurrentRecipe->Add("1", "SP", 10, "Setpoint", -1, 0, 5, "5", 0, "C", 0, "", "Main",
-                                              "Operator", -1, 0, 100, 0, "", "", "TEXT", -1);
+    const clsRecipe& b = Drivers().CurrentRecipe->Add("1", "SP", 10, "Setpoint", -1, 0, 5, "5", 0, "C", 0, "",
+                                                      "Main", "Operator", -1, 0, 100, 0, "", "", "TEXT", -1);
     EXPECT_EQ(int32_t(b.ClassDebugID), before + 2);
 
     // A copy is a new record with its own number; assignment keeps the target's number.
@@ -115,21 +116,23 @@ TEST(Collection, FieldsByColumnNameConvertToTheFieldType) {
 }
 
 TEST(DriverCollections, NewCollectionsReleaseTheOldOnesAndLeaveTheWizardTablesAlone) {
-    G.PAR_ExpertCategoryRows->Add("1", "Main", "Main", 0, "", -1);
+    Drivers().PAR_ExpertCategoryRows->Add("1", "Main", "Main", 0, "", -1);
     G.CALB_ParametersRows->Add("1", "CAL1", 100, 1, 5, "A5A5", 101, 102, "1", "2", "3");
     G.OptionDetectIDs[0] = "Option_Type";
-    std::weak_ptr<coll_PAR_ExpertCategory> old = G.PAR_ExpertCategoryRows;
-    std::weak_ptr<collRecipe> oldRecipe = G.CurrentRecipe;
+    std::weak_ptr<coll_PAR_ExpertCategory> old = Drivers().PAR_ExpertCategoryRows;
+    std::weak_ptr<collRecipe> oldRecipe = Drivers().CurrentRecipe;
 
     NewDriverCollections();
     EXPECT_TRUE(old.expired());
     EXPECT_TRUE(oldRecipe.expired());
-    for (int32_t count :
-         {G.DAT_BaseParameterRows->Count(), G.DAT_BitWiseRows->Count(), G.DAT_LinkedRelationsRows->Count(),
-          G.DAT_ProtocolsRows->Count(), G.DAT_ValueEquationsRows->Count(), G.GEN_GeneralRows->Count(),
-          G.KNK_ACTIONRows->Count(), G.KNK_BaseParameterRows->Count(), G.KNK_KnockIFRows->Count(),
-          G.PAR_BaseParameterRows->Count(), G.PAR_ExpertCategoryRows->Count(), G.PRO_ProtocolsRows->Count(),
-          G.WIZ_MenuRows->Count(), G.WIZ_ScreensRows->Count(), G.CurrentRecipe->Count()})
+    for (int32_t count : {Drivers().DAT_BaseParameterRows->Count(), Drivers().DAT_BitWiseRows->Count(),
+                          Drivers().DAT_LinkedRelationsRows->Count(), Drivers().DAT_ProtocolsRows->Count(),
+                          Drivers().DAT_ValueEquationsRows->Count(), Drivers().GEN_GeneralRows->Count(),
+                          Drivers().KNK_ACTIONRows->Count(), Drivers().KNK_BaseParameterRows->Count(),
+                          Drivers().KNK_KnockIFRows->Count(), Drivers().PAR_BaseParameterRows->Count(),
+                          Drivers().PAR_ExpertCategoryRows->Count(), Drivers().PRO_ProtocolsRows->Count(),
+                          Drivers().WIZ_MenuRows->Count(), Drivers().WIZ_ScreensRows->Count(),
+                          Drivers().CurrentRecipe->Count()})
         EXPECT_EQ(count, 0);
     EXPECT_EQ(G.CALB_ParametersRows->Count(), 1);
     EXPECT_EQ(G.OptionDetectIDs[0], "Option_Type");

@@ -4,6 +4,7 @@
 #include "model/modBitWiseRows.h"
 #include "platform/Database.h"
 #include "platform/MsgBox.h"
+#include "state/Drivers.h"
 #include "state/Globals.h"
 #include "support/FixtureDriver.h"
 #include "support/TempAppFolder.h"
@@ -56,8 +57,8 @@ TEST_F(DriverReader, FillsTheGivenCollectionsAndLeavesTheGlobalsAlone) {
     EXPECT_EQ(Db::OpenConnectionCount(), 0);
 
     // Nothing of the program's state was read or written.
-    EXPECT_EQ(G.PAR_BaseParameterRows->Count(), 0);
-    EXPECT_EQ(G.CurrentRecipe->Count(), 0);
+    EXPECT_EQ(Drivers().PAR_BaseParameterRows->Count(), 0);
+    EXPECT_EQ(Drivers().CurrentRecipe->Count(), 0);
     EXPECT_EQ(G.DriverDatabasePath, QString());
     EXPECT_EQ(G.OptionDetectIDs[2], QString());
 }

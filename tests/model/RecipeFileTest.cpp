@@ -2,6 +2,7 @@
 // encoding, the names refused, the checks on reading and what a file gives the recipe.
 #include "core/modErrorHandling.h"
 #include "model/modRecipeFile.h"
+#include "state/Drivers.h"
 #include "state/Globals.h"
 #include "support/FileBytes.h"
 #include "support/FileSizeLimit.h"
@@ -87,7 +88,7 @@ TEST_P(RecipeFileWriting, OneParameterFileByteForByte) {
     p.ScreenNoEdit = -1; // not written
 
     const QString path = dir.filePath("one.xml");
-    RecipeFile::Write(path, *G.CurrentRecipe, "Line 1\nx > y & z", "  Recipe  ");
+    RecipeFile::Write(path, *Drivers().CurrentRecipe, "Line 1\nx > y & z", "  Recipe  ");
 
     const QByteArray expected =
         "<!--Line 1\nx > y & z-->\n"
@@ -112,7 +113,7 @@ TEST_P(RecipeFileWriting, OneParameterFileByteForByte) {
 
 TEST_P(RecipeFileWriting, EmptyRecipeWritesTheCommentAndAnEmptyRoot) {
     const QString path = dir.filePath("empty.xml");
-    RecipeFile::Write(path, *G.CurrentRecipe, "", "Recipe");
+    RecipeFile::Write(path, *Drivers().CurrentRecipe, "", "Recipe");
     EXPECT_EQ(ReadAll(path), QByteArray("<!---->\n<Recipe/>"));
 }
 
@@ -135,35 +136,40 @@ TEST(RecipeFileComment, EveryCommentReadsBackAndTheFileStaysWellFormed) {
     d.Parameter("P", 1);
     for (const QString& comment : comments) {
         const QByteArray bytes =
-            RecipeFile::DocumentBytes(RecipeFile::BuildDocument(*G.CurrentRecipe, comment, "R"));
+            RecipeFile::DocumentBytes(RecipeFile::BuildDocument(*Drivers().CurrentRecipe, comment, "R"));
         QDomDocument doc;
         ASSERT_NO_THROW(doc = RecipeFile::ParseDocument(bytes)) << comment.toStdString();
-        EXPECT_EQ(RecipeFile::ReadContents(doc, *G.CurrentRecipe).Comment, comment);
+        EXPECT_EQ(RecipeFile::ReadContents(doc, *Drivers().CurrentRecipe).Comment, comment);
     }
     // A comment XML can hold as it is is written unchanged.
-    EXPECT_TRUE(RecipeFile::DocumentBytes(RecipeFile::BuildDocument(*G.CurrentRecipe, "plain - text", "R"))
-                    .startsWith("<!--plain - text-->"));
+    EXPECT_TRUE(
+        RecipeFile::DocumentBytes(RecipeFile::BuildDocument(*Drivers().CurrentRecipe, "plain - text", "R"))
+            .startsWith("<!--plain - text-->"));
 }
 
 TEST(RecipeFileNames, NamesAndTextsXmlCannotHoldFailTheBuild) {
     RulesFixture d;
     d.Parameter("Good_Name.2-b");
     d.Parameter(QString::fromUtf8("Temp\xC3\xA9rature"));
-    EXPECT_EQ(ErrorOf([] { RecipeFile::BuildDocument(*G.CurrentRecipe, "", " Root "); }), 0);
+    EXPECT_EQ(ErrorOf([] { RecipeFile::BuildDocument(*Drivers().CurrentRecipe, "", " Root "); }), 0);
 
     for (const char* root : {"", "   ", "1Root", "Ro ot", "x:y", "<R>"})
-        EXPECT_EQ(ErrorOf([&] { RecipeFile::BuildDocument(*G.CurrentRecipe, "", root); }), Err::XmlError)
+        EXPECT_EQ(ErrorOf([&] { RecipeFile::BuildDocument(*Drivers().CurrentRecipe, "", root); }),
+                  Err::XmlError)
             << root;
     for (const char* id : {"2nd", "a b", "", "p:q", "a&b"}) {
         RulesFixture bad;
         bad.Parameter(id);
-        EXPECT_EQ(ErrorOf([] { RecipeFile::BuildDocument(*G.CurrentRecipe, "", "R"); }), Err::XmlError) << id;
+        EXPECT_EQ(ErrorOf([] { RecipeFile::BuildDocument(*Drivers().CurrentRecipe, "", "R"); }),
+                  Err::XmlError)
+            << id;
     }
     RulesFixture control;
     control.Parameter("P").ScreenHint = QString("bell") + QChar(7);
-    EXPECT_EQ(ErrorOf([] { RecipeFile::BuildDocument(*G.CurrentRecipe, "", "R"); }), Err::XmlError);
-    EXPECT_EQ(ErrorOf([] { RecipeFile::BuildDocument(*G.CurrentRecipe, QString(QChar(0xD800)), "R"); }),
-              Err::XmlError);
+    EXPECT_EQ(ErrorOf([] { RecipeFile::BuildDocument(*Drivers().CurrentRecipe, "", "R"); }), Err::XmlError);
+    EXPECT_EQ(
+        ErrorOf([] { RecipeFile::BuildDocument(*Drivers().CurrentRecipe, QString(QChar(0xD800)), "R"); }),
+        Err::XmlError);
 }
 
 TEST(RecipeFileSave, AFailedWriteKeepsTheOldFile) {
@@ -173,12 +179,12 @@ TEST(RecipeFileSave, AFailedWriteKeepsTheOldFile) {
     WriteAll(path, "old");
     RulesFixture d;
     d.Parameter("P", 1);
-    EXPECT_NE(ErrorOf([&] { RecipeFile::Write(path, *G.CurrentRecipe, "", "R"); }), 0);
+    EXPECT_NE(ErrorOf([&] { RecipeFile::Write(path, *Drivers().CurrentRecipe, "", "R"); }), 0);
     EXPECT_EQ(ReadAll(path), "old");
     // So does a build that fails.
     const QString other = dir.filePath("r.xml");
     WriteAll(other, "old");
-    EXPECT_EQ(ErrorOf([&] { RecipeFile::Write(other, *G.CurrentRecipe, "", ""); }), Err::XmlError);
+    EXPECT_EQ(ErrorOf([&] { RecipeFile::Write(other, *Drivers().CurrentRecipe, "", ""); }), Err::XmlError);
     EXPECT_EQ(ReadAll(other), "old");
 }
 
@@ -191,7 +197,7 @@ TEST(RecipeFileSave, AFailedWriteNamesTheSystemsReason) {
     QString why;
     {
         FileSizeLimit limit(1000);
-        why = DescriptionOf([&] { RecipeFile::Write(path, *G.CurrentRecipe, "", "R"); });
+        why = DescriptionOf([&] { RecipeFile::Write(path, *Drivers().CurrentRecipe, "", "R"); });
     }
     EXPECT_TRUE(why.contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << why.toStdString();
     EXPECT_TRUE(why.contains(path)) << why.toStdString();
@@ -200,13 +206,13 @@ TEST(RecipeFileSave, AFailedWriteNamesTheSystemsReason) {
 
     // A new file gets the permissions of the umask; a file replaced keeps its own.
     const mode_t oldMask = umask(027);
-    RecipeFile::Write(dir.filePath("new.xml"), *G.CurrentRecipe, "", "R");
+    RecipeFile::Write(dir.filePath("new.xml"), *Drivers().CurrentRecipe, "", "R");
     umask(oldMask);
     EXPECT_EQ(QFile::permissions(dir.filePath("new.xml")),
               QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup);
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser |
                                     QFile::ReadOther | QFile::ReadGroup);
-    RecipeFile::Write(path, *G.CurrentRecipe, "", "R");
+    RecipeFile::Write(path, *Drivers().CurrentRecipe, "", "R");
     EXPECT_TRUE(QFile::permissions(path) & QFile::ReadOther);
 }
 
@@ -301,13 +307,13 @@ TEST(RecipeFileParsing, MoreElementsThanARecipeOfItsSizeCanHoldAreRefused) {
     d.Parameter("P", 5);
     const QString flood = dir.filePath("flood.xml");
     WriteAll(flood, "<R>" + QByteArray("<a/>").repeated(256 * 1024) + "</R>");
-    const QString why = DescriptionOf([&] { RecipeFile::ReadFile(flood, *G.CurrentRecipe); });
+    const QString why = DescriptionOf([&] { RecipeFile::ReadFile(flood, *Drivers().CurrentRecipe); });
     EXPECT_TRUE(why.contains(flood) && why.contains("elements")) << why.toStdString();
-    EXPECT_EQ(G.CurrentRecipe->Item(1).Value, 5);
+    EXPECT_EQ(Drivers().CurrentRecipe->Item(1).Value, 5);
 
     const QString dense = dir.filePath("dense.xml");
     WriteAll(dense, "<R>" + QByteArray("<a>1</a>").repeated(64 * 1024) + "</R>");
-    EXPECT_EQ(DescriptionOf([&] { RecipeFile::ReadFile(dense, *G.CurrentRecipe); }), "");
+    EXPECT_EQ(DescriptionOf([&] { RecipeFile::ReadFile(dense, *Drivers().CurrentRecipe); }), "");
 }
 
 class RecipeFileReading : public ::testing::Test {
@@ -317,7 +323,7 @@ protected:
         d.Parameter("Setpoint", 1);
     }
     RecipeFile::Contents Read(const QString& xml) {
-        return RecipeFile::ReadContents(Parse(xml), *G.CurrentRecipe);
+        return RecipeFile::ReadContents(Parse(xml), *Drivers().CurrentRecipe);
     }
     RulesFixture d;
 };
@@ -333,7 +339,7 @@ TEST_F(RecipeFileReading, MatchingIgnoresCaseOrderPrefixesAndExtraElements) {
     ASSERT_EQ(c.Items.size(), 2u);
     EXPECT_EQ(c.Items[0].Fields.Value, 20); // the first element that matches
     EXPECT_EQ(c.Items[1].Fields.Value, 40);
-    EXPECT_FALSE(RecipeFile::NeedsMissingWarning(c, *G.CurrentRecipe));
+    EXPECT_FALSE(RecipeFile::NeedsMissingWarning(c, *Drivers().CurrentRecipe));
 }
 
 TEST_F(RecipeFileReading, ChildrenAreTakenByPositionAndConverted) {
@@ -379,7 +385,7 @@ TEST_F(RecipeFileReading, ChildrenAreTakenByPositionAndConverted) {
     EXPECT_EQ(f.HelpIndex, "h");
     EXPECT_EQ(f.ScreenHint, "hint");
     EXPECT_EQ(f.DisplayType, "COMBO");
-    EXPECT_TRUE(RecipeFile::NeedsMissingWarning(c, *G.CurrentRecipe));
+    EXPECT_TRUE(RecipeFile::NeedsMissingWarning(c, *Drivers().CurrentRecipe));
 }
 
 TEST_F(RecipeFileReading, AnElementThatDoesNotReadFailsTheWholeRead) {
@@ -405,19 +411,19 @@ TEST_F(RecipeFileReading, AnElementThatDoesNotReadFailsTheWholeRead) {
 }
 
 TEST_F(RecipeFileReading, ApplyKeepsIdentifiersAndTheDriversPlacement) {
-    clsRecipe& aux = G.CurrentRecipe->Item(1);
+    clsRecipe& aux = Drivers().CurrentRecipe->Item(1);
     aux.ScreenNoEdit = -1;
     aux.Relavence = 0;
     const RecipeFile::Contents c = Read("<R>" + ParamXml("AUX_TEMP", {{0, "101"}, {2, "-1"}, {4, "3"}}) +
                                         ParamXml("Setpoint", {{0, "555"}, {2, "0"}, {4, "4"}}) + "</R>");
     QString units = "unchanged";
-    const QStringList kept = RecipeFile::Apply(c, *G.CurrentRecipe, units);
+    const QStringList kept = RecipeFile::Apply(c, *Drivers().CurrentRecipe, units);
     EXPECT_EQ(kept, QStringList{"Setpoint"});
     EXPECT_EQ(aux.BaseParameterID, "Aux_Temp");
     EXPECT_EQ(aux.Value, 3);
     EXPECT_EQ(aux.Relavence, -1);
     EXPECT_EQ(aux.ScreenNoEdit, -1);
-    const clsRecipe& sp = G.CurrentRecipe->Item(2);
+    const clsRecipe& sp = Drivers().CurrentRecipe->Item(2);
     EXPECT_EQ(sp.ParameterAddress, 102);
     EXPECT_EQ(sp.Word, -1);
     EXPECT_EQ(sp.Value, 4);
@@ -431,20 +437,20 @@ TEST(RecipeFileEngineeringUnits, TheUnitsParameterAloneMayFailToRead) {
     QString units;
     // Read: its screen text becomes the units.
     RecipeFile::Contents c = RecipeFile::ReadContents(
-        Parse("<R>" + ParamXml("Engineering_units", {{5, "degC"}}) + "</R>"), *G.CurrentRecipe);
-    RecipeFile::Apply(c, *G.CurrentRecipe, units);
+        Parse("<R>" + ParamXml("Engineering_units", {{5, "degC"}}) + "</R>"), *Drivers().CurrentRecipe);
+    RecipeFile::Apply(c, *Drivers().CurrentRecipe, units);
     EXPECT_EQ(units, "degC");
     // Not readable: the others still read; its text and the units are emptied.
     c = RecipeFile::ReadContents(
         Parse("<R>" + ParamXml("ENGINEERING_UNITS", {{4, "x"}}) + ParamXml("Setpoint", {{4, "9"}}) + "</R>"),
-        *G.CurrentRecipe);
+        *Drivers().CurrentRecipe);
     EXPECT_EQ(c.Items[0].State, RecipeFile::ItemState::Unreadable);
     EXPECT_EQ(c.Matched, 2);
-    RecipeFile::Apply(c, *G.CurrentRecipe, units);
-    EXPECT_EQ(G.CurrentRecipe->Item(1).ScreenText, "");
-    EXPECT_EQ(G.CurrentRecipe->Item(1).Value, 5); // keeps what it held
+    RecipeFile::Apply(c, *Drivers().CurrentRecipe, units);
+    EXPECT_EQ(Drivers().CurrentRecipe->Item(1).ScreenText, "");
+    EXPECT_EQ(Drivers().CurrentRecipe->Item(1).Value, 5); // keeps what it held
     EXPECT_EQ(units, "");
-    EXPECT_EQ(G.CurrentRecipe->Item(2).Value, 9);
+    EXPECT_EQ(Drivers().CurrentRecipe->Item(2).Value, 9);
 }
 
 TEST(RecipeFileMissing, OnlyOption5TypeMissingNeedsNoWarning) {
@@ -459,8 +465,9 @@ TEST(RecipeFileMissing, OnlyOption5TypeMissingNeedsNoWarning) {
         RulesFixture d;
         for (const QString& id : ids) d.Parameter(id);
         const RecipeFile::Contents c =
-            RecipeFile::ReadContents(Parse("<R>" + ParamXml("A") + "</R>"), *G.CurrentRecipe);
-        EXPECT_EQ(RecipeFile::NeedsMissingWarning(c, *G.CurrentRecipe), warn) << ids.join(",").toStdString();
+            RecipeFile::ReadContents(Parse("<R>" + ParamXml("A") + "</R>"), *Drivers().CurrentRecipe);
+        EXPECT_EQ(RecipeFile::NeedsMissingWarning(c, *Drivers().CurrentRecipe), warn)
+            << ids.join(",").toStdString();
     }
 }
 
@@ -472,9 +479,10 @@ TEST(RecipeFileRoundTrip, BlankAndEscapedTextsReadBack) {
     p.ParameterName = "a\r\nb";
     p.HelpIndex = "x]]>y & <z>";
     p.ScreenText = QString::fromUtf8("\xF0\x9F\x98\x80 ok");
-    const QByteArray bytes = RecipeFile::DocumentBytes(RecipeFile::BuildDocument(*G.CurrentRecipe, "", "R"));
+    const QByteArray bytes =
+        RecipeFile::DocumentBytes(RecipeFile::BuildDocument(*Drivers().CurrentRecipe, "", "R"));
     const RecipeFile::Contents c =
-        RecipeFile::ReadContents(RecipeFile::ParseDocument(bytes), *G.CurrentRecipe);
+        RecipeFile::ReadContents(RecipeFile::ParseDocument(bytes), *Drivers().CurrentRecipe);
     const RecipeFile::FileFields& f = c.Items[0].Fields;
     EXPECT_EQ(f.ParameterUnits, "   ");
     EXPECT_EQ(f.ScreenHint, "\t");

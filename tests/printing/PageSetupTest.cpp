@@ -3,9 +3,9 @@
 #include "comms/modStatusPanel.h"
 #include "platform/MsgBox.h"
 #include "printing/PdfFiles.h"
+#include "printing/PrintSettings.h"
 #include "printing/frmPageSetup.h"
 #include "printing/modPrint.h"
-#include "state/Globals.h"
 #include "support/KeyTexts.h"
 
 #include <QCoreApplication>
@@ -48,8 +48,8 @@ TEST_F(PageSetup, LoadsFromThePrinterWithTheStoredMarginsAndTheTexts) {
     frmPageSetup* f = frmPageSetup::Instance();
     EXPECT_EQ(f->pWidth, 209);
     EXPECT_EQ(f->pHeight, 295);
-    EXPECT_EQ(G.PageOrientation, 1);
-    EXPECT_EQ(G.PaperSizeCode, "9");
+    EXPECT_EQ(PrintSetup.PageOrientation, 1);
+    EXPECT_EQ(PrintSetup.PaperSizeCode, "9");
     EXPECT_EQ(f->windowTitle(), "[HEAD7]");
     EXPECT_EQ(f->sstMain->tabText(0), "[PG1]");
     EXPECT_EQ(f->sstMain->tabText(1), "[PG2]/[PG3]");
@@ -61,7 +61,9 @@ TEST_F(PageSetup, LoadsFromThePrinterWithTheStoredMarginsAndTheTexts) {
     // The margins of the run so far (0) stand in the boxes and stay stored.
     for (QLineEdit* box : {f->txtLeftMargin, f->txtRightMargin, f->txtTopMargin, f->txtBottomMargin})
         EXPECT_EQ(box->text(), "0");
-    EXPECT_EQ(G.LeftMarginMM + G.RightMarginMM + G.TopMarginMM + G.BottomMarginMM, 0);
+    EXPECT_EQ(PrintSetup.LeftMarginMM + PrintSetup.RightMarginMM + PrintSetup.TopMarginMM +
+                  PrintSetup.BottomMarginMM,
+              0);
     EXPECT_TRUE(f->optPortrait->isChecked());
     EXPECT_EQ(f->picThumb->size(), QSize(89, 129)); // 1335 x 1935 twips
     EXPECT_EQ(f->picThumb->x() + f->picThumb->width() / 2, f->lblSize->x() + f->lblSize->width() / 2);
@@ -74,30 +76,30 @@ TEST_F(PageSetup, CapsByPaperAndOrientationReportedInThePanelOrInABoxForTheBotto
     Type(f->txtLeftMargin, QStringLiteral("80"));
     EXPECT_EQ(StatusPanel(1), "Left[PG16]");
     EXPECT_EQ(f->txtLeftMargin->text(), "73");
-    EXPECT_EQ(G.LeftMarginMM, 73);
+    EXPECT_EQ(PrintSetup.LeftMarginMM, 73);
     EXPECT_TRUE(boxes.Records().empty());
 
     Type(f->txtBottomMargin, QStringLiteral("80"));
-    EXPECT_EQ(G.BottomMarginMM, 80);
+    EXPECT_EQ(PrintSetup.BottomMarginMM, 80);
     Type(f->txtBottomMargin, QStringLiteral("150"));
     ASSERT_EQ(boxes.MsgBoxPrompts(), QStringList{"Bottom[PG16]"});
     EXPECT_EQ(boxes.Records()[0].Buttons, vbInformation);
     EXPECT_EQ(f->txtBottomMargin->text(), "103");
-    EXPECT_EQ(G.BottomMarginMM, 103);
+    EXPECT_EQ(PrintSetup.BottomMarginMM, 103);
     EXPECT_EQ(StatusPanel(1), "Left[PG16]"); // the bottom margin does not use the panel
 
     // Landscape turns the printer and measures the caps against the swapped paper.
     QTest::mouseClick(f->optLandscape, Qt::LeftButton);
     EXPECT_EQ(Printer()->pageLayout().orientation(), QPageLayout::Landscape);
-    EXPECT_EQ(G.PageOrientation, 2);
+    EXPECT_EQ(PrintSetup.PageOrientation, 2);
     EXPECT_EQ(f->pWidth, 295);
     EXPECT_EQ(f->pHeight, 209);
     EXPECT_EQ(f->picThumb->size(), QSize(129, 89));
     EXPECT_EQ(f->lblSize->text(), "A4, 210 x 297 mm");
     EXPECT_EQ(f->txtBottomMargin->text(), "73"); // 103 is above the new cap of 73
-    EXPECT_EQ(G.BottomMarginMM, 73);
+    EXPECT_EQ(PrintSetup.BottomMarginMM, 73);
     Type(f->txtLeftMargin, QStringLiteral("100"));
-    EXPECT_EQ(G.LeftMarginMM, 100); // the left cap is now 103
+    EXPECT_EQ(PrintSetup.LeftMarginMM, 100); // the left cap is now 103
 }
 
 TEST_F(PageSetup, ACapEndingInAHalfStaysInTheBoxAndIsStoredRoundedToEven) {
@@ -107,7 +109,7 @@ TEST_F(PageSetup, ACapEndingInAHalfStaysInTheBoxAndIsStoredRoundedToEven) {
     EXPECT_EQ(f->pHeight, 278);
     f->txtTopMargin->setText(QStringLiteral("120"));
     EXPECT_EQ(f->txtTopMargin->text(), "97.5");
-    EXPECT_EQ(G.TopMarginMM, 98);
+    EXPECT_EQ(PrintSetup.TopMarginMM, 98);
     EXPECT_EQ(StatusPanel(1), "Top[PG16]");
 }
 
@@ -115,18 +117,18 @@ TEST_F(PageSetup, EmptyBoxStoresZeroTypedLettersAreDiscardedAndFourHundredIsCapp
     PdfPrinter pdf(QPageSize(QPageSize::A4));
     frmPageSetup* f = frmPageSetup::Instance();
     f->txtRightMargin->setText(QStringLiteral("30"));
-    EXPECT_EQ(G.RightMarginMM, 30);
+    EXPECT_EQ(PrintSetup.RightMarginMM, 30);
     f->txtRightMargin->setText(QString());
-    EXPECT_EQ(G.RightMarginMM, 0);
+    EXPECT_EQ(PrintSetup.RightMarginMM, 0);
 
     Type(f->txtTopMargin, QStringLiteral("2x5."));
     EXPECT_EQ(f->txtTopMargin->text(), "25");
-    EXPECT_EQ(G.TopMarginMM, 25);
+    EXPECT_EQ(PrintSetup.TopMarginMM, 25);
 
     // 400 would make the margin rectangle turn inside out; it is capped all the same.
     f->txtLeftMargin->setText(QStringLiteral("400"));
     EXPECT_EQ(f->txtLeftMargin->text(), "73");
-    EXPECT_EQ(G.LeftMarginMM, 73);
+    EXPECT_EQ(PrintSetup.LeftMarginMM, 73);
     EXPECT_GT(f->shpMarg->width(), 0);
 }
 
@@ -136,7 +138,7 @@ TEST_F(PageSetup, SmallCustomPaperCapsBelowTwentyFive) {
     frmPageSetup* f = frmPageSetup::Instance();
     EXPECT_EQ(f->pWidth, 70);
     EXPECT_EQ(f->pHeight, 99);
-    EXPECT_EQ(G.PaperSizeCode, "256");
+    EXPECT_EQ(PrintSetup.PaperSizeCode, "256");
     QTest::mouseClick(f->optLandscape, Qt::LeftButton); // shows the paper's name
     EXPECT_EQ(f->lblSize->text(), "User-defined");
     QTest::mouseClick(f->optPortrait, Qt::LeftButton);
@@ -144,23 +146,23 @@ TEST_F(PageSetup, SmallCustomPaperCapsBelowTwentyFive) {
         box->setText(QStringLiteral("25"));
     EXPECT_EQ(f->txtLeftMargin->text(), "24.5");
     EXPECT_EQ(f->txtRightMargin->text(), "24.5");
-    EXPECT_EQ(G.LeftMarginMM, 24);
-    EXPECT_EQ(G.RightMarginMM, 24);
-    EXPECT_EQ(G.TopMarginMM, 25);
-    EXPECT_EQ(G.BottomMarginMM, 25);
+    EXPECT_EQ(PrintSetup.LeftMarginMM, 24);
+    EXPECT_EQ(PrintSetup.RightMarginMM, 24);
+    EXPECT_EQ(PrintSetup.TopMarginMM, 25);
+    EXPECT_EQ(PrintSetup.BottomMarginMM, 25);
 }
 
 TEST_F(PageSetup, PaperWithoutACodeStillHasItsMeasuresAndItsName) {
     PdfPrinter pdf(QPageSize(QPageSize::A0));
     frmPageSetup* f = frmPageSetup::Instance();
-    EXPECT_EQ(G.PaperSizeCode, "0");
+    EXPECT_EQ(PrintSetup.PaperSizeCode, "0");
     EXPECT_EQ(f->pWidth, 836); // 47679 twips / 57
     EXPECT_EQ(f->pHeight, 1182);
     EXPECT_EQ(f->lblSize->text(), QPageSize(QPageSize::A0).name());
     EXPECT_FALSE(f->optLandscape->isEnabled());
     f->txtLeftMargin->setText(QStringLiteral("400"));
     EXPECT_EQ(f->txtLeftMargin->text(), "292.5"); // 836 x 0.7 = 585.2, to 585, halved
-    EXPECT_EQ(G.LeftMarginMM, 292);
+    EXPECT_EQ(PrintSetup.LeftMarginMM, 292);
 }
 
 TEST_F(PageSetup, OkStoresHeaderAndFooterCancelAndEscStoreNothingMore) {
@@ -170,16 +172,16 @@ TEST_F(PageSetup, OkStoresHeaderAndFooterCancelAndEscStoreNothingMore) {
     QTest::mouseClick(f->cmdCancel, Qt::LeftButton);
     QCoreApplication::processEvents();
     EXPECT_FALSE(frmPageSetup::IsLoaded());
-    EXPECT_EQ(G.HeaderTemplate, "");
+    EXPECT_EQ(PrintSetup.HeaderTemplate, "");
 
-    G.LeftMarginMM = 20;
+    PrintSetup.LeftMarginMM = 20;
     f = frmPageSetup::Instance();
     EXPECT_EQ(f->txtLeftMargin->text(), "20"); // a fresh dialog shows the stored margins
     f->txtHeader->setPlainText(QStringLiteral("Log ^D"));
     QTest::mouseClick(f->cmdOK, Qt::LeftButton);
     QCoreApplication::processEvents();
-    EXPECT_EQ(G.HeaderTemplate, "Log ^D");
-    EXPECT_EQ(G.FooterTemplate, "***** END DOCUMENT *****");
+    EXPECT_EQ(PrintSetup.HeaderTemplate, "Log ^D");
+    EXPECT_EQ(PrintSetup.FooterTemplate, "***** END DOCUMENT *****");
     EXPECT_FALSE(frmPageSetup::IsLoaded());
 
     f = frmPageSetup::Instance();

@@ -6,10 +6,10 @@
 #include "platform/MsgBox.h"
 #include "printing/PdfFiles.h"
 #include "printing/PictureBox.h"
+#include "printing/PrintSettings.h"
 #include "printing/frmPreview.h"
 #include "printing/modPreview.h"
 #include "printing/modPrint.h"
-#include "state/Globals.h"
 #include "support/KeyTexts.h"
 #include "support/TempAppFolder.h"
 #include "widgets/CommonDialog.h"
@@ -47,7 +47,8 @@ protected:
         frmMain::Release();
     }
     static void SetMargins(int mm) {
-        G.LeftMarginMM = G.RightMarginMM = G.TopMarginMM = G.BottomMarginMM = int16_t(mm);
+        PrintSetup.LeftMarginMM = PrintSetup.RightMarginMM = PrintSetup.TopMarginMM =
+            PrintSetup.BottomMarginMM = int16_t(mm);
     }
     static QString Panel(frmPreview* f, int n) { return f->stBar->Panels(n).Text(); }
 };

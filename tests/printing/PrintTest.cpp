@@ -2,9 +2,9 @@
 // and the names of paper-size codes; printouts are real PDF files read back with poppler.
 #include "comms/modFile.h"
 #include "printing/PdfFiles.h"
+#include "printing/PrintSettings.h"
 #include "printing/RichTextPages.h"
 #include "printing/modPrint.h"
-#include "state/Globals.h"
 
 #include <QDate>
 #include <QLocale>
@@ -77,10 +77,10 @@ TEST(HeaderFooterLines, DateAndTimeCodesInBothCasesOtherCodesStay) {
 TEST(PrintedBox, EveryLineOnTheCountedPagesAndTheFirstWordAtTheMargins) {
     PdfPrinter pdf(QPageSize(QPageSize::A4));
     FillLog(150);
-    G.LeftMarginMM = 25;
-    G.TopMarginMM = 25;
-    G.RightMarginMM = 25;
-    G.BottomMarginMM = 25;
+    PrintSetup.LeftMarginMM = 25;
+    PrintSetup.TopMarginMM = 25;
+    PrintSetup.RightMarginMM = 25;
+    PrintSetup.BottomMarginMM = 25;
     printText();
     ASSERT_TRUE(pdf.Printed());
 

@@ -4,6 +4,7 @@
 #include "platform/Display.h"
 #include "platform/MsgBox.h"
 #include "printing/PdfFiles.h"
+#include "printing/PrintSettings.h"
 #include "printing/frmPageSetup.h"
 #include "printing/frmRecipePrint.h"
 #include "printing/modPrint.h"
@@ -71,10 +72,10 @@ TEST_F(RecipeSummary, CancelledPrintStillSetsTheMarginsThroughTheHiddenPageSetup
     EXPECT_FALSE(pdf.Printed());
     EXPECT_TRUE(frmPageSetup::IsLoaded());
     EXPECT_FALSE(frmPageSetup::Instance()->isVisible());
-    EXPECT_EQ(G.LeftMarginMM, 25);
-    EXPECT_EQ(G.RightMarginMM, 25);
-    EXPECT_EQ(G.TopMarginMM, 25);
-    EXPECT_EQ(G.BottomMarginMM, 25);
+    EXPECT_EQ(PrintSetup.LeftMarginMM, 25);
+    EXPECT_EQ(PrintSetup.RightMarginMM, 25);
+    EXPECT_EQ(PrintSetup.TopMarginMM, 25);
+    EXPECT_EQ(PrintSetup.BottomMarginMM, 25);
 }
 
 TEST_F(RecipeSummary, PrintsTheWholeBoxAtTwentyFiveMillimetresAndTheLogPrintFollows) {

@@ -3,8 +3,8 @@
 #include "comms/modFile.h"
 #include "mainwindow/frmMain.h"
 #include "platform/MsgBox.h"
+#include "printing/LogSearch.h"
 #include "printing/frmSearch.h"
-#include "state/Globals.h"
 #include "support/KeyTexts.h"
 #include "support/TempAppFolder.h"
 
@@ -60,7 +60,7 @@ TEST_F(Search, FindThenFindNextCycleThroughTheMatches) {
     Type(QStringLiteral("abc"));
     QTest::mouseClick(f->cmdOK, Qt::LeftButton);
     EXPECT_EQ(Selected(), std::make_pair(QStringLiteral("abc"), Position("abc")));
-    EXPECT_EQ(G.LogSearchPosition, Position("abc") + 3);
+    EXPECT_EQ(SearchState.LogSearchPosition, Position("abc") + 3);
     EXPECT_TRUE(f->cmdHighlight->isEnabled());
 
     QTest::mouseClick(f->cmdHighlight, Qt::LeftButton);
@@ -70,7 +70,7 @@ TEST_F(Search, FindThenFindNextCycleThroughTheMatches) {
     QTest::mouseClick(f->cmdHighlight, Qt::LeftButton);
     EXPECT_EQ(boxes.MsgBoxPrompts(), QStringList{"[SE5]"});
     EXPECT_EQ(boxes.Records()[0].Buttons, vbExclamation);
-    EXPECT_EQ(G.LogSearchPosition, 0);
+    EXPECT_EQ(SearchState.LogSearchPosition, 0);
 
     QTest::mouseClick(f->cmdHighlight, Qt::LeftButton);
     EXPECT_EQ(Selected(), std::make_pair(QStringLiteral("abc"), Position("abc")));
@@ -80,17 +80,17 @@ TEST_F(Search, PartsOfWordsInAnyCaseAndBlanksAtTheEndsIgnored) {
     Type(QStringLiteral("  loop "));
     QTest::mouseClick(f->cmdOK, Qt::LeftButton);
     EXPECT_EQ(Selected(), std::make_pair(QStringLiteral("LOOP"), Position("LOOPBACK")));
-    EXPECT_EQ(G.LogSearchPosition, Position("LOOPBACK") + 4);
+    EXPECT_EQ(SearchState.LogSearchPosition, Position("LOOPBACK") + 4);
 }
 
 TEST_F(Search, AFailedFindKeepsThePositionForFindNext) {
     Type(QStringLiteral("abc"));
     QTest::mouseClick(f->cmdOK, Qt::LeftButton);
-    const int after = G.LogSearchPosition;
+    const int after = SearchState.LogSearchPosition;
     Type(QStringLiteral("nowhere"));
     QTest::mouseClick(f->cmdOK, Qt::LeftButton);
     EXPECT_EQ(boxes.MsgBoxPrompts(), QStringList{"[SE5]"});
-    EXPECT_EQ(G.LogSearchPosition, after);
+    EXPECT_EQ(SearchState.LogSearchPosition, after);
     // Find Next then looks for a new text from the end of the last match: "device" of the
     // first line lies after it, "Reading" before it.
     Type(QStringLiteral("device"));
@@ -99,24 +99,24 @@ TEST_F(Search, AFailedFindKeepsThePositionForFindNext) {
     Type(QStringLiteral("Reading"));
     QTest::mouseClick(f->cmdHighlight, Qt::LeftButton);
     EXPECT_EQ(boxes.MsgBoxPrompts(), (QStringList{"[SE5]", "[SE5]"}));
-    EXPECT_EQ(G.LogSearchPosition, 0);
+    EXPECT_EQ(SearchState.LogSearchPosition, 0);
 }
 
 TEST_F(Search, EmptyTextAndAPositionBeyondAShrunkenLogFindNothing) {
-    G.LogSearchPosition = 7;
+    SearchState.LogSearchPosition = 7;
     Type(QStringLiteral("   "));
     QTest::mouseClick(f->cmdOK, Qt::LeftButton);
     f->cmdHighlight_Click();
     EXPECT_EQ(boxes.MsgBoxPrompts(), (QStringList{"[SE5]", "[SE5]"}));
-    EXPECT_EQ(G.LogSearchPosition, 7);
+    EXPECT_EQ(SearchState.LogSearchPosition, 7);
     EXPECT_FALSE(f->cmdHighlight->isEnabled());
 
     boxes.Clear();
-    G.LogSearchPosition = 5000;
+    SearchState.LogSearchPosition = 5000;
     Type(QStringLiteral("abc"));
     f->cmdHighlight_Click();
     EXPECT_EQ(boxes.MsgBoxPrompts(), QStringList{"[SE5]"});
-    EXPECT_EQ(G.LogSearchPosition, 0);
+    EXPECT_EQ(SearchState.LogSearchPosition, 0);
 }
 
 TEST_F(Search, CancelAndEscUnloadAndAFreshDialogStartsOver) {
@@ -128,7 +128,7 @@ TEST_F(Search, CancelAndEscUnloadAndAFreshDialogStartsOver) {
     f = frmSearch::Instance();
     EXPECT_FALSE(f->cmdHighlight->isEnabled());
     EXPECT_TRUE(f->txtSearch->text().isEmpty());
-    EXPECT_GT(G.LogSearchPosition, 0); // kept for the run
+    EXPECT_GT(SearchState.LogSearchPosition, 0); // kept for the run
     f->show();
     QTest::keyClick(f->txtSearch, Qt::Key_Escape);
     QCoreApplication::processEvents();

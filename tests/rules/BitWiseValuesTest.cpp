@@ -1,5 +1,6 @@
 #include "model/modBitWiseRows.h"
 #include "rules/modRecalculatedValues.h"
+#include "state/Drivers.h"
 #include "support/NumberFormats.h"
 #include "support/RulesFixture.h"
 
@@ -53,7 +54,7 @@ TEST_P(BitWiseValues, FillSplitsTheLow16BitsIntoTheFlags) {
         FillValuesIntoBitWise("Status", value);
         EXPECT_EQ(SetBits(word), bits) << value;
     }
-    EXPECT_EQ(SetBits(G.DAT_BitWiseRows->Item(1)), std::set<int>{});
+    EXPECT_EQ(SetBits(Drivers().DAT_BitWiseRows->Item(1)), std::set<int>{});
 }
 
 TEST_P(BitWiseValues, FillChangesNothingWithoutItsWord) {

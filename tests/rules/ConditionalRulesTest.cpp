@@ -1,5 +1,6 @@
 #include "rules/modDeviceFamilyRule.h"
 #include "rules/modKnockIF.h"
+#include "state/Drivers.h"
 #include "state/Globals.h"
 #include "support/NumberFormats.h"
 #include "support/RulesFixture.h"
@@ -125,7 +126,7 @@ TEST_P(ConditionalRules, CompareTextsNameAParameterOrANumber) {
     };
     G.DeviceName = "Kv350";
     for (const Case& c : cases) {
-        G.CurrentRecipe->Item(3).Value = c.setpoint;
+        Drivers().CurrentRecipe->Item(3).Value = c.setpoint;
         probe->Value = 12;
         cls_KNK_KnockIF& rule = Rule(1);
         Condition(rule, 3, "=", c.compare);
@@ -186,7 +187,7 @@ TEST_P(ConditionalRules, EffectsOnEveryField) {
         {"PAR_BaseParameter", "CommsCategory", "0", "CommsCategory", -1},
         {"PAR_BaseParameter", "ScreenNoEdit", "5", "ScreenNoEdit", 0},
     };
-    const int countBefore = G.CurrentRecipe->Count();
+    const int countBefore = Drivers().CurrentRecipe->Count();
     for (const Case& c : cases) {
         const std::string label = std::string(c.field) + " " + c.value.toStdString();
         clsRecipe before = item;
@@ -200,7 +201,7 @@ TEST_P(ConditionalRules, EffectsOnEveryField) {
         }
         item = before;
     }
-    EXPECT_EQ(G.CurrentRecipe->Count(), countBefore);
+    EXPECT_EQ(Drivers().CurrentRecipe->Count(), countBefore);
     AffectedParameterChange("PAR_BaseParameter", "MaxValue", "item", "5"); // identifiers exactly
     EXPECT_EQ(item.MaxValue, 32767);
 }
@@ -208,11 +209,11 @@ TEST_P(ConditionalRules, EffectsOnEveryField) {
 TEST_P(ConditionalRules, DefaultValueGoesToTheDriverRowAndTheValue) {
     target->ScreenText = "zero";
     AffectedParameterChange("PAR_BaseParameter", "DefaultValue", "Target", "250");
-    EXPECT_EQ(G.PAR_BaseParameterRows->Item(2).DefaultValue, 250);
+    EXPECT_EQ(Drivers().PAR_BaseParameterRows->Item(2).DefaultValue, 250);
     EXPECT_EQ(target->Value, 250);
     EXPECT_EQ(target->ScreenText, "zero"); // until the next recalculation
 
     AffectedParameterChange("PAR_BaseParameter", "DefaultValue", "Target", Text(2.5));
-    EXPECT_EQ(G.PAR_BaseParameterRows->Item(2).DefaultValue, 2);
+    EXPECT_EQ(Drivers().PAR_BaseParameterRows->Item(2).DefaultValue, 2);
     EXPECT_EQ(target->Value, 2.5);
 }

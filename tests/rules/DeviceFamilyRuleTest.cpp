@@ -1,5 +1,6 @@
 #include "core/modErrorHandling.h"
 #include "rules/modDeviceFamilyRule.h"
+#include "state/Drivers.h"
 #include "state/Globals.h"
 #include "support/NumberFormats.h"
 #include "support/RulesFixture.h"
@@ -31,7 +32,7 @@ protected:
         d.Parameter("Tree_Temp", 8);
     }
     double Value(const char* id) {
-        for (const clsRecipe& item : *G.CurrentRecipe)
+        for (const clsRecipe& item : *Drivers().CurrentRecipe)
             if (item.BaseParameterID == QLatin1String(id)) return item.Value;
         return -999;
     }

@@ -1,6 +1,7 @@
 // Edits on the fixture driver Dev100 as the loader leaves it, under both number formats.
 #include "model/DriverCollections.h"
 #include "rules/modKnockOn.h"
+#include "state/Drivers.h"
 #include "state/Globals.h"
 #include "state/modDriverLoader.h"
 #include "support/FixtureDriver.h"
@@ -25,9 +26,9 @@ protected:
         G.DeviceName = FixtureDriver::DeviceName;
         NewDriverCollections();
         DriverLoader::Load(FixtureDriver::DriverName);
-        ASSERT_EQ(G.CurrentRecipe->Count(), 3);
+        ASSERT_EQ(Drivers().CurrentRecipe->Count(), 3);
     }
-    clsRecipe& Item(int position) { return G.CurrentRecipe->Item(position); }
+    clsRecipe& Item(int position) { return Drivers().CurrentRecipe->Item(position); }
 
     TempAppFolder app;
 };
@@ -51,7 +52,7 @@ TEST_P(FixtureDriverEdit, InputRangeRulesChangeTheSetPointAndTheAlarm) {
     EXPECT_EQ(range.Value, 1);
     EXPECT_EQ(setpoint.MaxValue, 500); // 1370 from the rule, then 500 from conditional rule 7
     EXPECT_EQ(setpoint.MinValue, -200);
-    EXPECT_EQ(G.PAR_BaseParameterRows->Item(2).DefaultValue, 300);
+    EXPECT_EQ(Drivers().PAR_BaseParameterRows->Item(2).DefaultValue, 300);
     EXPECT_EQ(setpoint.Value, 300);
     EXPECT_EQ(setpoint.ScreenText, "30.0");
     EXPECT_EQ(alarm.ReadOnly, -1);

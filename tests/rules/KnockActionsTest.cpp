@@ -1,6 +1,6 @@
 #include "rules/modKnockOn.h"
 #include "rules/modRecipePrint.h"
-#include "state/Globals.h"
+#include "state/Drivers.h"
 #include "support/NumberFormats.h"
 #include "support/RulesFixture.h"
 
@@ -26,7 +26,7 @@ protected:
         d.KnockIFRule(4, "Marker", "Value", "44");
         d.KnockIFRule(0, "Marker", "Value", "100");
     }
-    cls_PAR_Baseparameter& TargetRow() { return G.PAR_BaseParameterRows->Item(4); }
+    cls_PAR_Baseparameter& TargetRow() { return Drivers().PAR_BaseParameterRows->Item(4); }
 
     RulesFixture d;
     clsRecipe* target = nullptr;
@@ -112,8 +112,8 @@ TEST_P(KnockActions, ActionWordsAndTargets) {
 
     for (const char* word : {"NULL", "Default", "ReadOnly", "KNK4", "EQU2", ""}) {
         PerformKnock(word, "Seven", "99", "KNK4", "99");
-        EXPECT_EQ(G.CurrentRecipe->Item(3).MaxValue, 32767) << word;
-        EXPECT_EQ(G.CurrentRecipe->Item(3).ReadOnly, 0) << word;
+        EXPECT_EQ(Drivers().CurrentRecipe->Item(3).MaxValue, 32767) << word;
+        EXPECT_EQ(Drivers().CurrentRecipe->Item(3).ReadOnly, 0) << word;
         EXPECT_EQ(marker->Value, 0) << word;
     }
     PerformKnock("DEFAULT", "Nobody", "99", "KNK4", "99"); // no target: not even the rule runs
@@ -158,13 +158,13 @@ TEST_P(KnockActions, LimitsAfterARead) {
     EXPECT_EQ(TargetRow().DefaultValue, 5);
     EXPECT_EQ(target->ReadOnly, 0);
     EXPECT_EQ(marker->Value, 0);
-    EXPECT_EQ(G.CurrentRecipe->Item(3).MaxValue, 50);
+    EXPECT_EQ(Drivers().CurrentRecipe->Item(3).MaxValue, 50);
 
     base.Value = 2;
     onOwnValue.TargetMax = "60";
     ReadRecipeChangeMaxMin();
     EXPECT_EQ(target->MinValue, -9);
-    EXPECT_EQ(G.CurrentRecipe->Item(3).MaxValue, 50);
+    EXPECT_EQ(Drivers().CurrentRecipe->Item(3).MaxValue, 50);
 
     base.Value = 3e9; // beyond 32 bits: the pass stops silently
     target->MaxValue = 10;

@@ -1,3 +1,4 @@
+#include "rules/RulesState.h"
 #include "rules/modBaseparam.h"
 #include "state/Globals.h"
 #include "support/RulesFixture.h"
@@ -51,7 +52,7 @@ TEST(RangeRules, EveryInputRangeItemCountsAndWithoutOneNothingChanges) {
     EXPECT_EQ(G.InputRangeUnits, "oC");
     EXPECT_FALSE(G.RangeHasDecimal);
     EXPECT_EQ(G.EngineeringUnits, "bar");
-    EXPECT_FALSE(G.InputRangeChanged);
+    EXPECT_FALSE(RuleState.InputRangeChanged);
 }
 
 TEST(RangeRules, LinearListByPosition) {
@@ -65,7 +66,7 @@ TEST(RangeRules, LinearListByPosition) {
     };
     EXPECT_EQ(getLinearParamCount(), 26);
     for (auto [index, name] : entries) {
-        G.LinearParamIndex = index;
+        RuleState.LinearParamIndex = index;
         EXPECT_EQ(getLinearParamName(), name) << index;
     }
 }
@@ -80,14 +81,14 @@ TEST(RangeRules, LinearTestIgnoresLetterCaseAndHoldsInATemperatureRange) {
     for (auto [id, result] : linear) EXPECT_EQ(fn_chkLinear(id), result) << id;
 
     EXPECT_FALSE(fn_chkLinear("setpoint1"));
-    EXPECT_EQ(G.LinearParamIndex, 13); // left at the match
+    EXPECT_EQ(RuleState.LinearParamIndex, 13); // left at the match
     EXPECT_TRUE(fn_chkLinear("Setpoint3"));
-    EXPECT_EQ(G.LinearParamIndex, 25); // left at the end of a full pass
+    EXPECT_EQ(RuleState.LinearParamIndex, 25); // left at the end of a full pass
 
     G.IsTemperatureRange = true;
-    G.LinearParamIndex = 7;
+    RuleState.LinearParamIndex = 7;
     EXPECT_TRUE(fn_chkLinear("Setpoint1"));
-    EXPECT_EQ(G.LinearParamIndex, 7); // not walked
+    EXPECT_EQ(RuleState.LinearParamIndex, 7); // not walked
 }
 
 TEST(RangeRules, EngineeringUnitsGoToTheLinearParameters) {
@@ -105,7 +106,7 @@ TEST(RangeRules, EngineeringUnitsGoToTheLinearParameters) {
     EXPECT_EQ(offset.ParameterUnits, "bar");
     EXPECT_EQ(lowerCase.ParameterUnits, "oC"); // the list is matched exactly here
     EXPECT_EQ(other.ParameterUnits, "oC");
-    EXPECT_EQ(units.ScreenText, "bar"); // letter case ignored for this one
-    EXPECT_EQ(G.LinearParamIndex, 25);  // the last item is no linear parameter
+    EXPECT_EQ(units.ScreenText, "bar");        // letter case ignored for this one
+    EXPECT_EQ(RuleState.LinearParamIndex, 25); // the last item is no linear parameter
     EXPECT_FALSE(G.RecipeModified);
 }

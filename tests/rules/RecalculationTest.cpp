@@ -1,6 +1,8 @@
 #include "platform/MsgBox.h"
 #include "rules/RulesCommon.h"
+#include "rules/RulesState.h"
 #include "rules/modRecalculatedValues.h"
+#include "state/Drivers.h"
 #include "state/Globals.h"
 #include "support/NumberFormats.h"
 #include "support/RulesFixture.h"
@@ -190,12 +192,12 @@ TEST_P(Recalculation, RangeUnitsFollowTheInputRangeOnceAfterItChanged) {
     EXPECT_EQ(linear.ParameterUnits, "bar"); // a linear parameter keeps its engineering units
     EXPECT_EQ(other.ParameterUnits, "NA");
 
-    G.InputRangeChanged = true;
+    RuleState.InputRangeChanged = true;
     G.InputRangeUnits = "mA";
     ReCalculationValues();
     EXPECT_EQ(linear.ParameterUnits, "mA"); // once, after the range changed
     EXPECT_EQ(plain.ParameterUnits, "bar"); // no marker, no units
-    EXPECT_FALSE(G.InputRangeChanged);
+    EXPECT_FALSE(RuleState.InputRangeChanged);
 
     linear.ParameterUnits = "bar";
     ReCalculationValues();
@@ -212,7 +214,7 @@ TEST_P(Recalculation, AFailureStopsTheWalkAndKeepsTheRangeFlag) {
     clsRecipe& big = d.Parameter("Big", 3e9);
     clsRecipe& after = d.Parameter("After", 12.5);
     big.ScreenText = after.ScreenText = "old";
-    G.InputRangeChanged = true;
+    RuleState.InputRangeChanged = true;
 
     DialogResponder boxes;
     G.ShowErrorBoxes = 1;
@@ -220,12 +222,12 @@ TEST_P(Recalculation, AFailureStopsTheWalkAndKeepsTheRangeFlag) {
     EXPECT_EQ(before.Value, 12);
     EXPECT_EQ(after.Value, 12.5);
     EXPECT_EQ(after.ScreenText, "old");
-    EXPECT_TRUE(G.InputRangeChanged);
+    EXPECT_TRUE(RuleState.InputRangeChanged);
     EXPECT_EQ(boxes.MsgBoxPrompts(), QStringList{"Error In ErrmodfontReCalculationValuesHandler"});
 
     NewDriverCollections();
     ReCalculationValues(); // an empty recipe only clears the flag
-    EXPECT_FALSE(G.InputRangeChanged);
+    EXPECT_FALSE(RuleState.InputRangeChanged);
 }
 
 TEST_P(Recalculation, ChangeScreenTextActsOnTheFirstExactItem) {

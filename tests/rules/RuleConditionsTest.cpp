@@ -1,4 +1,5 @@
 #include "rules/modKnockIF.h"
+#include "state/Drivers.h"
 #include "support/NumberFormats.h"
 #include "support/RulesFixture.h"
 
@@ -193,7 +194,7 @@ TEST_P(RuleConditions, LinksComeFromTheFirstOptionRow) {
     word->NumberOfBits = 9;
     equation->NoOfParameters = 4;
     d.Option("P", 1, "", 1, 1); // a later row with other links is not used
-    G.DAT_BitWiseRows->Item(1).NumberOfBits = 3;
+    Drivers().DAT_BitWiseRows->Item(1).NumberOfBits = 3;
     EXPECT_TRUE(KnockIF("DAT_BitWise", "NumberOfBits", "P", "=", 9));
     EXPECT_FALSE(KnockIF("DAT_BitWise", "NumberOfBits", "P", "=", 3));
     EXPECT_TRUE(KnockIF("DAT_ValueEquations", "NoOfParameters", "P", "=", 4));

@@ -2,6 +2,7 @@
 #include "rules/modKnockOn.h"
 #include "rules/modRecalculatedValues.h"
 #include "rules/modRecipePrint.h"
+#include "state/Drivers.h"
 #include "state/Globals.h"
 #include "support/RulesFixture.h"
 
@@ -26,12 +27,13 @@ QString Answers(const QString& id) {
     QStringList all;
     for (int32_t p : Rules::RecipePositions(id)) all << QString::number(p);
     out << all.join(',');
-    out << QString::number(position(Rules::FirstRecipeItem(id), *G.CurrentRecipe));
-    out << QString::number(position(Rules::FirstRecipeItemIgnoringCase(id), *G.CurrentRecipe));
-    out << QString::number(position(Rules::FirstOptionRow(id), *G.DAT_BaseParameterRows));
+    out << QString::number(position(Rules::FirstRecipeItem(id), *Drivers().CurrentRecipe));
+    out << QString::number(position(Rules::FirstRecipeItemIgnoringCase(id), *Drivers().CurrentRecipe));
+    out << QString::number(position(Rules::FirstOptionRow(id), *Drivers().DAT_BaseParameterRows));
     out << QString::number(Rules::FirstOptionPositionIgnoringCase(id));
     for (int32_t value : {1, 2, 3})
-        out << QString::number(position(Rules::FirstOptionRowWithValue(id, value), *G.DAT_BaseParameterRows));
+        out << QString::number(
+            position(Rules::FirstOptionRowWithValue(id, value), *Drivers().DAT_BaseParameterRows));
     out << QString::number(Rules::FirstParameterRowPosition(id));
     QStringList relations;
     for (int32_t p : Rules::RelationPositions(id)) relations << QString::number(p);
@@ -51,10 +53,10 @@ const QStringList Queries{"a", "A", "b", "B", "c", "", "Stra\u00dfe", "STRASSE",
 // The lookups by recipe position, as text.
 QString AnswersFor(int32_t position) {
     QStringList out;
-    out << QString::number(PositionOf(Rules::FirstRecipeItemFor(position), *G.CurrentRecipe));
+    out << QString::number(PositionOf(Rules::FirstRecipeItemFor(position), *Drivers().CurrentRecipe));
     for (int32_t value : {1, 2, 3})
         out << QString::number(
-            PositionOf(Rules::FirstOptionRowWithValueFor(position, value), *G.DAT_BaseParameterRows));
+            PositionOf(Rules::FirstOptionRowWithValueFor(position, value), *Drivers().DAT_BaseParameterRows));
     out << QString::number(Rules::FirstOptionPositionIgnoringCaseFor(position));
     return out.join(' ');
 }
@@ -62,7 +64,7 @@ QString AnswersFor(int32_t position) {
 QStringList AllAnswers() {
     QStringList answers;
     for (const QString& id : Queries) answers << id + ": " + Answers(id);
-    for (int32_t p = 1; p <= G.CurrentRecipe->Count(); ++p)
+    for (int32_t p = 1; p <= Drivers().CurrentRecipe->Count(); ++p)
         answers << "#" + QString::number(p) + ": " + AnswersFor(p);
     for (int32_t number : {1, 2, 3})
         answers << "IF" + QString::number(number) + ": " +
@@ -116,16 +118,16 @@ TEST(RuleLookups, IndexAnswersAsTheWalks) {
     EXPECT_EQ(Indexed(), walked);
 
     // Changes between scopes: a renamed item, an added one, rows of a new driver.
-    G.CurrentRecipe->Item(1).BaseParameterID = "c";
-    G.PAR_BaseParameterRows->Item(3).BaseParameterID = "B";
+    Drivers().CurrentRecipe->Item(1).BaseParameterID = "c";
+    Drivers().PAR_BaseParameterRows->Item(3).BaseParameterID = "B";
     d.Parameter("b");
     d.Option("B", 2);
-    G.DAT_LinkedRelationsRows->Item(1).BaseParameterID = "a";
+    Drivers().DAT_LinkedRelationsRows->Item(1).BaseParameterID = "a";
     d.Relation("b", "NULL", 0, "a", "NULL", 0, "DATA");
-    G.KNK_BaseParameterRows->Item(2).BaseParameterID = "a";
-    G.KNK_KnockIFRows->Item(3).KnockIFID = 3;
+    Drivers().KNK_BaseParameterRows->Item(2).BaseParameterID = "a";
+    Drivers().KNK_KnockIFRows->Item(3).KnockIFID = 3;
     d.KnockIFRule(1);
-    G.DAT_BitWiseRows->Item(1).BitWiseID = 3;
+    Drivers().DAT_BitWiseRows->Item(1).BitWiseID = 3;
     EXPECT_EQ(Indexed(), Walked());
     NewDriverCollections();
     d.Parameter("A");
@@ -150,7 +152,7 @@ TEST(RuleLookups, RememberedPlacesFollowTheirTextAndTheOptions) {
         EXPECT_EQ(Rules::FirstOptionPositionIgnoringCaseAt(text, 5), 1);
         EXPECT_EQ(Rules::FirstOptionPositionIgnoringCaseAt(shared, 5), 2);
     }
-    G.DAT_BaseParameterRows->Item(2).BaseParameterID = "c";
+    Drivers().DAT_BaseParameterRows->Item(2).BaseParameterID = "c";
     Rules::LookupScope scope;
     EXPECT_EQ(Rules::FirstOptionPositionIgnoringCaseAt(shared, 5), 0);
 }
@@ -237,14 +239,14 @@ void BuildTrickyDriver() {
 // The whole recipe, the driver defaults and the number-format state, as text.
 QStringList Snapshot() {
     QStringList out;
-    for (const clsRecipe& item : *G.CurrentRecipe) {
+    for (const clsRecipe& item : *Drivers().CurrentRecipe) {
         QStringList fields;
         for (int k = 0; k < int(clsRecipe::Columns.size()); ++k) fields << item.ColumnValue(k).toString();
         out << fields.join('|');
     }
-    for (const cls_PAR_Baseparameter& row : *G.PAR_BaseParameterRows)
+    for (const cls_PAR_Baseparameter& row : *Drivers().PAR_BaseParameterRows)
         out << QString::number(row.DefaultValue);
-    for (const cls_DAT_BitWise& row : *G.DAT_BitWiseRows)
+    for (const cls_DAT_BitWise& row : *Drivers().DAT_BitWiseRows)
         out << QString::number(row.Bit1) + QString::number(row.Bit3);
     out << QString::number(G.DecimalPointPosition) << G.InputRangeUnits << G.EngineeringUnits
         << QString::number(G.IsTemperatureRange) << QString::number(G.RangeHasDecimal);

@@ -1,6 +1,8 @@
+#include "rules/RulesState.h"
 #include "rules/modKnockOn.h"
 #include "rules/modRecalculatedValues.h"
 #include "rules/modWarning.h"
+#include "state/Drivers.h"
 #include "state/Globals.h"
 #include "support/NumberFormats.h"
 #include "support/RulesFixture.h"
@@ -134,12 +136,12 @@ TEST_P(ValueAccess, GetParamValueReadsAParameterOrANumber) {
     d.Parameter("Setpoint1", 99); // a second item with the same name is never read
 
     EXPECT_EQ(getParamValue("Setpoint1"), 1234.0f);
-    EXPECT_EQ(G.ParamFound, 1);
+    EXPECT_EQ(RuleState.ParamFound, 1);
     EXPECT_EQ(getParamValue("SETPOINT1"), 1234.0f); // letter case ignored
     EXPECT_EQ(getParamValue("gain"), 0.1f);         // in single precision
 
     EXPECT_EQ(getParamValue(Text(12.5)), 12.5f);
-    EXPECT_EQ(G.ParamFound, 0);
+    EXPECT_EQ(RuleState.ParamFound, 0);
     EXPECT_EQ(getParamValue(Text(-3)), -3.0f);
     EXPECT_EQ(getParamValue(" " + Text(1.5e3) + " "), 1500.0f);
     // A driver's number reads alike in every format (a point or one comma, no grouping); a
@@ -151,22 +153,22 @@ TEST_P(ValueAccess, GetParamValueReadsAParameterOrANumber) {
     EXPECT_EQ(getParamValue("Setpoint"), 0.0f);
     EXPECT_EQ(getParamValue("Setpoint1 "), 0.0f);
     EXPECT_EQ(getParamValue(""), 0.0f);
-    EXPECT_EQ(G.ParamFound, 0);
+    EXPECT_EQ(RuleState.ParamFound, 0);
 }
 
 TEST_P(ValueAccess, GetParamIDLeavesThePositionOfTheFirstMatch) {
     RulesFixture d;
     getParamID("Anything");
-    EXPECT_EQ(G.ParamIDIndex, 1); // an empty list
+    EXPECT_EQ(RuleState.ParamIDIndex, 1); // an empty list
 
     for (int i = 1; i <= 40; ++i) d.Option(QStringLiteral("P%1").arg(i), int16_t(i));
     getParamID("Absent");
-    EXPECT_EQ(G.ParamIDIndex, 41);
+    EXPECT_EQ(RuleState.ParamIDIndex, 41);
     d.Option("P7", 70);
     getParamID("p7");
-    EXPECT_EQ(G.ParamIDIndex, 7);
+    EXPECT_EQ(RuleState.ParamIDIndex, 7);
     getParamID("P7 ");
-    EXPECT_EQ(G.ParamIDIndex, 42);
+    EXPECT_EQ(RuleState.ParamIDIndex, 42);
 }
 
 // Positions of the walks are 16-bit: a collection of more than 32767 items makes every lookup
@@ -175,20 +177,20 @@ TEST(ValueAccessWalks, MoreThan32767ItemsFailSilently) {
     RulesFixture d;
     d.Parameter("First", 5);
     d.Option("First", 3, "Three");
-    for (int i = 0; i < 32767; ++i) G.DAT_BaseParameterRows->Add({}, "Filler", 0, 1, 1, {}, 0, 0);
-    ASSERT_EQ(G.DAT_BaseParameterRows->Count(), 32768);
+    for (int i = 0; i < 32767; ++i) Drivers().DAT_BaseParameterRows->Add({}, "Filler", 0, 1, 1, {}, 0, 0);
+    ASSERT_EQ(Drivers().DAT_BaseParameterRows->Count(), 32768);
 
-    G.ParamIDIndex = 99;
+    RuleState.ParamIDIndex = 99;
     getParamID("First");
-    EXPECT_EQ(G.ParamIDIndex, 99);
+    EXPECT_EQ(RuleState.ParamIDIndex, 99);
     EXPECT_EQ(getValue("First", "Three"), 0);
     EXPECT_EQ(RetrieveValue("First"), 5); // the recipe itself is small
 
     for (int i = 0; i < 32767; ++i)
-        G.CurrentRecipe->Add({}, "Filler", 0, {}, 0, 0, 0, {}, 0, {}, 0, {}, {}, {}, 0, 0, 0, 0, {}, {}, {},
-                             0);
+        Drivers().CurrentRecipe->Add({}, "Filler", 0, {}, 0, 0, 0, {}, 0, {}, 0, {}, {}, {}, 0, 0, 0, 0, {},
+                                     {}, {}, 0);
     EXPECT_EQ(RetrieveValue("First"), 0);
     EXPECT_EQ(getParamValue("First"), 0.0f);
     SetRecipeValue("First", 8);
-    EXPECT_EQ(G.CurrentRecipe->Item(1).Value, 5.0);
+    EXPECT_EQ(Drivers().CurrentRecipe->Item(1).Value, 5.0);
 }

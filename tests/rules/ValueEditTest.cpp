@@ -1,7 +1,9 @@
 #include "platform/BusyCursor.h"
 #include "platform/MsgBox.h"
+#include "rules/RulesState.h"
 #include "rules/modDeviceFamilyRule.h"
 #include "rules/modKnockOn.h"
+#include "state/Drivers.h"
 #include "state/Globals.h"
 #include "support/NumberFormats.h"
 #include "support/RulesFixture.h"
@@ -83,7 +85,7 @@ TEST_P(ValueEdit, TypedNumbersByTheDecimalPointRules) {
         G.RangeHasDecimal = c.rangeHasDecimal;
         G.IsTemperatureRange = c.temperature;
         G.DecimalPointPosition = c.position;
-        G.KNK_BaseParameterRows = std::make_shared<coll_KNK_BaseParameter>();
+        Drivers().KNK_BaseParameterRows = std::make_shared<coll_KNK_BaseParameter>();
         ExpectCode(c.code);
 
         Knockon("P", c.text, "TEXT");
@@ -178,15 +180,15 @@ TEST_P(ValueEdit, InputRangeEditSetsTheNumberFormat) {
         EXPECT_EQ(G.InputRangeUnits, c.units) << c.text;
         EXPECT_EQ(G.RangeHasDecimal, c.decimal) << c.text;
         EXPECT_EQ(G.EngineeringUnits, "NA") << c.text;
-        EXPECT_TRUE(G.InputRangeChanged) << c.text;
+        EXPECT_TRUE(RuleState.InputRangeChanged) << c.text;
     }
     ApplyParameterChange("Universal_Input_Range", "Type K oC", "COMBO");
     EXPECT_EQ(units.ParameterUnits, "oC");
-    EXPECT_FALSE(G.InputRangeChanged);
+    EXPECT_FALSE(RuleState.InputRangeChanged);
 
     Knockon("universal_input_range", "0.0-10.0V", "COMBO"); // letter case counts
     EXPECT_TRUE(G.IsTemperatureRange);
-    EXPECT_FALSE(G.InputRangeChanged);
+    EXPECT_FALSE(RuleState.InputRangeChanged);
 }
 
 TEST_P(ValueEdit, DecimalPointPositionFollowsItsParameter) {
@@ -228,7 +230,7 @@ TEST_P(ValueEdit, TargetConditionAndConditionalRuleByKind) {
         {"COMBO", "Three", 1, true, 1}, {"COMBO", "Three", 2, true, 0},
     };
     for (const Case& c : cases) {
-        G.KNK_BaseParameterRows = std::make_shared<coll_KNK_BaseParameter>();
+        Drivers().KNK_BaseParameterRows = std::make_shared<coll_KNK_BaseParameter>();
         cls_KNK_BaseParameter& rule = d.KnockOn("P", "T", "readonly");
         rule.ConditionalTarget = "=";
         rule.CompareTargetValue = 3;

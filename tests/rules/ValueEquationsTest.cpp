@@ -1,4 +1,5 @@
 #include "rules/modRecalculatedValues.h"
+#include "state/Drivers.h"
 #include "support/NumberFormats.h"
 #include "support/RulesFixture.h"
 

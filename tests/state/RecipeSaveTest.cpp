@@ -3,6 +3,7 @@
 #include "state/RecipeSave.h"
 #include "model/modRecipeFile.h"
 #include "platform/MsgBox.h"
+#include "state/Drivers.h"
 #include "state/Globals.h"
 #include "support/FileBytes.h"
 #include "support/RulesFixture.h"
@@ -95,7 +96,7 @@ TEST_F(RecipeSave, ACancelledDialogWritesAndChangesNothing) {
 TEST_F(RecipeSave, AFailedWriteKeepsTheOldFileAndIsGivenBack) {
     // Save As and Save, with the debug switch on: its box is the only one the engine shows.
     G.ShowErrorBoxes = 1;
-    G.CurrentRecipe->Item(1).BaseParameterID = "2 x"; // no XML name
+    Drivers().CurrentRecipe->Item(1).BaseParameterID = "2 x"; // no XML name
     const QString path = folder + "b.xml";
     WriteBytes(path, "old");
     files = {path};
@@ -116,7 +117,7 @@ TEST_F(RecipeSave, AFailedWriteKeepsTheOldFileAndIsGivenBack) {
                                                   "Error In  ErrReadRecipeSaveRecipeToFileHandler"}));
 
     // A failure after the write (in AfterWrite) leaves the file written.
-    G.CurrentRecipe->Item(1).BaseParameterID = "Input_Range";
+    Drivers().CurrentRecipe->Item(1).BaseParameterID = "Input_Range";
     RecipeSaveSteps steps = Steps();
     steps.AfterWrite = [](const QString&) { throw AppError(5, {}, "late"); };
     const RecipeSaveResult late = SaveRecipe(steps);

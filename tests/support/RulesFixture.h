@@ -10,7 +10,7 @@
 
 #include "core/modNumbers.h"
 #include "model/DriverCollections.h"
-#include "state/Globals.h"
+#include "state/Drivers.h"
 
 #include <QString>
 #include <QStringList>
@@ -29,16 +29,17 @@ public:
     // -32768..32767, display kind "TEXT".
     clsRecipe& Parameter(const QString& id, double value = 0,
                          const QString& displayType = QStringLiteral("TEXT")) {
-        const int32_t position = G.CurrentRecipe->Count() + 1;
+        const int32_t position = Drivers().CurrentRecipe->Count() + 1;
         const QString key = QString::number(position);
         const int32_t whole = Numbers::WholeNumber32(std::clamp(value, -2147483648.0, 2147483647.0));
-        G.PAR_BaseParameterRows->Add(key, id, 100 + position, id, -1, 0, whole, Numbers::NumberText(value), 0,
-                                     {}, 0, {}, QStringLiteral("General"), QStringLiteral("Configuration"),
-                                     -1, 0, 32767, -32768, {}, {}, displayType, -1);
-        clsRecipe& item =
-            G.CurrentRecipe->Add(key, id, 100 + position, id, -1, 0, whole, Numbers::NumberText(value), 0, {},
-                                 0, {}, QStringLiteral("General"), QStringLiteral("Configuration"), -1, 0,
-                                 32767, -32768, {}, {}, displayType, -1);
+        Drivers().PAR_BaseParameterRows->Add(key, id, 100 + position, id, -1, 0, whole,
+                                             Numbers::NumberText(value), 0, {}, 0, {},
+                                             QStringLiteral("General"), QStringLiteral("Configuration"), -1,
+                                             0, 32767, -32768, {}, {}, displayType, -1);
+        clsRecipe& item = Drivers().CurrentRecipe->Add(
+            key, id, 100 + position, id, -1, 0, whole, Numbers::NumberText(value), 0, {}, 0, {},
+            QStringLiteral("General"), QStringLiteral("Configuration"), -1, 0, 32767, -32768, {}, {},
+            displayType, -1);
         item.Value = value;
         return item;
     }
@@ -47,17 +48,17 @@ public:
     // bit-wise links (1 for none).
     cls_DAT_BaseParameter& Option(const QString& id, int16_t value, const QString& text = {},
                                   int32_t valueEquation = 1, int32_t bitWiseID = 1) {
-        return G.DAT_BaseParameterRows->Add(NextKey(*G.DAT_BaseParameterRows), id, value, valueEquation,
-                                            bitWiseID, text, 0, -1);
+        return Drivers().DAT_BaseParameterRows->Add(NextKey(*Drivers().DAT_BaseParameterRows), id, value,
+                                                    valueEquation, bitWiseID, text, 0, -1);
     }
 
     // A bit-wise row: bit n is described by descriptions[n - 1]; NumberOfBits and BitLast are the
     // number of descriptions, BitFirst 1, every flag clear.
     cls_DAT_BitWise& BitWise(int32_t bitWiseID, const QStringList& descriptions) {
         const auto bits = int16_t(descriptions.size());
-        cls_DAT_BitWise& row = G.DAT_BitWiseRows->Add(
-            NextKey(*G.DAT_BitWiseRows), bitWiseID, bits, 1, bits, 0, {}, 0, {}, 0, {}, 0, {}, 0, {}, 0, {},
-            0, {}, 0, {}, 0, {}, 0, {}, 0, {}, 0, {}, 0, {}, 0, {}, 0, {}, 0, {}, -1);
+        cls_DAT_BitWise& row = Drivers().DAT_BitWiseRows->Add(
+            NextKey(*Drivers().DAT_BitWiseRows), bitWiseID, bits, 1, bits, 0, {}, 0, {}, 0, {}, 0, {}, 0, {},
+            0, {}, 0, {}, 0, {}, 0, {}, 0, {}, 0, {}, 0, {}, 0, {}, 0, {}, 0, {}, 0, {}, -1);
         for (int n = 1; n <= descriptions.size() && n <= 16; ++n)
             row.SetColumnValue(cls_DAT_BitWise::ColumnIndex(QStringLiteral("Bit%1Description").arg(n)),
                                descriptions[n - 1]);
@@ -69,9 +70,9 @@ public:
     cls_DAT_ValueEquations& Equation(int32_t equationID, const QStringList& terms) {
         QStringList t = terms;
         while (t.size() < 11) t << QString();
-        return G.DAT_ValueEquationsRows->Add(NextKey(*G.DAT_ValueEquationsRows), equationID,
-                                             int32_t((terms.size() + 1) / 2), t[0], t[1], t[2], t[3], t[4],
-                                             t[5], t[6], t[7], t[8], t[9], t[10], -1);
+        return Drivers().DAT_ValueEquationsRows->Add(NextKey(*Drivers().DAT_ValueEquationsRows), equationID,
+                                                     int32_t((terms.size() + 1) / 2), t[0], t[1], t[2], t[3],
+                                                     t[4], t[5], t[6], t[7], t[8], t[9], t[10], -1);
     }
 
     // A linked relation: when base compares by conditionalBase with value and linked compares
@@ -80,17 +81,18 @@ public:
                                       const QString& linked, const QString& conditionalLinked,
                                       int32_t linkedValue,
                                       const QString& linkType = QStringLiteral("PARAMETER")) {
-        const int32_t id = G.DAT_LinkedRelationsRows->Count() + 1;
-        return G.DAT_LinkedRelationsRows->Add(QString::number(id), id, base, conditionalBase, value, linked,
-                                              conditionalLinked, linkedValue, linkType, -1);
+        const int32_t id = Drivers().DAT_LinkedRelationsRows->Count() + 1;
+        return Drivers().DAT_LinkedRelationsRows->Add(QString::number(id), id, base, conditionalBase, value,
+                                                      linked, conditionalLinked, linkedValue, linkType, -1);
     }
 
     // A knock-on rule of base on target with the action; both conditions "NULL" (always hold),
     // no limits or default texts, no conditional rule (KnockIFID 0).
     cls_KNK_BaseParameter& KnockOn(const QString& base, const QString& target, const QString& action) {
-        const int32_t id = G.KNK_BaseParameterRows->Count() + 1;
-        return G.KNK_BaseParameterRows->Add(QString::number(id), id, base, QStringLiteral("NULL"), 0, target,
-                                            QStringLiteral("NULL"), 0, {}, {}, {}, action, 0, -1);
+        const int32_t id = Drivers().KNK_BaseParameterRows->Count() + 1;
+        return Drivers().KNK_BaseParameterRows->Add(QString::number(id), id, base, QStringLiteral("NULL"), 0,
+                                                    target, QStringLiteral("NULL"), 0, {}, {}, {}, action, 0,
+                                                    -1);
     }
 
     // A conditional rule whose five conditions are all table "NULL" (always hold) with the
@@ -100,16 +102,17 @@ public:
         const QString null = QStringLiteral("NULL");
         const QString andWord = QStringLiteral("and");
         const QString zero = QStringLiteral("0");
-        return G.KNK_KnockIFRows->Add(
-            NextKey(*G.KNK_KnockIFRows), knockIFID, 5, null, {}, {}, {}, zero, andWord, null, {}, {}, {},
-            zero, andWord, null, {}, {}, {}, zero, andWord, null, {}, {}, {}, zero, andWord, null, {}, {}, {},
-            zero, QStringLiteral("PAR_BaseParameter"), affectedParameterID, affectedField, affectedValue, -1);
+        return Drivers().KNK_KnockIFRows->Add(NextKey(*Drivers().KNK_KnockIFRows), knockIFID, 5, null, {}, {},
+                                              {}, zero, andWord, null, {}, {}, {}, zero, andWord, null, {},
+                                              {}, {}, zero, andWord, null, {}, {}, {}, zero, andWord, null,
+                                              {}, {}, {}, zero, QStringLiteral("PAR_BaseParameter"),
+                                              affectedParameterID, affectedField, affectedValue, -1);
     }
 
     // An expert category at the top level.
     cls_PAR_ExpertCategory& Category(const QString& name, const QString& displayText) {
-        return G.PAR_ExpertCategoryRows->Add(NextKey(*G.PAR_ExpertCategoryRows), name, displayText, 0, {},
-                                             -1);
+        return Drivers().PAR_ExpertCategoryRows->Add(NextKey(*Drivers().PAR_ExpertCategoryRows), name,
+                                                     displayText, 0, {}, -1);
     }
 
 private:

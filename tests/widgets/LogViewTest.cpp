@@ -6,7 +6,6 @@
 #include "platform/Display.h"
 #include "platform/MsgBox.h"
 #include "platform/RichTextBox.h"
-#include "state/Globals.h"
 #include "support/FileBytes.h"
 #include "support/FileSizeLimit.h"
 #include "support/KeyTexts.h"

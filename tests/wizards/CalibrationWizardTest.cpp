@@ -1,8 +1,10 @@
 // The calibration wizard against the test device: a run's frames and log, its end by pass, fail
 // or time-out, Cancel and closing at its checkpoints, and the screen rules.
 #include "app/frmSelect.h"
+#include "comms/CommsState.h"
 #include "comms/modFile.h"
 #include "model/DriverCollections.h"
+#include "state/Drivers.h"
 #include "state/Globals.h"
 #include "state/modDriverLoader.h"
 #include "support/CommsLine.h"
@@ -137,7 +139,7 @@ TEST_F(CalibrationWizard, AFullRunWritesTheRangeCountsDownUnlocksAndPollsToAPass
     // The unlock code stays off the log and the frame tables.
     EXPECT_FALSE(log.contains("A5,A5"));
     EXPECT_FALSE(log.contains("A5A5"));
-    for (const QString& piece : G.SentFrameHex) EXPECT_NE(piece, "A5");
+    for (const QString& piece : Comm.SentFrameHex) EXPECT_NE(piece, "A5");
 }
 
 TEST_F(CalibrationWizard, AnEightDigitUnlockCodeSendsItsLastFourDigits) {
@@ -251,7 +253,7 @@ TEST_F(CalibrationWizard, PollsWithoutAGoodReplyTimeTheRunOut) {
     // parameter already holds the pass value: no poll has a result.
     device.ScriptCalibration(301, 302, {1});
     device.SetFault(3, 302, TestDevice::Fault::Exception(2));
-    for (clsRecipe& item : *G.CurrentRecipe)
+    for (clsRecipe& item : *Drivers().CurrentRecipe)
         if (item.BaseParameterID == "Cal_Status") item.Value = 1;
     Run([&](Wizard& w) {
         GoTo(w, 3);
@@ -269,7 +271,7 @@ TEST_F(CalibrationWizard, ASilentPollHasNoResultAndTheNextOneCounts) {
     TestDevice::Fault silence = TestDevice::Fault::Of(TestDevice::FaultKind::Silence);
     silence.Times = 2; // both attempts of the first poll
     device.SetFault(3, 302, silence);
-    for (clsRecipe& item : *G.CurrentRecipe)
+    for (clsRecipe& item : *Drivers().CurrentRecipe)
         if (item.BaseParameterID == "Cal_Status") item.Value = 2; // the fail value, stale
     Run([&](Wizard& w) {
         GoTo(w, 3);

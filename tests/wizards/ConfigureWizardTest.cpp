@@ -2,6 +2,7 @@
 // items into slots, and the editors, over the fixture driver's wizard variant.
 #include "core/modNumbers.h"
 #include "model/DriverCollections.h"
+#include "state/Drivers.h"
 #include "state/Globals.h"
 #include "state/modDriverLoader.h"
 #include "support/FixtureDriver.h"
@@ -66,7 +67,7 @@ protected:
     }
 
     static clsRecipe& Item(const QString& id) {
-        for (clsRecipe& item : *G.CurrentRecipe)
+        for (clsRecipe& item : *Drivers().CurrentRecipe)
             if (item.BaseParameterID == id) return item;
         throw std::runtime_error("no recipe item " + id.toStdString());
     }
@@ -349,7 +350,7 @@ TEST_F(ConfigureWizard, TheAuxiliaryRuleRunsForTheFirstItemOnly) {
         Item("Aux_Temp").Value = 0;
         Item("Tree_Temp").Value = 5;
         cls_WIZ_Screens* found = nullptr;
-        for (cls_WIZ_Screens& r : *G.WIZ_ScreensRows)
+        for (cls_WIZ_Screens& r : *Drivers().WIZ_ScreensRows)
             if (r.WizardID == "WIZ3" && r.ScreenID == "3") found = &r;
         ASSERT_NE(found, nullptr);
         cls_WIZ_Screens& row = *found;

@@ -4,6 +4,7 @@
 #include "comms/modFile.h"
 #include "comms/modStatusPanel.h"
 #include "model/DriverCollections.h"
+#include "state/Drivers.h"
 #include "state/Globals.h"
 #include "state/modDriverLoader.h"
 #include "support/CommsLine.h"
@@ -53,7 +54,7 @@ protected:
         select->cmbDrivers->addItem(FixtureDriver::DriverName);
     }
     static void SetValue(const QString& id, double value) {
-        for (clsRecipe& item : *G.CurrentRecipe)
+        for (clsRecipe& item : *Drivers().CurrentRecipe)
             if (item.BaseParameterID == id) item.Value = value;
     }
 

@@ -3,6 +3,7 @@
 #include "app/frmSelect.h"
 #include "comms/DriverLoad.h"
 #include "comms/modFile.h"
+#include "state/Drivers.h"
 #include "state/Globals.h"
 #include "support/CommsLine.h"
 #include "support/LanguageTable.h"
