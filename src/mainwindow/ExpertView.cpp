@@ -264,7 +264,7 @@ QTreeWidgetItem* FindNode(QTreeWidget* tree, const QString& key) {
 class ExpertViewEvents : public QObject {
 public:
     ExpertViewEvents(ExpertView& w, QAction* showAll) : QObject(&w), m_w(w) {
-        setObjectName(QStringLiteral("ExpertViewEvents"));
+        Named(this, QStringLiteral("ExpertViewEvents"));
         QTreeWidget* tree = w.trvExpert;
         tree->setItemDelegate(new LabelDelegate(w, tree));
         tree->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
@@ -433,9 +433,7 @@ void ExpertView::Build() {
     const int periodLeft = PixelsToTwips(cmdUpdate->x()) - 60 - periodWidth;
     lblCurrentStatus = MakeControl<QLabel>(watch, "lblCurrentStatus", 120, rowTop, periodLeft - 240, 375);
     lblCurrentStatus->setWordWrap(true);
-    QFont statusFont = lblCurrentStatus->font();
-    statusFont.setPointSizeF(7.5);
-    lblCurrentStatus->setFont(statusFont);
+    ChangeFont(lblCurrentStatus, 7.5);
     lblCurrentStatus->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     cboTimePeriod = MakeControl<QComboBox>(watch, "cboTimePeriod", periodLeft, rowTop, periodWidth, 375);
     cboTimePeriod->hide();

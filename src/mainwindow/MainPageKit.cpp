@@ -20,9 +20,7 @@ QLabel* HeaderLabel(QWidget* page, const char* name, int left, int top, int widt
     QPalette p = l->palette();
     p.setColor(QPalette::Window, BgrColor(HeaderYellow));
     l->setPalette(p);
-    QFont f = l->font();
-    f.setBold(true);
-    l->setFont(f);
+    ChangeFont(l, 0, true);
     l->setAlignment((centred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
     return l;
 }

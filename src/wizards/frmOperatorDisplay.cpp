@@ -53,10 +53,7 @@ frmOperatorDisplay::frmOperatorDisplay()
     }
     lblOperatorDisp = MakeControl<QLabel>(this, "lblOperatorDisp", 120, 240, 5295, 375);
     {
-        QFont f = lblOperatorDisp->font();
-        f.setBold(true);
-        f.setPointSizeF(9.75);
-        lblOperatorDisp->setFont(f);
+        ChangeFont(lblOperatorDisp, 9.75, true);
         QPalette p = lblOperatorDisp->palette();
         p.setColor(QPalette::WindowText, Qt::white);
         lblOperatorDisp->setPalette(p);
