@@ -112,6 +112,13 @@ class ResetState : public ::testing::EmptyTestEventListener {
     void OnTestEnd(const ::testing::TestInfo&) override {
 #ifdef PARVANE_WINDOW_TESTS
         CloseWindows();
+        // QTest's double click on a widget sends no release, so the button stays held for QTest
+        // and the application; the next test's pointer moves would then be drags.
+        if (QGuiApplication::mouseButtons() != Qt::NoButton) {
+            QWidget sink;
+            QTest::mouseRelease(&sink, Qt::LeftButton);
+        }
+        QTestPrivate::qtestMouseButtons = Qt::NoButton;
 #endif
         ClosePorts();
         Globals::Reset();
