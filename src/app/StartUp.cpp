@@ -1,10 +1,12 @@
 #include "app/StartUp.h"
 
 #include "app/frmSplash.h"
+#include "core/StartFailureTexts.h"
 #include "platform/EndProgram.h"
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QLocale>
 #include <QLockFile>
 #include <QScreen>
 #include <QStandardPaths>
@@ -32,6 +34,27 @@ std::optional<int> Run() {
 void End(int exitCode) {
     EndProgram(exitCode);
     throw ProgramEnded{exitCode};
+}
+
+const char* FailureSentence(const QString& language) {
+    struct Sentence {
+        const char* language;
+        QLocale::Language desktop;
+        const char* text;
+    };
+    static const Sentence sentences[] = {
+        {"English", QLocale::English, StartFailureTexts::English},
+        {"French", QLocale::French, StartFailureTexts::French},
+        {"German", QLocale::German, StartFailureTexts::German},
+        {"Italian", QLocale::Italian, StartFailureTexts::Italian},
+        {"Spanish", QLocale::Spanish, StartFailureTexts::Spanish},
+    };
+    for (const Sentence& s : sentences)
+        if (language.compare(QLatin1String(s.language), Qt::CaseInsensitive) == 0) return s.text;
+    const QLocale::Language desktop = QLocale().language();
+    for (const Sentence& s : sentences)
+        if (s.desktop == desktop) return s.text;
+    return StartFailureTexts::English;
 }
 
 QSize ScreenSize() {

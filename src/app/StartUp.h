@@ -21,6 +21,11 @@ struct ProgramEnded {
 // Ends the program with that code; throws ProgramEnded when ending is intercepted.
 [[noreturn]] void End(int exitCode);
 
+// The start-up's failure sentence (UTF-8, "%1" for the reason) for a failure before the settings
+// database gave the texts: in `language` when it is one of the five interface languages, else in
+// the desktop's language when that is one of them, else in English.
+const char* FailureSentence(const QString& language);
+
 // The size of the primary screen in logical pixels; tests set their own source.
 QSize ScreenSize();
 void SetScreenSizeSource(std::function<QSize()> source);

@@ -50,13 +50,15 @@ QPixmap Picture(const QString& relativePath) {
     return pm;
 }
 
-// The start-up's failure box: the text "MA11" when the texts hold it, else a fixed English text
-// that names the failure.
+// The start-up's failure box: the text "MA11" when the texts hold it, else the built-in sentence
+// that names the failure, in the language of the settings when they were read that far, else in
+// the desktop's language.
 void FailureBox(const QString& reason) {
     if (G.LanguageTexts.Contains(QStringLiteral("MA11")))
         MsgBox(G.LanguageTexts.Item(QStringLiteral("MA11")), vbOKOnly);
     else
-        MsgBox(QStringLiteral("Vantor Parvane could not start: %1").arg(reason), vbOKOnly | vbCritical);
+        MsgBox(QString::fromUtf8(StartUp::FailureSentence(G.LanguageName)).arg(reason),
+               vbOKOnly | vbCritical);
 }
 
 } // namespace
@@ -184,7 +186,9 @@ void frmSplash::Form_Load() {
     } catch (const StartUp::ProgramEnded&) {
         throw;
     } catch (const Settings::StartUpStop& stop) {
-        if (!stop.Message.isEmpty()) MsgBox(stop.Message, vbOKOnly | vbCritical);
+        if (!stop.Message.isEmpty())
+            MsgBox(QString::fromUtf8(StartUp::FailureSentence(G.LanguageName)).arg(stop.Message),
+                   vbOKOnly | vbCritical);
         StartUp::End(stop.ExitCode);
     } catch (const AppError& e) {
         WriteDeveloperLog(FailureLogLine(QStringLiteral("ErrSplashFormLoadHandler"), e));

@@ -16,8 +16,8 @@
 
 namespace Settings {
 
-// Ends the start-up: the program shows Message (when not empty) in a fixed English box and ends
-// with ExitCode.
+// Ends the start-up: the program shows Message (when not empty) after the start-up's built-in
+// failure sentence, in the desktop's language, and ends with ExitCode.
 struct StartUpStop {
     QString Message;
     int ExitCode = 1;

@@ -13,12 +13,14 @@
 #include "platform/EndProgram.h"
 #include "platform/MsgBox.h"
 #include "state/Globals.h"
+#include "support/LanguageTable.h"
 #include "support/TempAppFolder.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLocale>
 #include <QLockFile>
 #include <QMessageBox>
 #include <QPushButton>
@@ -52,6 +54,14 @@ QString Row1(const QString& file) {
     sqlite3_finalize(st);
     sqlite3_close(db);
     return v;
+}
+
+// The text table's text of `key` in `language`.
+QString TableText(const QString& language, const QString& key) {
+    for (const auto& [k, text] : TextTableColumn(language))
+        if (k == key) return text;
+    ADD_FAILURE() << "the text table has no key " << key.toStdString();
+    return {};
 }
 
 // The buttons of a Yes / No / Cancel box as the toolkit labels them now, without their access keys.
@@ -458,15 +468,47 @@ TEST_F(StartUpTest, MissingPictureEndsWithTheStartUpFailureText) {
     EXPECT_EQ(m_boxes.Records()[0].Prompt, G.LanguageTexts.Item(QStringLiteral("MA11")));
     EXPECT_FALSE(frmSelect::IsLoaded());
 
-    // Without the text "MA11" a fixed English box names the failure.
-    Globals::Reset();
-    StartUp::ReleaseInstanceLock();
-    m_boxes.Clear();
-    Sql(Db(), QStringLiteral("DELETE FROM LanguageSpecific_EN WHERE TextKey = 'MA11'"));
-    EXPECT_EQ(Start(), 1);
-    ASSERT_EQ(m_boxes.Records().size(), 1u);
-    EXPECT_TRUE(m_boxes.Records()[0].Prompt.startsWith(QStringLiteral("Vantor Parvane could not start")));
-    EXPECT_TRUE(m_boxes.Records()[0].Prompt.contains(QStringLiteral("splash.png")));
+    // Without the text "MA11" the built-in sentence of the settings' language names the failure.
+    for (const char* language : {"English", "German"}) {
+        SCOPED_TRACE(language);
+        Globals::Reset();
+        StartUp::ReleaseInstanceLock();
+        m_boxes.Clear();
+        SetLanguage(QLatin1String(language));
+        Sql(Db(), QStringLiteral("DELETE FROM LanguageSpecific_%1 WHERE TextKey = 'MA11'")
+                      .arg(QLatin1String(language) == QLatin1String("German") ? "GE" : "EN"));
+        EXPECT_EQ(Start(), 1);
+        ASSERT_EQ(m_boxes.Records().size(), 1u);
+        const QString sentence = TableText(QLatin1String(language), QStringLiteral("PV390"));
+        EXPECT_TRUE(
+            m_boxes.Records()[0].Prompt.startsWith(sentence.left(sentence.indexOf(QStringLiteral("%1")))))
+            << m_boxes.Records()[0].Prompt.toStdString();
+        EXPECT_TRUE(m_boxes.Records()[0].Prompt.contains(QStringLiteral("splash.png")));
+    }
+}
+
+// Before the settings give a language, the failure sentence follows the desktop's language; the
+// sentences built into the program are the text table's.
+TEST(StartFailureSentence, TheSettingsLanguageElseTheDesktopsElseEnglish) {
+    struct Case {
+        const char* settings;
+        QLocale::Language desktop;
+        const char* expected;
+    };
+    const QLocale previous;
+    for (const Case& c : {Case{"German", QLocale::French, "German"},
+                          {"spanish", QLocale::English, "Spanish"},
+                          {"", QLocale::French, "French"},
+                          {"", QLocale::Italian, "Italian"},
+                          {"NULL", QLocale::German, "German"},
+                          {"", QLocale::Japanese, "English"},
+                          {"Klingon", QLocale::Dutch, "English"}}) {
+        SCOPED_TRACE(std::string(c.settings) + " on " + QLocale::languageToString(c.desktop).toStdString());
+        QLocale::setDefault(QLocale(c.desktop));
+        EXPECT_EQ(QString::fromUtf8(StartUp::FailureSentence(QLatin1String(c.settings))),
+                  TableText(QLatin1String(c.expected), QStringLiteral("PV390")));
+    }
+    QLocale::setDefault(previous);
 }
 
 } // namespace
