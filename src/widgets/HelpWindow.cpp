@@ -5,9 +5,11 @@
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTextBrowser>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <chm_lib.h>
 #include <functional>
 
@@ -193,9 +195,7 @@ void HelpWindow::ShowPage(const QString& name, const QString& anchor) {
     txtTopic->setSource(url, QTextDocument::HtmlResource);
     txtTopic->verticalScrollBar()->setValue(0);
     if (!anchor.isEmpty()) txtTopic->scrollToAnchor(anchor);
-    show();
-    raise();
-    activateWindow();
+    Present();
 }
 
 void HelpWindow::ShowNotFound(const QString& what) {
@@ -203,9 +203,32 @@ void HelpWindow::ShowNotFound(const QString& what) {
     txtTopic->setSource(QUrl());
     txtTopic->setHtml(QStringLiteral("<h2>") + Text(Caption).toHtmlEscaped() + QStringLiteral("</h2><p>") +
                       what + QStringLiteral("</p>"));
+    Present();
+}
+
+void HelpWindow::Present() {
+    if (!isVisible()) KeepOnScreen();
     show();
     raise();
     activateWindow();
+}
+
+void HelpWindow::KeepOnScreen() {
+    const QScreen* s = screen();
+    if (!s) return;
+    const QRect area = s->availableGeometry();
+    winId(); // the window system's frame is known once the window exists
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    const QSize border(frame.left() + frame.right(), frame.top() + frame.bottom());
+    resize(size().boundedTo(area.size() - border).expandedTo(minimumSizeHint()));
+    const QSize outer = size() + border;
+    // The first time in the middle of the free area, later where the user left it; never beyond an edge.
+    QPoint at = testAttribute(Qt::WA_Moved) ? pos()
+                                            : area.topLeft() + QPoint((area.width() - outer.width()) / 2,
+                                                                      (area.height() - outer.height()) / 2);
+    at.setX(qMax(area.left(), qMin(at.x(), area.right() + 1 - outer.width())));
+    at.setY(qMax(area.top(), qMin(at.y(), area.bottom() + 1 - outer.height())));
+    move(at);
 }
 
 void HelpWindow::FollowLink(const QUrl& link) {

@@ -82,6 +82,10 @@ private:
     ~HelpWindow() override;
     void ShowPage(const QString& name, const QString& anchor);
     void ShowNotFound(const QString& what);
+    // Shows the window and brings it to the front; a window that was hidden opens wholly inside
+    // the screen's free area (its frame included), smaller when the screen is.
+    void Present();
+    void KeepOnScreen();
     void FollowLink(const QUrl& url);
     QString Text(int index) const;
 

@@ -6,16 +6,23 @@
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDataStream>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 const QString kViewerArgument = QStringLiteral("--help-viewer");
+// Begins every text of the viewer's arguments: the toolkit takes only arguments that begin with
+// "-" for its options.
+constexpr QLatin1Char kTextMark('=');
 constexpr auto kStreamVersion = QDataStream::Qt_6_0;
 
 DetachedStarter& Starter() {
@@ -28,13 +35,35 @@ QString& ViewerProgram() {
     return program;
 }
 
-// The viewer's socket: one per user and program file, so a test build and the installed program
-// never answer each other.
-QString SocketName(const QString& program) {
-    const QString canonical = QFileInfo(program).canonicalFilePath();
-    const QByteArray hash = QCryptographicHash::hash((canonical.isEmpty() ? program : canonical).toUtf8(),
-                                                     QCryptographicHash::Sha1);
-    return QStringLiteral("parvane-help-%1-%2").arg(getuid()).arg(QString::fromLatin1(hash.toHex().left(12)));
+// The system's word on who is at the other end: a peer of this user only.
+bool IsOwnUsersPeer(qintptr descriptor) {
+    if (descriptor < 0) return false;
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    if (getsockopt(int(descriptor), SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || size != sizeof peer)
+        return false;
+    return peer.uid == getuid();
+}
+
+HelpPeerCheck& PeerCheck() {
+    static HelpPeerCheck check = IsOwnUsersPeer;
+    return check;
+}
+
+// A folder (not a link to one) of this user that neither the group nor others may enter.
+bool IsPrivateFolder(const QString& path) {
+    struct stat st {};
+    if (path.isEmpty() || lstat(QFile::encodeName(path).constData(), &st) != 0) return false;
+    return S_ISDIR(st.st_mode) && st.st_uid == getuid() && (st.st_mode & 077) == 0;
+}
+
+QString EncodedText(const QString& text) {
+    return kTextMark + QString::fromLatin1(text.toUtf8().toPercentEncoding("/"));
+}
+
+std::optional<QString> DecodedText(const QString& argument) {
+    if (!argument.startsWith(kTextMark)) return std::nullopt;
+    return QString::fromUtf8(QByteArray::fromPercentEncoding(argument.mid(1).toUtf8()));
 }
 
 // Reads one value of type T from the socket when it has come whole.
@@ -56,27 +85,27 @@ template <class T> QByteArray Block(const T& value) {
     return block;
 }
 
-// Takes topics from other runs of the program and shows them; each asker gets the page shown.
-void ServeTopics(QLocalServer& server) {
-    QObject::connect(&server, &QLocalServer::newConnection, &server, [&server] {
-        while (QLocalSocket* socket = server.nextPendingConnection()) {
-            QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            QObject::connect(socket, &QLocalSocket::readyRead, socket, [socket] {
-                const auto arguments = ReadWhole<QStringList>(*socket);
-                if (!arguments) return;
-                ShowHelpViewerArguments(*arguments);
-                socket->write(Block(HelpWindow::Instance()->CurrentPage()));
-                socket->flush();
-                socket->disconnectFromServer();
-            });
-        }
-    });
-}
-
 } // namespace
 
 QStringList HelpViewerArguments(const QString& helpFile, const QString& topic) {
-    return QStringList{kViewerArgument, helpFile, topic} + HelpWindow::LanguageTexts();
+    return HelpViewerArguments(helpFile, topic, HelpWindow::LanguageTexts());
+}
+
+QStringList HelpViewerArguments(const QString& helpFile, const QString& topic, const QStringList& texts) {
+    QStringList arguments{kViewerArgument};
+    for (const QString& text : QStringList{helpFile, topic} + texts) arguments << EncodedText(text);
+    return arguments;
+}
+
+std::optional<QStringList> HelpViewerTexts(const QStringList& arguments) {
+    if (arguments.size() < 3 || arguments[0] != kViewerArgument) return std::nullopt;
+    QStringList texts;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const auto text = DecodedText(arguments[i]);
+        if (!text) return std::nullopt;
+        texts << *text;
+    }
+    return texts;
 }
 
 DetachedStarter SetDetachedStarter(DetachedStarter starter) {
@@ -91,10 +120,39 @@ QString HelpViewerProgram() {
     return ViewerProgram().isEmpty() ? QCoreApplication::applicationFilePath() : ViewerProgram();
 }
 
+QString HelpViewerSocketFolder() {
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (QDir::isAbsolutePath(runtime) && IsPrivateFolder(runtime)) return QDir::cleanPath(runtime);
+    // A folder of the program's own; one that is there already is taken only as it stands.
+    const QString own = QDir::tempPath() + QStringLiteral("/parvane-%1").arg(getuid());
+    mkdir(QFile::encodeName(own).constData(), 0700);
+    return IsPrivateFolder(own) ? own : QString();
+}
+
+QString HelpViewerSocketPath(const QString& program) {
+    const QString folder = HelpViewerSocketFolder();
+    if (folder.isEmpty()) return {};
+    const QString canonical = QFileInfo(program).canonicalFilePath();
+    const QByteArray hash = QCryptographicHash::hash((canonical.isEmpty() ? program : canonical).toUtf8(),
+                                                     QCryptographicHash::Sha1);
+    return folder + QStringLiteral("/parvane-help-") + QString::fromLatin1(hash.toHex().left(12));
+}
+
+HelpPeerCheck SetHelpPeerCheck(HelpPeerCheck check) {
+    return std::exchange(PeerCheck(), check ? std::move(check) : HelpPeerCheck(IsOwnUsersPeer));
+}
+
 std::optional<QString> HandToRunningViewer(const QString& program, const QStringList& arguments, int waitMs) {
+    const QString path = HelpViewerSocketPath(program);
+    if (path.isEmpty()) return std::nullopt;
     QLocalSocket socket;
-    socket.connectToServer(SocketName(program));
+    socket.connectToServer(path);
     if (!socket.waitForConnected(waitMs)) return std::nullopt;
+    // Whoever else listens at the name gets nothing.
+    if (!PeerCheck()(socket.socketDescriptor())) {
+        socket.abort();
+        return std::nullopt;
+    }
     socket.write(Block(arguments));
     QElapsedTimer clock;
     clock.start();
@@ -104,6 +162,27 @@ std::optional<QString> HandToRunningViewer(const QString& program, const QString
         const qint64 left = waitMs - clock.elapsed();
         if (left <= 0 || !socket.waitForReadyRead(int(left))) return std::nullopt;
     }
+}
+
+void ServeHelpTopics(QLocalServer& server) {
+    QObject::connect(&server, &QLocalServer::newConnection, &server, [&server] {
+        while (QLocalSocket* socket = server.nextPendingConnection()) {
+            if (!PeerCheck()(socket->socketDescriptor())) {
+                socket->abort();
+                socket->deleteLater();
+                continue;
+            }
+            QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            QObject::connect(socket, &QLocalSocket::readyRead, socket, [socket] {
+                const auto arguments = ReadWhole<QStringList>(*socket);
+                if (!arguments) return;
+                ShowHelpViewerArguments(*arguments);
+                socket->write(Block(HelpWindow::Instance()->CurrentPage()));
+                socket->flush();
+                socket->disconnectFromServer();
+            });
+        }
+    });
 }
 
 void ShowHtmlHelp(const QString& helpFile, const QString& topic) {
@@ -123,23 +202,27 @@ bool IsHelpViewerCall(const QStringList& programArguments) {
 }
 
 bool ShowHelpViewerArguments(const QStringList& arguments) {
-    if (arguments.size() < 3 || arguments[0] != kViewerArgument) return false;
+    const auto texts = HelpViewerTexts(arguments);
+    if (!texts) return false;
     HelpWindow* window = HelpWindow::Instance();
-    window->SetTexts(arguments.mid(3));
-    window->ShowTopic(arguments[1], arguments[2]);
+    window->SetTexts(texts->mid(2));
+    window->ShowTopic(texts->at(0), texts->at(1));
     return true;
 }
 
 int RunHelpViewer(const QStringList& programArguments) {
     const QStringList arguments = programArguments.mid(1);
-    if (arguments.size() < 3 || arguments[0] != kViewerArgument) return 2;
+    if (!HelpViewerTexts(arguments)) return 2;
     const QString program = QCoreApplication::applicationFilePath();
     if (HandToRunningViewer(program, arguments)) return 0;
 
     QLocalServer server;
     server.setSocketOptions(QLocalServer::UserAccessOption);
-    QLocalServer::removeServer(SocketName(program)); // left behind by a viewer that did not end cleanly
-    if (server.listen(SocketName(program))) ServeTopics(server);
+    // Without a private folder the viewer shows its topic but takes no further ones.
+    if (const QString path = HelpViewerSocketPath(program); !path.isEmpty()) {
+        QLocalServer::removeServer(path); // left behind by a viewer that did not end cleanly
+        if (server.listen(path)) ServeHelpTopics(server);
+    }
     ShowHelpViewerArguments(arguments);
     const int code = QApplication::exec();
     HelpWindow::Unload();

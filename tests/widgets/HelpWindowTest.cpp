@@ -11,9 +11,12 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFile>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
@@ -138,20 +141,73 @@ TEST_F(HelpWindowTest, HelpFromAModalDialogStartsTheViewerAndDoesNotWaitForIt) {
     ASSERT_TRUE(pressed);
     ASSERT_EQ(HelpStarts().size(), 1u);
     EXPECT_EQ(HelpStarts()[0].program, QCoreApplication::applicationFilePath());
-    EXPECT_EQ(HelpStarts()[0].arguments,
-              QStringList({QStringLiteral("--help-viewer"), G.HelpFilePath, QStringLiteral("index.htm")}) +
-                  HelpWindow::LanguageTexts());
+    EXPECT_EQ(HelpStarts()[0].arguments.value(0), QStringLiteral("--help-viewer"));
+    EXPECT_EQ(HelpViewerTexts(HelpStarts()[0].arguments),
+              std::optional<QStringList>(QStringList({G.HelpFilePath, QStringLiteral("index.htm")}) +
+                                         HelpWindow::LanguageTexts()));
     // The viewer's part of that start: the topic in the help window with the texts it was given.
     HelpWindow* w = HelpWindow::Instance();
     EXPECT_EQ(w->CurrentFile(), G.HelpFilePath);
     EXPECT_EQ(w->CurrentPage(), QStringLiteral("/index.htm"));
-    ASSERT_TRUE(
-        ShowHelpViewerArguments({QStringLiteral("--help-viewer"), G.HelpFilePath, QStringLiteral("Nada.html"),
-                                 QStringLiteral("Ayuda"), QStringLiteral("-"), QStringLiteral("Falta:")}));
+    ASSERT_TRUE(ShowHelpViewerArguments(
+        HelpViewerArguments(G.HelpFilePath, QStringLiteral("Nada.html"),
+                            {QStringLiteral("Ayuda"), QStringLiteral("-"), QStringLiteral("Falta:")})));
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Ayuda"));
     EXPECT_TRUE(w->txtTopic->toPlainText().contains(QStringLiteral("Falta:")));
     EXPECT_FALSE(
         ShowHelpViewerArguments({QStringLiteral("--other"), G.HelpFilePath, QStringLiteral("index.htm")}));
+}
+
+// The window opens wholly inside the screen's free area, its frame included, where the screen is
+// smaller than the window's own size too (a 1280 x 1024 screen at twice the pixels per point). The
+// offscreen screen is set when a program starts, so the check runs in a run of this test
+// program on such a screen.
+TEST_F(HelpWindowTest, OpensWhollyInsideTheScreensFreeArea) {
+    if (qEnvironmentVariableIsSet("PARVANE_SMALL_SCREEN_RUN")) {
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        ASSERT_LT(area.height(), 560) << "the run's screen is not the small one";
+        const QString file = BuiltHelpFile("English");
+        ShowHtmlHelp(file, QStringLiteral("Startup.html"));
+        HelpWindow* w = HelpWindow::Instance();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+        const auto inside = [&] {
+            const QRect frame = w->frameGeometry();
+            return area.contains(frame) && frame != w->geometry()
+                       ? ::testing::AssertionSuccess()
+                       : ::testing::AssertionFailure()
+                             << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height()
+                             << " on " << area.width() << "x" << area.height();
+        };
+        EXPECT_TRUE(inside());
+        // Closed, left partly off the screen and opened again: back inside.
+        w->close();
+        w->move(area.bottomRight() - QPoint(100, 100));
+        ShowHtmlHelp(file, QStringLiteral("Devices.html"));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+        EXPECT_TRUE(inside());
+        return;
+    }
+    QTemporaryDir dir;
+    const QString config = dir.filePath(QStringLiteral("screen.json"));
+    {
+        QFile json(config);
+        ASSERT_TRUE(json.open(QIODevice::WriteOnly));
+        json.write(R"({"windowFrameMargins": true, "screens": [{"name": "hidpi", "x": 0, "y": 0,
+                       "width": 1280, "height": 1024, "logicalDpi": 192, "logicalBaseDpi": 96, "dpr": 1}]})");
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config);
+    env.insert(QStringLiteral("PARVANE_SMALL_SCREEN_RUN"), QStringLiteral("1"));
+    QProcess run;
+    run.setProcessEnvironment(env);
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(QCoreApplication::applicationFilePath(),
+              {QStringLiteral("--gtest_filter=HelpWindowTest.OpensWhollyInsideTheScreensFreeArea")});
+    ASSERT_TRUE(run.waitForFinished(240000));
+    const QString output = QString::fromLocal8Bit(run.readAll());
+    EXPECT_EQ(run.exitStatus(), QProcess::NormalExit) << output.toStdString();
+    EXPECT_EQ(run.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
 }
 
 // The viewer as the user gets it: the program started with the viewer's arguments shows the
