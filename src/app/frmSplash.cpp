@@ -3,6 +3,7 @@
 #include "app/SelectLanguage.h"
 #include "app/StartUp.h"
 #include "app/frmSelect.h"
+#include "app/modDriverPackages.h"
 #include "app/modSettings.h"
 #include "app/modSettingsImport.h"
 #include "comms/Delay.h"
@@ -141,6 +142,9 @@ void frmSplash::Form_Load() {
             MsgBox(G.LanguageTexts.Item(QStringLiteral("MA12")), vbOKOnly | vbInformation);
             StartUp::End(0);
         }
+        // What a driver install or deletion stopped before its end left (this program alone runs
+        // now, so none is in use).
+        DriverPackages::RemoveLeftovers();
 
         ShowTexts();
 

@@ -2,14 +2,34 @@
 
 #include "app/modDriverFolders.h"
 #include "app/modSettings.h"
+#include "comms/modFile.h"
 #include "core/modErrorHandling.h"
 #include "platform/Database.h"
 #include "platform/ZipPackage.h"
+#include "state/Globals.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+#include <QUuid>
 
 namespace DriverPackages {
+
+namespace {
+
+// The leftovers that could not be removed and were said in the diagnostics log in this run.
+QSet<QString> SaidLeftovers;
+const ResetWithGlobals reset([] { SaidLeftovers.clear(); });
+
+// The diagnostics log's sentence before a leftover that stays (its key where the text table
+// lacks it: a log line never stops the start).
+QString LeftoverText() {
+    const QString key = QStringLiteral("PV380");
+    return G.LanguageTexts.Contains(key) ? G.LanguageTexts.Item(key) : key;
+}
+
+} // namespace
 
 std::optional<PackageName> ParsePackageName(const QString& title) {
     if (!title.endsWith(QStringLiteral(".zip"), Qt::CaseInsensitive)) return std::nullopt;
@@ -45,6 +65,37 @@ void InstallPackage(const QString& zipPath, const PackageName& name) {
                           QStringLiteral("The folder %1 cannot be made").arg(languageFolder));
     const bool english = name.Language == QLatin1String("English");
     ZipPackage::Install(zipPath, TargetFolder(name), english ? name.FolderName : QString());
+}
+
+QString DeletingPath(const QString& driverFolder) {
+    return QFileInfo(driverFolder).absolutePath() + QStringLiteral("/.deleting-") +
+           QUuid::createUuid().toString(QUuid::Id128);
+}
+
+bool IsLeftoverName(const QString& folderName) {
+    static const QRegularExpression deleting(QStringLiteral("^\\.deleting-[0-9a-f]{32}$"));
+    return ZipPackage::IsInstallFolderName(folderName) || deleting.match(folderName).hasMatch();
+}
+
+QStringList RemoveLeftovers() {
+    QStringList left;
+    for (const QString& language : DriverFolders::LanguageFolders()) {
+        const QString folder = DriverFolders::LanguageFolderPath(language);
+        if (folder.isEmpty()) continue;
+        const QStringList names =
+            QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        for (const QString& name : names) {
+            if (!IsLeftoverName(name)) continue;
+            const QString path = folder + QLatin1Char('/') + name;
+            if (ZipPackage::RemoveTree(path) || SaidLeftovers.contains(path)) continue;
+            SaidLeftovers.insert(path);
+            left << path;
+            AddTextToBox(DiagnosticsLog(),
+                         LogTime() + QStringLiteral(": ") + LeftoverText() + QLatin1Char(' ') + path,
+                         LogColour::Red);
+        }
+    }
+    return left;
 }
 
 void WriteDeviceDrivers(const QList<QStringList>& rows) {

@@ -30,6 +30,20 @@ QString TargetFolder(const PackageName& name);
 // folders are then as they were.
 void InstallPackage(const QString& zipPath, const PackageName& name);
 
+// The name a driver folder takes beside itself just before it is deleted (".deleting-" and a
+// unique number), so that no listing shows a folder half deleted.
+QString DeletingPath(const QString& driverFolder);
+
+// Whether a folder name in a language folder is one that an install (ZipPackage) or a deletion
+// gives its folders while it runs: what such a folder holds is no driver.
+bool IsLeftoverName(const QString& folderName);
+
+// Removes the folders that installs and deletions stopped before their end (the program killed)
+// left in the language folders, with all they hold; links inside are removed, never followed.
+// A folder that cannot be removed stays; the diagnostics log says so once per run (its path is
+// then given back, for that first time only).
+QStringList RemoveLeftovers();
+
 // Rewrites the settings database's DeviceDrivers table with these rows (four texts each) in one
 // transaction: either every row is written or the table stays as it was (raises AppError).
 void WriteDeviceDrivers(const QList<QStringList>& rows);

@@ -24,7 +24,6 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
-#include <QUuid>
 #include <cmath>
 
 namespace {
@@ -126,7 +125,11 @@ void DriversPage::LoadViewDriverManagement() {
             QStringList skipped;
             for (const DriverFolders::DriverFolder& d : DriverFolders::DriversIn(folder, &skipped))
                 found.append({d, language});
-            for (const QString& s : skipped) LogSkipped(Caption("PV353") + QLatin1Char(' ') + s);
+            // What an install or a deletion stopped before its end left is no user's folder: the
+            // next install, deletion or start removes it, or says once that it cannot.
+            for (const QString& s : skipped)
+                if (!DriverPackages::IsLeftoverName(QFileInfo(s).fileName()))
+                    LogSkipped(Caption("PV353") + QLatin1Char(' ') + s);
         }
 
         flxDrivers->SetRows(int(found.size()) + 2);
@@ -208,6 +211,7 @@ void DriversPage::cmdAdd_Click() {
                                                QLatin1Char(' ') + Caption(key));
         };
         driverStatus("SBAR23");
+        DriverPackages::RemoveLeftovers();
         try {
             DriverPackages::InstallPackage(file, *name);
         } catch (...) {
@@ -254,8 +258,8 @@ void DriversPage::cmdDelete_Click() {
     const QString folder = DriverRowFolders[row];
     const QString folderName = QFileInfo(folder).fileName();
     const QString driverName = DriverFolders::DriverNameOf(folderName).value_or(folderName);
-    const QString doomed = QFileInfo(folder).absolutePath() + QStringLiteral("/.deleting-") +
-                           QUuid::createUuid().toString(QUuid::Id128);
+    DriverPackages::RemoveLeftovers();
+    const QString doomed = DriverPackages::DeletingPath(folder);
     if (QFileInfo(folder).isSymLink() || !QFileInfo(folder).isDir() || !QDir().rename(folder, doomed)) {
         LogRed(Caption("PV180") + QLatin1Char(' ') + folder);
         MsgBox(Caption("PV180") + QStringLiteral("\r\n") + folder, vbExclamation);

@@ -7,13 +7,16 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <memory>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -173,10 +176,15 @@ void WriteAll(int fd, const char* data, size_t size, const QString& shown) {
     }
 }
 
+// The first bytes of every SQLite database file.
+constexpr char SqliteHeader[] = "SQLite format 3";
+constexpr size_t SqliteHeaderSize = sizeof SqliteHeader; // with its closing zero byte
+
 // Writes one file entry as the new file `dest`, counting the bytes written
 // against the size the entry's header states and against the limits: a chunk
-// that would pass them is never written.
-void Unpack(zip_t* z, const Entry& e, const QString& dest, const Limits& limits, int64_t& total,
+// that would pass them is never written. True when the file begins as a SQLite
+// database does.
+bool Unpack(zip_t* z, const Entry& e, const QString& dest, const Limits& limits, int64_t& total,
             std::vector<char>& buffer) {
     std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> in(zip_fopen_index(z, e.Index, 0), zip_fclose);
     if (!in)
@@ -185,6 +193,7 @@ void Unpack(zip_t* z, const Entry& e, const QString& dest, const Limits& limits,
     Fd out(::open(Native(dest).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (out.fd < 0) Fail(QStringLiteral("The file %1 cannot be written: %2").arg(dest, Reason(errno)));
     int64_t written = 0;
+    std::string start; // the file's first bytes, as many as a database's header
     for (;;) {
         const zip_int64_t n = zip_fread(in.get(), buffer.data(), buffer.size());
         if (n < 0)
@@ -200,12 +209,15 @@ void Unpack(zip_t* z, const Entry& e, const QString& dest, const Limits& limits,
         if (written > limits.MaxEntrySize || total > limits.MaxTotalSize)
             Fail(QStringLiteral("The package entry \"%1\" unpacks to more bytes than allowed").arg(e.Path));
         WriteAll(out.fd, buffer.data(), size_t(n), dest);
+        if (start.size() < SqliteHeaderSize)
+            start.append(buffer.data(), std::min(size_t(n), SqliteHeaderSize - start.size()));
     }
     if (e.SizeKnown && written != e.Size)
         Fail(QStringLiteral("The package entry \"%1\" unpacks to %2 bytes, not the "
                             "%3 its header states")
                  .arg(e.Path, QString::number(written), QString::number(e.Size)));
     if (!out.Close()) Fail(QStringLiteral("The file %1 cannot be written: %2").arg(dest, Reason(errno)));
+    return start == std::string(SqliteHeader, SqliteHeaderSize);
 }
 
 // Makes the folders of the relative path `rel` below `base` that are missing;
@@ -291,13 +303,19 @@ void CheckPlace(const QString& target, const QString& mapped, bool isDir) {
     }
 }
 
+const QString InstallPrefix = QStringLiteral("/.install-");
+
+// A name for a folder of an install beside the others of `parent`.
+QString InstallName(const QString& parent) {
+    return parent + InstallPrefix + QString::number(QRandomGenerator::system()->generate64(), 16);
+}
+
 // A new folder beside the others of `parent`, under a name nobody else chose:
 // made, never taken over (a link or folder of that name makes another name be
 // tried).
 QString MakeStagingFolder(const QString& parent) {
     for (int attempt = 1;; ++attempt) {
-        const QString path = parent + QStringLiteral("/.install-") +
-                             QString::number(QRandomGenerator::system()->generate64(), 16);
+        const QString path = InstallName(parent);
         if (::mkdir(Native(path).c_str(), 0777) == 0) return path;
         if (errno != EEXIST || attempt == 100)
             Fail(QStringLiteral("The folder %1 cannot be made: %2").arg(path, Reason(errno)));
@@ -307,8 +325,7 @@ QString MakeStagingFolder(const QString& parent) {
 // A name beside the others of `parent` that nothing holds.
 QString UnusedName(const QString& parent) {
     for (;;) {
-        const QString path = parent + QStringLiteral("/.install-") +
-                             QString::number(QRandomGenerator::system()->generate64(), 16);
+        const QString path = InstallName(parent);
         if (!Exists(path)) return path;
     }
 }
@@ -336,11 +353,29 @@ void CopyFile(const QString& from, const QString& to, const struct stat& s) {
         fail(errno);
 }
 
+// The endings SQLite gives the files it keeps beside a database: its rollback
+// journal, its write-ahead log and the log's index.
+const char* const SideFileEndings[] = {"-journal", "-wal", "-shm"};
+
+// Whether `path` is a side file of a database that the package brings: one of
+// the package's files followed by a side file's ending. Such a file belongs to
+// the database it replaces, and SQLite would take it as the new one's.
+bool IsReplacedSideFile(const QString& path, const QSet<QString>& packageFiles) {
+    for (const char* ending : SideFileEndings) {
+        const QLatin1String e(ending);
+        if (path.endsWith(e) && packageFiles.contains(path.left(path.size() - e.size()))) return true;
+    }
+    return false;
+}
+
 // Carries what the folder `from` of the installed driver holds and the folder
 // `to` of the new one does not into it: files (and links, never followed) as
-// hard links or copies, folders made and filled in turn. Every folder of `from`
-// is recorded with its permissions, given to the new folder at the end.
-void Carry(const QString& from, const QString& to, std::vector<std::pair<QString, mode_t>>& modes) {
+// hard links or copies, folders made and filled in turn; never the side files of
+// a database the package replaces (`packageFiles`: the package's files in the new
+// folder). Every folder of `from` is recorded with its permissions, given to the
+// new folder at the end.
+void Carry(const QString& from, const QString& to, const QSet<QString>& packageFiles,
+           std::vector<std::pair<QString, mode_t>>& modes) {
     Fd folder(::open(Native(from).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (folder.fd < 0) Fail(QStringLiteral("The folder %1 cannot be read: %2").arg(from, Reason(errno)));
     std::unique_ptr<DIR, int (*)(DIR*)> listing(::fdopendir(folder.fd), ::closedir);
@@ -366,10 +401,11 @@ void Carry(const QString& from, const QString& to, std::vector<std::pair<QString
                 Fail(QStringLiteral("The folder %1 cannot be made: %2").arg(dst, Reason(errno)));
             if (there && !S_ISDIR(d.st_mode)) Fail(QStringLiteral("%1 is a folder, not a file").arg(src));
             modes.emplace_back(dst, s.st_mode & 07777);
-            Carry(src, dst, modes);
+            Carry(src, dst, packageFiles, modes);
             continue;
         }
         if (there) continue; // the package's file takes its place
+        if (IsReplacedSideFile(dst, packageFiles)) continue;
         if (::linkat(AT_FDCWD, Native(src).c_str(), AT_FDCWD, Native(dst).c_str(), 0) == 0) continue;
         const int error = errno;
         if (error != EXDEV && error != EPERM && error != EMLINK && error != EACCES && error != EOPNOTSUPP)
@@ -386,6 +422,50 @@ void Carry(const QString& from, const QString& to, std::vector<std::pair<QString
             Fail(QStringLiteral("The file %1 cannot be kept: %2").arg(src, Reason(error)));
         }
     }
+}
+
+// Opens a database of the package where it was unpacked and checks it
+// (PRAGMA quick_check); raises AppError with what SQLite reports when it is
+// damaged or cannot be checked. Nothing beside it is left behind: SQLite removes the log it makes
+// for a database in WAL mode when it closes, and what it leaves of side files
+// the package did not bring goes too.
+void CheckDatabase(const QString& path, const QString& shown, const QSet<QString>& packageFiles) {
+    sqlite3* db = nullptr;
+    const int opened =
+        sqlite3_open_v2(Native(path).c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr);
+    std::unique_ptr<sqlite3, int (*)(sqlite3*)> connection(db, sqlite3_close);
+    QStringList problems;
+    QString failure;
+    int code = opened;
+    if (opened != SQLITE_OK) {
+        failure = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(opened));
+    } else {
+        sqlite3_stmt* raw = nullptr;
+        int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &raw, nullptr);
+        std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> statement(raw, sqlite3_finalize);
+        while (rc == SQLITE_OK || rc == SQLITE_ROW) {
+            rc = sqlite3_step(raw);
+            if (rc != SQLITE_ROW) break;
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(raw, 0));
+            const QString row = QString::fromUtf8(text ? text : "");
+            if (row != QLatin1String("ok") && problems.size() < 3) problems << row;
+        }
+        if (rc != SQLITE_DONE) {
+            code = sqlite3_errcode(db);
+            failure = QString::fromUtf8(sqlite3_errmsg(db));
+        }
+    }
+    connection.reset();
+    for (const char* ending : SideFileEndings) {
+        const QString side = path + QLatin1String(ending);
+        if (!packageFiles.contains(side)) ::unlink(Native(side).c_str());
+    }
+    if (failure.isEmpty() && problems.isEmpty()) return;
+    const int primary = code & 0xff;
+    if (!failure.isEmpty() && primary != SQLITE_CORRUPT && primary != SQLITE_NOTADB)
+        Fail(QStringLiteral("The database %1 of the package cannot be checked: %2").arg(shown, failure));
+    Fail(QStringLiteral("The database %1 of the package is damaged: %2")
+             .arg(shown, failure.isEmpty() ? problems.join(QStringLiteral("; ")) : failure));
 }
 
 // Exchanges two folders of the same parent in one step, or where the file
@@ -468,6 +548,8 @@ void Install(const QString& zipPath, const QString& target, const QString& topFo
     TreeGuard staging{MakeStagingFolder(parent)};
     int64_t total = 0;
     std::vector<char> buffer(size_t(1) << 16);
+    QSet<QString> packageFiles;    // in the staging folder
+    std::vector<size_t> databases; // the entries that are SQLite databases
     for (size_t i = 0; i < entries.size(); ++i) {
         const Entry& e = entries[i];
         const QString dest = staging.path + QLatin1Char('/') + mapped[i];
@@ -479,21 +561,25 @@ void Install(const QString& zipPath, const QString& target, const QString& topFo
         if (slash > 0)
             MakeFolders(staging.path, mapped[i].left(slash),
                         QStringLiteral("The folder for %1 cannot be made").arg(e.Path));
-        Unpack(archive.z, e, dest, limits, total, buffer);
+        if (Unpack(archive.z, e, dest, limits, total, buffer)) databases.push_back(i);
+        packageFiles.insert(dest);
     }
 
+    // The user's files, and the permissions of the installed folders.
+    std::vector<std::pair<QString, mode_t>> modes;
     if (over) {
-        // The user's files, and the permissions of the installed folders.
-        std::vector<std::pair<QString, mode_t>> modes;
         struct stat s;
         if (::lstat(Native(target).c_str(), &s) != 0 || !S_ISDIR(s.st_mode))
             Fail(QStringLiteral("%1 is no folder").arg(target));
         modes.emplace_back(staging.path, s.st_mode & 07777);
-        Carry(target, staging.path, modes);
-        for (auto it = modes.rbegin(); it != modes.rend(); ++it)
-            if (::chmod(Native(it->first).c_str(), it->second) != 0)
-                Fail(QStringLiteral("The folder %1 cannot be made: %2").arg(it->first, Reason(errno)));
+        Carry(target, staging.path, packageFiles, modes);
     }
+    // Every database of the package opens as it will when the driver is loaded, and is whole.
+    for (const size_t i : databases)
+        CheckDatabase(staging.path + QLatin1Char('/') + mapped[i], entries[i].Path, packageFiles);
+    for (auto it = modes.rbegin(); it != modes.rend(); ++it)
+        if (::chmod(Native(it->first).c_str(), it->second) != 0)
+            Fail(QStringLiteral("The folder %1 cannot be made: %2").arg(it->first, Reason(errno)));
     Flush(staging.path);
     if (over) {
         staging.path = Exchange(staging.path, target); // the old tree now, gone with the guard
@@ -504,6 +590,11 @@ void Install(const QString& zipPath, const QString& target, const QString& topFo
     // The new name reaches the disk with its folder.
     Fd folder(::open(Native(parent).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder.fd >= 0) ::fsync(folder.fd);
+}
+
+bool IsInstallFolderName(const QString& name) {
+    static const QRegularExpression pattern(QStringLiteral("^\\.install-[0-9a-f]{1,16}$"));
+    return pattern.match(name).hasMatch();
 }
 
 bool RemoveTree(const QString& path) {

@@ -9,8 +9,17 @@
 // the target's files and folders that the package does not hold (the user's recipes) are carried
 // into it (hard links, copies where the file system refuses a link); the staging folder is
 // written to the disk and then takes the target's place in one step, and the old tree is deleted
-// after. A refused or failed package leaves the target exactly as it was, removes the staging
-// folder and raises AppError with the reason (the system's own where a system call failed).
+// after. The side files SQLite keeps beside a database (its "-journal", "-wal" and "-shm") are
+// never carried for a database the package brings: they belong to the database it replaces, and
+// SQLite would apply them to the new one. Every file of the package that begins as a SQLite
+// database does is opened once where it was unpacked and checked (PRAGMA quick_check) before the
+// swap; a damaged one refuses the package. A refused or failed package leaves the target exactly
+// as it was, removes the staging folder and raises AppError with the reason (the system's own
+// where a system call failed, SQLite's where a database is damaged).
+//
+// The staging folder, and the old tree from the swap until it is deleted, are named ".install-"
+// and a number in hexadecimal (IsInstallFolderName); an install stopped between the two (the
+// program killed) leaves such a folder beside the target.
 
 #include <QString>
 #include <QStringList>
@@ -36,6 +45,9 @@ QStringList CheckedEntries(const QString& zipPath, const Limits& limits = {});
 // refused or a step fails; the target is then as it was.
 void Install(const QString& zipPath, const QString& target, const QString& topFolder = {},
              const Limits& limits = {});
+
+// Whether a name is one that an install gives its folders beside the target while it runs.
+bool IsInstallFolderName(const QString& name);
 
 // Deletes a folder tree: the folder with every file and folder in it, read-only ones included.
 // Links inside are removed, never followed; a path that is itself a link loses only the link. A

@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLocale>
 #include <QLockFile>
@@ -174,6 +175,24 @@ TEST_F(StartUpTest, LaterRunLoadsTheStoredLanguageAndOpensTheSelection) {
     EXPECT_EQ(G.DeviceAddress, 1);
     EXPECT_TRUE(G.LoopBackBeforeTransfer);
     EXPECT_EQ(G.RecipeXmlRootName, QStringLiteral("Recipe"));
+}
+
+TEST_F(StartUpTest, AStartRemovesWhatKilledDriverInstallsAndDeletionsLeft) {
+    const QString outside = m_folder.File(QStringLiteral("outside"));
+    const QString english = m_folder.File(QStringLiteral("Device_Database/English"));
+    const QString spanish = m_folder.File(QStringLiteral("Device_Database/Spanish"));
+    ASSERT_TRUE(QDir().mkpath(outside + QStringLiteral("/inner")));
+    for (const QString& left : {english + QStringLiteral("/.install-9c0ffee"),
+                                spanish + QStringLiteral("/.deleting-0123456789abcdef0123456789abcdef")}) {
+        ASSERT_TRUE(QDir().mkpath(left + QStringLiteral("/__AB100_V10_Database/sub")));
+        ASSERT_TRUE(QFile::link(outside, left + QStringLiteral("/__AB100_V10_Database/sub/out")));
+    }
+    ASSERT_TRUE(QDir().mkpath(english + QStringLiteral("/__AB100_V10_Database")));
+    EXPECT_EQ(Start(), std::nullopt);
+    EXPECT_EQ(QDir(english).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("__AB100_V10_Database")});
+    EXPECT_TRUE(QDir(spanish).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    EXPECT_TRUE(QFileInfo(outside + QStringLiteral("/inner")).isDir());
 }
 
 TEST_F(StartUpTest, FirstRunStoresTheChosenLanguage) {

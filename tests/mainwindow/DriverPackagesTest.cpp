@@ -9,6 +9,7 @@
 #include "state/Globals.h"
 #include "support/FileBytes.h"
 #include "support/FixtureDriver.h"
+#include "support/Immutable.h"
 #include "support/KeyTexts.h"
 #include "support/TempAppFolder.h"
 #include "support/ZipMaker.h"
@@ -22,6 +23,7 @@
 #include <QFile>
 #include <QPushButton>
 #include <QTest>
+#include <QTextDocument>
 #include <gtest/gtest.h>
 
 namespace {
@@ -265,4 +267,81 @@ TEST_F(DriverPackages, FailuresKeepTheRowOrSaySoWhenTheSettingsCannotBeWritten) 
     EXPECT_EQ(Column(0), (QStringList{"AB100", "EF300", ""}));
     ASSERT_EQ(responder.MsgBoxPrompts().size(), 2);
     EXPECT_TRUE(responder.MsgBoxPrompts().last().startsWith(KeyText("PV181")));
+}
+
+namespace {
+
+// Leaves a tree as an install or a deletion killed before its end does: an old driver with a
+// read-only folder, and links to what lies outside.
+void LeaveTree(const QString& path, const QString& outside) {
+    WriteBytes(path + "/AB100_Driver.sqlite", "old");
+    WriteBytes(path + "/ro/locked.xml", "r");
+    ASSERT_TRUE(QFile::link(outside, path + "/folder-link"));
+    ASSERT_TRUE(QFile::link(outside + "/keep.txt", path + "/ro/file-link"));
+    QFile::setPermissions(path + "/ro", QFile::ReadOwner | QFile::ExeOwner);
+}
+
+} // namespace
+
+TEST_F(DriverPackages, WhatKilledInstallsAndDeletionsLeftGoesAtTheNextInstallOrDeletion) {
+    const QString outside = app.File("outside");
+    WriteBytes(outside + "/keep.txt", "keep");
+    const QString english = app.File("Device_Database/English"), french = app.File("Device_Database/French");
+    WriteBytes(english + "/__AB100_V10_Database/AB100_Driver.sqlite", "ab");
+    // Hidden folders of the user's own that only look alike stay.
+    WriteBytes(english + "/.install-mine/x", "x");
+    WriteBytes(french + "/.deleting-notes/x", "x");
+    const auto leave = [&] {
+        LeaveTree(english + "/.install-3f9a0c2b11d4e5f6", outside);
+        LeaveTree(french + "/.deleting-0123456789abcdef0123456789abcdef", outside);
+        ASSERT_TRUE(QFile::link(outside, english + "/.install-ab12")); // only the link goes
+    };
+    leave();
+    responder.AnswerFile(Backup("__CD200_V10_DatabaseFR.zip", {{"CD200_Driver.sqlite", "fr"}}));
+    Add();
+    EXPECT_EQ(ReadAll(french + "/__CD200_V10_Database/CD200_Driver.sqlite"), "fr");
+    EXPECT_EQ(Entries(english), (QStringList{".install-mine", "__AB100_V10_Database"}));
+    EXPECT_EQ(Entries(french), (QStringList{".deleting-notes", "__CD200_V10_Database"}));
+    EXPECT_EQ(Entries(outside), QStringList{"keep.txt"});
+    EXPECT_EQ(ReadAll(outside + "/keep.txt"), "keep");
+
+    leave();
+    responder.Clear();
+    ClickRow(1);
+    responder.AnswerMsgBox(vbYes);
+    Delete();
+    EXPECT_EQ(Entries(english), QStringList{".install-mine"});
+    EXPECT_EQ(Entries(french), (QStringList{".deleting-notes", "__CD200_V10_Database"}));
+    EXPECT_EQ(ReadAll(outside + "/keep.txt"), "keep");
+}
+
+TEST_F(DriverPackages, ALeftoverThatCannotBeRemovedIsSaidOnce) {
+    const QString left = app.File("Device_Database/English/.install-5e1f");
+    WriteBytes(left + "/AB100_Driver.sqlite", "old");
+    WriteBytes(left + "/stuck/mine.xml", "r");
+    // The user made a folder in it undeletable: permissions stop no owner (the tree is opened
+    // up first), so it is marked immutable, which only root may do.
+    if (!SetImmutable(left + "/stuck", true))
+        GTEST_SKIP() << "a folder cannot be marked immutable here (only root may), and nothing else "
+                        "keeps its owner from removing it";
+    struct Unmark {
+        QString path;
+        ~Unmark() { SetImmutable(path, false); }
+    } unmark{left + "/stuck"};
+    DiagnosticsLog()->clear();
+
+    // Two installs, each after a load of the driver page and each followed by another.
+    const QString zip = Backup("__CD200_V10_DatabaseFR.zip", {{"CD200_Driver.sqlite", "fr"}});
+    for (int i = 0; i < 2; ++i) {
+        responder.AnswerFile(zip);
+        if (i == 1) responder.AnswerMsgBox(vbOK); // "DD8"
+        Add();
+    }
+    frmMain::Release();
+    Main();
+    EXPECT_EQ(ReadAll(app.File("Device_Database/French/__CD200_V10_Database/CD200_Driver.sqlite")), "fr");
+    EXPECT_EQ(Entries(left), QStringList{"stuck"});
+    const QStringList said = DiagnosticsLog()->toPlainText().split('\n').filter(left);
+    ASSERT_EQ(said.size(), 1) << said.join('\n').toStdString();
+    EXPECT_TRUE(said[0].endsWith(KeyText("PV380") + " " + left)) << said[0].toStdString();
 }

@@ -6,6 +6,7 @@
 #include "core/modErrorHandling.h"
 #include "support/FileBytes.h"
 #include "support/FileSizeLimit.h"
+#include "support/Immutable.h"
 #include "support/ZipMaker.h"
 
 #include <QCoreApplication>
@@ -20,8 +21,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
+#include <sqlite3.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -59,19 +59,6 @@ std::string Snapshot(const QString& folder) {
     }
     out.sort();
     return out.join('\n').toStdString();
-}
-
-// Sets or clears the immutable flag of a file or folder (refused without the capability, or
-// where the file system has no such flag).
-bool SetImmutable(const QString& path, bool on) {
-    const int fd = open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return false;
-    int flags = 0;
-    bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-    ok = ok && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    close(fd);
-    return ok;
 }
 
 // A test body that mounts small file systems runs again in a child process with a mount
@@ -366,4 +353,116 @@ TEST_F(ZipPackageTest, AFileThatIsNoZipIsRefused) {
     EXPECT_THROW(ZipPackage::Install(dir.path() + "/bad.zip", target), AppError);
     EXPECT_THROW(ZipPackage::Install(dir.path() + "/missing.zip", target), AppError);
     EXPECT_FALSE(QFileInfo::exists(target));
+}
+
+namespace {
+
+// A connection of its own to a SQLite file, as another program would hold one.
+class Sqlite {
+public:
+    explicit Sqlite(const QString& path) {
+        EXPECT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &m_db), SQLITE_OK) << path.toStdString();
+    }
+    ~Sqlite() { sqlite3_close(m_db); }
+    Sqlite(const Sqlite&) = delete;
+    Sqlite& operator=(const Sqlite&) = delete;
+    void Exec(const char* sql) {
+        char* error = nullptr;
+        EXPECT_EQ(sqlite3_exec(m_db, sql, nullptr, nullptr, &error), SQLITE_OK)
+            << (error ? error : "") << sql;
+        sqlite3_free(error);
+    }
+    // The first column of the first row, or SQLite's message.
+    std::string Value(const char* sql) {
+        sqlite3_stmt* st = nullptr;
+        std::string value;
+        if (sqlite3_prepare_v2(m_db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            value = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        else
+            value = sqlite3_errmsg(m_db);
+        sqlite3_finalize(st);
+        return value;
+    }
+
+private:
+    sqlite3* m_db = nullptr;
+};
+
+// Makes a driver database of several pages at `path` holding `version`; gives its bytes.
+QByteArray DriverDatabase(const QString& path, int version) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    {
+        Sqlite db(path);
+        db.Exec(QStringLiteral("PRAGMA page_size=4096; CREATE TABLE Version(v INTEGER);"
+                               "INSERT INTO Version VALUES(%1); CREATE TABLE Filler(b BLOB);"
+                               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<40)"
+                               "INSERT INTO Filler SELECT randomblob(1000) FROM n;")
+                    .arg(version)
+                    .toUtf8()
+                    .constData());
+    }
+    return ReadAll(path);
+}
+
+} // namespace
+
+TEST_F(ZipPackageTest, TheReplacedDatabasesJournalOrLogNeverReachesTheNewOne) {
+    // Another program holds the installed driver database: in a write transaction large enough
+    // that SQLite has written its journal, or in WAL mode with a write not yet checkpointed. It
+    // holds the user's own database beside it in WAL mode too, whose log stays with it.
+    struct Case {
+        const char* name;
+        const char* hold;
+        const char* side;
+    };
+    const Case cases[] = {
+        {"write transaction",
+         "PRAGMA cache_size=2; BEGIN; UPDATE Version SET v=3;"
+         "INSERT INTO Filler SELECT randomblob(1000) FROM Filler;",
+         "-journal"},
+        {"WAL", "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; UPDATE Version SET v=77;", "-wal"},
+    };
+    const QString zip = Zip({{"AB100_Driver.sqlite", DriverDatabase(dir.path() + "/new.sqlite", 2)}});
+    const QString db = target + "/AB100_Driver.sqlite", mine = target + "/mine.sqlite";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(ZipPackage::RemoveTree(target));
+        DriverDatabase(db, 1);
+        DriverDatabase(mine, 5);
+        Sqlite holder(db), mineHolder(mine);
+        holder.Exec(c.hold);
+        mineHolder.Exec("PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; UPDATE Version SET v=6;");
+        ASSERT_TRUE(QFileInfo::exists(db + c.side));
+
+        ZipPackage::Install(zip, target);
+        EXPECT_EQ(Tree(target),
+                  (QStringList{"AB100_Driver.sqlite", "mine.sqlite", "mine.sqlite-shm", "mine.sqlite-wal"}));
+        EXPECT_EQ(Sqlite(db).Value("SELECT v FROM Version"), "2");
+        EXPECT_EQ(Sqlite(db).Value("PRAGMA quick_check"), "ok");
+        EXPECT_EQ(Sqlite(mine).Value("SELECT v FROM Version"), "6");
+    }
+}
+
+TEST_F(ZipPackageTest, APackageWithADamagedDatabaseIsRefused) {
+    DriverDatabase(target + "/AB100_Driver.sqlite", 1);
+    WriteBytes(target + "/mine.xml", "recipe");
+    const std::string before = Snapshot(target);
+    // A page of the table in the middle overwritten, and a database cut short.
+    QByteArray damaged = DriverDatabase(dir.path() + "/damaged.sqlite", 2);
+    damaged.replace(5 * 4096, 64, QByteArray(64, '\xff'));
+    const QByteArray whole = DriverDatabase(dir.path() + "/cut.sqlite", 2);
+    for (const QByteArray& bytes : {damaged, whole.left(whole.size() / 2)}) {
+        const QString zip = Zip({{"AB100_Driver.sqlite", bytes}, {"help.txt", "h"}});
+        try {
+            ZipPackage::Install(zip, target);
+            ADD_FAILURE() << "the package was installed";
+        } catch (const AppError& e) {
+            EXPECT_TRUE(
+                e.Description.startsWith("The database AB100_Driver.sqlite of the package is damaged: "))
+                << e.Description.toStdString();
+        }
+        EXPECT_EQ(Snapshot(target), before);
+        EXPECT_EQ(QDir(parent).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{"__AB100_V10_Database"});
+    }
 }
