@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <mutex>
 #include <new>
@@ -36,8 +37,10 @@ std::recursive_mutex g_logMutex;
 
 // Opens the log file for appending without following a link at its name; a link found there is
 // removed (not what it names) and the file made anew. Anything but a plain file is refused.
-int OpenLogFile(const QByteArray& path) {
-    constexpr int flags = O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
+// With `afresh`, what the file held is dropped.
+int OpenLogFile(const QByteArray& path, bool afresh) {
+    const int flags =
+        O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | (afresh ? O_TRUNC : 0);
     int fd = ::open(path.constData(), flags, 0666);
     if (fd < 0 && errno == ELOOP && ::unlink(path.constData()) == 0)
         fd = ::open(path.constData(), flags | O_EXCL, 0666);
@@ -50,15 +53,33 @@ int OpenLogFile(const QByteArray& path) {
     return fd;
 }
 
-void AppendToLogFile(const QString& path, const QByteArray& line) {
+QByteArray Stamped(const QString& line) {
+    const QString stamped =
+        QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs) + QLatin1Char(' ') + line;
+    return stamped.toUtf8().replace('\n', ' ').replace('\r', ' ') + '\n';
+}
+
+void AppendToLogFile(const QString& path, const QString& line) {
     const QByteArray native = QFile::encodeName(path);
+    QByteArray text = Stamped(line);
+    bool afresh = false;
     struct stat st {};
-    if (::lstat(native.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= DeveloperLogLimit)
-        ::rename(native.constData(), (native + ".1").constData()); // replaces a link there, never its target
-    const int fd = OpenLogFile(native);
+    if (::lstat(native.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= DeveloperLogLimit) {
+        // A link at the second name is replaced, never its target. What cannot be replaced there
+        // (a folder) keeps its place, and the log starts afresh without its previous file.
+        if (::rename(native.constData(), (native + ".1").constData()) != 0) {
+            const QString why = QString::fromLocal8Bit(std::strerror(errno));
+            afresh = true;
+            text.prepend(Stamped(QStringLiteral("The log passed %1 bytes and starts afresh: the previous log "
+                                                "was not kept, as %2 cannot be replaced (%3).")
+                                     .arg(DeveloperLogLimit)
+                                     .arg(path + QStringLiteral(".1"), why)));
+        }
+    }
+    const int fd = OpenLogFile(native, afresh);
     if (fd < 0) return;
-    const char* data = line.constData();
-    qsizetype left = line.size();
+    const char* data = text.constData();
+    qsizetype left = text.size();
     while (left > 0) {
         const ssize_t written = ::write(fd, data, size_t(left));
         if (written < 0 && errno == EINTR) continue;
@@ -171,9 +192,7 @@ void WriteDeveloperLog(const QString& line) {
         const std::lock_guard lock(g_logMutex);
         const QString path = g_logPath ? g_logPath() : QString();
         if (path.isEmpty()) return;
-        const QString stamped =
-            QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs) + QLatin1Char(' ') + line;
-        AppendToLogFile(path, stamped.toUtf8().replace('\n', ' ').replace('\r', ' ') + '\n');
+        AppendToLogFile(path, line);
     } catch (...) {
     }
 }

@@ -103,8 +103,9 @@ template <class F> auto Trapped(const char* label, F f) {
 // logging category "parvane.errors" (standard error by default) and, when a file is set, is
 // appended to that file with the time. The file is the program's own: a symbolic link or anything
 // but a plain file at its name is never written through (a link is replaced by a new file), it
-// starts afresh beside one previous file (".1") once it passes DeveloperLogLimit bytes, and a
-// file that cannot be written is left out without a failure.
+// starts afresh beside one previous file (".1") once it passes DeveloperLogLimit bytes (where
+// something that cannot be replaced stands at ".1", without keeping the previous one, which its
+// first line then says), and a file that cannot be written is left out without a failure.
 Q_DECLARE_LOGGING_CATEGORY(lcErrors)
 constexpr qint64 DeveloperLogLimit = 1024 * 1024;
 

@@ -272,12 +272,17 @@ void Connection::OpenFile(const QString& sqlitePath, bool create) {
         if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0)
             m_state->handle = *static_cast<sqlite3* const*>(h.constData());
     }
-    // A file that is no database fails here, at its first read.
+    // A file that is no database fails here, at its first read; so does a database that another
+    // program holds locked past the busy time-out, which is told apart.
     try {
         QSqlQuery q(m_state->Database());
-        if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
-            Fail(QStringLiteral("The file '%1' is not a database: %2")
-                     .arg(sqlitePath, SqlErrorText(q.lastError())));
+        if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
+            const QSqlError error = q.lastError();
+            if ((error.nativeErrorCode().toInt() & 0xff) == SQLITE_BUSY)
+                Fail(QStringLiteral("The database '%1' is in use by another program: %2")
+                         .arg(sqlitePath, SqlErrorText(error)));
+            Fail(QStringLiteral("The file '%1' is not a database: %2").arg(sqlitePath, SqlErrorText(error)));
+        }
     } catch (...) {
         Close();
         throw;

@@ -148,12 +148,14 @@ TEST_F(StartUpTest, LaterRunLoadsTheStoredLanguageAndOpensTheSelection) {
         const char* stored;
         const char* exitCaption; // COMM7
         const char* helpTail;
+        const char* boxButtons; // the toolkit's own texts follow the stored language
     };
-    for (const Case& c : {Case{"English", "Exit", "/Help Files/ENGLISH/Vantor Parvane.chm"},
-                          {"French", "Quitter", "/Help Files/FRENCH/Vantor Parvane-French.chm"},
-                          {"german", "Beenden", "/Help Files/GERMAN/Vantor Parvane-German.chm"},
-                          {"Italian", "Esci", "/Help Files/ITALIAN/Vantor Parvane-Italian.chm"},
-                          {"SPANISH", "Salir", "/Help Files/SPANISH/Vantor Parvane-Spanish.chm"}}) {
+    for (const Case& c :
+         {Case{"English", "Exit", "/Help Files/ENGLISH/Vantor Parvane.chm", "Yes/No/Cancel"},
+          {"French", "Quitter", "/Help Files/FRENCH/Vantor Parvane-French.chm", "Oui/Non/Annuler"},
+          {"german", "Beenden", "/Help Files/GERMAN/Vantor Parvane-German.chm", "Ja/Nein/Abbrechen"},
+          {"Italian", "Esci", "/Help Files/ITALIAN/Vantor Parvane-Italian.chm", "Sì/No/Annulla"},
+          {"SPANISH", "Salir", "/Help Files/SPANISH/Vantor Parvane-Spanish.chm", "Sí/No/Cancelar"}}) {
         SCOPED_TRACE(c.stored);
         Globals::Reset();
         StartUp::ReleaseInstanceLock();
@@ -163,6 +165,7 @@ TEST_F(StartUpTest, LaterRunLoadsTheStoredLanguageAndOpensTheSelection) {
         EXPECT_EQ(G.LanguageName, QString::fromLatin1(c.stored));
         EXPECT_EQ(G.LanguageTexts.Item(QStringLiteral("COMM7")), QString::fromUtf8(c.exitCaption));
         EXPECT_EQ(G.HelpFilePath, m_folder.Path() + QString::fromLatin1(c.helpTail));
+        EXPECT_EQ(BoxButtons().toStdString(), c.boxButtons);
         EXPECT_TRUE(frmSelect::IsLoaded() && frmSelect::Instance()->isVisible());
         EXPECT_FALSE(frmSplash::IsLoaded());
         EXPECT_EQ(G.ScreenSizeClass, 2);

@@ -67,7 +67,8 @@ TEST_F(WindowTraps, EveryCommandOfEveryWindowHasItsTrap) {
     struct Case {
         const char* window;
         std::function<QWidget*()> open;
-        QStringList noTrap; // commands whose failure passes to the caller by design
+        QStringList noTrap;                     // commands whose failure passes to the caller by design
+        QHash<QString, QString> ownLabels = {}; // the traps whose labels do not name their command
     };
     const Case cases[] = {
         {"frmSelect", &Loaded<frmSelect>, {}},
@@ -79,7 +80,13 @@ TEST_F(WindowTraps, EveryCommandOfEveryWindowHasItsTrap) {
         {"frmSaveComments", &Loaded<frmSaveComments>, {}},
         {"frmAutoOption", &Loaded<frmAutoOption>, {}},
         {"frmProperties", &Loaded<frmProperties>, {}},
-        {"frmTarkel", &Loaded<frmTarkel>, {"mnuParRep", "mnuHCD"}}, // these two carry no command
+        {"frmTarkel",
+         &Loaded<frmTarkel>,
+         {"mnuParRep", "mnuHCD"}, // these two carry no command
+         {{"mnuHCTS", "ErrCTSHoldingClickHandler"},
+          {"mnuHDSR", "ErrDSRHoldingClickHandler"},
+          {"Command1", "ErrCheckDeviceClickHandler"},
+          {"Command2", "ErrTestStringsClickHandler"}}},
         {"frmTestConnection", &Loaded<frmTestConnection>, {}},
         // The read wizard's Auto Detect reports its own failures.
         {"frmReadRecipe", &Loaded<frmReadRecipe>, {"cmdAutoDetect"}},
@@ -95,7 +102,9 @@ TEST_F(WindowTraps, EveryCommandOfEveryWindowHasItsTrap) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.window);
         QWidget* w = c.open();
-        EXPECT_EQ(CommandsWithoutTrap(w, QStringLiteral("Err"), c.noTrap).join(", ").toStdString(), "");
+        EXPECT_EQ(
+            CommandsWithoutTrap(w, QStringLiteral("Err"), c.noTrap, c.ownLabels).join(", ").toStdString(),
+            "");
         EXPECT_FALSE(TrapLog::Escaped());
         EXPECT_EQ(ended, 0);
         ReleaseAllForms();

@@ -69,7 +69,7 @@ TEST_F(DeveloperLog, ACaughtFailureLeavesItsLabelNumberAndDescriptionOnTheCatego
     EXPECT_TRUE(
         QDateTime::fromString(QString::fromUtf8(lines[0].left(lines[0].indexOf(' '))), Qt::ISODateWithMs)
             .isValid())
-        << lines[0].toStdString();
+        << lines[0].left(200).toStdString();
 
     // A trap outside any exception (a failure the code found itself) is logged with its label.
     g_lines.clear();
@@ -142,6 +142,28 @@ TEST_F(DeveloperLog, TheFileStartsAfreshPastItsLimitKeepingOnePrevious) {
     EXPECT_EQ(Read(target), "kept");
     EXPECT_LT(QFileInfo(file).size(), 200);
     EXPECT_TRUE(Read(file).contains("ErrMainmnuSaveClickHandler"));
+}
+
+// A folder at the previous file's name cannot be replaced: the log starts afresh all the same,
+// without the previous file, and its first line says so; the folder keeps what it holds.
+TEST_F(DeveloperLog, AFolderWhereThePreviousFileGoesStillKeepsTheLogBounded) {
+    const QString previous = file + QStringLiteral(".1");
+    ASSERT_TRUE(QDir().mkpath(previous + QStringLiteral("/inside")));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(DeveloperLogLimit - 10, 'x'));
+    }
+    for (int i = 0; i < 3; ++i) Fail("ErrMainmnuSaveClickHandler");
+
+    EXPECT_LT(QFileInfo(file).size(), DeveloperLogLimit);
+    const QList<QByteArray> lines = Read(file).split('\n');
+    ASSERT_EQ(lines.size(), 4) << Read(file).left(300).toStdString(); // a notice, two lines, the end
+    EXPECT_TRUE(lines[0].contains("starts afresh: the previous log was not kept") &&
+                lines[0].contains(QFile::encodeName(previous)))
+        << lines[0].left(200).toStdString();
+    EXPECT_TRUE(lines[1].endsWith("ErrMainmnuSaveClickHandler: error 53 (OpenRecipe): File not found"));
+    EXPECT_TRUE(QFileInfo(previous + QStringLiteral("/inside")).isDir());
 }
 
 TEST_F(DeveloperLog, AnArmedFailureIsTakenByTheTrapItNames) {

@@ -1,5 +1,6 @@
 #include "core/modErrorHandling.h"
 #include "core/modNumbers.h"
+#include "support/SharedFixtures.h"
 
 #include <clocale>
 #include <cmath>
@@ -113,8 +114,7 @@ TEST(LeadingNumber, ReadsTheNumberAtTheStartWithThePoint) {
 // library's decimal sign, which the leading number must not follow.
 TEST(LeadingNumber, TheCLocaleOfAGermanDesktopDoesNotMatter) {
     const std::string before = std::setlocale(LC_ALL, nullptr);
-    if (!std::setlocale(LC_ALL, "de_DE.UTF-8"))
-        GTEST_SKIP() << "no German locale here (scripts/setup.sh makes one)";
+    REQUIRE_ON_MACHINE(std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr, "the locale de_DE.UTF-8");
     struct Case {
         const char* text;
         double out;

@@ -300,20 +300,24 @@ TEST(RecipeFileParsing, OnlyRegularFilesOfBoundedSizeAreRead) {
 }
 
 // A file of a great many empty elements is refused, with the file and the reason, before its
-// elements are read; a file of short elements that a recipe of its size could hold is read.
+// elements are read; a file of short elements that a recipe of its size could hold is read. Both
+// reading passes keep the bound: an XML declaration sends a file past the fast one to the full one.
 TEST(RecipeFileParsing, MoreElementsThanARecipeOfItsSizeCanHoldAreRefused) {
     QTemporaryDir dir;
     RulesFixture d;
     d.Parameter("P", 5);
-    const QString flood = dir.filePath("flood.xml");
-    WriteAll(flood, "<R>" + QByteArray("<a/>").repeated(256 * 1024) + "</R>");
-    const QString why = DescriptionOf([&] { RecipeFile::ReadFile(flood, *Drivers().CurrentRecipe); });
-    EXPECT_TRUE(why.contains(flood) && why.contains("elements")) << why.toStdString();
-    EXPECT_EQ(Drivers().CurrentRecipe->Item(1).Value, 5);
+    for (const QByteArray& prolog : {QByteArray(), QByteArray("<?xml version=\"1.0\"?>")}) {
+        SCOPED_TRACE(prolog.isEmpty() ? "fast pass" : "full pass");
+        const QString flood = dir.filePath("flood.xml");
+        WriteAll(flood, prolog + "<R>" + QByteArray("<a/>").repeated(256 * 1024) + "</R>");
+        const QString why = DescriptionOf([&] { RecipeFile::ReadFile(flood, *Drivers().CurrentRecipe); });
+        EXPECT_TRUE(why.contains(flood) && why.contains("elements")) << why.toStdString();
+        EXPECT_EQ(Drivers().CurrentRecipe->Item(1).Value, 5);
 
-    const QString dense = dir.filePath("dense.xml");
-    WriteAll(dense, "<R>" + QByteArray("<a>1</a>").repeated(64 * 1024) + "</R>");
-    EXPECT_EQ(DescriptionOf([&] { RecipeFile::ReadFile(dense, *Drivers().CurrentRecipe); }), "");
+        const QString dense = dir.filePath("dense.xml");
+        WriteAll(dense, prolog + "<R>" + QByteArray("<a>1</a>").repeated(64 * 1024) + "</R>");
+        EXPECT_EQ(DescriptionOf([&] { RecipeFile::ReadFile(dense, *Drivers().CurrentRecipe); }), "");
+    }
 }
 
 class RecipeFileReading : public ::testing::Test {

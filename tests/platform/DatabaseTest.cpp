@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -302,4 +303,32 @@ TEST(Database, ALinkAtADatabaseNameIsRefusedAndWhatItNamesIsUntouched) {
         << e.Description.toStdString();
     ASSERT_TRUE(original.open(QIODevice::ReadOnly));
     EXPECT_TRUE(original.readAll() == before) << "the linked database was changed";
+}
+
+// A database that another program holds locked is said to be in use, not to be no database; a
+// file that is none is still called so. (The locked open waits out the busy time-out.)
+TEST(Database, ALockedDatabaseIsInUseAndAFileOfGarbageIsNoDatabase) {
+    SampleDb db;
+    QFile junk(db.folder + QStringLiteral("/Junk.sqlite"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray(4096, 'x'));
+    junk.close();
+    const QString garbage = Raised([&] { Db::Connection c(junk.fileName()); }).Description;
+    EXPECT_TRUE(garbage.contains(QStringLiteral("is not a database")) &&
+                !garbage.contains(QStringLiteral("in use")))
+        << garbage.toStdString();
+
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(db.file).constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    const AppError locked = Raised([&] { Db::Connection c(db.file); });
+    EXPECT_EQ(locked.Number, Err::DatabaseError);
+    EXPECT_TRUE(locked.Description.contains(db.file) &&
+                locked.Description.contains(QStringLiteral("is in use by another program")) &&
+                !locked.Description.contains(QStringLiteral("not a database")))
+        << locked.Description.toStdString();
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    Db::Connection c(db.file); // free again
+    EXPECT_TRUE(c.HasTable(QStringLiteral("Other")));
 }

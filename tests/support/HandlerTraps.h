@@ -10,8 +10,10 @@
 //   CommandsWithoutTrap(window, "ErrMain", {...})
 //       fires every named command of the window (menu items "mnu..." without a submenu, buttons,
 //       check boxes and options "cmd...", "Command...", "chk...", "opt...") with a failure armed for whatever
-//       trap runs first, and gives the names of those whose failure no trap of the window (a label starting
-//       with the prefix) took.
+//       trap runs first, and gives the names of those whose failure the command's own trap did not take:
+//       a trap of the window (a label starting with the prefix) that names the command's click (see
+//       IsOwnTrap), or the label given for it where its label does not name it. A trap of a function
+//       the handler calls is not the handler's own.
 
 #include "core/modErrorHandling.h"
 
@@ -19,6 +21,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QHash>
 #include <QMenu>
 #include <QMetaMethod>
 #include <QPointer>
@@ -119,8 +122,30 @@ struct ButtonHandlers : QObject {
     }
 };
 
+// True when the label is that of the command's own click handler: "Err", the window's part (if
+// any), the command's name and "ClickHandler" ("ErrMaincmdAddClickHandler" for cmdAdd). The name may stand
+// without its kind ("ErrPropertiesOKClickHandler" for cmdOK), but then no other kind stands before
+// it ("ErrMaincmdSaveClickHandler" is not mnuSave's).
+inline bool IsOwnTrap(const QString& label, const QString& command) {
+    static const QLatin1String click("ClickHandler");
+    if (!label.startsWith(QLatin1String("Err")) || !label.endsWith(click)) return false;
+    const QString stem = label.left(label.size() - click.size());
+    if (stem.endsWith(command, Qt::CaseInsensitive)) return true;
+    for (const char* kind : {"mnu", "cmd", "chk", "opt"}) {
+        if (!command.startsWith(QLatin1String(kind))) continue;
+        const QString bare = command.mid(3);
+        if (!stem.endsWith(bare)) return false;
+        const QString before = stem.left(stem.size() - bare.size());
+        for (const char* other : {"mnu", "cmd", "chk", "opt"})
+            if (before.endsWith(QLatin1String(other), Qt::CaseInsensitive)) return false;
+        return true;
+    }
+    return false;
+}
+
 inline QStringList CommandsWithoutTrap(QWidget* window, const QString& labelPrefix,
-                                       const QStringList& skip = {}) {
+                                       const QStringList& skip = {},
+                                       const QHash<QString, QString>& ownLabels = {}) {
     QList<QPointer<QObject>> commands;
     for (QAction* action : window->findChildren<QAction*>())
         if (action->objectName().startsWith(QLatin1String("mnu")) && !action->menu() &&
@@ -137,7 +162,9 @@ inline QStringList CommandsWithoutTrap(QWidget* window, const QString& labelPref
         if (!command || skip.contains(command->objectName())) continue;
         const QString name = command->objectName();
         const QString label = FireWithFailure(command);
-        if (!label.startsWith(labelPrefix)) without << name + QStringLiteral(" (") + label + QLatin1Char(')');
+        const bool own = ownLabels.contains(name) ? label == ownLabels.value(name) : IsOwnTrap(label, name);
+        if (!label.startsWith(labelPrefix) || !own)
+            without << name + QStringLiteral(" (") + label + QLatin1Char(')');
     }
     return without;
 }

@@ -7,8 +7,8 @@
 // Gui's; no widget is linked); the window tests (PARVANE_WINDOW_TESTS) under a QApplication on
 // the offscreen platform, with the hooks and the event loop's guard the program installs at start;
 // there a help viewer is not started as a process but recorded (support/HelpStarts.h) and shown
-// in this process. At the end of the run the tests skipped for want of the shared fixture folder
-// are listed.
+// in this process. At the end of the run the tests skipped for want of the shared fixture folder,
+// or of something the machine lacks, are listed.
 #include "comms/PortMessages.h"
 #include "comms/PortOwner.h"
 #include "comms/modFile.h"
@@ -125,11 +125,19 @@ class ResetState : public ::testing::EmptyTestEventListener {
     }
     void OnTestProgramEnd(const ::testing::UnitTest&) override {
         const QStringList& skipped = SkippedForSharedFixtures();
-        if (skipped.isEmpty()) return;
-        std::cout << "\n"
-                  << skipped.size() << " test(s) skipped: the shared fixture folder " PARVANE_FIXTURES_DIR
-                  << " is missing or lacks their file:\n";
-        for (const QString& test : skipped) std::cout << "  " << test.toStdString() << "\n";
+        if (!skipped.isEmpty()) {
+            std::cout << "\n"
+                      << skipped.size() << " test(s) skipped: the shared fixture folder " PARVANE_FIXTURES_DIR
+                      << " is missing or lacks their file:\n";
+            for (const QString& test : skipped) std::cout << "  " << test.toStdString() << "\n";
+        }
+        const QStringList& lacking = SkippedForMachine();
+        if (!lacking.isEmpty()) {
+            std::cout << "\n"
+                      << lacking.size()
+                      << " test(s) skipped: this machine lacks what they need (scripts/setup.sh makes it):\n";
+            for (const QString& test : lacking) std::cout << "  " << test.toStdString() << "\n";
+        }
         std::cout << std::flush;
     }
 };
