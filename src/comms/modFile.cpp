@@ -74,13 +74,13 @@ bool SaveBoxToFile(QTextDocument* box, const QString& path, QString* error) {
         return false;
     }
     return path.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive)
-               ? WriteWhole(path, RichTextBoxText(*box).toLatin1(), error)
+               ? WriteWhole(path, RichTextBoxText(*box).toUtf8(), error)
                : WriteWhole(path, RichTextBoxRtf(*box), error);
 }
 
 bool SaveTextFile(const QString& text, const QString& path) {
     QString error;
-    if (WriteWhole(path, text.toLatin1(), &error)) return true;
+    if (WriteWhole(path, text.toUtf8(), &error)) return true;
     if (G.ShowErrorBoxes == 1) MsgBox(QStringLiteral("Error InErrmodFileSaveTextFileHandler "));
     return false;
 }

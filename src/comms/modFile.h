@@ -27,14 +27,13 @@ QTextDocument* DiagnosticsLog();
 // characters, n being the length of the text without blanks at both ends, take the colour;
 // the characters before them keep the colour of the box's last character. Runs no events.
 void AddTextToBox(QTextDocument* box, const QString& text, uint32_t colour);
-// Saves box to path whole or not at all: as plain text in the single-byte code page when the
-// name ends in ".txt" (any letter case), otherwise as RTF with its colours. False with the reason
+// Saves box to path whole or not at all: as plain text in UTF-8 when the name ends in ".txt"
+// (any letter case), otherwise as RTF with its colours. False with the reason
 // in *error when it fails. (The log's Save As dialog is SaveFileAs, widgets/LogView.h.)
 bool SaveBoxToFile(QTextDocument* box, const QString& path, QString* error = nullptr);
 
-// Writes text to path in the single-byte code page (ISO 8859-1; a character outside it is
-// written as '?'), replacing any file there. The file is written whole or not at all. True on
-// success.
+// Writes text to path in UTF-8 (without a byte-order mark), replacing any file there. The file
+// is written whole or not at all. True on success.
 bool SaveTextFile(const QString& text, const QString& path);
 
 // True when the folder exists (a path written with '\' or '/', with or without a closing

@@ -7,6 +7,7 @@
 #include "model/clsRecipe.h"
 #include "model/cls_WIZ_Menu.h"
 #include "platform/MsgBox.h"
+#include "platform/WholeFile.h"
 #include "printing/PrintingWindows.h"
 #include "printing/frmRecipePrint.h"
 #include "state/Drivers.h"
@@ -22,7 +23,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QSaveFile>
 #include <cmath>
 
 namespace {
@@ -285,41 +285,8 @@ QString ShownSummaryText(CellGrid& configuration, CellGrid& setup, const QString
     return out;
 }
 
-QByteArray ToWindows1252(const QString& text) {
-    // Code points of the bytes 0x80 to 0x9F; 0 where the code page has no character.
-    static const char16_t upper[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                       0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-                                       0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                       0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-    QByteArray out;
-    out.reserve(text.size());
-    const QList<uint> points = text.toUcs4();
-    for (uint c : points) {
-        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
-            out += char(c);
-            continue;
-        }
-        char byte = '?';
-        for (int i = 0; i < 32; ++i)
-            if (upper[i] != 0 && upper[i] == c) byte = char(0x80 + i);
-        out += byte;
-    }
-    return out;
-}
-
 bool WriteSummaryFile(const QString& path, const QString& text, QString* error) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error) *error = file.errorString();
-        return false;
-    }
-    const QByteArray bytes = ToWindows1252(text);
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error) *error = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    return true;
+    return WholeFile::Write(path, text.toUtf8(), error);
 }
 
 // ---- The summary commands ----------------------------------------------------------------------

@@ -7,7 +7,6 @@
 // The summaries pad the name cells of both grids in place (40 characters for the file, 45 for
 // the shown text); the padding stays until the page is filled again.
 
-#include <QByteArray>
 #include <QFrame>
 #include <QString>
 
@@ -86,8 +85,6 @@ QString SummaryFileText(CellGrid& configuration, CellGrid& setup, const QString&
 QString ShownSummaryText(CellGrid& configuration, CellGrid& setup, const QString& title,
                          const QString& comment);
 
-// The text in the Windows-1252 code page; a character it lacks becomes "?".
-QByteArray ToWindows1252(const QString& text);
-// Writes the summary text to path in that code page, whole or not at all, replacing a file
-// there; false with the reason in *error.
+// Writes the summary text to path in UTF-8, whole or not at all, replacing a file there (the file
+// at the end of a link the user chose); false with the reason in *error.
 bool WriteSummaryFile(const QString& path, const QString& text, QString* error = nullptr);

@@ -77,13 +77,6 @@ bool IsXmlText(QStringView text) {
     return plain || AllCodePoints(text, IsXmlChar);
 }
 
-bool IsBlank(const QString& text) {
-    return std::all_of(text.begin(), text.end(), [](QChar c) {
-        return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') ||
-               c == QLatin1Char('\r');
-    });
-}
-
 QString FlagText(int16_t flag) {
     return flag != 0 ? QStringLiteral("-1") : QStringLiteral("0");
 }
@@ -158,6 +151,32 @@ QStringView LocalName(QStringView name) {
 // True when the text is empty or only white space, as a text the reader drops.
 bool IsAllSpace(QStringView text) {
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c.isSpace(); });
+}
+
+// True when a text node is loaded. White space alone is not, but for one inside a child element
+// that holds a carriage return: a parser turns every carriage return written as it stands into a
+// line feed, so such a text was written with character references, by the writer below, to be kept.
+bool IsLoadedText(QStringView text, bool inChild) {
+    return !IsAllSpace(text) || (inChild && text.contains(QLatin1Char('\r')));
+}
+
+// Appends a text of white space only so that reading gives it back as it is: its carriage
+// returns as character references and what stands between them as CDATA sections (which a
+// reader keeps whatever they hold).
+void AppendBlank(QString& out, QStringView text) {
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype cr = text.indexOf(QLatin1Char('\r'), from);
+        const QStringView run = text.mid(from, (cr < 0 ? text.size() : cr) - from);
+        if (!run.isEmpty()) {
+            out.append(QLatin1StringView("<![CDATA["));
+            out.append(run);
+            out.append(QLatin1StringView("]]>"));
+        }
+        if (cr < 0) return;
+        out.append(QLatin1StringView("&#xd;"));
+        from = cr + 1;
+    }
 }
 
 } // namespace
@@ -250,13 +269,10 @@ QByteArray FileBytes(const collRecipe& recipe, const QString& comment, const QSt
                 Fail(QStringLiteral("The %1 of parameter \"%2\" holds a character that XML cannot hold.")
                          .arg(ChildNames[i], p.BaseParameterID));
             tag(QLatin1StringView("<"), ChildNames[i]);
-            if (!texts[i].isEmpty() && IsBlank(texts[i])) {
-                out.append(QLatin1StringView("<![CDATA["));
-                out.append(texts[i]);
-                out.append(QLatin1StringView("]]>"));
-            } else {
+            if (!texts[i].isEmpty() && IsAllSpace(texts[i]))
+                AppendBlank(out, texts[i]);
+            else
                 AppendEscaped(out, texts[i]);
-            }
             tag(QLatin1StringView("</"), ChildNames[i]);
         }
         tag(QLatin1StringView("</"), p.BaseParameterID);
@@ -417,7 +433,8 @@ private:
 //
 // What counts as a node follows the document model the layout is described in: elements,
 // comments, processing instructions, CDATA sections and texts, except texts of white space
-// only (a CDATA section always counts). An element's text is the text of its text and CDATA
+// only (a CDATA section always counts, and so does a text of white space with a carriage return
+// inside a child element, see IsLoadedText). An element's text is the text of its text and CDATA
 // descendants; another node's text is its own.
 class Pass : public Finder {
 public:
@@ -444,7 +461,8 @@ public:
                 --m_depth;
                 break;
             case QXmlStreamReader::Characters:
-                if (reader.isCDATA() || !IsAllSpace(reader.text())) Text(reader.text());
+                if (reader.isCDATA() || IsLoadedText(reader.text(), m_depth >= ChildDepth))
+                    Text(reader.text());
                 break;
             case QXmlStreamReader::Comment:
                 if (m_depth == 0 && RootName.isEmpty())
@@ -730,7 +748,7 @@ private:
         if (!m_child) return Chars(m_p, to, nullptr, true);
         QString text;
         if (!Chars(m_p, to, &text, true)) return false;
-        if (!IsAllSpace(text)) m_child->append(text);
+        if (IsLoadedText(text, true)) m_child->append(text);
         return true;
     }
 

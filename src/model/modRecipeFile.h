@@ -10,8 +10,10 @@
 // - inside each, the 19 child elements of ChildNames in that order, each holding only text.
 // No XML declaration, UTF-8, no byte-order mark.
 //
-// Text forms: texts as held (XML escaping; a text of white space only is written as a CDATA
-// section so that reading keeps it); whole numbers in decimal digits; flags "-1" or "0"; the
+// Text forms: texts as held (XML escaping; a carriage return as the reference "&#xd;"; a text of
+// white space only, a no-break space and the other white space of Unicode included, as CDATA
+// sections with its carriage returns as references between them, so that reading keeps it
+// unchanged); whole numbers in decimal digits; flags "-1" or "0"; the
 // value ("DefaultValue") as a whole number when it is one, else in at most 15 significant
 // digits with the point as decimal sign, never in exponent form.
 //
@@ -31,7 +33,9 @@
 // position (0 upwards; names not looked at): 0 ParameterAddress, 1 ParameterName, 2 Word, 3
 // ReadOnly, 4 Value, 5 ScreenText, 6 DecimalPoint, 7 ParameterUnits, 8 Volatile, 9 ASCIIIdent, 10
 // ExpertCategory, 11 MasterCategory, 12 CommsCategory, 13 MaxValue, 14 MinValue, 15 HelpIndex, 16
-// ScreenHint, 17 DisplayType; child 18 and later are not read.
+// ScreenHint, 17 DisplayType; child 18 and later are not read. A text node of white space only
+// is not loaded (CDATA sections always are), except one inside a child element that holds a
+// carriage return: only a character reference gives one, so the text was written to be kept.
 //
 // Failures raise AppError with number Err::XmlError (or the file error's number) and a
 // description that names the file or the parameter.

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -67,10 +68,41 @@ Stream::~Stream() {
     Discard();
 }
 
-bool Stream::Fail(int errorNumber) {
+bool Stream::Fail(int errorNumber, const QString& where) {
     m_failed = true;
-    setErrorString(SystemErrorText(errorNumber));
+    setErrorString(where.isEmpty() ? SystemErrorText(errorNumber)
+                                   : SystemErrorText(errorNumber) + QStringLiteral(": ") + where);
     return false;
+}
+
+bool Stream::ResolveLinks(QString& target) {
+    const QByteArray name = QFile::encodeName(m_path);
+    struct stat st {};
+    if (::lstat(name.constData(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+    // The whole chain, as the system follows it (a relative target counts from its link's folder).
+    if (char* real = ::realpath(name.constData(), nullptr)) {
+        target = QFile::decodeName(real);
+        ::free(real);
+        return true;
+    }
+    const int reason = errno;
+    if (reason != ENOENT) return Fail(reason); // a loop: "Too many levels of symbolic links"
+    // The chain ends nowhere: the reason names where it leads, and nothing is written.
+    QByteArray at = name;
+    for (int hop = 0; hop < 40; ++hop) {
+        if (::lstat(at.constData(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+        char buffer[4096];
+        const ssize_t n = ::readlink(at.constData(), buffer, sizeof buffer);
+        if (n <= 0 || size_t(n) >= sizeof buffer) break;
+        const QByteArray next(buffer, qsizetype(n));
+        if (next.startsWith('/')) {
+            at = next;
+        } else {
+            const qsizetype slash = at.lastIndexOf('/');
+            at = (slash < 0 ? QByteArray() : at.left(slash + 1)) + next;
+        }
+    }
+    return Fail(ENOENT, QFile::decodeName(at));
 }
 
 void Stream::Discard() {
@@ -84,11 +116,7 @@ bool Stream::open(OpenMode mode) {
     if (isOpen() || (mode & ~QIODevice::Unbuffered) != QIODevice::WriteOnly) return Fail(EINVAL);
     m_failed = false;
     QString target = m_path;
-    const QFileInfo info(m_path);
-    if (m_link == Link::Follow && info.isSymLink()) {
-        const QString resolved = info.symLinkTarget();
-        if (!resolved.isEmpty()) target = resolved;
-    }
+    if (m_link == Link::Follow && !ResolveLinks(target)) return false;
     m_target = QFile::encodeName(target);
 
     // What stands at the name now: a plain file keeps its permissions. Where the link is

@@ -8,8 +8,10 @@
 // left on device"), and the target is left as it was.
 //
 // A target that is a symbolic link is treated by who named the file:
-// - Link::Follow, a file the user chose (a save dialog): the file the link names is replaced,
-//   so the file stays where the user keeps it;
+// - Link::Follow, a file the user chose (a save dialog): the file at the end of the link, or of a
+//   chain of links, is replaced, so the file stays where the user keeps it. A chain that ends
+//   nowhere (a link to a file that does not exist) or runs round in a loop is refused with the
+//   reason, and nothing is written;
 // - Link::Replace, a file the program names itself inside the application folder (the download's
 //   list and package, the settings database): the link itself is replaced by the new file, and
 //   whatever it named is never touched.
@@ -61,7 +63,10 @@ protected:
     qint64 writeData(const char* data, qint64 size) override;
 
 private:
-    bool Fail(int errorNumber);
+    bool Fail(int errorNumber, const QString& where = {});
+    // Where a file the user chose is written: path itself, or the end of the chain of links
+    // that stands there. False (with the reason) when the chain ends nowhere or loops.
+    bool ResolveLinks(QString& target);
     void Discard();
 
     QString m_path;

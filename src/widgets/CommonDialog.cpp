@@ -51,7 +51,13 @@ bool CommonDialog::ShowOpen() {
 bool CommonDialog::ShowSave() {
     for (;;) {
         if (!Show(QStringLiteral("Save"))) return false;
-        if (!QFileInfo::exists(FileName)) return true;
+        const QFileInfo chosen(FileName);
+        if (chosen.isDir()) {
+            // No file can replace a folder: said at once, and the dialog shows again.
+            MsgBox(FileName + QStringLiteral("\r\n") + LanguageText("PV191"), vbExclamation);
+            continue;
+        }
+        if (!chosen.exists()) return true;
         const QString question = LanguageText("SBAR27") + FileTitle + LanguageText("SBAR28") +
                                  QStringLiteral("\r\n") + LanguageText("SBAR29");
         if (MsgBox(question, vbYesNo) != vbNo) return true;

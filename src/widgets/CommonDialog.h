@@ -34,6 +34,8 @@ public:
     // A save dialog asks before it lets an existing file be replaced: a Yes/No box ("SBAR27",
     // the file's name, "SBAR28", a line break, "SBAR29"); No shows the dialog again with that
     // file preset, Yes returns it. Every save dialog of the program asks so, whatever Flags hold.
+    // A folder of the chosen name is never offered for replacing: a box says so (the path, a line
+    // break and "PV191") and the dialog shows again with that name preset.
     bool ShowSave();
     // The print dialog: true when the user chose to print.
     bool ShowPrinter();

@@ -83,8 +83,11 @@ protected:
 TEST_F(LogFiles, SaveTextFileReplacesAFileWhole) {
     const QString path = app.File(QStringLiteral("summary.txt"));
     ASSERT_TRUE(SaveTextFile(QStringLiteral("first version, longer\r\n"), path));
-    ASSERT_TRUE(SaveTextFile(QStringLiteral("second\r\n"), path));
-    EXPECT_EQ(ReadAll(path), QByteArray("second\r\n"));
+    // UTF-8 without a byte-order mark, every character kept.
+    const QByteArray second =
+        "second: \xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F \xC3\xA9\xC3\xA8 \xE2\x82\xAC \xE4\xB8\xAD\r\n";
+    ASSERT_TRUE(SaveTextFile(QString::fromUtf8(second), path));
+    EXPECT_EQ(ReadAll(path), second);
     EXPECT_FALSE(SaveTextFile(QStringLiteral("x"), app.File(QStringLiteral("no/such/folder/x.txt"))));
     EXPECT_TRUE(responder.MsgBoxPrompts().isEmpty()); // silent unless debug boxes are on
 }

@@ -20,14 +20,18 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
+#include <cerrno>
+#include <cstring>
 #include <deque>
 #include <gtest/gtest.h>
 #include <optional>
+#include <unistd.h>
 
 namespace {
 
@@ -178,6 +182,66 @@ TEST_F(SaveRecipe, AnExistingFileIsAskedAboutNoAsksAgainYesReplaces) {
     EXPECT_EQ(boxes.Records()[2].Default, folder);
     EXPECT_EQ(CommentOf(path), "c");
     EXPECT_EQ(shown.size(), 1u);
+}
+
+// A file chosen through a chain of links (each target relative to its link's folder) is written
+// at the chain's end, the links kept; a chain that ends nowhere is refused with the reason, and
+// nothing is written.
+TEST_F(SaveRecipe, SaveAsThroughAChainOfLinksWritesTheFileAtItsEnd) {
+    const QString real = folder + "real/r.xml";
+    WriteBytes(real, "old");
+    const auto link = [](const QString& target, const QString& name) {
+        return ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(name).constData()) == 0;
+    };
+    ASSERT_TRUE(link("mid.xml", folder + "chosen.xml"));
+    ASSERT_TRUE(link("real/r.xml", folder + "mid.xml"));
+    boxes.AnswerFile(folder + "chosen.xml");
+    boxes.AnswerMsgBox(vbYes); // it exists: replace it
+    AnswerComment("through links");
+    main->SaveRecipeToFile();
+    EXPECT_EQ(CommentOf(real), "through links");
+    EXPECT_TRUE(QFileInfo(folder + "chosen.xml").isSymLink());
+    EXPECT_TRUE(QFileInfo(folder + "mid.xml").isSymLink());
+    ASSERT_EQ(boxes.MsgBoxPrompts().size(), 2);
+    EXPECT_EQ(boxes.MsgBoxPrompts()[1], "[MA8]\r\n" + folder + "chosen.xml");
+
+    ASSERT_TRUE(link("gone/missing.xml", folder + "mid2.xml"));
+    ASSERT_TRUE(link("mid2.xml", folder + "dangling.xml"));
+    boxes.Clear();
+    boxes.AnswerFile(folder + "dangling.xml");
+    AnswerComment("nowhere");
+    main->SaveRecipeToFile();
+    ASSERT_EQ(boxes.MsgBoxPrompts().size(), 1);
+    const QString refused = boxes.MsgBoxPrompts()[0];
+    EXPECT_TRUE(refused.startsWith("[PV190] " + folder + "dangling.xml")) << refused.toStdString();
+    EXPECT_TRUE(
+        refused.endsWith(QString::fromLocal8Bit(strerror(ENOENT)) + ": " + folder + "gone/missing.xml"))
+        << refused.toStdString();
+    EXPECT_TRUE(QFileInfo(folder + "mid2.xml").isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(folder + "gone"));
+}
+
+// A folder of the chosen name is refused at once with the reason, never offered for replacing;
+// the dialog shows again with the name.
+TEST_F(SaveRecipe, AFolderNamedAsTheFileIsRefusedAtOnce) {
+    AddTableTexts({"PV191"});
+    const QString taken = folder + "taken.xml";
+    QDir().mkpath(taken + "/inside");
+    boxes.AnswerFile(taken);
+    boxes.AnswerFile(folder + "free.xml");
+    AnswerComment("c");
+    main->SaveRecipeToFile();
+
+    QStringList kinds;
+    for (const DialogRecord& r : boxes.Records()) kinds << r.Kind;
+    ASSERT_EQ(kinds, (QStringList{"Save", "MsgBox", "Save", "MsgBox"}));
+    const DialogRecord& refused = boxes.Records()[1];
+    EXPECT_EQ(refused.Prompt, taken + "\r\n" + TextTableEnglish()["PV191"]);
+    EXPECT_EQ(refused.Buttons, vbExclamation);
+    EXPECT_EQ(boxes.Records()[2].FileName, taken);
+    EXPECT_EQ(boxes.Records()[3].Prompt, "[MA8]\r\n" + folder + "free.xml");
+    EXPECT_EQ(CommentOf(folder + "free.xml"), "c");
+    EXPECT_TRUE(QFileInfo(taken + "/inside").isDir());
 }
 
 TEST_F(SaveRecipe, SaveLogFileAfterSaveAsLeavesTheRecipeAlone) {

@@ -210,13 +210,13 @@ TEST_F(DeviceSummary, SavedFileBytes) {
     ASSERT_TRUE(bytes.startsWith(firstLine)) << bytes.left(40).constData();
     const QByteArray rest = bytes.mid(bytes.indexOf("\r\n"));
     const QByteArray expected = "\r\n\r\n\r\n" + rule + "\r\n[SUM3]\r\n\r\n[SUM4]\r\n\r\n" + rule +
-                                "\r\n\r\n" + "10\tWORD\tTemp\xE9rature" + QByteArray(29, ' ') +
-                                "\t5 \xB0"
+                                "\r\n\r\n" + "10\tWORD\tTemp\xC3\xA9rature" + QByteArray(29, ' ') +
+                                "\t5 \xC2\xB0"
                                 "C\r\n" +
                                 rule + "\r\n" + "20\tWORD\t" + QByteArray(40, 'n') + "\t1\r\n" + rule +
                                 "\r\n" + " \r\n\r\n\r\n" + rule + "\r\n[SUM5]\r\n\r\n[SUM6]\r\n\r\n" + rule +
-                                "\r\n\r\n" + "30\tWORD\t" + QByteArray(41, 'w') + "\t\x80 ?\r\n" + rule +
-                                "\r\n";
+                                "\r\n\r\n" + "30\tWORD\t" + QByteArray(41, 'w') +
+                                "\t\xE2\x82\xAC \xCE\xA9\r\n" + rule + "\r\n";
     EXPECT_EQ(rest, expected);
     // The padding stays in the grid.
     EXPECT_EQ(main->flxConfiguration->TextMatrix(1, 2), Padded(QStringLiteral("Température"), 40));
@@ -296,9 +296,11 @@ TEST_F(DeviceSummary, ShowsAppendAndASaveAfterAShowKeepsTheLongerPadding) {
     const QString path = app.File("after-show.txt");
     boxes.AnswerFile(path);
     QTest::mouseClick(main->cmdSaveSummary, Qt::LeftButton);
-    EXPECT_TRUE(FileBytes(path).contains("10\tWORD\tTemp\xE9rature" + QByteArray(34, ' ') +
-                                         "\t5 \xB0"
-                                         "C\r\n"));
+    // UTF-8, as the desktop's editors read a text file.
+    EXPECT_TRUE(FileBytes(path).contains("10\tWORD\tTemp\xC3\xA9rature" + QByteArray(34, ' ') +
+                                         "\t5 \xC2\xB0"
+                                         "C\r\n"))
+        << FileBytes(path).toStdString();
 }
 
 TEST_F(DeviceSummary, AFileThatCannotBeWrittenIsNamedInABox) {
@@ -310,10 +312,6 @@ TEST_F(DeviceSummary, AFileThatCannotBeWrittenIsNamedInABox) {
     ASSERT_EQ(prompts.size(), 1);
     EXPECT_TRUE(prompts[0].startsWith("[PV210]\r\n" + path)) << prompts[0].toStdString();
     EXPECT_FALSE(QFile::exists(path));
-}
-
-TEST_F(DeviceSummary, WindowsCodePageBytes) {
-    EXPECT_EQ(ToWindows1252(QStringLiteral("aé€Ÿ\u0081Ω😀")), QByteArray("a\xE9\x80\x9F") + "???");
 }
 
 } // namespace

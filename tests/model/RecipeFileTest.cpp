@@ -480,6 +480,7 @@ TEST(RecipeFileRoundTrip, BlankAndEscapedTextsReadBack) {
     clsRecipe& p = d.Parameter("P", -7);
     p.ParameterUnits = "   ";
     p.ScreenHint = "\t";
+    p.ExpertCategory = QString(QChar(0x3000));
     p.ParameterName = "a\r\nb";
     p.HelpIndex = "x]]>y & <z>";
     p.ScreenText = QString::fromUtf8("\xF0\x9F\x98\x80 ok");
@@ -490,10 +491,72 @@ TEST(RecipeFileRoundTrip, BlankAndEscapedTextsReadBack) {
     const RecipeFile::FileFields& f = c.Items[0].Fields;
     EXPECT_EQ(f.ParameterUnits, "   ");
     EXPECT_EQ(f.ScreenHint, "\t");
+    EXPECT_EQ(f.ExpertCategory, QString(QChar(0x3000)));
     EXPECT_EQ(f.ParameterName, "a\r\nb");
     EXPECT_EQ(f.HelpIndex, "x]]>y & <z>");
     EXPECT_EQ(f.ScreenText, p.ScreenText);
     EXPECT_EQ(f.Value, -7);
+}
+
+// Every text comes back from a file as it was written, white space of any kind and carriage
+// returns included, through both reading passes: the one straight over the bytes and the full
+// one (taken for a file that begins with a byte-order mark). Files of older versions read as
+// they did.
+TEST(RecipeFileRoundTrip, EveryTextReadsBackUnchangedThroughBothPasses) {
+    const QString texts[] = {"",
+                             " ",
+                             "\t",
+                             "\n",
+                             QString(QChar(0x00A0)),
+                             QString(QChar(0x3000)),
+                             QString(QChar(0x2028)),
+                             QString(QChar(0x0085)),
+                             "\r",
+                             "\r\r",
+                             "\r\n",
+                             " \r\n ",
+                             QString(QChar(0x00A0)) + "\r" + QChar(0x3000),
+                             "a\rb",
+                             "  leading",
+                             "trailing  ",
+                             " \u00A0both\u00A0 ",
+                             "x\r\n"};
+    RulesFixture d;
+    int n = 0;
+    for (const QString& text : texts) {
+        clsRecipe& p = d.Parameter(QStringLiteral("P%1").arg(n++), 1);
+        p.ScreenText = text;
+        p.ScreenHint = text;
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath("texts.xml");
+    RecipeFile::Write(path, *Drivers().CurrentRecipe, "", "Recipe");
+    const QString withMark = dir.filePath("marked.xml");
+    WriteAll(withMark, "\xEF\xBB\xBF" + ReadAll(path));
+
+    for (const QString& file : {path, withMark}) {
+        const RecipeFile::Contents c = RecipeFile::ReadFile(file, *Drivers().CurrentRecipe);
+        ASSERT_EQ(c.Items.size(), std::size(texts));
+        for (size_t i = 0; i < std::size(texts); ++i) {
+            const RecipeFile::FileFields& f = c.Items[i].Fields;
+            EXPECT_EQ(f.ScreenText, texts[i]) << file.toStdString() << " text " << i;
+            EXPECT_EQ(f.ScreenHint, texts[i]) << file.toStdString() << " text " << i;
+        }
+    }
+
+    // Older versions wrote white space alone as it stands or in one CDATA section.
+    const auto screenText = [&](const QByteArray& written) {
+        QByteArray xml = "<R>" + ParamXml("P0").toUtf8() + "</R>";
+        xml.replace("<ScreenText>5</ScreenText>", "<ScreenText>" + written + "</ScreenText>");
+        QStringList read;
+        for (const QByteArray& bytes : {xml, "\xEF\xBB\xBF" + xml})
+            read << RecipeFile::Read(bytes, *Drivers().CurrentRecipe).Items[0].Fields.ScreenText;
+        return read;
+    };
+    EXPECT_EQ(screenText("\xC2\xA0"), QStringList({"", ""}));
+    EXPECT_EQ(screenText(" \t "), QStringList({"", ""}));
+    EXPECT_EQ(screenText("<![CDATA[ \t ]]>"), QStringList({" \t ", " \t "}));
+    EXPECT_EQ(screenText("<![CDATA[ \r\n ]]>"), QStringList({" \n ", " \n "}));
 }
 
 } // namespace

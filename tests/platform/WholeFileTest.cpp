@@ -1,15 +1,21 @@
 // Files written whole or not at all: a file the program names replaces a link planted at its
-// name and leaves what the link names untouched; a file the user chose is written through one.
+// name and leaves what the link names untouched; a file the user chose is written through a link,
+// or a chain of them, and a chain that ends nowhere or loops is refused.
 #include "platform/WholeFile.h"
 #include "support/FileBytes.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cerrno>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
+#include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -60,6 +66,96 @@ TEST_F(WholeFileTest, AFileTheUserChoseIsWrittenWhereTheLinkLeads) {
     ASSERT_TRUE(WholeFile::Write(In("log.rtf"), "new log", &why)) << why.toStdString();
     EXPECT_TRUE(QFileInfo(In("log.rtf")).isSymLink());
     EXPECT_EQ(ReadAll(kept), "new log");
+}
+
+namespace {
+
+// Everything below a folder, links not followed: each name with a link's target as written, a
+// file's bytes, or "folder".
+std::map<QString, QByteArray> Tree(const QString& folder) {
+    std::map<QString, QByteArray> tree;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info = it.fileInfo();
+        QByteArray what = "folder";
+        if (info.isSymLink()) {
+            char buffer[4096];
+            const ssize_t n = ::readlink(QFile::encodeName(path).constData(), buffer, sizeof buffer);
+            what = "link to " + QByteArray(buffer, n < 0 ? 0 : qsizetype(n));
+        } else if (info.isFile()) {
+            what = ReadAll(path);
+        }
+        tree[QDir(folder).relativeFilePath(path)] = what;
+    }
+    return tree;
+}
+
+} // namespace
+
+// A file the user chose through links is written at the end of the chain, as the system follows
+// it: each relative target counts from the folder of its own link. A chain that ends nowhere or
+// runs round is refused with the reason, and nothing at all is written.
+TEST_F(WholeFileTest, AChosenFileIsWrittenAtTheEndOfItsChainOfLinks) {
+    struct Shape {
+        const char* what;
+        std::vector<std::pair<QString, QString>> links; // name -> target as written (@ = the case's folder)
+        QString reaches;                                // the file written; empty when refused
+        int error;
+        QString named; // what the reason names, beside the system's words
+    };
+    const Shape shapes[] = {
+        {"one level, absolute", {{"chosen.xml", "@/real/r.xml"}}, "real/r.xml", 0, {}},
+        {"one level, relative", {{"chosen.xml", "real/r.xml"}}, "real/r.xml", 0, {}},
+        {"two levels, each relative to its own folder",
+         {{"chosen.xml", "sub/mid.xml"}, {"sub/mid.xml", "../real/r.xml"}},
+         "real/r.xml",
+         0,
+         {}},
+        {"three levels, absolute",
+         {{"chosen.xml", "@/a.xml"}, {"a.xml", "@/sub/b.xml"}, {"sub/b.xml", "@/real/r.xml"}},
+         "real/r.xml",
+         0,
+         {}},
+        {"a linked folder on the way",
+         {{"chosen.xml", "to-real/r.xml"}, {"to-real", "real"}},
+         "real/r.xml",
+         0,
+         {}},
+        {"a link to nothing", {{"chosen.xml", "missing.xml"}}, {}, ENOENT, "missing.xml"},
+        {"two links to nothing",
+         {{"chosen.xml", "sub/mid.xml"}, {"sub/mid.xml", "../gone/missing.xml"}},
+         {},
+         ENOENT,
+         "missing.xml"},
+        {"a loop of two", {{"chosen.xml", "other.xml"}, {"other.xml", "chosen.xml"}}, {}, ELOOP, {}},
+        {"a link to itself", {{"chosen.xml", "chosen.xml"}}, {}, ELOOP, {}},
+    };
+    int n = 0;
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.what);
+        const QString folder = In("case") + QString::number(n++);
+        WriteBytes(folder + "/real/r.xml", "old");
+        QDir().mkpath(folder + "/sub");
+        for (const auto& [name, target] : shape.links) {
+            const QString written = QString(target).replace("@", folder);
+            ASSERT_EQ(::symlink(QFile::encodeName(written).constData(),
+                                QFile::encodeName(folder + "/" + name).constData()),
+                      0);
+        }
+        std::map<QString, QByteArray> expected = Tree(folder);
+        QString why;
+        const bool written = WholeFile::Write(folder + "/chosen.xml", "new", &why);
+        EXPECT_EQ(written, !shape.reaches.isEmpty()) << why.toStdString();
+        if (written) {
+            expected[shape.reaches] = "new";
+        } else {
+            EXPECT_TRUE(why.startsWith(WholeFile::SystemErrorText(shape.error))) << why.toStdString();
+            EXPECT_TRUE(why.contains(shape.named)) << why.toStdString();
+        }
+        EXPECT_EQ(Tree(folder), expected); // links stay links, and nothing else is made or changed
+    }
 }
 
 TEST_F(WholeFileTest, AStreamIsPutInPlaceWholeOrNotAtAll) {

@@ -90,6 +90,19 @@ TEST_F(LogFiles, SaveAsWritesTextForTxtInAnyCaseAndRtfOtherwise) {
     EXPECT_TRUE(responder.MsgBoxPrompts().isEmpty());
 }
 
+// A text file is UTF-8, as the desktop's editors read it: letters of every language kept.
+TEST_F(LogFiles, ALogSavedAsTextIsUtf8) {
+    const QByteArray line =
+        "\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F \xC3\xA9\xC3\xA8 \xE2\x82\xAC \xE4\xB8\xAD"; // äöüß éè € 中
+    QTextDocument box;
+    AddTextToBox(&box, QString::fromUtf8(line), LogColour::Blue);
+    const QString path = app.File(QStringLiteral("Log_Reports/log.txt"));
+    responder.AnswerFile(path);
+    SaveFileAs(&box, dialog);
+    EXPECT_EQ(ReadAll(path), "\r\n" + line);
+    EXPECT_EQ(QString::fromUtf8(ReadAll(path)), QStringLiteral("\r\näöüß éè € 中"));
+}
+
 TEST_F(LogFiles, TheDialogOffersNoEarlierNameAndAsksBeforeReplacing) {
     // A dialog that another save used (its folder, its file and ending) starts clean.
     const QString recipe = app.File(QStringLiteral("Recipes/rec2.xml"));
