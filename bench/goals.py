@@ -131,8 +131,8 @@ GOALS = [
     ("Recipe file of 2,000 parameters, write", "BM_RecipeFileWrite2000", time_below(20)),
     ("Recipe file of 2,000 parameters, read (parse, checks, apply)", "BM_RecipeFileRead2000",
      time_below(20)),
-    ("FillCollections of the large driver with the previous one's release, timed in turn with a "
-     "plain SQLite read",
+    ("FillCollections of the large driver, with the release of the previous one, in turn with a "
+     "plain read",
      "BM_FillCollectionsAgainstPlainRead",
      ratio_counter(2.0, "a plain SQLite read", "load_ms", "plain_ms")),
     ("ApplyParameterChange, 50 knock-on rules (large driver)", "BM_ApplyParameterChange_ManyRules/1",
