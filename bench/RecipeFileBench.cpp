@@ -1,8 +1,14 @@
 // Writing and reading a recipe file of 2,000 parameters: the file's bytes made and written whole,
-// then read, checked and put into the recipe, as Save As and the recipe-file start mode do.
+// then read, checked and put into the recipe, as Save As and the recipe-file start mode do. The
+// write saves the large driver's recipe as its load leaves it.
 #include "BenchSupport.h"
+#include "LargeDriver.h"
 #include "model/clsRecipe.h"
 #include "model/modRecipeFile.h"
+#include "platform/AppFolder.h"
+#include "state/Drivers.h"
+#include "state/Globals.h"
+#include "state/modDriverLoader.h"
 
 #include "core/modErrorHandling.h"
 
@@ -32,6 +38,27 @@ collRecipe MakeRecipe(int n) {
     return recipe;
 }
 
+// The recipe that loading the large driver makes (one parameter per parameter row); empty when
+// the driver does not load. The program's folder and driver collections are left as they were.
+collRecipe LargeDriverRecipe() {
+    EnsureApplication();
+    const LargeDriver& d = SharedLargeDriver();
+    const QString previousFolder = AppFolder::Path();
+    AppFolder::SetPath(d.appFolder);
+    G.LanguageName = QStringLiteral("English");
+    G.DeviceName = d.deviceName;
+    NewDriverCollections();
+    collRecipe recipe;
+    try {
+        DriverLoader::Load(d.driverName);
+        recipe = *Drivers().CurrentRecipe;
+    } catch (const AppError&) {
+    }
+    NewDriverCollections();
+    AppFolder::SetPath(previousFolder);
+    return recipe;
+}
+
 void SetCounters(benchmark::State& state, const QString& path) {
     state.counters["parameters"] = Parameters;
     state.counters["file_KiB"] = double(QFileInfo(path).size()) / 1024.0;
@@ -57,7 +84,8 @@ void ResetPeak() {
 } // namespace
 
 static void BM_RecipeFileWrite2000(benchmark::State& state) {
-    const collRecipe recipe = MakeRecipe(Parameters);
+    const collRecipe recipe = LargeDriverRecipe();
+    if (recipe.Count() != Parameters) return state.SkipWithError("the large driver's recipe did not load");
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("recipe.xml"));
     for (auto _ : state)

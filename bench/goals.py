@@ -22,7 +22,7 @@ import time
 # exchanges of the whole recipe, so they run once.
 RUNS = [
     ("engines", "parvane_bench",
-     "^BM_(RecipeFile(Write|Read)2000|PlainSqliteReadLargeDriver|FillCollectionsLargeDriver/release:1"
+     "^BM_(RecipeFile(Write|Read)2000|FillCollectionsAgainstPlainRead"
      "|ApplyParameterChange_(Many|No)Rules/1|ReCalculationValues/1)(/|$)", None),
     ("install", "parvane_bench", "^BM_InstallPackageBesideUnzip/", 3),
     ("device", "parvane_bench", "^BM_(ReadRecipe200|SendRecipe200)BesideMbpoll(/|$)", 1),
@@ -99,14 +99,6 @@ def time_below(limit_ms):
     return f"under {limit_ms:g} ms", measure
 
 
-def ratio_to(reference, limit, what):
-    def measure(f, name):
-        own, other = f.time_ms(name), f.time_ms(reference)
-        r = own / other
-        return f"{r:.2f} ({ms(own)} / {ms(other)})", r <= limit
-    return f"at most {limit:g} x {what}", measure
-
-
 def ratio_counter(limit, what, own_counter, other_counter):
     def measure(f, name):
         r = f.counter(name, "ratio")
@@ -139,9 +131,10 @@ GOALS = [
     ("Recipe file of 2,000 parameters, write", "BM_RecipeFileWrite2000", time_below(20)),
     ("Recipe file of 2,000 parameters, read (parse, checks, apply)", "BM_RecipeFileRead2000",
      time_below(20)),
-    ("FillCollections of the large driver, with the release of the previous one",
-     "BM_FillCollectionsLargeDriver/release:1",
-     ratio_to("BM_PlainSqliteReadLargeDriver", 2.0, "a plain SQLite read")),
+    ("FillCollections of the large driver, with the release of the previous one, in turn with a "
+     "plain read",
+     "BM_FillCollectionsAgainstPlainRead",
+     ratio_counter(2.0, "a plain SQLite read", "load_ms", "plain_ms")),
     ("ApplyParameterChange, 50 knock-on rules (large driver)", "BM_ApplyParameterChange_ManyRules/1",
      time_below(1)),
     ("ApplyParameterChange, no knock-on rule (large driver)", "BM_ApplyParameterChange_NoRules/1",

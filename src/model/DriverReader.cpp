@@ -167,6 +167,27 @@ QString TextOfStored(QByteArrayView utf8) {
     return utf8.isEmpty() ? QString::fromLatin1("") : QString::fromUtf8(utf8);
 }
 
+// A whole number written as digits with an optional sign (at most nine digits), as most number
+// texts of drivers are: the value the number reader gives for it, read without that reader.
+std::optional<qint64> PlainWholeNumber(QByteArrayView text) {
+    const qsizetype n = text.size();
+    qsizetype i = n > 0 && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+    if (n - i < 1 || n - i > 9) return std::nullopt;
+    const bool negative = i == 1 && text[0] == '-';
+    qint64 value = 0;
+    for (; i < n; ++i) {
+        if (text[i] < '0' || text[i] > '9') return std::nullopt;
+        value = value * 10 + (text[i] - '0');
+    }
+    return negative ? -value : value;
+}
+
+// A stored text as a number, as the number reader reads it.
+double NumberOfStoredText(QByteArrayView utf8) {
+    if (const std::optional<qint64> n = PlainWholeNumber(utf8)) return double(*n);
+    return Numbers::DriverNumber(TextOfStored(utf8));
+}
+
 // The conversions of a whole number or a text as stored, without a QVariant between: each gives
 // what Convert gives for the value that Value would return. Nothing when the value is another
 // kind or the conversion is not one of these.
@@ -182,13 +203,18 @@ template <class T> std::optional<T> WholeOfStored(const Stored& v, T (*round)(do
             return T(v.integer);
         return round(double(v.integer));
     }
-    return round(Numbers::DriverNumber(TextOfStored(v.text)));
+    return round(NumberOfStoredText(v.text));
 }
 template <> std::optional<int16_t> ConvertStored<int16_t>(const Stored& v, Conversion c) {
     if (v.kind == Stored::Kind::Other) return std::nullopt;
     switch (c) {
     case Conversion::FlagByWord:
-        if (v.kind == Stored::Kind::Text) return Numbers::ToFlag(ParseBoolean(TextOfStored(v.text)));
+        if (v.kind == Stored::Kind::Text) {
+            // A text of digits is a number to ParseBoolean (no word starts with a digit or a sign).
+            if (const std::optional<qint64> n = PlainWholeNumber(v.text))
+                return Numbers::ToFlag(Numbers::WholeNumber16(double(*n)));
+            return Numbers::ToFlag(ParseBoolean(TextOfStored(v.text)));
+        }
         if (v.integer >= std::numeric_limits<int16_t>::min() &&
             v.integer <= std::numeric_limits<int16_t>::max())
             return Numbers::ToFlag(double(v.integer));
@@ -203,9 +229,8 @@ template <> std::optional<int32_t> ConvertStored<int32_t>(const Stored& v, Conve
     if (v.kind == Stored::Kind::Other) return std::nullopt;
     switch (c) {
     case Conversion::Address:
-        return ToParameterAddress(v.kind == Stored::Kind::Integer
-                                      ? double(v.integer)
-                                      : Numbers::DriverNumber(TextOfStored(v.text)));
+        return ToParameterAddress(v.kind == Stored::Kind::Integer ? double(v.integer)
+                                                                  : NumberOfStoredText(v.text));
     case Conversion::Int32:
         return WholeOfStored<int32_t>(v, Numbers::WholeNumber32);
     default:

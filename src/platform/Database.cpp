@@ -102,6 +102,12 @@ struct ConnectionState {
     sqlite3* handle = nullptr; // QtSql's own handle of the connection, for reading rows
     std::set<Command*> commands;
     std::set<Recordset*> recordsets;
+    // The table names as last listed, and the schema version they were listed at (SQLite counts
+    // every change of the schema, by any connection); -1 while none are held. A statement or
+    // transaction step of this connection lets them go (a rolled-back change takes the version
+    // back).
+    QStringList tableNames;
+    qint64 tableNamesVersion = -1;
 
     QSqlDatabase Database() const { return QSqlDatabase::database(name, false); }
 
@@ -302,9 +308,28 @@ QString Connection::FilePath() const {
     return m_state ? m_state->file : QString();
 }
 
+namespace {
+
+// The database's schema version, -1 when it cannot be read.
+qint64 SchemaVersion(sqlite3* db) {
+    if (!db) return -1;
+    sqlite3_stmt* st = nullptr;
+    qint64 version = -1;
+    if (sqlite3_prepare_v2(db, "PRAGMA schema_version", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+        version = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    return version;
+}
+
+} // namespace
+
 QStringList Connection::TableNames() const {
     if (!m_state) Fail(QStringLiteral("The database connection is closed."));
     m_state->CheckOpen();
+    // A record set opens by name: the list is made again only after the schema has changed.
+    const qint64 version = SchemaVersion(m_state->handle);
+    if (version >= 0 && version == m_state->tableNamesVersion) return m_state->tableNames;
     QStringList names;
     QSqlQuery q(m_state->Database());
     q.setForwardOnly(true);
@@ -314,6 +339,8 @@ QStringList Connection::TableNames() const {
                  .arg(m_state->file, SqlErrorText(q.lastError())));
     while (q.next())
         if (q.value(0).toString() != MdbImport::SourceTable) names << q.value(0).toString();
+    m_state->tableNames = names;
+    m_state->tableNamesVersion = version;
     return names;
 }
 
@@ -341,6 +368,7 @@ int Connection::Execute(const QString& sql, const QVariantList& values) {
 void Connection::TransactionStep(bool (QSqlDatabase::*step)(), const char* failure) {
     if (!m_state) Fail(QStringLiteral("The database connection is closed."));
     m_state->CheckOpen();
+    m_state->tableNamesVersion = -1;
     QSqlDatabase db = m_state->Database();
     if (!(db.*step)())
         Fail(QStringLiteral("%1 '%2': %3")
@@ -406,6 +434,7 @@ void Command::Release() {
 
 int Command::Execute(const QVariantList& values) {
     m_state->CheckOpen();
+    m_state->tableNamesVersion = -1;
     if (!m_query) Fail(QStringLiteral("The database connection is closed."));
     for (int i = 0; i < values.size(); ++i) m_query->bindValue(i, ToBound(values[i]));
     if (!m_query->exec())
@@ -657,8 +686,13 @@ QVariant Recordset::Value(int index) const {
 }
 
 Recordset::StoredValue Recordset::Stored(int index) const {
-    CheckRow();
-    CheckColumn(index);
+    // A reader calls this for every field: the usual case (a current row of a live statement, a
+    // column that exists) passes in one test, anything else through the checks and their errors.
+    if (!(m_open && m_live && !m_liveAtEnd && m_state->open && index >= 0 &&
+          size_t(index) < m_columns.size())) {
+        CheckRow();
+        CheckColumn(index);
+    }
     StoredValue v;
     if (!m_live || m_columns[size_t(index)].yesNo) return v;
     const int column = index + 1;

@@ -250,6 +250,36 @@ TEST(Database, ATransactionKeepsItsWritesOnlyWhenCommitted) {
     EXPECT_EQ(others(), 1);
 }
 
+// Record sets open tables by name from the list of tables, which follows every change of the
+// schema: by another connection, and by this one, also one undone and followed by another.
+TEST(Database, TheTableListFollowsSchemaChanges) {
+    SampleDb db;
+    Db::Connection c(db.MdbPath());
+    EXPECT_EQ(Db::Recordset(c, QStringLiteral("other")).TableName(), QStringLiteral("Other"));
+    {
+        Db::Connection other(db.MdbPath());
+        other.Execute(QStringLiteral("CREATE TABLE Added (A TEXT)"));
+    }
+    EXPECT_EQ(Db::Recordset(c, QStringLiteral("Added")).TableName(), QStringLiteral("Added"));
+    {
+        Db::Connection other(db.MdbPath());
+        other.Execute(QStringLiteral("DROP TABLE Added"));
+    }
+    EXPECT_FALSE(c.HasTable(QStringLiteral("Added")));
+    {
+        Db::Transaction t(c);
+        c.Execute(QStringLiteral("CREATE TABLE Undone (A TEXT)"));
+        EXPECT_TRUE(c.HasTable(QStringLiteral("Undone")));
+    }
+    {
+        Db::Transaction t(c);
+        c.Execute(QStringLiteral("CREATE TABLE Kept (A TEXT)"));
+        t.Commit();
+    }
+    EXPECT_EQ(c.TableNames(),
+              (QStringList{QStringLiteral("My Table"), QStringLiteral("Other"), QStringLiteral("Kept")}));
+}
+
 TEST(Database, ClosesConnectionsOnEveryPath) {
     SampleDb db;
     const int before = Db::OpenConnectionCount();
