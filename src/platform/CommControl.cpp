@@ -3,11 +3,13 @@
 #include "core/modErrorHandling.h"
 #include "platform/SerialDevice.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSerialPort>
 #include <QTimer>
 #include <linux/serial.h>
 #include <sys/ioctl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -76,6 +78,11 @@ void CommControl::SetPortOpen(bool open) {
 
     m_port->setPortName(path);
     if (!m_port->open(QIODevice::ReadWrite)) {
+        // The toolkit says the same when another program holds the port's lock file: the user
+        // lacks rights only when the device itself refuses him.
+        if (m_port->error() == QSerialPort::PermissionError &&
+            ::access(QFile::encodeName(path).constData(), R_OK | W_OK) == 0)
+            Raise(CommErr::PortAlreadyOpen, QStringLiteral("Port already open"));
         if (m_port->error() == QSerialPort::PermissionError) {
             m_refusedForRights = true;
             m_refusedPath = path;

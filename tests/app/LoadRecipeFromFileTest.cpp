@@ -141,6 +141,7 @@ TEST_F(LoadRecipeFromFile, RoundTripOfTheFixtureDriverGivesEveryFieldBack) {
     EXPECT_EQ(G.RecipeComment, comment);
     EXPECT_EQ(G.RecipeFileName, path);
     EXPECT_EQ(G.RecipeXmlDocument.documentElement().tagName(), "Recipe");
+    ASSERT_FALSE(boxes.Records().empty());
     const DialogRecord& open = boxes.Records()[0];
     EXPECT_EQ(open.Kind, "Open");
     EXPECT_EQ(open.Title, "[SEL10]");
@@ -285,6 +286,7 @@ TEST_F(LoadRecipeFromFile, FilesThatDoNotReadLeaveEverythingAsItWas) {
         EXPECT_TRUE(prompts[0].startsWith("[SEL9]\r\n") && prompts[0].contains(path))
             << prompts[0].toStdString();
         EXPECT_EQ(prompts[1], "Error In ErrorSelectLoadRecipeFromFile");
+        ASSERT_GE(boxes.Records().size(), 2u);
         EXPECT_EQ(boxes.Records()[1].Buttons, vbOKOnly);
         EXPECT_EQ(Snapshot(), before);
         EXPECT_EQ(G.RecipeComment, "held");

@@ -170,7 +170,8 @@ TEST_F(StartUpTest, LaterRunLoadsTheStoredLanguageAndOpensTheSelection) {
         EXPECT_FALSE(frmSplash::IsLoaded());
         EXPECT_EQ(G.ScreenSizeClass, 2);
         EXPECT_EQ(m_ends, 0);
-        EXPECT_TRUE(m_boxes.Records().empty());
+        EXPECT_TRUE(m_boxes.Records().empty()) << m_boxes.MsgBoxPrompts().join(" | ").toStdString();
+        m_boxes.Clear();
         frmSelect::Unload();
     }
     // The other settings of the shipped database.

@@ -99,6 +99,7 @@ TEST_F(AutoDetect, FindsACharacterDeviceAtAddress12At4800BaudByTheProbe) {
     EXPECT_EQ(G.ProtocolName, QStringLiteral("Tarkel ASCII"));
     EXPECT_TRUE(Comm.AsciiDeviceDetected);
     EXPECT_EQ(Control()->Settings(), QStringLiteral("4800,E,7,1"));
+    ASSERT_FALSE(device.Frames().empty());
     EXPECT_EQ(device.Frames().back(), QByteArray("L12??*"));
 }
 

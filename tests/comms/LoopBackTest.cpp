@@ -10,6 +10,7 @@
 #include "support/PortRights.h"
 
 #include <QFile>
+#include <QSerialPort>
 #include <QTextDocument>
 #include <functional>
 #include <gtest/gtest.h>
@@ -126,6 +127,20 @@ TEST_F(LoopBackTest, ThePortScanTellsOnceOfAPortTheUserMayNotOpen) {
                       : 1);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+// A port that another program has open, locked the usual way (its lock file), is passed over in
+// silence: its user is not told to get rights he has.
+TEST_F(LoopBackTest, ThePortScanPassesSilentlyOverAPortAnotherProgramHasOpen) {
+    QSerialPort other(ComPortPath(1));
+    ASSERT_TRUE(other.open(QIODevice::ReadWrite)) << other.errorString().toStdString();
+    FindCommPort();
+    EXPECT_TRUE(responder.MsgBoxPrompts().isEmpty()) << responder.MsgBoxPrompts().join(" | ").toStdString();
+    EXPECT_FALSE(Control()->PortOpen());
+    other.close();
+    FindCommPort();
+    EXPECT_TRUE(Control()->PortOpen());
+    EXPECT_EQ(G.CommPortNumber, 1);
 }
 
 TEST_F(LoopBackTest, NoDeviceGivesFalseAndLeavesReceiveAlone) {

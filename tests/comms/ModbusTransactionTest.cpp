@@ -149,6 +149,7 @@ TEST_F(ModbusTransaction, StoresWhatEachReplyMeansForTheItem) {
     }
     // The writes reached the device as sent: 65280 as FF 00, -2 as FF FE.
     EXPECT_EQ(device.Bit(200), true);
+    ASSERT_GE(device.Frames().size(), 10u);
     EXPECT_EQ(device.Frames()[8], Request(1, 5, 200, 0xFF00));
     EXPECT_EQ(device.Frames()[9], Request(1, 6, 200, 0xFFFE));
 }
@@ -390,6 +391,7 @@ TEST_F(ModbusTransaction, ReplyTooLongForTheFrameTableTakesTheFailurePath) {
     EXPECT_EQ(responder.Records()[0].Prompt, QStringLiteral("Check the cable"));
     EXPECT_EQ(responder.Records()[0].Title, QStringLiteral("Modbus Error"));
     EXPECT_EQ(responder.Records()[0].Buttons, vbOKOnly | vbInformation);
+    ASSERT_FALSE(LogLines().empty());
     EXPECT_EQ(LogLines().back(),
               (LogLine{QStringLiteral("ModBus Communcation Error on Device..Please Check the Connections"),
                        LogColour::Magenta}));

@@ -373,6 +373,7 @@ TEST_F(SendToCharacterDevice, AStopBeforeTheLoopGivesTheSwitchedDeviceBack) {
     EXPECT_EQ(device.CurrentProtocol(), Protocol::Ascii);
     EXPECT_EQ(device.Register(200), 0);
     EXPECT_EQ(Control()->Settings(), QStringLiteral("19200,E,7,1"));
+    ASSERT_FALSE(LogLines().empty());
     EXPECT_EQ(LogLines().back(), Blue("Successfully changed to Tarkel ASCII"));
 }
 

@@ -12,6 +12,7 @@
 #include "support/CommsLine.h"
 #include "support/FixtureDriver.h"
 #include "support/KeyTexts.h"
+#include "support/TestDeadline.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -267,7 +268,8 @@ TEST_F(PropertiesDialog, TheSamePortIsNeitherClosedNorReopened) {
     Control()->SetRThreshold(0); // what arrives stays in the control's buffer
     Control()->SetPortOpen(true);
     device.Send(QByteArray("xyz"));
-    for (QDeadlineTimer deadline(5000); Control()->InBufferCount() < 3 && !deadline.hasExpired();)
+    for (const QDeadlineTimer deadline = TestDeadline::Deadline();
+         Control()->InBufferCount() < 3 && !deadline.hasExpired();)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     ASSERT_EQ(Control()->InBufferCount(), 3);
     Run([&](frmProperties* d) { QTest::mouseClick(d->cmdOK, Qt::LeftButton); });

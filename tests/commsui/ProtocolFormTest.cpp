@@ -7,6 +7,7 @@
 #include "platform/CommControl.h"
 #include "support/CommsLine.h"
 #include "support/KeyTexts.h"
+#include "support/OnceReady.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -254,7 +255,7 @@ TEST_F(ProtocolForm, FrameStringSendsAtItsOwnSettingsAndListsTheReplyByteForByte
 
 TEST_F(ProtocolForm, SendPutsTheFixedLoopBackFrameOnPortOneAndTheCrcButtonChecksTheRoutine) {
     Click(form->cmdModBusSend);
-    EXPECT_EQ(device.Frames(), std::vector<QByteArray>{QByteArray::fromHex("010800000000E00B")});
+    ASSERT_EQ(device.Frames(), std::vector<QByteArray>{QByteArray::fromHex("010800000000E00B")});
     EXPECT_EQ(device.FrameLines()[0].BaudRate, 4800);
     EXPECT_EQ(form->FrameText(), QByteArray::fromHex("010800000000E00B"));
 
@@ -373,12 +374,15 @@ TEST_F(ProtocolForm, TheSearchFindsACharacterProtocolDeviceEarlyInItsFirstPass) 
 TEST_F(ProtocolForm, ClosingTheFormStopsASearchAndReleasesItOnceTheSearchHasReturned) {
     device.SetFaultForAll(TestDevice::Fault::Of(TestDevice::FaultKind::Silence));
     bool serialButtonsOff = false, crcOn = false;
-    QTimer::singleShot(350, [&] {
-        serialButtonsOff = !form->cmdDOS->isEnabled() && !form->cmdModBusFrame->isEnabled() &&
-                           !form->cmdModBusSend->isEnabled() && !form->Command1->isEnabled();
-        crcOn = form->cmdCRC->isEnabled();
-        form->close();
-    });
+    // Closed while the search waits for the answer to its first probe.
+    OnceReady(
+        form, [&] { return !device.Frames().empty(); },
+        [&] {
+            serialButtonsOff = !form->cmdDOS->isEnabled() && !form->cmdModBusFrame->isEnabled() &&
+                               !form->cmdModBusSend->isEnabled() && !form->Command1->isEnabled();
+            crcOn = form->cmdCRC->isEnabled();
+            form->close();
+        });
     Click(form->cmdAutoDetect);
     EXPECT_TRUE(serialButtonsOff);
     EXPECT_TRUE(crcOn);

@@ -162,6 +162,7 @@ TEST_F(Terminal, SettingPromptsTakeTheAnswersLeadingNumberRoundedHalfToEven) {
     Control()->SetInputLen(-2);
     responder.Clear();
     w->mnuInputLen->trigger();
+    ASSERT_FALSE(responder.Records().empty());
     EXPECT_EQ(responder.Records()[0].Default, QStringLiteral("-2"));
     Control()->SetInputLen(0);
     Control()->SetRThreshold(1);

@@ -7,14 +7,15 @@
 #include "state/Globals.h"
 #include "support/KeyTexts.h"
 #include "support/TempAppFolder.h"
+#include "support/TestDeadline.h"
 #include "support/TestHttpServer.h"
 #include "support/ZipMaker.h"
 #include "widgets/StatusBar.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDeadlineTimer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -72,10 +73,10 @@ protected:
     }
     // Runs events until the dialog's transfer has ended.
     static void WaitForTransfer(frmHTTPTest* w) {
-        QElapsedTimer t;
-        t.start();
-        while (w->Inet1->IsRunning() && t.elapsed() < 20000)
+        const QDeadlineTimer deadline = TestDeadline::Deadline();
+        while (w->Inet1->IsRunning() && !deadline.hasExpired())
             QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        EXPECT_FALSE(w->Inet1->IsRunning()) << "the transfer did not end in the time the test has";
         QApplication::processEvents();
     }
     QStringList Backups() {
@@ -90,7 +91,7 @@ protected:
 
 TEST_F(DownloadDialog, ConnectListsTheBareDriverPackageNamesEachTime) {
     TestHttpServer server(TestHttpServer::Role::Plain, site.path());
-    ASSERT_TRUE(server.Running());
+    ASSERT_TRUE(server.Running()) << server.Failure();
     frmHTTPTest* w = Open("  " + server.Address().mid(7) + "  "); // no scheme: "http://" goes in front
     EXPECT_EQ(w->windowTitle(), KeyText("HEAD12"));
     EXPECT_EQ(w->lblDownloadStatus->text(), KeyText("HTTP16"));
@@ -107,7 +108,7 @@ TEST_F(DownloadDialog, ConnectListsTheBareDriverPackageNamesEachTime) {
 
 TEST_F(DownloadDialog, FailuresSayErrorDuringDownloadAndLeaveNothing) {
     TestHttpServer server(TestHttpServer::Role::Plain, site.path());
-    ASSERT_TRUE(server.Running());
+    ASSERT_TRUE(server.Running()) << server.Failure();
     QFile::rename(site.path() + "/List.exe", site.path() + "/List.old");
     frmHTTPTest* w = Open(server.Address());
     Click(w->cmdConnect); // 404
@@ -150,7 +151,7 @@ TEST_F(DownloadDialog, FailuresSayErrorDuringDownloadAndLeaveNothing) {
 
 TEST_F(DownloadDialog, ThePackageIsSavedUnderTheRequestedNameAndHandedToAddDriver) {
     TestHttpServer server(TestHttpServer::Role::Plain, site.path());
-    ASSERT_TRUE(server.Running());
+    ASSERT_TRUE(server.Running()) << server.Failure();
     const QString saved = app.File("Device_Database/Backups/__AB100_V10_DatabaseFR.zip");
     Write(saved, "an older package, replaced whole");
     frmHTTPTest* w = Open(server.Address());
@@ -185,7 +186,7 @@ TEST_F(DownloadDialog, ThePackageIsSavedUnderTheRequestedNameAndHandedToAddDrive
 TEST_F(DownloadDialog, TheProxyServesBothRequestsWhileChecked) {
     TestHttpServer server(TestHttpServer::Role::Plain, site.path());
     TestHttpServer proxy(TestHttpServer::Role::Proxy, site.path(), {"--user", "ann", "--password", "pw"});
-    ASSERT_TRUE(server.Running() && proxy.Running());
+    ASSERT_TRUE(server.Running() && proxy.Running()) << server.Failure() << proxy.Failure();
     frmHTTPTest* w = Open(server.Address());
     Click(w->chkUseProxy);
     EXPECT_TRUE(w->txtProxyUserName->isEnabled());
@@ -215,8 +216,8 @@ TEST_F(DownloadDialog, TheProxyServesBothRequestsWhileChecked) {
 
 TEST_F(DownloadDialog, ClosingAbortsTheDownloadAndLeavesNothing) {
     TestHttpServer server(TestHttpServer::Role::Plain, site.path());
-    ASSERT_TRUE(server.Running());
-    frmHTTPTest* w = Open(server.Address() + "/slow/3"); // headers, then nothing
+    ASSERT_TRUE(server.Running()) << server.Failure();
+    frmHTTPTest* w = Open(server.Address() + "/slow/120"); // headers, then nothing
     w->lstFiles->addItem("__AB100_V10_DatabaseFR.zip");
     Select(w, 0);
     Click(w->cmdDownload);
@@ -230,7 +231,7 @@ TEST_F(DownloadDialog, ClosingAbortsTheDownloadAndLeavesNothing) {
     EXPECT_TRUE(responder.MsgBoxPrompts().isEmpty());
 
     // Closed while Connect waits for the list: the wait ends without a box.
-    frmHTTPTest* again = Open(server.Address() + "/slow/3");
+    frmHTTPTest* again = Open(server.Address() + "/slow/120");
     QTimer::singleShot(200, again, [again] { again->close(); });
     Click(again->cmdConnect);
     QApplication::processEvents();
@@ -259,7 +260,7 @@ TEST_F(DownloadDialog, TheMainWindowsCommandOpensItModally) {
 
 TEST_F(DownloadDialog, LinksPlantedAtTheListAndPackageNamesAreReplacedNotWrittenThrough) {
     TestHttpServer server(TestHttpServer::Role::Plain, site.path());
-    ASSERT_TRUE(server.Running());
+    ASSERT_TRUE(server.Running()) << server.Failure();
     QTemporaryDir outside;
     const QString victim = outside.filePath("start-up file");
     Write(victim, "the user's own file");

@@ -134,7 +134,7 @@ TEST_F(DriverPackages, AReinstallAsksFirstAndKeepsTheRecipes) {
     responder.AnswerFile(zip);
     responder.AnswerMsgBox(vbCancel);
     Add();
-    EXPECT_EQ(responder.MsgBoxPrompts(), QStringList{KeyText("DD8")});
+    ASSERT_EQ(responder.MsgBoxPrompts(), QStringList{KeyText("DD8")});
     EXPECT_EQ(responder.Records().back().Title, KeyText("DD8"));
     EXPECT_EQ(ReadAll(folder + "/CD200_Driver.sqlite"), "old");
     EXPECT_EQ(Panel1(), KeyText("SBAR4"));
@@ -201,7 +201,7 @@ TEST_F(DriverPackages, DeletesTheListedFolderAndRewritesDeviceDrivers) {
     ClickRow(2);
     responder.AnswerMsgBox(vbNo);
     Delete();
-    EXPECT_EQ(responder.MsgBoxPrompts(), QStringList{KeyText("DD5") + " CD200 (English) Driver?"});
+    ASSERT_EQ(responder.MsgBoxPrompts(), QStringList{KeyText("DD5") + " CD200 (English) Driver?"});
     EXPECT_EQ(responder.Records()[0].Title, KeyText("DD3"));
     EXPECT_EQ(Panel1(), KeyText("SBAR10"));
     EXPECT_EQ(grid->Rows(), 5);

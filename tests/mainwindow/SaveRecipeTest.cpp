@@ -174,7 +174,8 @@ TEST_F(SaveRecipe, AnExistingFileIsAskedAboutNoAsksAgainYesReplaces) {
 
     QStringList kinds;
     for (const DialogRecord& r : boxes.Records()) kinds << r.Kind;
-    EXPECT_EQ(kinds, (QStringList{"Save", "MsgBox", "Save", "MsgBox", "MsgBox"}));
+    ASSERT_EQ(kinds, (QStringList{"Save", "MsgBox", "Save", "MsgBox", "MsgBox"}))
+        << kinds.join(", ").toStdString();
     const DialogRecord& question = boxes.Records()[1];
     EXPECT_EQ(question.Prompt, "[SBAR27]a.xml[SBAR28]\r\n[SBAR29]");
     EXPECT_EQ(question.Buttons, vbYesNo);

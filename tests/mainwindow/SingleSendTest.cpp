@@ -112,6 +112,7 @@ TEST_F(SingleSend, AReadOnlyParameterIsNotWritten) {
     Send();
     EXPECT_EQ(device.Register(300), 5);
     EXPECT_EQ(StatusPanel(2), T("SBAR14"));
+    ASSERT_FALSE(RedLines().empty());
     EXPECT_EQ(RedLines().back().Text, "Parameter Not Sent : Locked");
 }
 

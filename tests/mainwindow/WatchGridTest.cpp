@@ -189,6 +189,7 @@ TEST_F(WatchGrid, AFailedLoopBackReadsNoRow) {
     device.SetFault(0, TestDevice::Fault::Of(TestDevice::FaultKind::Silence)); // the echo's address
     QTest::mouseClick(main->cmdUpdate, Qt::LeftButton);
     EXPECT_EQ(main->lblCurrentStatus->text(), T("MAIN1"));
+    ASSERT_FALSE(RedLines().empty());
     EXPECT_EQ(RedLines().back().Text, T("RR17"));
     for (const QByteArray& frame : device.Frames()) EXPECT_EQ(frame, Request(1, 8, 0, 0));
     EXPECT_EQ(Count(T("MAIN3")), 0u);

@@ -241,6 +241,7 @@ TEST_F(DeviceSummary, EmptyGridsKeepTheirSectionLines) {
     EXPECT_EQ(lines[10], " "); // line 10 is followed directly by the line holding one space
     EXPECT_TRUE(file.endsWith(QString(99, '_') + "\r\n\r\n"));
     const QStringList shown = ShownSummaryText(configuration, setup, "T", "").split("\r\n");
+    ASSERT_GE(shown.size(), 14);
     EXPECT_EQ(shown[0], "T" + QString(65, '_'));
     EXPECT_EQ(shown[2], ""); // the empty comment
     EXPECT_EQ(shown[11], "");

@@ -368,6 +368,7 @@ TEST_F(RecipeFileReading, ChildrenAreTakenByPositionAndConverted) {
                                                               {17, "COMBO"},
                                                               {18, "garbage"}}) +
                                         "</R>");
+    ASSERT_GE(c.Items.size(), 2u);
     const RecipeFile::FileFields& f = c.Items[1].Fields;
     EXPECT_EQ(c.Items[0].State, RecipeFile::ItemState::Missing);
     EXPECT_EQ(c.Items[1].State, RecipeFile::ItemState::Read);
@@ -448,6 +449,7 @@ TEST(RecipeFileEngineeringUnits, TheUnitsParameterAloneMayFailToRead) {
     c = RecipeFile::ReadContents(
         Parse("<R>" + ParamXml("ENGINEERING_UNITS", {{4, "x"}}) + ParamXml("Setpoint", {{4, "9"}}) + "</R>"),
         *Drivers().CurrentRecipe);
+    ASSERT_FALSE(c.Items.empty());
     EXPECT_EQ(c.Items[0].State, RecipeFile::ItemState::Unreadable);
     EXPECT_EQ(c.Matched, 2);
     RecipeFile::Apply(c, *Drivers().CurrentRecipe, units);
@@ -488,6 +490,7 @@ TEST(RecipeFileRoundTrip, BlankAndEscapedTextsReadBack) {
         RecipeFile::DocumentBytes(RecipeFile::BuildDocument(*Drivers().CurrentRecipe, "", "R"));
     const RecipeFile::Contents c =
         RecipeFile::ReadContents(RecipeFile::ParseDocument(bytes), *Drivers().CurrentRecipe);
+    ASSERT_FALSE(c.Items.empty());
     const RecipeFile::FileFields& f = c.Items[0].Fields;
     EXPECT_EQ(f.ParameterUnits, "   ");
     EXPECT_EQ(f.ScreenHint, "\t");

@@ -68,7 +68,7 @@ TEST(HttpAddress, TrimsAddsHttpAndRefusesOtherSchemes) {
 
 TEST_F(HttpTransferTest, OnlyAWhole200WithinTheLimitSucceeds) {
     TestHttpServer server(TestHttpServer::Role::Plain, root.path());
-    ASSERT_TRUE(server.Running());
+    ASSERT_TRUE(server.Running()) << server.Failure();
     const QString base = server.Address();
     EXPECT_TRUE(Fetch(base + "/List.exe")) << error.toStdString();
     EXPECT_EQ(body, "__AB100_V10_DatabaseEN.zip\r\n");
@@ -87,10 +87,10 @@ TEST_F(HttpTransferTest, OnlyAWhole200WithinTheLimitSucceeds) {
 
 TEST_F(HttpTransferTest, TlsNeedsATrustedCertificateAndNoRedirectToHttp) {
     TestHttpServer plain(TestHttpServer::Role::Plain, root.path());
-    ASSERT_TRUE(plain.Running());
+    ASSERT_TRUE(plain.Running()) << plain.Failure();
     TestHttpServer tls(TestHttpServer::Role::Tls, root.path(),
                        {"--http-port", QString::number(plain.Port())});
-    ASSERT_TRUE(tls.Running());
+    ASSERT_TRUE(tls.Running()) << tls.Failure();
     EXPECT_FALSE(Fetch(tls.Address() + "/List.exe")); // not trusted yet
     Http::AddTrustedCertificates(QSslCertificate::fromPath(tls.CertificateFile()));
     EXPECT_TRUE(Fetch(tls.Address() + "/List.exe")) << error.toStdString();
@@ -102,7 +102,7 @@ TEST_F(HttpTransferTest, TlsNeedsATrustedCertificateAndNoRedirectToHttp) {
 TEST_F(HttpTransferTest, AProxyServesTheRequestWhileSetAndAnswersItsChallenge) {
     TestHttpServer server(TestHttpServer::Role::Plain, root.path());
     TestHttpServer proxy(TestHttpServer::Role::Proxy, root.path(), {"--user", "ann", "--password", "s3cret"});
-    ASSERT_TRUE(server.Running() && proxy.Running());
+    ASSERT_TRUE(server.Running() && proxy.Running()) << server.Failure() << proxy.Failure();
     const Http::Proxy through{"127.0.0.1", uint16_t(proxy.Port()), "ann", "s3cret"};
     EXPECT_TRUE(Fetch(server.Address() + "/List.exe", 1 << 20, through)) << error.toStdString();
     EXPECT_EQ(body, "__AB100_V10_DatabaseEN.zip\r\n");
@@ -151,7 +151,7 @@ constexpr bool kMemoryMeasured = true;
 
 TEST_F(HttpTransferTest, AnEndlessBodyStreamsToTheFileInBoundedMemoryAndStopsAtTheLimit) {
     TestHttpServer server(TestHttpServer::Role::Plain, root.path());
-    ASSERT_TRUE(server.Running());
+    ASSERT_TRUE(server.Running()) << server.Failure();
     ASSERT_TRUE(Fetch(server.Address() + "/List.exe")); // the network code is loaded before measuring
 
     const int64_t limit = int64_t(48) << 20;

@@ -2,6 +2,7 @@
 #include "core/modErrorHandling.h"
 #include "platform/Database.h"
 #include "support/SharedFixtures.h"
+#include "support/TestDeadline.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,7 +27,7 @@ QString Fixture(const char* name) {
 QByteArray ToolBytes(const QString& program, const QStringList& args) {
     QProcess p;
     p.start(program, args);
-    p.waitForFinished(60000);
+    p.waitForFinished(TestDeadline::MsLeft());
     return p.readAllStandardOutput();
 }
 QString Tool(const QString& program, const QStringList& args) {

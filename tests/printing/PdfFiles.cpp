@@ -1,6 +1,7 @@
 #include "printing/PdfFiles.h"
 
 #include "printing/modPrint.h"
+#include "support/TestDeadline.h"
 
 #include <QFileInfo>
 #include <QPageLayout>
@@ -12,7 +13,7 @@ namespace {
 QString Run(const QString& program, const QStringList& args) {
     QProcess p;
     p.start(program, args);
-    if (!p.waitForFinished(30000) || p.exitCode() != 0) return QString();
+    if (!p.waitForFinished(TestDeadline::MsLeft()) || p.exitCode() != 0) return QString();
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 } // namespace

@@ -68,7 +68,7 @@ TEST_F(Search, FindThenFindNextCycleThroughTheMatches) {
     EXPECT_TRUE(boxes.Records().empty());
 
     QTest::mouseClick(f->cmdHighlight, Qt::LeftButton);
-    EXPECT_EQ(boxes.MsgBoxPrompts(), QStringList{"[SE5]"});
+    ASSERT_EQ(boxes.MsgBoxPrompts(), QStringList{"[SE5]"});
     EXPECT_EQ(boxes.Records()[0].Buttons, vbExclamation);
     EXPECT_EQ(SearchState.LogSearchPosition, 0);
 

@@ -107,6 +107,7 @@ TEST(RuleLookups, IndexAnswersAsTheWalks) {
     for (int32_t number : {2, 1, 2}) d.BitWise(number, {"a"});
 
     const QStringList walked = Walked();
+    ASSERT_FALSE(walked.isEmpty());
     EXPECT_EQ(walked[0], "a: 1 4 1,4 1 1 2 1 4 0 2 1 2,4 1,3 1 1");
     EXPECT_EQ(walked.filter("IF"), (QStringList{"IF1: 2", "IF2: 3", "IF3: 0"}));
     EXPECT_EQ(walked.filter("BW"), (QStringList{"BW1: 2", "BW2: 1", "BW3: 0"}));

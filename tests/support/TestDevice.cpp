@@ -1,6 +1,7 @@
 #include "support/TestDevice.h"
 
 #include "platform/AppFolder.h"
+#include "support/TestDeadline.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,6 +18,11 @@
 namespace {
 
 constexpr int kSilenceMs = 20; // ends a frame that no rule completes
+
+// A wait's bound: the time given, or what the test has left when none is.
+std::chrono::milliseconds WaitTime(int timeoutMs) {
+    return std::chrono::milliseconds(timeoutMs < 0 ? TestDeadline::MsLeft() : timeoutMs);
+}
 constexpr uint16_t kProtocolRegister = 132;
 constexpr uint16_t kAddressRegister = 2400;
 constexpr uint16_t kModbusValue = 7881;
@@ -199,8 +205,7 @@ void TestDevice::SetNoiseForUnanswered(const QByteArray& bytes) {
 }
 bool TestDevice::WaitForFrames(size_t count, int timeoutMs) const {
     std::unique_lock lock(m_mutex);
-    return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                              [&] { return m_frames.size() >= count; });
+    return m_changed.wait_for(lock, WaitTime(timeoutMs), [&] { return m_frames.size() >= count; });
 }
 int TestDevice::RepliesSent() const {
     std::lock_guard lock(m_mutex);
@@ -208,12 +213,12 @@ int TestDevice::RepliesSent() const {
 }
 bool TestDevice::WaitForReplies(int count, int timeoutMs) const {
     std::unique_lock lock(m_mutex);
-    return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_replies >= count; });
+    return m_changed.wait_for(lock, WaitTime(timeoutMs), [&] { return m_replies >= count; });
 }
 
 bool TestDevice::WaitForHandled(size_t count, int timeoutMs) const {
     std::unique_lock lock(m_mutex);
-    return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_handled >= count; });
+    return m_changed.wait_for(lock, WaitTime(timeoutMs), [&] { return m_handled >= count; });
 }
 
 void TestDevice::Send(const QByteArray& bytes) {

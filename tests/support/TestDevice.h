@@ -138,14 +138,15 @@ public:
     std::vector<std::chrono::steady_clock::time_point> FrameTimes() const;
     std::vector<LineSettings> FrameLines() const;
     void ClearFrames();
-    // Waits (up to timeoutMs) until count frames have been recorded; false on time-out.
-    bool WaitForFrames(size_t count, int timeoutMs = 10000) const;
+    // Waits (up to timeoutMs; by default as long as the test has, support/TestDeadline.h) until
+    // count frames have been recorded; false on time-out.
+    bool WaitForFrames(size_t count, int timeoutMs = -1) const;
     // Replies put on the line so far; waits for a count of them.
     int RepliesSent() const;
-    bool WaitForReplies(int count, int timeoutMs = 10000) const;
+    bool WaitForReplies(int count, int timeoutMs = -1) const;
     // Waits until count frames (counted since the device started) have been dealt with
     // completely, answered or not.
-    bool WaitForHandled(size_t count, int timeoutMs = 10000) const;
+    bool WaitForHandled(size_t count, int timeoutMs = -1) const;
 
     // Bytes the device puts on the line after every frame it does not answer (another slave, a
     // line it does not accept, a frame it cannot read): a noisy line, on which a read that waits

@@ -65,7 +65,7 @@ TEST(TestDevice, AnswersTheModbusFunctionsOverItsMaps) {
     }
     EXPECT_EQ(device.Bit(6), true);
     EXPECT_EQ(device.Register(11), 0x1234);
-    EXPECT_EQ(device.Frames().size(), std::size(cases));
+    ASSERT_EQ(device.Frames().size(), std::size(cases));
     EXPECT_EQ(device.Frames()[0], WithCrc(QByteArray::fromHex("0703000A0002")));
 
     // Another slave, a bad CRC and a broadcast get no reply; the broadcast is carried out.

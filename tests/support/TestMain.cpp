@@ -1,6 +1,6 @@
-// Test main: a clean program state before every test (globals, number locale, an empty
-// diagnostics log, the port layer, the ports told for want of rights and the record of line
-// settings), and after every test the program left as the test found it, whatever the test did
+// Test main: a clean program state before every test (the clock of its waits, globals, number
+// locale, an empty diagnostics log, the port layer, the ports told for want of rights and the
+// record of line settings), and after every test the program left as the test found it, whatever the test did
 // and in whatever order the tests run: the serial-port control's port closed and, in the window
 // tests, popups closed, grabs released, every window let go and the help viewer's starts
 // forgotten. The engines' tests run under a QGuiApplication (their documents and colours are Qt
@@ -20,6 +20,7 @@
 #include "state/Globals.h"
 
 #include "support/SharedFixtures.h"
+#include "support/TestDeadline.h"
 
 #ifdef PARVANE_WINDOW_TESTS
 #include "commsui/CommsWindows.h"
@@ -98,6 +99,7 @@ void ClosePorts() {
 
 class ResetState : public ::testing::EmptyTestEventListener {
     void OnTestStart(const ::testing::TestInfo&) override {
+        TestDeadline::Restart();
         Globals::Reset();
         Numbers::ResetLocale();
         DiagnosticsLog()->clear();

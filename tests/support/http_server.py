@@ -124,7 +124,7 @@ def main():
                 return self.send_body(400, b"absolute URI expected\n")
             try:
                 opener = urllib.request.build_opener(urllib.request.ProxyHandler({}))
-                with opener.open(urllib.request.Request(self.path), timeout=10) as r:
+                with opener.open(urllib.request.Request(self.path), timeout=120) as r:
                     body = r.read()
                     code = r.status
             except urllib.error.HTTPError as e:

@@ -7,6 +7,7 @@
 #include "widgets/GuardedApplication.h"
 
 #include <QDialog>
+#include <QEventLoop>
 #include <QFile>
 #include <QPushButton>
 #include <QTest>
@@ -98,6 +99,7 @@ TEST_F(EventGuard, AHandlerThatThrowsIsShownLoggedAndTheProgramGoesOn) {
 
 TEST_F(EventGuard, AModalWindowWhoseHandlerThrowsStaysAliveAndCloses) {
     QDialog dialog;
+    dialog.setModal(true);
     bool thrown = false;
     QTimer::singleShot(0, &dialog, [&] {
         thrown = true;
@@ -105,7 +107,17 @@ TEST_F(EventGuard, AModalWindowWhoseHandlerThrowsStaysAliveAndCloses) {
     });
     // After the failure the modal loop still runs: OK (accept) ends it normally.
     QTimer::singleShot(50, &dialog, [&] { dialog.accept(); });
-    EXPECT_EQ(dialog.exec(), QDialog::Accepted);
+    // The modal loop is run here rather than by exec(): a failure that got out of exec() would
+    // leave the dialog pointing at its ended loop, and its end would crash the test program.
+    QEventLoop modal;
+    QObject::connect(&dialog, &QDialog::finished, &modal, &QEventLoop::quit);
+    dialog.show();
+    try {
+        modal.exec(QEventLoop::DialogExec);
+    } catch (const std::exception& e) {
+        FAIL() << "the failure got out of the modal loop: " << e.what();
+    }
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_TRUE(thrown);
     ASSERT_EQ(responder.MsgBoxPrompts().size(), 1);
     EXPECT_TRUE(responder.MsgBoxPrompts()[0].endsWith("\r\na timer's handler failed"));

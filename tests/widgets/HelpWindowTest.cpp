@@ -7,9 +7,11 @@
 #include "support/HelpStarts.h"
 #include "support/KeyTexts.h"
 #include "support/TempAppFolder.h"
+#include "support/TestDeadline.h"
 #include "widgets/modHelp.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QFile>
 #include <QProcess>
@@ -221,22 +223,26 @@ TEST_F(HelpWindowTest, TheViewerRunsAsAProgramOfItsOwnAndServesLaterTopics) {
     QProcess viewer;
     viewer.setProcessEnvironment(env);
     viewer.start(program, HelpViewerArguments(file, QStringLiteral("Startup.html")));
-    ASSERT_TRUE(viewer.waitForStarted(10000));
+    ASSERT_TRUE(viewer.waitForStarted(TestDeadline::MsLeft())) << viewer.errorString().toStdString();
 
+    // Until the viewer listens, nothing takes the topic; on a busy machine that takes a while.
     std::optional<QString> page;
-    for (int i = 0; i < 300 && !page && viewer.state() == QProcess::Running; ++i) {
+    const QDeadlineTimer deadline = TestDeadline::Deadline();
+    while (!page && viewer.state() == QProcess::Running && !deadline.hasExpired()) {
         page = HandToRunningViewer(program, HelpViewerArguments(file, QStringLiteral("devices.html#delete")),
-                                   2000);
+                                   TestDeadline::MsLeft());
         if (!page) QTest::qWait(100);
     }
+    ASSERT_EQ(viewer.state(), QProcess::Running) << "the viewer ended: exit code " << viewer.exitCode();
     EXPECT_EQ(page, std::optional<QString>(QStringLiteral("/Devices.html")));
-    EXPECT_EQ(HandToRunningViewer(program, HelpViewerArguments(file, QStringLiteral("Nowhere.html")), 2000),
+    EXPECT_EQ(HandToRunningViewer(program, HelpViewerArguments(file, QStringLiteral("Nowhere.html")),
+                                  TestDeadline::MsLeft()),
               std::optional<QString>(QString()));
 
     QProcess second;
     second.setProcessEnvironment(env);
     second.start(program, HelpViewerArguments(file, QStringLiteral("index.htm")));
-    ASSERT_TRUE(second.waitForFinished(30000));
+    ASSERT_TRUE(second.waitForFinished(TestDeadline::MsLeft()));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_EQ(viewer.state(), QProcess::Running);

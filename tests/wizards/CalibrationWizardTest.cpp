@@ -10,10 +10,12 @@
 #include "support/CommsLine.h"
 #include "support/FixtureDriver.h"
 #include "support/KeyTexts.h"
+#include "support/OnceReady.h"
+#include "support/TestDeadline.h"
 #include "wizards/frmCalibrationWizard.h"
 
 #include <QComboBox>
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -73,11 +75,11 @@ protected:
         w.lstCalibration->setCurrentRow(screen - 1);
         ASSERT_EQ(w.PresentScreen, screen);
     }
-    static bool WaitUntil(const std::function<bool()>& done, int ms = 20000) {
-        QElapsedTimer t;
-        t.start();
+    // Runs events until done holds, as long as the test has.
+    static bool WaitUntil(const std::function<bool()>& done) {
+        const QDeadlineTimer deadline = TestDeadline::Deadline();
         while (!done()) {
-            if (t.elapsed() > ms) return false;
+            if (deadline.hasExpired()) return false;
             QTest::qWait(10);
         }
         return true;
@@ -85,7 +87,7 @@ protected:
     // Presses Calibrate and waits for the run to end (its button enabled again).
     static void Calibrate(Wizard& w) {
         QTest::mouseClick(w.cmdCalibrate, Qt::LeftButton);
-        ASSERT_TRUE(WaitUntil([&] { return !w.RunInProgress(); }, 60000));
+        ASSERT_TRUE(WaitUntil([&] { return !w.RunInProgress(); })) << "the run did not end";
     }
     static QString Log() { return DiagnosticsLog()->toPlainText(); }
     static QByteArray Write(uint16_t reg, uint16_t value) { return Request(1, 6, reg, value); }
@@ -317,12 +319,15 @@ TEST_F(CalibrationWizard, CancelEndsTheRunAtItsNextCheckpoint) {
         responder.AnswerMsgBox(vbYes);
         Run([&](Wizard& w) {
             GoTo(w, c.screen);
-            QTimer::singleShot(150, &w, [&] { QTest::mouseClick(w.cmdCancel, Qt::LeftButton); });
+            OnceReady(
+                &w, [&] { return device.Frames().size() >= c.frames.size(); },
+                [&] { QTest::mouseClick(w.cmdCancel, Qt::LeftButton); });
             QTest::mouseClick(w.cmdCalibrate, Qt::LeftButton);
             EXPECT_FALSE(w.isVisible());
         });
         QTest::qWait(700); // the late reply, if any
         EXPECT_EQ(Frames(), c.frames);
+        ASSERT_FALSE(responder.MsgBoxPrompts().isEmpty());
         EXPECT_EQ(responder.MsgBoxPrompts().last(), "[CW12]");
         EXPECT_EQ(responder.Records().back().Title, "[CW13]");
     }
@@ -360,8 +365,10 @@ TEST_F(CalibrationWizard, CancelDuringThePollingStopsItAndCancelNoGoesOn) {
 TEST_F(CalibrationWizard, EscDuringTheSettlingTimeWritesNoUnlockCode) {
     device.ScriptCalibration(301, 302, {1});
     Run([&](Wizard& w) {
-        GoTo(w, 2); // settling 2 s
-        QTimer::singleShot(300, &w, [&] { QTest::keyClick(w.lstCalibration, Qt::Key_Escape); });
+        GoTo(w, 2); // settling 2 s, after the range write
+        OnceReady(
+            &w, [&] { return device.Frames().size() >= 2; },
+            [&] { QTest::keyClick(w.lstCalibration, Qt::Key_Escape); });
         QTest::mouseClick(w.cmdCalibrate, Qt::LeftButton);
         EXPECT_FALSE(w.isVisible());
     });
@@ -382,7 +389,7 @@ TEST_F(CalibrationWizard, ALoopBackFailureAsksWhetherToStay) {
         EXPECT_FALSE(w.isVisible());
     });
     EXPECT_EQ(responder.MsgBoxPrompts(), QStringList({"[CW11]", "[CW11]"}));
-    EXPECT_EQ(RedLines().size(), 2u);
+    ASSERT_EQ(RedLines().size(), 2u);
     EXPECT_TRUE(RedLines().front().Text.endsWith(": Device Not Responding... : SEND LOOPBACK FAILED"));
     EXPECT_EQ(Frames().size(), 2u); // the two echo requests
 }

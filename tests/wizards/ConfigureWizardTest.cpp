@@ -8,6 +8,7 @@
 #include "support/FixtureDriver.h"
 #include "support/KeyTexts.h"
 #include "support/TempAppFolder.h"
+#include "support/TestDeadline.h"
 #include "widgets/WindowKit.h"
 #include "widgets/WindowNames.h"
 #include "wizards/frmConfigureWizard.h"
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -623,7 +625,10 @@ TEST_F(ConfigureWizard, AButtonOrScreenPickAppliesThePendingEntryFirst) {
         w.Text[2]->selectAll();
         QTest::keyClicks(w.Text[2], QStringLiteral("43"));
         QTest::keyClick(w.Text[2], Qt::Key_P, Qt::AltModifier);
-        QTest::qWait(300);
+        // An access key clicks its button after a short animation.
+        for (const QDeadlineTimer deadline = TestDeadline::Deadline();
+             w.CurrentScreen != 1 && !deadline.hasExpired();)
+            QTest::qWait(10);
         EXPECT_EQ(Item("Gain").Value, 43);
         EXPECT_EQ(w.CurrentScreen, 1);
 

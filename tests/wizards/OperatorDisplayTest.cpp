@@ -10,6 +10,7 @@
 #include "support/CommsLine.h"
 #include "support/FixtureDriver.h"
 #include "support/KeyTexts.h"
+#include "support/OnceReady.h"
 #include "wizards/frmOperatorDisplay.h"
 
 #include <QComboBox>
@@ -206,13 +207,15 @@ TEST_F(OperatorDisplay, ClosingDuringASendFinishesFromItsCopyWithoutTheBox) {
     Load();
     device.SetFault(6, 500, TestDevice::Fault::Late(400));
     Run([&](Wizard& w) {
-        QTimer::singleShot(150, &w, [&] {
-            // The choice changes and the window closes while the first slot waits.
-            Select(w.lstRight, {"Operator C"});
-            QTest::mouseClick(w.cmdBack, Qt::LeftButton);
-            EXPECT_FALSE(w.cmdSend->isEnabled());
-            QTest::mouseClick(w.cmdOK, Qt::LeftButton);
-        });
+        OnceReady(
+            &w, [&] { return device.Frames().size() >= 2; },
+            [&] {
+                // The choice changes and the window closes while the first slot waits.
+                Select(w.lstRight, {"Operator C"});
+                QTest::mouseClick(w.cmdBack, Qt::LeftButton);
+                EXPECT_FALSE(w.cmdSend->isEnabled());
+                QTest::mouseClick(w.cmdOK, Qt::LeftButton);
+            });
         QTest::mouseClick(w.cmdSend, Qt::LeftButton);
         EXPECT_FALSE(w.isVisible());
     });

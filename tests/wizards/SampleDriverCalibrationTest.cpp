@@ -8,10 +8,11 @@
 #include "support/CommsLine.h"
 #include "support/LanguageTable.h"
 #include "support/SampleDriver.h"
+#include "support/TestDeadline.h"
 #include "wizards/frmCalibrationWizard.h"
 
 #include <QComboBox>
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -61,9 +62,8 @@ TEST_F(SampleDriverCalibration, TheZeroStepRunsToAPass) {
         for (int i = 0; i < w->lstCalibration->count(); ++i) steps << w->lstCalibration->item(i)->text();
         w->lstCalibration->setCurrentRow(1);
         QTest::mouseClick(w->cmdCalibrate, Qt::LeftButton);
-        QElapsedTimer t;
-        t.start();
-        while (w->RunInProgress() && t.elapsed() < 60000) QTest::qWait(20);
+        const QDeadlineTimer deadline = TestDeadline::Deadline();
+        while (w->RunInProgress() && !deadline.hasExpired()) QTest::qWait(20);
         status = w->lblCalibrationStatus->text();
         ran = true;
         QTest::keyClick(w, Qt::Key_Escape);
