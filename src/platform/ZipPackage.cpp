@@ -180,6 +180,12 @@ void WriteAll(int fd, const char* data, size_t size, const QString& shown) {
 constexpr char SqliteHeader[] = "SQLite format 3";
 constexpr size_t SqliteHeaderSize = sizeof SqliteHeader; // with its closing zero byte
 
+// Whether a package file bears the name of a driver database, which the driver loader opens
+// with SQLite: such a file has to be one.
+bool IsDatabaseName(const QString& path) {
+    return path.endsWith(QLatin1String(".sqlite"), Qt::CaseInsensitive);
+}
+
 // Writes one file entry as the new file `dest`, counting the bytes written
 // against the size the entry's header states and against the limits: a chunk
 // that would pass them is never written. True when the file begins as a SQLite
@@ -549,7 +555,7 @@ void Install(const QString& zipPath, const QString& target, const QString& topFo
     int64_t total = 0;
     std::vector<char> buffer(size_t(1) << 16);
     QSet<QString> packageFiles;    // in the staging folder
-    std::vector<size_t> databases; // the entries that are SQLite databases
+    std::vector<size_t> databases; // the entries that begin as SQLite databases do
     for (size_t i = 0; i < entries.size(); ++i) {
         const Entry& e = entries[i];
         const QString dest = staging.path + QLatin1Char('/') + mapped[i];
@@ -561,7 +567,12 @@ void Install(const QString& zipPath, const QString& target, const QString& topFo
         if (slash > 0)
             MakeFolders(staging.path, mapped[i].left(slash),
                         QStringLiteral("The folder for %1 cannot be made").arg(e.Path));
-        if (Unpack(archive.z, e, dest, limits, total, buffer)) databases.push_back(i);
+        const bool database = Unpack(archive.z, e, dest, limits, total, buffer);
+        if (!database && IsDatabaseName(mapped[i]))
+            Fail(QStringLiteral("The file %1 of the package is not a database: it does not begin as a "
+                                "SQLite database does")
+                     .arg(e.Path));
+        if (database) databases.push_back(i);
         packageFiles.insert(dest);
     }
 

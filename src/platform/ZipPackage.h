@@ -13,9 +13,11 @@
 // never carried for a database the package brings: they belong to the database it replaces, and
 // SQLite would apply them to the new one. Every file of the package that begins as a SQLite
 // database does is opened once where it was unpacked and checked (PRAGMA quick_check) before the
-// swap; a damaged one refuses the package. A refused or failed package leaves the target exactly
-// as it was, removes the staging folder and raises AppError with the reason (the system's own
-// where a system call failed, SQLite's where a database is damaged).
+// swap; a damaged one refuses the package, and so does a file named as a driver database is
+// (ending in ".sqlite", in any letter case) that does not begin as one. A refused or failed
+// package leaves the target exactly as it was, removes the staging folder and raises AppError
+// with the reason (the system's own where a system call failed, SQLite's where a database is
+// damaged).
 //
 // The staging folder, and the old tree from the swap until it is deleted, are named ".install-"
 // and a number in hexadecimal (IsInstallFolderName); an install stopped between the two (the

@@ -6,6 +6,7 @@
 #include "platform/MsgBox.h"
 #include "state/Globals.h"
 #include "support/KeyTexts.h"
+#include "support/SmallDatabase.h"
 #include "support/TempAppFolder.h"
 #include "support/TestDeadline.h"
 #include "support/TestHttpServer.h"
@@ -45,9 +46,9 @@ protected:
         AppConfig.ProxyPort = 0;
         Write(site.path() + "/List.exe", "  __AB100_V10_DatabaseFR.zip  \r\n\r\n../evil.zip\r\nnotes.txt\r\n"
                                          "sub/__EF300_V10_DatabaseFR.zip\r\n__CD200_V10_DatabaseEN.zip");
-        MakeZip(site.path() + "/__AB100_V10_DatabaseFR.zip", {{"AB100_Driver.sqlite", "fr"}});
+        MakeZip(site.path() + "/__AB100_V10_DatabaseFR.zip", {{"AB100_Driver.sqlite", SmallDatabase("fr")}});
         MakeZip(site.path() + "/__CD200_V10_DatabaseEN.zip",
-                {{"__CD200_V10_Database/CD200_Driver.sqlite", "en"}});
+                {{"__CD200_V10_Database/CD200_Driver.sqlite", SmallDatabase("en")}});
     }
     ~DownloadDialog() override {
         frmHTTPTest::PackageLimit = int64_t(256) << 20;
@@ -180,7 +181,7 @@ TEST_F(DownloadDialog, ThePackageIsSavedUnderTheRequestedNameAndHandedToAddDrive
     EXPECT_EQ(responder.Records()[0].Default, app.File("Device_Database/Backups"));
     QFile installed(app.File("Device_Database/French/__AB100_V10_Database/AB100_Driver.sqlite"));
     ASSERT_TRUE(installed.open(QIODevice::ReadOnly));
-    EXPECT_EQ(installed.readAll(), "fr");
+    EXPECT_EQ(installed.readAll(), SmallDatabase("fr"));
 }
 
 TEST_F(DownloadDialog, TheProxyServesBothRequestsWhileChecked) {

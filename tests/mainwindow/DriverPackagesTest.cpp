@@ -11,6 +11,7 @@
 #include "support/FixtureDriver.h"
 #include "support/Immutable.h"
 #include "support/KeyTexts.h"
+#include "support/SmallDatabase.h"
 #include "support/TempAppFolder.h"
 #include "support/ZipMaker.h"
 #include "widgets/CellGrid.h"
@@ -101,10 +102,11 @@ TEST_F(DriverPackages, InstallsBothLayoutsAndShowsTheDriverInGridAndSelectionLis
     EXPECT_EQ(select->cmbDrivers->count(), 0);
 
     // English: the package holds the driver folder (its name in any letter case).
-    responder.AnswerFile(
-        Backup("__AB100_V10_DatabaseEN.zip", {{"__ab100_v10_database/AB100_Driver.sqlite", "db"}}));
+    responder.AnswerFile(Backup("__AB100_V10_DatabaseEN.zip",
+                                {{"__ab100_v10_database/AB100_Driver.sqlite", SmallDatabase("db")}}));
     Add();
-    EXPECT_EQ(ReadAll(app.File("Device_Database/English/__AB100_V10_Database/AB100_Driver.sqlite")), "db");
+    EXPECT_EQ(ReadAll(app.File("Device_Database/English/__AB100_V10_Database/AB100_Driver.sqlite")),
+              SmallDatabase("db"));
     EXPECT_EQ(Panel1(), KeyText("SBAR22") + " __AB100_V10_ " + KeyText("PV332")); // installed, not "being"
     EXPECT_EQ(Column(0), (QStringList{"AB100", ""}));
     EXPECT_EQ(main->flxDrivers->Row(), 1);
@@ -114,9 +116,11 @@ TEST_F(DriverPackages, InstallsBothLayoutsAndShowsTheDriverInGridAndSelectionLis
     EXPECT_EQ(responder.Records()[0].Default, app.File("Device_Database/Backups"));
 
     // French: the package holds the folder's contents; its row becomes current.
-    responder.AnswerFile(Backup("__CD200_V10_DatabaseFR.zip", {{"CD200_Driver.sqlite", "fr"}}));
+    responder.AnswerFile(
+        Backup("__CD200_V10_DatabaseFR.zip", {{"CD200_Driver.sqlite", SmallDatabase("fr")}}));
     Add();
-    EXPECT_EQ(ReadAll(app.File("Device_Database/French/__CD200_V10_Database/CD200_Driver.sqlite")), "fr");
+    EXPECT_EQ(ReadAll(app.File("Device_Database/French/__CD200_V10_Database/CD200_Driver.sqlite")),
+              SmallDatabase("fr"));
     EXPECT_EQ(Column(2), (QStringList{"English", "French", ""}));
     EXPECT_EQ(main->flxDrivers->Row(), 2);
     EXPECT_TRUE(responder.MsgBoxPrompts().isEmpty());
@@ -128,8 +132,8 @@ TEST_F(DriverPackages, AReinstallAsksFirstAndKeepsTheRecipes) {
     WriteBytes(folder + "/CD200_Driver.sqlite", "old");
     WriteBytes(folder + "/__CD200_Parvane/__CD200_Recipes/mine.xml", "recipe");
     const QString zip =
-        Backup("__CD200_V10_DatabaseFR.zip",
-               {{"CD200_Driver.sqlite", "new"}, {"__CD200_Parvane/__CD200_Recipes/", {}, ZipItem::Folder}});
+        Backup("__CD200_V10_DatabaseFR.zip", {{"CD200_Driver.sqlite", SmallDatabase("new")},
+                                              {"__CD200_Parvane/__CD200_Recipes/", {}, ZipItem::Folder}});
 
     responder.AnswerFile(zip);
     responder.AnswerMsgBox(vbCancel);
@@ -143,7 +147,7 @@ TEST_F(DriverPackages, AReinstallAsksFirstAndKeepsTheRecipes) {
     responder.AnswerFile(zip);
     responder.AnswerMsgBox(vbOK);
     Add();
-    EXPECT_EQ(ReadAll(folder + "/CD200_Driver.sqlite"), "new");
+    EXPECT_EQ(ReadAll(folder + "/CD200_Driver.sqlite"), SmallDatabase("new"));
     EXPECT_EQ(ReadAll(folder + "/__CD200_Parvane/__CD200_Recipes/mine.xml"), "recipe");
     EXPECT_EQ(Entries(app.File("Device_Database/French")), QStringList{"__CD200_V10_Database"});
 }
@@ -154,9 +158,10 @@ TEST_F(DriverPackages, RefusedNamesAndPackagesSayDD7AndChangeNothing) {
         Backup("AB100EN.zip", {{"x", "y"}}),
         Backup("__AB100_V10_DatabaseNL.zip", {{"x", "y"}}),
         Backup("__AB100_V10_DatabaseFR.zip", {{"ok.txt", "y"}, {"../../escape", "y"}}),
-        Backup("__AB100_V10_DatabaseEN.zip", {{"AB100_Driver.sqlite", "not inside its folder"}}),
+        Backup("__AB100_V10_DatabaseEN.zip", {{"AB100_Driver.sqlite", SmallDatabase()}}),
         Backup("__AB200_V10_DatabaseFR.zip", {{"link", "/etc", ZipItem::Link}}),
-        Backup("__EF300_V10_DatabaseFR.zip", {{"EF300_Driver.sqlite", "new"}, {"C:\\evil.txt", "y"}}),
+        Backup("__EF300_V10_DatabaseFR.zip",
+               {{"EF300_Driver.sqlite", SmallDatabase("new")}, {"C:\\evil.txt", "y"}}),
     };
     for (const QString& zip : cases) {
         responder.Clear();
@@ -297,9 +302,10 @@ TEST_F(DriverPackages, WhatKilledInstallsAndDeletionsLeftGoesAtTheNextInstallOrD
         ASSERT_TRUE(QFile::link(outside, english + "/.install-ab12")); // only the link goes
     };
     leave();
-    responder.AnswerFile(Backup("__CD200_V10_DatabaseFR.zip", {{"CD200_Driver.sqlite", "fr"}}));
+    responder.AnswerFile(
+        Backup("__CD200_V10_DatabaseFR.zip", {{"CD200_Driver.sqlite", SmallDatabase("fr")}}));
     Add();
-    EXPECT_EQ(ReadAll(french + "/__CD200_V10_Database/CD200_Driver.sqlite"), "fr");
+    EXPECT_EQ(ReadAll(french + "/__CD200_V10_Database/CD200_Driver.sqlite"), SmallDatabase("fr"));
     EXPECT_EQ(Entries(english), (QStringList{".install-mine", "__AB100_V10_Database"}));
     EXPECT_EQ(Entries(french), (QStringList{".deleting-notes", "__CD200_V10_Database"}));
     EXPECT_EQ(Entries(outside), QStringList{"keep.txt"});
@@ -331,7 +337,7 @@ TEST_F(DriverPackages, ALeftoverThatCannotBeRemovedIsSaidOnce) {
     DiagnosticsLog()->clear();
 
     // Two installs, each after a load of the driver page and each followed by another.
-    const QString zip = Backup("__CD200_V10_DatabaseFR.zip", {{"CD200_Driver.sqlite", "fr"}});
+    const QString zip = Backup("__CD200_V10_DatabaseFR.zip", {{"CD200_Driver.sqlite", SmallDatabase("fr")}});
     for (int i = 0; i < 2; ++i) {
         responder.AnswerFile(zip);
         if (i == 1) responder.AnswerMsgBox(vbOK); // "DD8"
@@ -339,7 +345,8 @@ TEST_F(DriverPackages, ALeftoverThatCannotBeRemovedIsSaidOnce) {
     }
     frmMain::Release();
     Main();
-    EXPECT_EQ(ReadAll(app.File("Device_Database/French/__CD200_V10_Database/CD200_Driver.sqlite")), "fr");
+    EXPECT_EQ(ReadAll(app.File("Device_Database/French/__CD200_V10_Database/CD200_Driver.sqlite")),
+              SmallDatabase("fr"));
     EXPECT_EQ(Entries(left), QStringList{"stuck"});
     const QStringList said = DiagnosticsLog()->toPlainText().split('\n').filter(left);
     ASSERT_EQ(said.size(), 1) << said.join('\n').toStdString();

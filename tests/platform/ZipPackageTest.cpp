@@ -7,6 +7,7 @@
 #include "support/FileBytes.h"
 #include "support/FileSizeLimit.h"
 #include "support/Immutable.h"
+#include "support/SmallDatabase.h"
 #include "support/ZipMaker.h"
 
 #include <QCoreApplication>
@@ -127,9 +128,10 @@ protected:
 } // namespace
 
 TEST_F(ZipPackageTest, UnpacksContentsOrTheNamedTopFolder) {
-    ZipPackage::Install(
-        Zip({{"AB100_Driver.sqlite", "db"}, {"sub\\inner.txt", "in"}, {"empty/", {}, ZipItem::Folder}}),
-        target);
+    ZipPackage::Install(Zip({{"AB100_Driver.sqlite", SmallDatabase()},
+                             {"sub\\inner.txt", "in"},
+                             {"empty/", {}, ZipItem::Folder}}),
+                        target);
     EXPECT_EQ(Tree(target), (QStringList{"AB100_Driver.sqlite", "empty", "sub", "sub/inner.txt"}));
     EXPECT_EQ(Tree(parent), (QStringList{"__AB100_V10_Database", "__AB100_V10_Database/AB100_Driver.sqlite",
                                          "__AB100_V10_Database/empty", "__AB100_V10_Database/sub",
@@ -137,12 +139,12 @@ TEST_F(ZipPackageTest, UnpacksContentsOrTheNamedTopFolder) {
 
     const QString english = parent + "/__CD200_V10_Database";
     ZipPackage::Install(Zip({{"__cd200_v10_database/", {}, ZipItem::Folder},
-                             {"__CD200_V10_DATABASE/CD200_Driver.sqlite", "x"}}),
+                             {"__CD200_V10_DATABASE/CD200_Driver.sqlite", SmallDatabase()}}),
                         english, "__CD200_V10_Database");
     EXPECT_EQ(Tree(english), QStringList{"CD200_Driver.sqlite"});
-    EXPECT_THROW(
-        ZipPackage::Install(Zip({{"other/CD200_Driver.sqlite", "x"}}), english, "__CD200_V10_Database"),
-        AppError);
+    EXPECT_THROW(ZipPackage::Install(Zip({{"other/CD200_Driver.sqlite", SmallDatabase()}}), english,
+                                     "__CD200_V10_Database"),
+                 AppError);
 }
 
 TEST_F(ZipPackageTest, AReinstallReplacesFilesAndKeepsTheUsersOwn) {
@@ -154,7 +156,7 @@ TEST_F(ZipPackageTest, AReinstallReplacesFilesAndKeepsTheUsersOwn) {
                                                                              QFile::ReadGroup |
                                                                              QFile::ExeGroup));
     // Package paths take the installed names in any letter case.
-    ZipPackage::Install(Zip({{"ab100_driver.SQLITE", "new"},
+    ZipPackage::Install(Zip({{"ab100_driver.SQLITE", SmallDatabase("new")},
                              {"__ab100_parvane/__AB100_RECIPES/", {}, ZipItem::Folder},
                              {"__AB100_Parvane/Notes/new.txt", "n"}}),
                         target);
@@ -162,7 +164,7 @@ TEST_F(ZipPackageTest, AReinstallReplacesFilesAndKeepsTheUsersOwn) {
               (QStringList{"AB100_Driver.sqlite", "__AB100_Parvane", "__AB100_Parvane/__AB100_Recipes",
                            "__AB100_Parvane/__AB100_Recipes/mine.xml", "__AB100_Parvane/notes",
                            "__AB100_Parvane/notes/n.txt", "__AB100_Parvane/notes/new.txt", "notes-link"}));
-    EXPECT_EQ(ReadAll(target + "/AB100_Driver.sqlite"), "new");
+    EXPECT_EQ(ReadAll(target + "/AB100_Driver.sqlite"), SmallDatabase("new"));
     EXPECT_EQ(ReadAll(target + "/__AB100_Parvane/__AB100_Recipes/mine.xml"), "recipe");
     EXPECT_EQ(QFileInfo(target + "/notes-link").symLinkTarget(), target + "/__AB100_Parvane/notes");
     struct stat notes;
@@ -185,10 +187,11 @@ TEST_F(ZipPackageTest, ASubFolderThatRefusesNewFilesLeavesNoHalfInstall) {
         GTEST_SKIP() << "the folder still takes new files";
     }
     const auto install = [&] {
-        ZipPackage::Install(Zip({{"AB100_Driver.sqlite", "new"}, {"ro/new.xml", "n"}}), target);
+        ZipPackage::Install(Zip({{"AB100_Driver.sqlite", SmallDatabase("new")}, {"ro/new.xml", "n"}}),
+                            target);
     };
     EXPECT_NO_THROW(install());
-    EXPECT_EQ(ReadAll(target + "/AB100_Driver.sqlite"), "new");
+    EXPECT_EQ(ReadAll(target + "/AB100_Driver.sqlite"), SmallDatabase("new"));
     EXPECT_EQ(ReadAll(target + "/ro/new.xml"), "n");
     EXPECT_EQ(ReadAll(target + "/ro/mine.xml"), "recipe");
     // What an immutable folder holds cannot go: the old tree may stay beside, hidden.
@@ -206,7 +209,7 @@ TEST_F(ZipPackageTest, AnInstallThatFailsAnywhereLeavesTheDriverAsItWas) {
         GTEST_SKIP() << "no small file system can be mounted here";
     }
     // The driver database replaced, a folder added, files added to the user's recipe folder.
-    const QString zip = Zip({{"AB100_Driver.sqlite", QByteArray(12000, 'n')},
+    const QString zip = Zip({{"AB100_Driver.sqlite", SmallDatabase("new")},
                              {"help/", {}, ZipItem::Folder},
                              {"help/a.txt", QByteArray(6000, 'a')},
                              {"help/b.txt", QByteArray(6000, 'b')},
@@ -271,7 +274,8 @@ TEST_F(ZipPackageTest, AnEntryLargerThanItsHeaderStatesIsRefusedAsItPassesIt) {
     WriteBytes(target + "/AB100_Driver.sqlite", "old");
     const std::string before = Snapshot(target);
     // 16 MiB of zeros compress to a few KiB; the headers then state 1,000 bytes.
-    const QString zip = Zip({{"AB100_Driver.sqlite", "new"}, {"big.bin", QByteArray(16 << 20, '\0')}});
+    const QString zip =
+        Zip({{"AB100_Driver.sqlite", SmallDatabase("new")}, {"big.bin", QByteArray(16 << 20, '\0')}});
     QByteArray bytes = ReadAll(zip);
     int patched = 0;
     for (const auto& [signature, offset] :
@@ -314,10 +318,11 @@ TEST_F(ZipPackageTest, HostileEntriesAreRefusedBeforeAnythingIsWritten) {
         {{"a//b.txt", "x"}},
         {{"./a.txt", "x"}},
         {{"link", "/etc/passwd", ZipItem::Link}},
-        {{"AB100_Driver.sqlite", "new"}, {"big.bin", QByteArray(300, 'b')}}, // over the entry limit below
+        {{"AB100_Driver.sqlite", SmallDatabase("new")},
+         {"big.bin", QByteArray(3000, 'b')}}, // over the entry limit below
     };
     ZipPackage::Limits limits;
-    limits.MaxEntrySize = 200;
+    limits.MaxEntrySize = 2000;
     for (const auto& items : hostile) {
         const QString zip = Zip(items);
         EXPECT_THROW(ZipPackage::Install(zip, target, {}, limits), AppError)
@@ -447,19 +452,30 @@ TEST_F(ZipPackageTest, APackageWithADamagedDatabaseIsRefused) {
     DriverDatabase(target + "/AB100_Driver.sqlite", 1);
     WriteBytes(target + "/mine.xml", "recipe");
     const std::string before = Snapshot(target);
-    // A page of the table in the middle overwritten, and a database cut short.
+    // A page of the table in the middle overwritten, a database cut short, the header's page size
+    // made impossible; a driver database that is text, empty, or whose header lost its first
+    // letter (SQLite would not open it as a database either).
     QByteArray damaged = DriverDatabase(dir.path() + "/damaged.sqlite", 2);
     damaged.replace(5 * 4096, 64, QByteArray(64, '\xff'));
     const QByteArray whole = DriverDatabase(dir.path() + "/cut.sqlite", 2);
-    for (const QByteArray& bytes : {damaged, whole.left(whole.size() / 2)}) {
+    QByteArray pageSize = whole, firstLetter = whole;
+    pageSize.replace(16, 2, QByteArray("\x00\x03", 2));
+    firstLetter[0] = 's';
+    const QString isDamaged = "The database AB100_Driver.sqlite of the package is damaged: ";
+    const QString isNoDatabase = "The file AB100_Driver.sqlite of the package is not a database: ";
+    const std::pair<QByteArray, QString> cases[] = {
+        {damaged, isDamaged},         {whole.left(whole.size() / 2), isDamaged},
+        {pageSize, isDamaged},        {"driver tables, not a database\n", isNoDatabase},
+        {QByteArray(), isNoDatabase}, {firstLetter, isNoDatabase},
+    };
+    for (const auto& [bytes, reason] : cases) {
+        SCOPED_TRACE(bytes.left(16).toStdString());
         const QString zip = Zip({{"AB100_Driver.sqlite", bytes}, {"help.txt", "h"}});
         try {
             ZipPackage::Install(zip, target);
             ADD_FAILURE() << "the package was installed";
         } catch (const AppError& e) {
-            EXPECT_TRUE(
-                e.Description.startsWith("The database AB100_Driver.sqlite of the package is damaged: "))
-                << e.Description.toStdString();
+            EXPECT_TRUE(e.Description.startsWith(reason)) << e.Description.toStdString();
         }
         EXPECT_EQ(Snapshot(target), before);
         EXPECT_EQ(QDir(parent).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
