@@ -11,6 +11,7 @@
 #include <QPrinter>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextOption>
 #include <QTime>
 #include <gtest/gtest.h>
 
@@ -144,6 +145,31 @@ TEST(PrintedBox, WithZeroMarginsTheTextStaysInsideThePrintableArea) {
     EXPECT_EQ(FindWord(words, QStringLiteral("Row1"))->XMin, FindWord(words, QStringLiteral("Row120"))->XMin);
     const QString printed = PdfText(pdf.File());
     EXPECT_TRUE(printed.contains(QStringLiteral("Row120 of a long summary")));
+}
+
+TEST(PrintedBox, LinesWrapAtTheRightMarginWhateverTheBoxOnTheScreenDoes) {
+    // A box that does not wrap on the screen, with a line of words and a rule longer than the
+    // page is wide: both wrap inside the margins and nothing of them is lost.
+    PdfPrinter pdf;
+    QTextDocument box;
+    QTextOption screen = box.defaultTextOption();
+    screen.setWrapMode(QTextOption::NoWrap);
+    box.setDefaultTextOption(screen);
+    QString words;
+    for (int i = 1; i <= 40; ++i) words += QStringLiteral("Word%1 ").arg(i);
+    const QString rule(300, QLatin1Char('_'));
+    box.setPlainText(words + QLatin1Char('\n') + rule);
+    PrintRTF(box, 25 * 57, 25 * 57, 25 * 57, 25 * 57);
+    const auto printed = PdfWords(pdf.File());
+    ASSERT_FALSE(printed.empty());
+    QString underscores;
+    for (const auto& w : printed) {
+        EXPECT_GE(w.XMin, MmToPoints(25) - 1.0) << w.Text.toStdString();
+        EXPECT_LE(w.XMax, MmToPoints(210 - 25) + 1.0) << w.Text.toStdString();
+        if (w.Text.startsWith(QLatin1Char('_'))) underscores += w.Text;
+    }
+    for (int i = 1; i <= 40; ++i) EXPECT_NE(FindWord(printed, QStringLiteral("Word%1").arg(i)), nullptr) << i;
+    EXPECT_EQ(underscores, rule);
 }
 
 TEST(PrintedBox, EmptyBoxAndRectangleWithoutRoomPrintOneEmptyPage) {
