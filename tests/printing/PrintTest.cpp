@@ -172,6 +172,37 @@ TEST(PrintedBox, LinesWrapAtTheRightMarginWhateverTheBoxOnTheScreenDoes) {
     EXPECT_EQ(underscores, rule);
 }
 
+TEST(PrintedBox, ColumnsTooWideForThePageAreSetSmallerAndStayOnTheirLines) {
+    // Rows of four fields a third wider together than the page: set smaller, each row stays on
+    // one line inside the margins, its fields under the heading's.
+    PdfPrinter pdf;
+    QTextDocument box;
+    QString text = QStringLiteral("Address\tType\tParameter\tSetting\n");
+    for (int i = 1; i <= 5; ++i)
+        text += QStringLiteral(
+                    "%1\tWORD\tParameter name number %1 of some length\tValue%1 with a long text of units "
+                    "behind it, end%1\n")
+                    .arg(i);
+    box.setPlainText(text);
+    const QRect draw = TextRectangle(*Printer(), 25 * 57, 25 * 57, 25 * 57, 25 * 57);
+    const RichTextPages pages(box, draw, TextFit::Columns);
+    EXPECT_LT(pages.Scale(), 1.0);
+    EXPECT_GE(pages.Scale(), MinimumColumnScale);
+    PrintRTF(box, 25 * 57, 25 * 57, 25 * 57, 25 * 57, TextFit::Columns);
+    const auto words = PdfWords(pdf.File());
+    const PdfWord* setting = FindWord(words, QStringLiteral("Setting"));
+    ASSERT_NE(setting, nullptr);
+    for (int i = 1; i <= 5; ++i) {
+        const PdfWord* first = FindWord(words, QStringLiteral("Value%1").arg(i));
+        ASSERT_NE(first, nullptr);
+        EXPECT_NEAR(first->XMin, setting->XMin, 0.5) << i;
+        const PdfWord* end = FindWord(words, QStringLiteral("end%1").arg(i));
+        ASSERT_NE(end, nullptr);
+        EXPECT_EQ(FindWord(words, QString::number(i))->YMax, end->YMax) << i; // one line
+    }
+    for (const auto& w : words) EXPECT_LE(w.XMax, MmToPoints(210 - 25) + 1.0) << w.Text.toStdString();
+}
+
 TEST(PrintedBox, EmptyBoxAndRectangleWithoutRoomPrintOneEmptyPage) {
     {
         PdfPrinter pdf;
