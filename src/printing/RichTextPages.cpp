@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QTextFrame>
 #include <QTextLayout>
 #include <QTextOption>
 #include <algorithm>
@@ -86,15 +88,25 @@ RichTextPages::RichTextPages(const QTextDocument& box, const QRect& drawTwips, T
         m_noRoom = true;
         return;
     }
-    m_doc.reset(box.clone());
+    // Columns are measured over the whole text, so such a text is laid out at once.
+    const bool lazy = layout == Layout::Lazy && fit == TextFit::Wrap;
+    if (lazy) {
+        // The copy is made a slice at a time too (LayOutMore), as a copy of a long text takes as
+        // long as its layout: the same copy as a clone, made of pieces of whole blocks.
+        m_source = &box;
+        m_doc = std::make_unique<QTextDocument>();
+        m_doc->rootFrame()->setFrameFormat(box.rootFrame()->frameFormat());
+        m_doc->setDefaultTextOption(box.defaultTextOption());
+        m_held = std::make_unique<HeldTimers>();
+        m_doc->documentLayout()->installEventFilter(m_held.get());
+    } else {
+        m_doc.reset(box.clone());
+        m_copied = true;
+    }
     m_doc->setUndoRedoEnabled(false);
     m_doc->setDefaultFont(box.defaultFont());
     m_doc->documentLayout()->setPaintDevice(LayoutDevice());
     m_doc->setDocumentMargin(0);
-    if (layout == Layout::Lazy) {
-        m_held = std::make_unique<HeldTimers>();
-        m_doc->documentLayout()->installEventFilter(m_held.get());
-    }
 
     if (fit == TextFit::Columns) {
         // The columns as the page's font measures them; then the text as a whole made smaller
@@ -116,7 +128,7 @@ RichTextPages::RichTextPages(const QTextDocument& box, const QRect& drawTwips, T
     m_pageHeight = m_rect.height() / m_scale;
     m_next = m_doc->begin();
     m_finished = false;
-    if (layout == Layout::Whole) {
+    if (!lazy) {
         m_doc->documentLayout()->documentSize(); // lays the whole document out at once
         LayOutMore(-1);
     }
@@ -133,6 +145,28 @@ void RichTextPages::GiveUp() {
     m_finished = true;
 }
 
+void RichTextPages::CopyMore() {
+    // The next blocks of the box, each with the end of its line, after those copied before. A
+    // box that lost text since (emptied) ends the copy where it stands.
+    constexpr int blocksAtOnce = 200;
+    const int end = m_source ? m_source->characterCount() - 1 : 0; // before the closing block end
+    if (m_sourceAt >= end) {
+        m_copied = true;
+        return;
+    }
+    QTextBlock block = m_source->findBlock(m_sourceAt);
+    for (int i = 0; i < blocksAtOnce && block.isValid(); ++i) block = block.next();
+    const int to = block.isValid() ? block.position() : end;
+    QTextCursor piece(const_cast<QTextDocument*>(m_source.data()));
+    piece.setPosition(m_sourceAt);
+    piece.setPosition(to, QTextCursor::KeepAnchor);
+    QTextCursor at(m_doc.get());
+    at.movePosition(QTextCursor::End);
+    at.insertFragment(QTextDocumentFragment(piece));
+    m_sourceAt = to;
+    if (to >= end) m_copied = true;
+}
+
 bool RichTextPages::LayOutMore(int budgetMs) {
     if (m_finished) return true;
     QElapsedTimer clock;
@@ -141,41 +175,45 @@ bool RichTextPages::LayOutMore(int budgetMs) {
     // does not fit. A line taller than the page fits nowhere: the rectangle holds no line.
     QAbstractTextDocumentLayout* documentLayout = m_doc->documentLayout();
     constexpr qreal slack = 0.01;
-    while (m_next.isValid()) {
-        documentLayout->blockBoundingRect(m_next); // lays the text out up to this block's end
-        if (const QTextLayout* layout = m_next.layout()) {
-            const qreal blockTop = layout->position().y();
-            for (int i = 0; i < layout->lineCount(); ++i) {
-                const QTextLine line = layout->lineAt(i);
-                if (line.height() > m_pageHeight + slack) {
-                    GiveUp();
-                    return true;
+    for (;;) {
+        // While the copy goes on, its last block is not whole yet: the next piece goes on in it.
+        while (m_next.isValid() && (m_copied || m_next.next().isValid())) {
+            documentLayout->blockBoundingRect(m_next); // lays the text out up to this block's end
+            if (const QTextLayout* layout = m_next.layout()) {
+                const qreal blockTop = layout->position().y();
+                for (int i = 0; i < layout->lineCount(); ++i) {
+                    const QTextLine line = layout->lineAt(i);
+                    if (line.height() > m_pageHeight + slack) {
+                        GiveUp();
+                        return true;
+                    }
+                    const qreal y = blockTop + line.y();
+                    if (y + line.height() > m_starts.back() + m_pageHeight + slack && y > m_starts.back())
+                        m_starts.push_back(y);
                 }
-                const qreal y = blockTop + line.y();
-                if (y + line.height() > m_starts.back() + m_pageHeight + slack && y > m_starts.back())
-                    m_starts.push_back(y);
             }
+            m_next = m_next.next();
+            if (budgetMs >= 0 && clock.elapsed() >= budgetMs) return false;
         }
-        m_next = m_next.next();
-        if (budgetMs >= 0 && clock.elapsed() >= budgetMs) break;
+        if (m_copied) break;
+        CopyMore();
+        if (budgetMs >= 0 && clock.elapsed() >= budgetMs) return false;
     }
-    if (!m_next.isValid()) {
-        m_finished = true;
-        m_pages = int(m_starts.size());
-        if (m_held) m_doc->documentLayout()->removeEventFilter(m_held.get());
-    }
-    return m_finished;
+    m_finished = true;
+    m_pages = int(m_starts.size());
+    if (m_held) m_doc->documentLayout()->removeEventFilter(m_held.get());
+    return true;
 }
 
 int RichTextPages::PercentLaidOut() const {
     if (m_finished || !m_doc) return 100;
-    const int length = std::max(1, m_doc->characterCount());
-    return int(qint64(m_next.position()) * 100 / length);
+    const int length = std::max(1, m_source ? m_source->characterCount() : m_doc->characterCount());
+    return std::min(99, int(qint64(LaidOutCharacters()) * 100 / length));
 }
 
 int RichTextPages::LaidOutCharacters() const {
     if (!m_doc) return 0;
-    return m_finished ? m_doc->characterCount() : m_next.position();
+    return m_finished || !m_next.isValid() ? m_doc->characterCount() : m_next.position();
 }
 
 void RichTextPages::DrawPage(QPainter& painter, int page) const {

@@ -9,14 +9,16 @@
 // columns (fields separated by tabs) can instead be set in columns and made smaller until its
 // widest line fits (TextFit::Columns).
 //
-// A long text can be laid out a piece at a time (Lazy): the pages counted so far are whole, can
-// be drawn, and stay as they are when the rest is laid out, so the pages are the same as those of
-// a layout done at once.
+// A long text can be copied and laid out a piece at a time (Lazy): the pages counted so far are
+// whole, can be drawn, and stay as they are when the rest is laid out, so the pages are the same
+// as those of a layout done at once. The box must stay while such a layout goes on; text added
+// to it meanwhile is laid out too, and a box emptied meanwhile ends the layout where it stands.
 //
 // Units: the layout works at 15 twips to the unit (96 to the inch), whatever it is drawn on; a
 // painter on a finer device is scaled by the caller. A rectangle with no room for a line (no
 // width or height, or less height than the tallest line) gives one empty page.
 
+#include <QPointer>
 #include <QRect>
 #include <QRectF>
 #include <QTextBlock>
@@ -80,11 +82,15 @@ public:
     QRectF Rectangle() const { return m_rect; }
 
 private:
-    void GiveUp(); // no room for a line: one empty page
+    void GiveUp();   // no room for a line: one empty page
+    void CopyMore(); // copies the next piece of the box (Lazy)
 
     class HeldTimers;
     std::unique_ptr<HeldTimers> m_held; // before m_doc: it outlives the document it filters
     std::unique_ptr<QTextDocument> m_doc;
+    QPointer<const QTextDocument> m_source; // the box, while a lazy copy goes on
+    int m_sourceAt = 0;                     // where the copy goes on in the box
+    bool m_copied = false;                  // the whole box copied
     QRectF m_rect;
     double m_scale = 1.0;
     qreal m_pageHeight = 0;           // in the document's units

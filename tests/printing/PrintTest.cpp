@@ -8,6 +8,7 @@
 
 #include <QDate>
 #include <QLocale>
+#include <QPainter>
 #include <QPrinter>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -201,6 +202,47 @@ TEST(PrintedBox, ColumnsTooWideForThePageAreSetSmallerAndStayOnTheirLines) {
         EXPECT_EQ(FindWord(words, QString::number(i))->YMax, end->YMax) << i; // one line
     }
     for (const auto& w : words) EXPECT_LE(w.XMax, MmToPoints(210 - 25) + 1.0) << w.Text.toStdString();
+}
+
+TEST(PrintedBox, ALayoutASliceAtATimeGivesThePagesOfALayoutAtOnce) {
+    // A log of several colours, and a box that is not a log (a line of its own format, wrapped
+    // lines, empty lines), laid out at once and a block at a time: the same pages, drawn alike.
+    PdfPrinter pdf;
+    FillLog(900);
+    QTextDocument box;
+    QTextCursor cursor(&box);
+    QTextBlockFormat indented;
+    indented.setIndent(2);
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    for (int i = 0; i < 400; ++i) {
+        cursor.insertText(QStringLiteral("Row %1 ").arg(i) + QString(i % 7 * 30, QLatin1Char('x')),
+                          i % 3 ? QTextCharFormat() : bold);
+        cursor.insertBlock(i % 5 ? QTextBlockFormat() : indented);
+    }
+    const QRect draw = TextRectangle(*Printer(), 25 * 57, 25 * 57, 25 * 57, 25 * 57);
+    for (const QTextDocument* source :
+         {static_cast<const QTextDocument*>(DiagnosticsLog()), static_cast<const QTextDocument*>(&box)}) {
+        const RichTextPages whole(*source, draw);
+        RichTextPages lazy(*source, draw, TextFit::Wrap, RichTextPages::Layout::Lazy);
+        EXPECT_FALSE(lazy.Finished());
+        int calls = 0;
+        while (!lazy.LayOutMore(0)) ++calls;
+        EXPECT_GT(calls, 1);
+        ASSERT_GT(whole.PageCount(), 2);
+        ASSERT_EQ(lazy.PageCount(), whole.PageCount());
+        for (int page = 1; page <= whole.PageCount(); ++page) {
+            QImage a(800, 1100, QImage::Format_RGB32), b(800, 1100, QImage::Format_RGB32);
+            a.fill(Qt::white);
+            b.fill(Qt::white);
+            QPainter pa(&a), pb(&b);
+            whole.DrawPage(pa, page);
+            lazy.DrawPage(pb, page);
+            pa.end();
+            pb.end();
+            EXPECT_EQ(a, b) << page;
+        }
+    }
 }
 
 TEST(PrintedBox, EmptyBoxAndRectangleWithoutRoomPrintOneEmptyPage) {
