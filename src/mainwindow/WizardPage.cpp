@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <cmath>
 
 namespace {
@@ -250,6 +251,13 @@ QString ShownSummaryText(CellGrid& configuration, CellGrid& setup, const QString
                          const QString& comment) {
     QString out;
     auto line = [&](const QString& text) { out += text + CrLf; };
+    // The column headings, one field each, so that each stands over its column.
+    auto headings = [&](const char* key) {
+        const QString text = Caption(key);
+        const QStringList words =
+            text.trimmed().split(QRegularExpression(QStringLiteral("\\s{2,}|\\t")), Qt::SkipEmptyParts);
+        line(words.size() == 4 ? words.join(QLatin1Char('\t')) : text);
+    };
     line(title + ShortRule);
     line({});
     line(comment);
@@ -259,29 +267,31 @@ QString ShownSummaryText(CellGrid& configuration, CellGrid& setup, const QString
     line(LongRule);
     line(Caption("SUM3"));
     line(LongRule);
-    line(Caption("SUM4"));
+    headings("SUM4");
     line(LongRule);
     line({});
+    // The grids' names are padded as a later saved file expects them; the shown rows stand in
+    // columns of their own (one tab between fields), so they carry the names without the blanks.
     PadSummaryNames(configuration, ShownPadding);
     PadSummaryNames(setup, ShownPadding);
-    // Names up to a length get a third tab, so that the values line up.
-    auto rows = [&](CellGrid& grid, int twoTabsFrom) {
+    auto rows = [&](CellGrid& grid) {
         for (int row = 1; row < grid.Rows(); ++row) {
-            const int length = int(grid.TextMatrix(row, 2).trimmed().size());
-            const QString tabs = length >= twoTabsFrom ? QStringLiteral("\t\t") : QStringLiteral("\t\t\t");
-            line(RowLine(grid, row) + tabs + grid.TextMatrix(row, 3));
+            QString name = grid.TextMatrix(row, 2);
+            while (name.endsWith(QLatin1Char(' '))) name.chop(1);
+            line(grid.TextMatrix(row, 0) + QLatin1Char('\t') + grid.TextMatrix(row, 1) + QLatin1Char('\t') +
+                 name + QLatin1Char('\t') + grid.TextMatrix(row, 3));
         }
     };
-    rows(configuration, 23);
+    rows(configuration);
     line({});
     line(LongRule);
     line({});
     line(Caption("SUM5"));
     line(LongRule);
-    line(Caption("SUM6"));
+    headings("SUM6");
     line(LongRule);
     line({});
-    rows(setup, 30);
+    rows(setup);
     return out;
 }
 

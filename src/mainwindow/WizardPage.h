@@ -81,7 +81,8 @@ QString SummaryTitle(const QString& driverName, const QString& time);
 // The saved summary (names padded to 40 in both grids), lines ended by CR LF.
 QString SummaryFileText(CellGrid& configuration, CellGrid& setup, const QString& title);
 // The shown summary (names padded to 45 in both grids), with the recipe comment, lines ended by
-// CR LF.
+// CR LF. Its rows and the column headings of "SUM4" and "SUM6" (words apart by two blanks or
+// more) are fields separated by one tab, which the summary window sets in columns.
 QString ShownSummaryText(CellGrid& configuration, CellGrid& setup, const QString& title,
                          const QString& comment);
 

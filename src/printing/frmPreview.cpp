@@ -28,6 +28,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTextCursor>
+#include <QTimer>
 #include <cmath>
 
 namespace {
@@ -45,6 +46,10 @@ constexpr int kClientWidth = 9420;
 constexpr int kClientHeight = 6030;
 // The zoom list's entries in the order of the levels 1 to 5.
 const char* const kScales[] = {"150", "57", "75", "50", "25"};
+// How much of the log the load lays out before the window shows (characters, and never less than
+// its first page), and how long each later slice lays out before the window takes events again.
+constexpr int kLaidOutAtLoad = 100000;
+constexpr int kSliceMs = 30;
 
 QPushButton* Button(QWidget* parent, const char* name, const char* caption, int index) {
     auto* b = Named(new QPushButton(QString::fromLatin1(caption), parent), QString::fromLatin1(name));
@@ -123,6 +128,9 @@ frmPreview::frmPreview()
     stBar->setSizeGripEnabled(false);
 
     cdlgPreview = MakeControl<CommonDialog>(this, "cdlgPreview");
+    m_counting = new QTimer(this);
+    m_counting->setInterval(0);
+    connect(m_counting, &QTimer::timeout, this, &frmPreview::CountMore);
 
     connect(cmdPrint, &QPushButton::clicked, this, &frmPreview::cmdPrint_Click);
     connect(cmdNextPage, &QPushButton::clicked, this, &frmPreview::cmdNextPage_Click);
@@ -195,7 +203,7 @@ void frmPreview::Form_Load() {
         PicX->SetBorder(true);
 
         PageCount = PageCtnProc();
-        stBar->Panels(2).SetText(QStringLiteral("Total Pages: ") + QString::number(PageCount));
+        ShowPageTotal();
 
         cboPageNo->clear();
         QStringList pages;
@@ -240,10 +248,47 @@ int32_t frmPreview::PageCtnProc() {
         const QRect draw = TextRectangle(
             *Printer(), MarginTwips(PrintSetup.LeftMarginMM), MarginTwips(PrintSetup.TopMarginMM),
             MarginTwips(PrintSetup.RightMarginMM), MarginTwips(PrintSetup.BottomMarginMM));
-        m_pages = std::make_unique<RichTextPages>(*DiagnosticsLog(), draw);
-        count = m_pages->PageCount();
+        m_counting->stop();
+        m_pages = std::make_unique<RichTextPages>(*DiagnosticsLog(), draw, TextFit::Wrap,
+                                                  RichTextPages::Layout::Lazy);
+        // A block at a time up to the first page and the first characters: all of a short log.
+        while (!m_pages->LayOutMore(0) &&
+               (m_pages->PageCount() < 1 || m_pages->LaidOutCharacters() < kLaidOutAtLoad)) {
+        }
+        count = std::max(1, m_pages->PageCount());
+        if (!m_pages->Finished()) m_counting->start();
     });
     return count;
+}
+
+bool frmPreview::Counting() const {
+    return m_counting->isActive();
+}
+
+void frmPreview::CountMore() {
+    // A failure stops the count where it stands (it would fail again on every slice).
+    const bool counted = ErrorTrap(QStringLiteral("ErrfrmPreviewCountMoreHandler"), [&] {
+        if (!m_pages || m_pages->LayOutMore(kSliceMs)) m_counting->stop();
+        const int32_t found = m_pages ? std::max(1, m_pages->PageCount()) : PageCount;
+        if (found > PageCount) {
+            QStringList pages;
+            for (int32_t i = PageCount + 1; i <= found; ++i) pages << QString::number(i);
+            cboPageNo->addItems(pages);
+            PageCount = found;
+            setPageButtons();
+        }
+        ShowPageTotal();
+    });
+    if (!counted) {
+        m_counting->stop();
+        ShowPageTotal();
+    }
+}
+
+void frmPreview::ShowPageTotal() {
+    QString text = QStringLiteral("Total Pages: ") + QString::number(PageCount);
+    if (Counting()) text += QStringLiteral("\u2026 (%1%)").arg(m_pages->PercentLaidOut());
+    stBar->Panels(2).SetText(text);
 }
 
 void frmPreview::FormPreviewPage(int32_t page) {

@@ -3,11 +3,14 @@
 // printer inside the page-setup margins, one page at a time, at five zoom levels with scroll
 // bars, and printed from here. Opened modally by pPreview (modPreview).
 //
-// The log is laid out once when the window loads; showing a page draws it from that layout on
-// the page picture (PicX, the printable page at 15 twips to the pixel) and makes the five zoom
-// pictures (Pic1 to Pic5) from it, so a page change never lays out the pages before it and a
-// zoom change only shows another picture. The preview's drawing rectangle is the one the
-// printout uses, so its page count is the printout's.
+// The log is laid out once: when the window loads, as far as its first pages (the whole of a
+// short log); the rest of a long log is laid out a slice at a time while the window shows and
+// takes the user's input, the page list and the status panel counting the pages found so far and
+// the share laid out. Showing a page draws it from that layout on the page picture (PicX, the
+// printable page at 15 twips to the pixel) and makes the five zoom pictures (Pic1 to Pic5) from
+// it, so a page change never lays out the pages before it and a zoom change only shows another
+// picture. The preview's drawing rectangle is the one the printout uses, so its pages are the
+// printout's.
 //
 // Zoom levels follow the zoom list: 1 "150" (the page's area times 150/57), 2 "57" (the page's
 // own size), 3 "75", 4 "50", 5 "25" (that many 57ths of the page's width and height).
@@ -27,6 +30,7 @@ class QFrame;
 class QLabel;
 class QPushButton;
 class QScrollBar;
+class QTimer;
 class RichTextPages;
 class StatusBar;
 
@@ -39,8 +43,11 @@ public:
     // Lays the log out, counts its pages, draws page 1 and its zoom pictures and opens at "25".
     void Form_Load();
 
-    // Lays the log out for the printer's page and the margins; returns the page count.
+    // Lays the log out for the printer's page and the margins, as far as its first pages; returns
+    // the pages counted. The rest of a long log is laid out while events run (Counting).
     int32_t PageCtnProc();
+    // True while the rest of a long log is still being laid out and its pages counted.
+    bool Counting() const;
     // Draws page (from 1; beyond the last draws the last) on the page picture PicX.
     void FormPreviewPage(int32_t page);
     // Enables Prev Page and Next Page for the current page.
@@ -104,10 +111,14 @@ protected:
 
 private:
     void SetZoomButtons();
+    // Lays out the next slice of a long log and shows the pages it found.
+    void CountMore();
+    void ShowPageTotal();
     void SelectPageEntry(int index);
     void SelectScaleEntry(const QString& text);
 
     std::unique_ptr<RichTextPages> m_pages;
+    QTimer* m_counting = nullptr;
     QImage m_page;
     std::array<QSize, 5> m_zoomTwips{};
 };

@@ -5,6 +5,7 @@
 #include "platform/MsgBox.h"
 #include "printing/FormUnload.h"
 #include "printing/PrintSettings.h"
+#include "printing/RichTextPages.h"
 #include "printing/frmPageSetup.h"
 #include "printing/modPrint.h"
 #include "widgets/CommonDialog.h"
@@ -80,6 +81,7 @@ void frmRecipePrint::AppendText(const QString& text) {
     QString shown = text;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     rtbRecipe->setPlainText(rtbRecipe->toPlainText() + shown);
+    AlignTabColumns(*rtbRecipe->document());
 }
 
 void frmRecipePrint::cmdPrint_Click() {
@@ -103,7 +105,7 @@ void frmRecipePrint::cmdPrint_Click() {
     }
     PrintRTF(*rtbRecipe->document(), MarginTwips(PrintSetup.LeftMarginMM),
              MarginTwips(PrintSetup.TopMarginMM), MarginTwips(PrintSetup.RightMarginMM),
-             MarginTwips(PrintSetup.BottomMarginMM));
+             MarginTwips(PrintSetup.BottomMarginMM), TextFit::Columns);
 }
 
 void frmRecipePrint::cmdClose_Click() {

@@ -7,7 +7,7 @@
 // Print first sets the page setup's four margin boxes to "25" (loading that dialog hidden on
 // the first print of the run, whose margin rule stores the margins every printout uses), then
 // asks through the print dialog ("PRN5" when cancelled) and prints the whole box with those
-// margins.
+// margins, its columns set smaller where the page is too narrow for them.
 
 #include "widgets/FormInstance.h"
 
@@ -27,7 +27,8 @@ public:
     // Empties the box and sets the texts; a failure says " Error In Loading Temporary Files..".
     void Form_Load();
 
-    // Appends text (lines ended by CR LF) to what the box shows.
+    // Appends text (lines ended by CR LF) to what the box shows; fields separated by tabs stand
+    // in columns.
     void AppendText(const QString& text);
 
     void cmdPrint_Click();

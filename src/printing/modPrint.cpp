@@ -78,9 +78,14 @@ QRect TextRectangle(const QPrinter& printer, int32_t left, int32_t top, int32_t 
 }
 
 void PrintRTF(const QTextDocument& box, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    PrintRTF(box, left, top, right, bottom, TextFit::Wrap);
+}
+
+void PrintRTF(const QTextDocument& box, int32_t left, int32_t top, int32_t right, int32_t bottom,
+              TextFit fit) {
     ErrorTrap(QStringLiteral("ErrmodPrintPrintRTFHandler"), [&] {
         QPrinter& printer = *Printer();
-        const RichTextPages pages(box, TextRectangle(printer, left, top, right, bottom));
+        const RichTextPages pages(box, TextRectangle(printer, left, top, right, bottom), fit);
         QPainter painter;
         if (!painter.begin(&printer)) return; // no usable printer: nothing is printed
         // The painter's unit is the printer's dot, its origin the printable area's corner.

@@ -15,6 +15,7 @@
 class CommonDialog;
 class QPrinter;
 class QTextDocument;
+enum class TextFit; // RichTextPages.h
 
 // The printer every printout of the run goes to: at first the system's default printer, or
 // Qt's PDF printer on A4 when the system has none. A print dialog sets it up in place, so the
@@ -38,10 +39,14 @@ constexpr int32_t MarginTwips(int32_t mm) {
 }
 
 // Prints the whole of box, page by page with its colours, on the run's printer inside the
-// margins (twips from the paper edges), as one print job. An empty box prints one empty page;
-// a rectangle with no room for a line prints one empty page. Nothing is printed when the
-// printer cannot start a job; a job that fails half-way is abandoned. Failures are trapped.
+// margins (twips from the paper edges), as one print job; lines wrap at the margins, or with
+// TextFit::Columns the text stands in columns set smaller to fit (RichTextPages). An empty box
+// prints one empty page; a rectangle with no room for a line prints one empty page. Nothing is
+// printed when the printer cannot start a job; a job that fails half-way is abandoned. Failures
+// are trapped.
 void PrintRTF(const QTextDocument& box, int32_t left, int32_t top, int32_t right, int32_t bottom);
+void PrintRTF(const QTextDocument& box, int32_t left, int32_t top, int32_t right, int32_t bottom,
+              TextFit fit);
 
 // Prints the diagnostics log with the page-setup margins. No header or footer line.
 void printText();

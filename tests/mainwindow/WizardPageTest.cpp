@@ -249,14 +249,14 @@ TEST_F(DeviceSummary, EmptyGridsKeepTheirSectionLines) {
     EXPECT_EQ(shown[13], QString(99, '_'));
 }
 
-TEST_F(DeviceSummary, ShownRowsTakeTwoOrThreeTabsByNameLength) {
-    struct Case {
+TEST_F(DeviceSummary, ShownRowsAndHeadingsAreFieldsApartByOneTab) {
+    // Rows: the four cells apart by one tab, the name without the blanks around it (in the grid
+    // it is still padded to 45 for a later save).
+    const struct {
         bool Setup;
         int Length;
-        int Tabs;
-    };
-    const Case cases[] = {{false, 22, 3}, {false, 23, 2}, {true, 29, 3}, {true, 30, 2}};
-    for (const Case& c : cases) {
+    } cases[] = {{false, 22}, {false, 23}, {true, 29}, {true, 30}, {false, 50}};
+    for (const auto& c : cases) {
         CellGrid configuration, setup;
         for (CellGrid* g : {&configuration, &setup}) {
             g->SetCols(4);
@@ -264,14 +264,39 @@ TEST_F(DeviceSummary, ShownRowsTakeTwoOrThreeTabsByNameLength) {
         }
         CellGrid& grid = c.Setup ? setup : configuration;
         grid.SetRows(2);
-        const QString name = " " + QString(c.Length, 'x') + " "; // blanks around do not count
+        const QString name = QString(c.Length, 'x') + " ";
         grid.SetTextMatrix(1, 0, "7");
         grid.SetTextMatrix(1, 1, "BIT");
         grid.SetTextMatrix(1, 2, name);
         grid.SetTextMatrix(1, 3, "On");
         const QString text = ShownSummaryText(configuration, setup, "T", "");
-        const QString row = "7\tBIT\t" + Padded(name, 45) + QString(c.Tabs, '\t') + "On\r\n";
-        EXPECT_TRUE(text.contains(row)) << c.Setup << " " << c.Length;
+        EXPECT_TRUE(text.contains("\r\n7\tBIT\t" + QString(c.Length, 'x') + "\tOn\r\n"))
+            << c.Setup << " " << c.Length;
+        EXPECT_EQ(grid.TextMatrix(1, 2), Padded(name, 45));
+    }
+
+    // Headings: words apart by two blanks or more become fields; a text of another shape stays.
+    const struct {
+        const char* Text;
+        const char* Shown;
+    } headings[] = {{"Adresse    Typ    Parameter    Einstellung", "Adresse\tTyp\tParameter\tEinstellung"},
+                    {"Address  Type\tParameter name   Setting ", "Address\tType\tParameter name\tSetting"},
+                    {"Address Type Parameter Setting", "Address Type Parameter Setting"},
+                    {"Address    Type    Setting", "Address    Type    Setting"}};
+    for (const auto& h : headings) {
+        G.LanguageTexts.Clear();
+        for (const char* key : {"SUM3", "SUM5"}) G.LanguageTexts.Add(QLatin1String(key), QLatin1String(key));
+        for (const char* key : {"SUM4", "SUM6"})
+            G.LanguageTexts.Add(QString::fromUtf8(h.Text), QLatin1String(key));
+        CellGrid configuration, setup;
+        for (CellGrid* g : {&configuration, &setup}) {
+            g->SetCols(4);
+            g->SetRows(1);
+        }
+        const QStringList lines = ShownSummaryText(configuration, setup, "T", "").split("\r\n");
+        ASSERT_GT(lines.size(), 20);
+        EXPECT_EQ(lines[9], QString::fromUtf8(h.Shown));
+        EXPECT_EQ(lines[17], QString::fromUtf8(h.Shown));
     }
 }
 
@@ -285,8 +310,8 @@ TEST_F(DeviceSummary, ShowsAppendAndASaveAfterAShowKeepsTheLongerPadding) {
     const QString once = print->rtbRecipe->toPlainText();
     EXPECT_TRUE(once.startsWith("[SUM2] : ")) << once.left(30).toStdString();
     EXPECT_TRUE(once.contains("\n\nfirst line\nsecond line\n" + QString(65, '_') + "\n"));
-    EXPECT_TRUE(once.contains("10\tWORD\t" + Padded(QStringLiteral("Température"), 45) + "\t\t\t5 °C\n"));
-    EXPECT_TRUE(once.endsWith("30\tWORD\t" + Padded(QString(41, 'w'), 45) + "\t\t€ Ω\n"));
+    EXPECT_TRUE(once.contains("\n10\tWORD\tTempérature\t5 °C\n"));
+    EXPECT_TRUE(once.endsWith("\n30\tWORD\t" + QString(41, 'w') + "\t€ Ω\n"));
 
     QTest::mouseClick(main->cmdShowSummary, Qt::LeftButton);
     const QString twice = print->rtbRecipe->toPlainText();

@@ -46,6 +46,10 @@ QString PdfText(const QString& file) {
     return Run(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
 }
 
+QString PdfLayoutText(const QString& file) {
+    return Run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+}
+
 std::vector<PdfWord> PdfWords(const QString& file) {
     const QString html =
         Run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file, QStringLiteral("-")});

@@ -30,6 +30,9 @@ private:
 int PdfPages(const QString& file);
 // The text of a PDF file (pdftotext); one line per printed line, pages separated by form feeds.
 QString PdfText(const QString& file);
+// The same with the words of a line kept apart as far as they stand apart on the page
+// (pdftotext -layout).
+QString PdfLayoutText(const QString& file);
 
 // One word of a PDF file with its box in points from the page's top-left corner.
 struct PdfWord {

@@ -111,6 +111,50 @@ TEST_F(Preview, PageButtonsFollowThePageAndAPageBeyondTheLastShowsTheLast) {
     EXPECT_EQ(f->cboPageNo->currentIndex(), last - 2);
 }
 
+TEST_F(Preview, ALongLogOpensOnItsFirstPagesAndCountsTheRestWhileTheWindowTakesEvents) {
+    FillLog(20000);
+    SetMargins(25);
+    PdfPrinter pdf;
+    frmPreview* f = frmPreview::Instance();
+
+    // Open: page 1 and the first pages are there, the rest is still being counted, and the
+    // status panel says so; the user can already go on to the next page.
+    ASSERT_TRUE(f->Counting());
+    const int first = f->PageCount;
+    ASSERT_GE(first, 2);
+    EXPECT_EQ(f->cboPageNo->count(), first);
+    EXPECT_TRUE(Panel(f, 2).startsWith(QStringLiteral("Total Pages: %1\u2026 (").arg(first)))
+        << Panel(f, 2).toStdString();
+    EXPECT_TRUE(f->cmdNextPage->isEnabled());
+    QTest::mouseClick(f->cmdNextPage, Qt::LeftButton);
+    EXPECT_EQ(Panel(f, 1), "Page 2");
+    const QImage second = f->PicX->Image();
+
+    // The rest is laid out a slice at a time between the window's events; the page list and
+    // the status panel follow the count.
+    int rounds = 0;
+    while (f->Counting() && rounds < 100000) {
+        QCoreApplication::processEvents();
+        ++rounds;
+        EXPECT_EQ(f->cboPageNo->count(), f->PageCount);
+    }
+    EXPECT_FALSE(f->Counting());
+    EXPECT_GT(rounds, 1);
+    EXPECT_GT(f->PageCount, first);
+    EXPECT_EQ(f->cboPageNo->count(), f->PageCount);
+    EXPECT_EQ(Panel(f, 2), QStringLiteral("Total Pages: %1").arg(f->PageCount));
+    EXPECT_EQ(f->cboPageNo->currentText(), "2");
+    EXPECT_TRUE(f->cmdNextPage->isEnabled());
+    f->FormPreviewPage(2);
+    EXPECT_EQ(f->PicX->Image(), second); // a page shown while counting stays as it was
+
+    // The pages are those of the printout.
+    const int pages = f->PageCount;
+    frmPreview::Unload();
+    printText();
+    EXPECT_EQ(PdfPages(pdf.File()), pages);
+}
+
 TEST_F(Preview, AnEmptyLogIsOnePageWithBothPageButtonsDisabled) {
     PdfPrinter pdf;
     frmPreview* f = frmPreview::Instance();

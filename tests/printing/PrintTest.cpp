@@ -8,9 +8,11 @@
 
 #include <QDate>
 #include <QLocale>
+#include <QPainter>
 #include <QPrinter>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextOption>
 #include <QTime>
 #include <gtest/gtest.h>
 
@@ -144,6 +146,103 @@ TEST(PrintedBox, WithZeroMarginsTheTextStaysInsideThePrintableArea) {
     EXPECT_EQ(FindWord(words, QStringLiteral("Row1"))->XMin, FindWord(words, QStringLiteral("Row120"))->XMin);
     const QString printed = PdfText(pdf.File());
     EXPECT_TRUE(printed.contains(QStringLiteral("Row120 of a long summary")));
+}
+
+TEST(PrintedBox, LinesWrapAtTheRightMarginWhateverTheBoxOnTheScreenDoes) {
+    // A box that does not wrap on the screen, with a line of words and a rule longer than the
+    // page is wide: both wrap inside the margins and nothing of them is lost.
+    PdfPrinter pdf;
+    QTextDocument box;
+    QTextOption screen = box.defaultTextOption();
+    screen.setWrapMode(QTextOption::NoWrap);
+    box.setDefaultTextOption(screen);
+    QString words;
+    for (int i = 1; i <= 40; ++i) words += QStringLiteral("Word%1 ").arg(i);
+    const QString rule(300, QLatin1Char('_'));
+    box.setPlainText(words + QLatin1Char('\n') + rule);
+    PrintRTF(box, 25 * 57, 25 * 57, 25 * 57, 25 * 57);
+    const auto printed = PdfWords(pdf.File());
+    ASSERT_FALSE(printed.empty());
+    QString underscores;
+    for (const auto& w : printed) {
+        EXPECT_GE(w.XMin, MmToPoints(25) - 1.0) << w.Text.toStdString();
+        EXPECT_LE(w.XMax, MmToPoints(210 - 25) + 1.0) << w.Text.toStdString();
+        if (w.Text.startsWith(QLatin1Char('_'))) underscores += w.Text;
+    }
+    for (int i = 1; i <= 40; ++i) EXPECT_NE(FindWord(printed, QStringLiteral("Word%1").arg(i)), nullptr) << i;
+    EXPECT_EQ(underscores, rule);
+}
+
+TEST(PrintedBox, ColumnsTooWideForThePageAreSetSmallerAndStayOnTheirLines) {
+    // Rows of four fields a third wider together than the page: set smaller, each row stays on
+    // one line inside the margins, its fields under the heading's.
+    PdfPrinter pdf;
+    QTextDocument box;
+    QString text = QStringLiteral("Address\tType\tParameter\tSetting\n");
+    for (int i = 1; i <= 5; ++i)
+        text += QStringLiteral(
+                    "%1\tWORD\tParameter name number %1 of some length\tValue%1 with a long text of units "
+                    "behind it, end%1\n")
+                    .arg(i);
+    box.setPlainText(text);
+    const QRect draw = TextRectangle(*Printer(), 25 * 57, 25 * 57, 25 * 57, 25 * 57);
+    const RichTextPages pages(box, draw, TextFit::Columns);
+    EXPECT_LT(pages.Scale(), 1.0);
+    EXPECT_GE(pages.Scale(), MinimumColumnScale);
+    PrintRTF(box, 25 * 57, 25 * 57, 25 * 57, 25 * 57, TextFit::Columns);
+    const auto words = PdfWords(pdf.File());
+    const PdfWord* setting = FindWord(words, QStringLiteral("Setting"));
+    ASSERT_NE(setting, nullptr);
+    for (int i = 1; i <= 5; ++i) {
+        const PdfWord* first = FindWord(words, QStringLiteral("Value%1").arg(i));
+        ASSERT_NE(first, nullptr);
+        EXPECT_NEAR(first->XMin, setting->XMin, 0.5) << i;
+        const PdfWord* end = FindWord(words, QStringLiteral("end%1").arg(i));
+        ASSERT_NE(end, nullptr);
+        EXPECT_EQ(FindWord(words, QString::number(i))->YMax, end->YMax) << i; // one line
+    }
+    for (const auto& w : words) EXPECT_LE(w.XMax, MmToPoints(210 - 25) + 1.0) << w.Text.toStdString();
+}
+
+TEST(PrintedBox, ALayoutASliceAtATimeGivesThePagesOfALayoutAtOnce) {
+    // A log of several colours, and a box that is not a log (a line of its own format, wrapped
+    // lines, empty lines), laid out at once and a block at a time: the same pages, drawn alike.
+    PdfPrinter pdf;
+    FillLog(900);
+    QTextDocument box;
+    QTextCursor cursor(&box);
+    QTextBlockFormat indented;
+    indented.setIndent(2);
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    for (int i = 0; i < 400; ++i) {
+        cursor.insertText(QStringLiteral("Row %1 ").arg(i) + QString(i % 7 * 30, QLatin1Char('x')),
+                          i % 3 ? QTextCharFormat() : bold);
+        cursor.insertBlock(i % 5 ? QTextBlockFormat() : indented);
+    }
+    const QRect draw = TextRectangle(*Printer(), 25 * 57, 25 * 57, 25 * 57, 25 * 57);
+    for (const QTextDocument* source :
+         {static_cast<const QTextDocument*>(DiagnosticsLog()), static_cast<const QTextDocument*>(&box)}) {
+        const RichTextPages whole(*source, draw);
+        RichTextPages lazy(*source, draw, TextFit::Wrap, RichTextPages::Layout::Lazy);
+        EXPECT_FALSE(lazy.Finished());
+        int calls = 0;
+        while (!lazy.LayOutMore(0)) ++calls;
+        EXPECT_GT(calls, 1);
+        ASSERT_GT(whole.PageCount(), 2);
+        ASSERT_EQ(lazy.PageCount(), whole.PageCount());
+        for (int page = 1; page <= whole.PageCount(); ++page) {
+            QImage a(800, 1100, QImage::Format_RGB32), b(800, 1100, QImage::Format_RGB32);
+            a.fill(Qt::white);
+            b.fill(Qt::white);
+            QPainter pa(&a), pb(&b);
+            whole.DrawPage(pa, page);
+            lazy.DrawPage(pb, page);
+            pa.end();
+            pb.end();
+            EXPECT_EQ(a, b) << page;
+        }
+    }
 }
 
 TEST(PrintedBox, EmptyBoxAndRectangleWithoutRoomPrintOneEmptyPage) {
