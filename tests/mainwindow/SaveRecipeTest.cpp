@@ -350,6 +350,28 @@ TEST_F(SaveRecipe, MenuCommands) {
     EXPECT_TRUE(QFile::exists(folder + "m.xml"));
 }
 
+// Save while no file name is known (a start from the device or a template, or a recipe-file
+// start whose file was not chosen) asks for one as Save As does: it never does nothing unseen.
+TEST_F(SaveRecipe, SaveWithoutAFileNameAsksForOne) {
+    frmSelect::Instance()->optConnectedDevice->setChecked(true);
+    G.RecipeFileName = folder + "left from an earlier start.xml";
+    boxes.AnswerFile(folder + "named.xml");
+    AnswerComment("c");
+    main->mnuSave_Click();
+    ASSERT_EQ(boxes.Records().size(), 2u); // the save dialog, then the confirmation
+    EXPECT_EQ(boxes.Records()[0].Kind, "Save");
+    EXPECT_TRUE(QFile::exists(folder + "named.xml"));
+    EXPECT_FALSE(QFile::exists(folder + "left from an earlier start.xml"));
+
+    boxes.Clear();
+    frmSelect::Instance()->optRecipe->setChecked(true);
+    G.RecipeFileName.clear();
+    boxes.AnswerFile(""); // cancelled: nothing written, but the user saw the dialog
+    main->SaveRecipeToFileSimple();
+    ASSERT_EQ(boxes.Records().size(), 1u);
+    EXPECT_EQ(boxes.Records()[0].Kind, "Save");
+}
+
 TEST_F(SaveRecipe, CommentDialog) {
     commentTimer->stop(); // this test answers the dialog itself
     G.RecipeComment = "held";
