@@ -290,17 +290,19 @@ TEST_F(SaveRecipe, AFailedSaveAsKeepsTheOldFileCaptionAndStatus) {
     EXPECT_TRUE(boxes.MsgBoxPrompts()[0].startsWith(KeyText("PV190")));
 }
 
-TEST_F(SaveRecipe, SaveWritesOnlyInTheRecipeFileModeAndToTheFileLastSaved) {
+TEST_F(SaveRecipe, SaveWritesInTheRecipeFileModeToTheFileLastSaved) {
     const QString opened = folder + "opened.xml";
     G.RecipeFileName = opened;
     G.RecipeComment = "current";
 
-    // Another start mode: nothing at all.
+    // Another start mode: the file name is not the recipe's; the save dialog asks (cancelled).
     frmSelect::Instance()->optRecipe->setChecked(false);
+    boxes.AnswerFile("");
     main->SaveRecipeToFileSimple();
     EXPECT_FALSE(QFile::exists(opened));
     EXPECT_EQ(Panel().Text(), "before");
-    EXPECT_TRUE(boxes.Records().empty());
+    ASSERT_EQ(boxes.Records().size(), 1u);
+    EXPECT_EQ(boxes.Records()[0].Kind, "Save");
 
     // The recipe-file mode: written back without any dialog; the caption stays.
     frmSelect::Instance()->optRecipe->setChecked(true);
