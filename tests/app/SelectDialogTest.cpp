@@ -101,6 +101,19 @@ protected:
     }
     static bool Visible(QWidget* w) { return w && w->isVisible(); }
 
+    // For a test in which no read wizard may open: one that opens is counted and closed.
+    void CloseAnyReadWizard() {
+        wizardGuard.setInterval(10);
+        QObject::connect(&wizardGuard, &QTimer::timeout, [this] {
+            if (!frmReadRecipe::IsLoaded() || !frmReadRecipe::Instance()->isVisible()) return;
+            ++wizardsOpened;
+            QTest::keyClick(frmReadRecipe::Instance(), Qt::Key_Escape);
+        });
+        wizardGuard.start();
+    }
+    QTimer wizardGuard;
+    int wizardsOpened = 0;
+
     // Writes a recipe file of the driver's defaults, as a start from that file would read it.
     void WriteDefaultsRecipe(frmSelect* w, const QString& file) {
         G.DeviceName = FixtureDriver::DeviceName;
@@ -411,6 +424,7 @@ TEST_F(SelectDialog, AFailingStepShowsComm17AndEnablesTheChoicesAgain) {
 // port); a read from the device names the port and why, once, and stays in the dialog.
 TEST_F(SelectDialog, APortThatDoesNotOpenIsNamedOnlyWhereItIsNeeded) {
     frmSelect* w = Open();
+    CloseAnyReadWizard();
     NoPortAt(1);
     Go(w);
     EXPECT_TRUE(responder.MsgBoxPrompts().isEmpty()) << responder.MsgBoxPrompts().join(" | ").toStdString();
@@ -427,7 +441,7 @@ TEST_F(SelectDialog, APortThatDoesNotOpenIsNamedOnlyWhereItIsNeeded) {
     const QStringList prompts = responder.MsgBoxPrompts();
     ASSERT_EQ(prompts.size(), 1) << prompts.join(" | ").toStdString();
     EXPECT_TRUE(prompts[0].startsWith(KeyText("PV170") + "\r\nCOM1: ")) << prompts[0].toStdString();
-    EXPECT_FALSE(frmReadRecipe::IsLoaded());
+    EXPECT_EQ(wizardsOpened, 0);
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(frmMain::Instance()->sbarMain->Panels(1).Text(), KeyText("SBAR20"));
 }
@@ -437,6 +451,7 @@ TEST_F(SelectDialog, APortThatDoesNotOpenIsNamedOnlyWhereItIsNeeded) {
 // no serial port could be opened, and names no port the user did not choose.
 TEST_F(SelectDialog, WithoutAnySerialPortOnlyAReadSaysSo) {
     frmSelect* w = Open();
+    CloseAnyReadWizard();
     const QString file = app.File(QStringLiteral("recipe.xml"));
     WriteDefaultsRecipe(w, file);
     if (HasFatalFailure()) return;
@@ -461,7 +476,7 @@ TEST_F(SelectDialog, WithoutAnySerialPortOnlyAReadSaysSo) {
     w->optConnectedDevice->setChecked(true);
     Go(w);
     EXPECT_EQ(responder.MsgBoxPrompts(), QStringList{KeyText("PV375")});
-    EXPECT_FALSE(frmReadRecipe::IsLoaded());
+    EXPECT_EQ(wizardsOpened, 0);
     EXPECT_TRUE(w->isVisible());
     EXPECT_TRUE(w->cmdGo->isEnabled());
     EXPECT_EQ(G.CommPortNumber, 17);
@@ -478,6 +493,7 @@ TEST_F(SelectDialog, APortTheUserMayNotOpenIsToldWhereAPortIsNeededWithWhatToDo)
     EXPECT_EXIT(
         {
             LoseRightsToPort(device.SlavePath());
+            CloseAnyReadWizard();
             Control()->SetPortOpen(false);
             FindCommPort();
             Go(w); // Template
@@ -488,7 +504,8 @@ TEST_F(SelectDialog, APortTheUserMayNotOpenIsToldWhereAPortIsNeededWithWhatToDo)
             const QString expected = KeyText("PV375") + QStringLiteral("\r\n") + LanguageText("PV330") +
                                      QStringLiteral(" COM1 (%1)\r\n").arg(device.SlavePath()) +
                                      LanguageText("PV331");
-            _exit(started && p == QStringList{expected} && !Control()->PortOpen() ? 0 : 1);
+            _exit(started && p == QStringList{expected} && wizardsOpened == 0 && !Control()->PortOpen() ? 0
+                                                                                                        : 1);
         },
         ::testing::ExitedWithCode(0), "");
 }
