@@ -265,13 +265,10 @@ void frmProperties::cmdOK_Click() {
                 control->SetCommPort(int16_t(port)); // the user's choice now, not a scan's
             }
         } catch (const AppError& e) {
-            // The port the user chose is named with the reason it did not open.
-            QString why = Caption("COMM15");
-            if (openingChosenPort)
-                why = Caption("PV170") + QStringLiteral("\r\n") +
-                      (control->OpenRefusedForRights()
-                           ? NoRightsText({{control->CommPort(), control->RefusedDevicePath()}})
-                           : QStringLiteral("COM%1: %2").arg(port).arg(e.Description));
+            // What refused, taken before the control is put back.
+            const bool noRights = openingChosenPort && control->OpenRefusedForRights();
+            const QString refusedPath = control->RefusedDevicePath();
+            const QString reason = e.Description;
             try {
                 if (portChanges) {
                     if (control->PortOpen()) control->SetPortOpen(false);
@@ -282,6 +279,12 @@ void frmProperties::cmdOK_Click() {
             } catch (const AppError&) {
                 // The old port went away meanwhile: it stays closed.
             }
+            // The port the user chose is named with the reason it did not open.
+            QString why = Caption("COMM15");
+            if (openingChosenPort)
+                why = Caption("PV170") + QStringLiteral("\r\n") +
+                      (noRights ? NoRightsText({{int(port), refusedPath}})
+                                : QStringLiteral("COM%1: %2").arg(port).arg(reason));
             MsgBox(why, openingChosenPort ? vbExclamation : vbInformation);
             return;
         }
