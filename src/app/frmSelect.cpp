@@ -208,7 +208,10 @@ void frmSelect::SetChoicesEnabled(bool enabled) {
 
 void frmSelect::cmdGo_Click() {
     SetChoicesEnabled(false);
-    bool portTold = false; // a port that did not open was named already
+    // Only a read from the device needs the port: a template or a recipe file starts without
+    // one and shows no port's failure.
+    const bool needsPort = optConnectedDevice->isChecked();
+    bool portFailed = false; // a port that did not open was logged (and told) already
     try {
         G.EngineeringUnits.clear();
         NewDriverCollections();
@@ -261,23 +264,24 @@ void frmSelect::cmdGo_Click() {
         G.CommDataBits = protocol.DataBits;
         G.CommStopBits = float(protocol.StopBits);
         G.CommFlowControl = Numbers::TextToInt16(protocol.FlowControl);
-        portTold = !TakeLineSettings(
+        portFailed = !TakeLineSettings(
             QString::number(G.CommBaudRate) + QLatin1Char(',') + G.CommParity.left(1) + QLatin1Char(',') +
-            QString::number(G.CommDataBits) + QLatin1Char(',') + Numbers::NumberText(G.CommStopBits));
-        if (portTold && optConnectedDevice->isChecked()) {
+                QString::number(G.CommDataBits) + QLatin1Char(',') + Numbers::NumberText(G.CommStopBits),
+            needsPort);
+        if (needsPort && (portFailed || !OpenPortOrSaySo(true))) {
             // Nothing can be read from a port that does not open.
             Step([&] { SetStatusPanel(1, Caption("SBAR20")); });
             SetChoicesEnabled(true);
             return;
         }
-        Step([&] {
-            SetStatusPanel(1, Caption("SBAR22") + QLatin1Char(' ') + driver + QLatin1Char(' ') +
-                                  Caption("PV334"));
-        });
+        // The main window opens with its own opening text, also after a start that failed.
+        Step([&] { SetStatusPanel(1, Caption("SBAR9")); });
 
         // The start mode.
         if (optConnectedDevice->isChecked()) {
+            // The recipe read has no file yet: Save is not offered, as after a template start.
             SetMainCommandEnabled(SaveCommand::RecipeSave, false);
+            SetMainCommandEnabled(SaveCommand::Save, false);
             hide();
             if (AppConfig.ShowStartupWarning) {
                 AppConfig.StartWithDeviceRead = true;
@@ -313,12 +317,22 @@ void frmSelect::cmdGo_Click() {
         return;
     }
 
-    // A port that does not open leaves the start as it is and says so.
-    if (!portTold && !PortOwner::Instance()->VantorComm->PortOpen()) OpenPortOrSaySo();
+    // The port is opened again for what follows: a port that does not open leaves the start as
+    // it is and is logged (told after a read from the device). Without a port found there is
+    // none to open.
+    const PortOwner* owner = PortOwner::Instance();
+    if (!portFailed && !owner->NoPortFound() && !owner->VantorComm->PortOpen()) OpenPortOrSaySo(needsPort);
 }
 
-bool frmSelect::OpenPortOrSaySo() {
+bool frmSelect::OpenPortOrSaySo(bool tell) {
     CommControl* comm = PortOwner::Instance()->VantorComm;
+    if (tell) {
+        QString told;
+        bool opened = false;
+        Step([&] { opened = PortReadyOrSaySo(&told); });
+        if (!opened) LogProblem(QString(told).replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
+        return opened;
+    }
     try {
         comm->SetPortOpen(true);
         return true;
@@ -326,14 +340,6 @@ bool frmSelect::OpenPortOrSaySo() {
         const AppError e = CurrentError();
         const QString port = QStringLiteral("COM") + QString::number(comm->CommPort());
         LogProblem(Caption("PV356").arg(port, e.Description));
-        Step([&] {
-            if (comm->OpenRefusedForRights())
-                TellPortsWithoutRights({{comm->CommPort(), comm->RefusedDevicePath()}});
-            else
-                MsgBox(Caption("PV170") + QStringLiteral("\r\n") + port + QStringLiteral(": ") +
-                           e.Description,
-                       vbExclamation);
-        });
         return false;
     }
 }
@@ -341,7 +347,7 @@ bool frmSelect::OpenPortOrSaySo() {
 // The port keeps the handle it had when the device went away (a USB adapter pulled out, a
 // terminal whose other end closed): such a port refuses new settings. It is closed and opened
 // anew, so that a device that is back is reached, and one that is not is named with its port.
-bool frmSelect::TakeLineSettings(const QString& settings) {
+bool frmSelect::TakeLineSettings(const QString& settings, bool tell) {
     CommControl* comm = PortOwner::Instance()->VantorComm;
     try {
         comm->SetSettings(settings);
@@ -352,7 +358,7 @@ bool frmSelect::TakeLineSettings(const QString& settings) {
     }
     comm->SetPortOpen(false);
     comm->SetSettings(settings);
-    return OpenPortOrSaySo();
+    return OpenPortOrSaySo(tell);
 }
 
 void frmSelect::cmdExit_Click() {

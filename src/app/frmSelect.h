@@ -134,13 +134,14 @@ protected:
     void reject() override;
 
 private:
-    // Opens the control's port; a port that does not open is named in a box with the reason
-    // (a port the user has no rights to, once a run) and logged. False when it did not open.
-    bool OpenPortOrSaySo();
+    // Opens the control's port; a port that does not open is logged and, when tell is set (a
+    // start that reads from the device), the user is told why in a box (PortReadyOrSaySo).
+    // False when it did not open.
+    bool OpenPortOrSaySo(bool tell);
     // Gives the control the driver's line settings. An open port whose device went away
     // refuses them: it is closed and opened anew (OpenPortOrSaySo). False when it did not open
-    // again (the user was told).
-    bool TakeLineSettings(const QString& settings);
+    // again.
+    bool TakeLineSettings(const QString& settings, bool tell);
 
     // Width of the growing bar in twips (kept exactly, as the window's pixels round).
     int m_barWidth = 0;

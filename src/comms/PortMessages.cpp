@@ -53,20 +53,39 @@ void ShowPortWriteFailure(const PortWriteResult& result) {
     }
 }
 
+namespace {
+// The device node itself, not the link in the ports folder that names it.
+QString DeviceOf(const PortWithoutRights& p) {
+    const QString canonical = QFileInfo(p.Path).canonicalFilePath();
+    return canonical.isEmpty() ? p.Path : canonical;
+}
+
+QString RightsText(const QStringList& named) {
+    return LanguageText("PV330") + QLatin1Char(' ') + named.join(QStringLiteral(", ")) +
+           QStringLiteral("\r\n") + LanguageText("PV331");
+}
+} // namespace
+
 void TellPortsWithoutRights(const QList<PortWithoutRights>& ports) {
     QStringList named;
     for (const PortWithoutRights& p : ports) {
-        // The device node itself, not the link in the ports folder that names it.
-        const QString canonical = QFileInfo(p.Path).canonicalFilePath();
-        const QString device = canonical.isEmpty() ? p.Path : canonical;
+        const QString device = DeviceOf(p);
         if (g_toldNoRights.contains(device)) continue;
         g_toldNoRights.insert(device);
         named << QStringLiteral("COM%1 (%2)").arg(p.Port).arg(device);
     }
     if (named.isEmpty()) return;
-    MsgBox(LanguageText("PV330") + QLatin1Char(' ') + named.join(QStringLiteral(", ")) +
-               QStringLiteral("\r\n") + LanguageText("PV331"),
-           vbExclamation);
+    MsgBox(RightsText(named), vbExclamation);
+}
+
+QString NoRightsText(const QList<PortWithoutRights>& ports) {
+    QStringList named;
+    for (const PortWithoutRights& p : ports) {
+        const QString device = DeviceOf(p);
+        g_toldNoRights.insert(device);
+        named << QStringLiteral("COM%1 (%2)").arg(p.Port).arg(device);
+    }
+    return RightsText(named);
 }
 
 void ForgetToldPorts() {

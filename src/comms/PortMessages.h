@@ -26,5 +26,9 @@ struct PortWithoutRights {
 };
 void TellPortsWithoutRights(const QList<PortWithoutRights>& ports);
 
+// The text of that box for these ports, whether told before or not ("PV330", the ports, a line
+// break, "PV331"); they count as told from then on.
+QString NoRightsText(const QList<PortWithoutRights>& ports);
+
 // Forgets the ports told for want of rights (tests).
 void ForgetToldPorts();

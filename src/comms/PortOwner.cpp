@@ -59,6 +59,9 @@ PortOwner::PortOwner() : QObject(QCoreApplication::instance()) {
     Receive->setObjectName(QStringLiteral("Receive"));
     Receive->setUndoRedoEnabled(false);
     connect(VantorComm, &CommControl::OnComm, this, &PortOwner::VantorComm_OnComm);
+    connect(VantorComm, &CommControl::CommPortSet, this, [this] {
+        if (!m_scanning) m_noPortFound = false;
+    });
     // Anything but the receive event that changes the text (emptying it above all) resets the
     // bytes to what the text now says.
     connect(Receive, &QTextDocument::contentsChanged, this, [this] {
@@ -68,11 +71,14 @@ PortOwner::PortOwner() : QObject(QCoreApplication::instance()) {
 
 void PortOwner::ScanPorts(int16_t first, int16_t last) {
     m_refusedForRights.clear();
+    m_scanning = true;
     for (int16_t n = first; n <= last; ++n) {
         try {
             VantorComm->SetCommPort(n);
             VantorComm->SetPortOpen(true);
             G.CommPortNumber = n;
+            m_scanning = false;
+            m_noPortFound = false;
             return;
         } catch (...) {
             // not there, held elsewhere or refusing: try the next one
@@ -80,6 +86,8 @@ void PortOwner::ScanPorts(int16_t first, int16_t last) {
                 m_refusedForRights.append({n, VantorComm->RefusedDevicePath()});
         }
     }
+    m_scanning = false;
+    m_noPortFound = true;
     G.CommPortNumber = int16_t(last + 1);
 }
 
@@ -112,7 +120,36 @@ void FindCommPort() {
     } catch (...) {
     }
     owner->ScanPorts(1, 16);
-    TellPortsWithoutRights(owner->RefusedForRights());
+}
+
+bool PortReadyOrSaySo(QString* told) {
+    PortOwner* owner = PortOwner::Instance();
+    CommControl* control = owner->VantorComm;
+    if (control->PortOpen()) return true;
+    QString text;
+    if (owner->NoPortFound()) {
+        owner->ScanPorts(1, 16);
+        if (control->PortOpen()) return true;
+        text = LanguageText("PV375");
+        const QList<PortWithoutRights> refused = owner->RefusedForRights();
+        if (!refused.isEmpty()) text += QStringLiteral("\r\n") + NoRightsText(refused);
+    } else {
+        try {
+            control->SetPortOpen(true);
+            return true;
+        } catch (...) {
+            const AppError e = CurrentError();
+            const QString port = QStringLiteral("COM") + QString::number(control->CommPort());
+            text = LanguageText("PV170") + QStringLiteral("\r\n");
+            if (control->OpenRefusedForRights())
+                text += NoRightsText({{control->CommPort(), control->RefusedDevicePath()}});
+            else
+                text += port + QStringLiteral(": ") + e.Description;
+        }
+    }
+    if (told) *told = text;
+    MsgBox(text, vbExclamation);
+    return false;
 }
 
 void SendTestCommand() {

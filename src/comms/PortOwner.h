@@ -27,6 +27,10 @@ public:
     void ScanPorts(int16_t first, int16_t last);
     // The ports the last scan passed over because the user may not open them.
     QList<PortWithoutRights> RefusedForRights() const { return m_refusedForRights; }
+    // True after a scan that opened no port, until the control is given a port number again
+    // (the user's choice in the properties dialog, or a scan that finds one): the number the
+    // control holds meanwhile is only the last one the scan tried.
+    bool NoPortFound() const { return m_noPortFound; }
 
     // Receive and line events: received characters go to the end of Receive; line events and
     // line errors set the event or error text, and the one to show (the event text first)
@@ -57,12 +61,23 @@ private:
 
     QByteArray m_bytes;
     QList<PortWithoutRights> m_refusedForRights;
+    bool m_noPortFound = false;
+    bool m_scanning = false;
     bool m_appending = false;
 };
 
 // Closes the control's port when it is open, then opens the first of COM1..COM16 that opens
-// (see PortOwner::ScanPorts). Ports passed over for want of rights are told (once a run each).
+// (see PortOwner::ScanPorts). Nothing is shown: a run that uses no port (a template or a recipe
+// file) needs none, and what needs one says why there is none (PortReadyOrSaySo).
 void FindCommPort();
+
+// For what needs the port (a read from or a send to the device): true when the control's port
+// is open or opens. When no port was found, the ports are scanned again first (an adapter
+// plugged in since). Otherwise the user is told in one box, whose text goes to *told too: that
+// no serial port could be opened ("PV375"), with the ports passed over for want of rights and
+// how to get the rights; or, for a port that was chosen, that it could not be opened ("PV170")
+// and why.
+bool PortReadyOrSaySo(QString* told = nullptr);
 
 // Writes the character-protocol probe "L01??*" through the control, waits 200 ms while events
 // run, shows everything Receive holds (byte for byte) in a message box and empties Receive. With the

@@ -93,7 +93,8 @@ Reading ReadItems(collRecipe& recipe, WizardHandle& wizard) {
     Step([&] {
         const QString line = CountLine("PV301", reading.good, failed);
         Log(line, failed > 0 ? LogColour::Red : LogColour::Blue);
-        if (wizard && failed > 0) wizard->SetStatusText(line);
+        // The status line says the read is done, in place of the last parameter's name.
+        if (wizard) wizard->SetStatusText(line);
     });
     Step([] { Log(QStringLiteral(" Read Recipe Operation ENDED  ") + LogDateTime(), LogColour::Blue); });
     return reading;

@@ -18,7 +18,7 @@ class TransferProgress;
 //
 // A request without a good reply does not stop the read: it gets a red log line naming the
 // parameter, and the end of the reading logs how many were read and how many failed (shown on
-// the wizard's status label too when some failed).
+// the wizard's status label too, so that it says the read is done).
 // RecipeReadOK is false when no item brought a good reply (a recipe without any item marked
 // for communication, read without a Cancel, counts as read). An address outside 0..65535 is not
 // requested and counts as failed. A step that fails (a missing text key, a number out of range)

@@ -1,6 +1,7 @@
 #include "commsui/RecipeWizard.h"
 
 #include "comms/Delay.h"
+#include "comms/PortOwner.h"
 #include "comms/TransferProgress.h"
 #include "comms/modAutoDetect.h"
 #include "commsui/frmProperties.h"
@@ -181,11 +182,19 @@ void RecipeWizard::LoadCommon(const char* descriptionKey) {
 }
 
 void RecipeWizard::FillSettingsValues() {
-    lblCommPortValue->setText(QString::number(G.CommPortNumber));
+    lblCommPortValue->setText(PortOwner::Instance()->NoPortFound() ? Caption("PV376")
+                                                                   : QString::number(G.CommPortNumber));
     lblBaudRateValue->setText(QString::number(G.CommBaudRate));
     lblParityValue->setText(G.CommParity);
     lblAddressValue->setText(QString::number(G.DeviceAddress));
     lblProtocolValue->setText(G.ProtocolName);
+}
+
+bool RecipeWizard::PortReady() {
+    QString told;
+    if (PortReadyOrSaySo(&told)) return true;
+    lblReadStatus->setText(told.section(QStringLiteral("\r\n"), 0, 0));
+    return false;
 }
 
 void RecipeWizard::SetCurrentProgressWidth(float twips) {

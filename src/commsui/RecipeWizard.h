@@ -47,7 +47,8 @@ public:
     // Cancel, Esc and the close box.
     virtual void cmdCancel_Click() = 0;
 
-    // The five value labels from the settings globals.
+    // The five value labels from the settings globals; the port reads "PV376" while no port was
+    // found or chosen.
     void FillSettingsValues();
 
     QLabel* Image1 = nullptr;
@@ -111,6 +112,9 @@ protected:
 
     // Runs the wizard's engine with Progress(); may raise.
     virtual void RunTransfer() = 0;
+    // Before the engine: true when the port opens; otherwise the user was told why
+    // (PortReadyOrSaySo) and the status line says it.
+    bool PortReady();
     // The bar at the start of screen 3: shown at once (read) or left for the engine (send).
     virtual bool ShowBarAtStart() const = 0;
     // The description of screen 3.

@@ -48,15 +48,6 @@ int WholeNumber(const QString& text) {
     return ok && n >= 0 ? n : -1;
 }
 
-// The five value labels of a wizard that exists.
-void WriteWizardLabels(RecipeWizard* wizard) {
-    wizard->lblCommPortValue->setText(QString::number(G.CommPortNumber));
-    wizard->lblBaudRateValue->setText(QString::number(G.CommBaudRate));
-    wizard->lblParityValue->setText(G.CommParity);
-    wizard->lblAddressValue->setText(QString::number(G.DeviceAddress));
-    wizard->lblProtocolValue->setText(G.ProtocolName);
-}
-
 } // namespace
 
 frmProperties::frmProperties() : FixedDialog(MainWindowOwner(), "frmProperties", kWidth, kHeight) {
@@ -262,14 +253,22 @@ void frmProperties::cmdOK_Click() {
         const int16_t oldPort = control->CommPort();
         const bool wasOpen = control->PortOpen();
         const bool portChanges = port != oldPort;
+        bool openingChosenPort = false;
         try {
             control->SetSettings(settings);
             if (portChanges) {
                 if (wasOpen) control->SetPortOpen(false);
                 control->SetCommPort(int16_t(port));
+                openingChosenPort = wasOpen;
                 if (wasOpen) control->SetPortOpen(true);
+            } else if (!wasOpen) {
+                control->SetCommPort(int16_t(port)); // the user's choice now, not a scan's
             }
-        } catch (const AppError&) {
+        } catch (const AppError& e) {
+            // What refused, taken before the control is put back.
+            const bool noRights = openingChosenPort && control->OpenRefusedForRights();
+            const QString refusedPath = control->RefusedDevicePath();
+            const QString reason = e.Description;
             try {
                 if (portChanges) {
                     if (control->PortOpen()) control->SetPortOpen(false);
@@ -280,7 +279,13 @@ void frmProperties::cmdOK_Click() {
             } catch (const AppError&) {
                 // The old port went away meanwhile: it stays closed.
             }
-            MsgBox(Caption("COMM15"), vbInformation);
+            // The port the user chose is named with the reason it did not open.
+            QString why = Caption("COMM15");
+            if (openingChosenPort)
+                why = Caption("PV170") + QStringLiteral("\r\n") +
+                      (noRights ? NoRightsText({{int(port), refusedPath}})
+                                : QStringLiteral("COM%1: %2").arg(port).arg(reason));
+            MsgBox(why, openingChosenPort ? vbExclamation : vbInformation);
             return;
         }
         PropertiesChoices.CommEchoChoice = m_echo;
@@ -295,8 +300,8 @@ void frmProperties::cmdOK_Click() {
         G.DeviceAddress = int16_t(address);
         G.CommPortNumber = int16_t(port);
 
-        if (frmReadRecipe::IsLoaded()) WriteWizardLabels(frmReadRecipe::Instance());
-        if (frmSendRecipe::IsLoaded()) WriteWizardLabels(frmSendRecipe::Instance());
+        if (frmReadRecipe::IsLoaded()) frmReadRecipe::Instance()->FillSettingsValues();
+        if (frmSendRecipe::IsLoaded()) frmSendRecipe::Instance()->FillSettingsValues();
         m_closing = true;
         accept();
     });

@@ -51,6 +51,10 @@ void frmReadRecipe::SetSelectionDialogShower(std::function<void(bool shown)> sho
 }
 
 void frmReadRecipe::RunTransfer() {
+    if (!PortReady()) {
+        G.RecipeReadOK = false; // Finish leads back to the device selection
+        return;
+    }
     ReadDeviceRecipe(Progress());
 }
 

@@ -40,7 +40,7 @@ void frmSendRecipe::Open() {
 }
 
 void frmSendRecipe::RunTransfer() {
-    SendDeviceRecipe(Progress());
+    if (PortReady()) SendDeviceRecipe(Progress());
 }
 
 void frmSendRecipe::Finish() {

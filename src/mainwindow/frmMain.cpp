@@ -249,7 +249,7 @@ void frmMain::BuildHeader(QWidget* client) {
     tbarMenu->AddButton(ButtonBar::tbrDefault, s->standardIcon(QStyle::SP_DialogHelpButton));
     tbarMenu->Button(1)->setToolTip(QStringLiteral("Click To Go Back ->"));
     for (const char* key : {"keyNew", "keySave", "keySaveAs"}) tbarMenu->AddButtonMenu(3, QLatin1String(key));
-    tbarMenu->AddButtonMenu(3, QString(), QStringLiteral("-"))->setSeparator(true);
+    tbarMenu->AddButtonMenuSeparator(3);
     tbarMenu->AddButtonMenu(3, QStringLiteral("keySendRecipe"));
     tbarMenu->Button(1)->setEnabled(false);
     connect(tbarMenu, &ButtonBar::ButtonClick, this, &frmMain::tbarMenu_ButtonClick);
@@ -1052,7 +1052,10 @@ bool frmMain::SaveRecipeToFile() {
 }
 
 void frmMain::SaveRecipeToFileSimple() {
-    if (!frmSelect::RecipeFileChosen()) return;
+    if (!frmSelect::RecipeFileChosen() || G.RecipeFileName.isEmpty()) {
+        SaveRecipeToFile(); // a save never does nothing unseen
+        return;
+    }
     StatusBarPanel& panel = sbarMain->Panels(1);
     RecipeSaveSteps steps;
     steps.BeforeWrite = [&](const QString&) {

@@ -324,10 +324,11 @@ public:
     // True when the file was written.
     bool SaveRecipeToFile();
 
-    // Save: only when the selection dialog's Recipe File start mode is chosen, writes the recipe
-    // with the current comment to RecipeFileName, without any dialog; panel 1 shows "SBAR18"
-    // (raised) while writing and "SBAR19" (inset) after it. A failure leaves the old file and
-    // the status bar as they were and says so in a box.
+    // Save: in the selection dialog's Recipe File start mode, writes the recipe with the current
+    // comment to RecipeFileName, without any dialog; panel 1 shows "SBAR18" (raised) while
+    // writing and "SBAR19" (inset) after it. A failure leaves the old file and the status bar as
+    // they were and says so in a box. While no file name is known (another start mode, or no
+    // file chosen) it asks for one as Save As does.
     void SaveRecipeToFileSimple();
 
     // Opens a topic of the help file (HelpFilePath).

@@ -42,6 +42,7 @@ void CommControl::SetCommPort(int16_t n) {
     if (PortOpen()) Raise(CommErr::PortAlreadyOpen, QStringLiteral("Port already open"));
     if (n < 1 || n > 255) Raise(CommErr::InvalidPortNumber, QStringLiteral("Invalid Port Number"));
     m_commPort = n;
+    emit CommPortSet();
 }
 
 void CommControl::SetSettings(const QString& text) {

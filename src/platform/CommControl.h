@@ -121,6 +121,8 @@ public:
 
 signals:
     void OnComm();
+    // The port number was set (SetCommPort), whether or not it changed.
+    void CommPortSet();
 
 private:
     void ReadyRead();

@@ -70,6 +70,13 @@ QAction* ButtonBar::AddButtonMenu(int index, const QString& key, const QString& 
     return a;
 }
 
+QAction* ButtonBar::AddButtonMenuSeparator(int index) {
+    QMenu* menu = ButtonMenus(index);
+    if (!menu)
+        ThrowRuntimeError(35600, QStringLiteral("ButtonBar"), QStringLiteral("Not a drop-down button"));
+    return menu->addSeparator();
+}
+
 QAction* ButtonBar::ButtonMenu(int index, const QString& key) const {
     QMenu* menu = ButtonMenus(index);
     if (!menu) return nullptr;

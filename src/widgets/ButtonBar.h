@@ -29,6 +29,8 @@ public:
 
     // Entries of a drop-down button's list.
     QAction* AddButtonMenu(int index, const QString& key, const QString& text = QString());
+    // A separator line in the drop-down list of the button; it has no key and no text.
+    QAction* AddButtonMenuSeparator(int index);
     QAction* ButtonMenu(int index, const QString& key) const;
     QMenu* ButtonMenus(int index) const;
 

@@ -4,6 +4,7 @@
 #include "app/AppSettings.h"
 #include "app/frmSelect.h"
 #include "app/frmWarning.h"
+#include "comms/PortOwner.h"
 #include "comms/modFile.h"
 #include "commsui/frmReadRecipe.h"
 #include "commsui/frmTarkel.h"
@@ -63,9 +64,9 @@ class SelectDialog : public CommsLine {
 protected:
     SelectDialog() {
         AddTableTexts({"PV353", "PV354", "PV355", "PV356", "PV357", "PV358", "PV359", "PV360"});
-        AddKeyTexts({"SEL1",   "SEL2",  "SEL3",   "SEL5",  "SEL6",  "SEL7",  "SEL8",   "SEL9",
-                     "SEL10",  "SEL11", "COMM1",  "COMM2", "COMM3", "COMM7", "COMM10", "COMM13",
-                     "COMM17", "ME35",  "SBAR20", "WA1",   "WA2",   "PV170", "HEAD5",  "RR2"});
+        AddKeyTexts({"SEL1",   "SEL2",  "SEL3",  "SEL5",  "SEL6",  "SEL7",   "SEL8",   "SEL9",   "SEL10",
+                     "SEL11",  "COMM1", "COMM2", "COMM3", "COMM7", "COMM10", "COMM13", "COMM17", "ME35",
+                     "SBAR20", "WA1",   "WA2",   "PV170", "HEAD5", "RR2",    "SBAR9",  "PV375",  "PV376"});
         // The read wizard's texts.
         AddKeyTexts({"RR1",  "RR4",  "RR5",  "RR6",  "RR7",  "RR8",   "RR9",   "RR10",  "RR11",
                      "RR12", "RR13", "RR19", "RR20", "RR21", "ME21",  "COMM5", "COMM9", "HEAD3",
@@ -100,6 +101,19 @@ protected:
     }
     static bool Visible(QWidget* w) { return w && w->isVisible(); }
 
+    // For a test in which no read wizard may open: one that opens is counted and closed.
+    void CloseAnyReadWizard() {
+        wizardGuard.setInterval(10);
+        QObject::connect(&wizardGuard, &QTimer::timeout, [this] {
+            if (!frmReadRecipe::IsLoaded() || !frmReadRecipe::Instance()->isVisible()) return;
+            ++wizardsOpened;
+            QTest::keyClick(frmReadRecipe::Instance(), Qt::Key_Escape);
+        });
+        wizardGuard.start();
+    }
+    QTimer wizardGuard;
+    int wizardsOpened = 0;
+
     // Writes a recipe file of the driver's defaults, as a start from that file would read it.
     void WriteDefaultsRecipe(frmSelect* w, const QString& file) {
         G.DeviceName = FixtureDriver::DeviceName;
@@ -125,6 +139,8 @@ TEST_F(SelectDialog, TemplateWithoutWarningOpensTheMainWindowWithTheDriversLineS
     EXPECT_FALSE(frmWarning::IsLoaded());
     EXPECT_FALSE(frmMain::Instance()->mnuSave->isEnabled());
     EXPECT_FALSE(frmMain::Instance()->mnuRecipeSave->isEnabled());
+    // The main window shows its own opening text.
+    EXPECT_EQ(frmMain::Instance()->sbarMain->Panels(1).Text(), KeyText("SBAR9"));
     // 38400 baud comes through whole; the protocol row's name picks the Modbus text.
     EXPECT_EQ(G.CommBaudRate, 38400);
     EXPECT_EQ(Control()->Settings(), "38400,N,8,1");
@@ -187,7 +203,9 @@ TEST_F(SelectDialog, ConnectedDeviceReadsThroughTheWizardThenRunsTheRangeRules) 
     EXPECT_TRUE(G.RecipeReadOK);
     EXPECT_EQ(Drivers().CurrentRecipe->Item(4).Value, 5); // read from the device
     EXPECT_TRUE(G.IsTemperatureRange);                    // the rules ran over the read
+    // No file name yet: Save is not offered, as after a template start.
     EXPECT_FALSE(frmMain::Instance()->mnuRecipeSave->isEnabled());
+    EXPECT_FALSE(frmMain::Instance()->mnuSave->isEnabled());
     EXPECT_TRUE(frmMain::Instance()->isVisible());
     EXPECT_FALSE(w->isVisible());
     EXPECT_FALSE(frmReadRecipe::IsLoaded());
@@ -308,10 +326,10 @@ TEST_F(SelectDialog, ARecipeOpenedFromItsFileHasNothingToSave) {
 }
 
 // The device goes away while the port is open (a USB adapter pulled out, a terminal whose other
-// end closed): Go names the port rather than the driver, and once the device is back the next Go
-// reaches it. The status bar shows how the last start went.
+// end closed): a template start goes on and logs the port, a read names the port rather than the
+// driver, and once the device is back the next Go reaches it. After the start that failed, the
+// good one opens the main window with its own opening text.
 TEST_F(SelectDialog, ADeviceThatWentAwayIsNamedAndTheNextGoReachesItWhenBack) {
-    AddKeyTexts({"SBAR22", "PV334"});
     frmSelect* w = Open();
     // A device on COM1 whose port is open, pulled out. The devices stay unplugged to the end,
     // so that COM1's old terminal name leads nowhere.
@@ -324,11 +342,13 @@ TEST_F(SelectDialog, ADeviceThatWentAwayIsNamedAndTheNextGoReachesItWhenBack) {
         ProcessEvents();
     };
 
-    // A template start goes on and names the port once.
+    // A template start needs no port: it goes on without a box and logs the port.
     pullOut();
     Go(w);
-    EXPECT_EQ(responder.MsgBoxPrompts().size(), 1) << responder.MsgBoxPrompts().join(" | ").toStdString();
+    EXPECT_TRUE(responder.MsgBoxPrompts().isEmpty()) << responder.MsgBoxPrompts().join(" | ").toStdString();
     EXPECT_TRUE(frmMain::Instance()->isVisible());
+    ASSERT_FALSE(RedLines().empty());
+    EXPECT_TRUE(RedLines().back().Text.contains("COM1")) << RedLines().back().Text.toStdString();
     frmMain::Instance()->hide();
     w->show();
     responder.Clear();
@@ -372,8 +392,7 @@ TEST_F(SelectDialog, ADeviceThatWentAwayIsNamedAndTheNextGoReachesItWhenBack) {
     EXPECT_TRUE(G.RecipeReadOK);
     EXPECT_EQ(Drivers().CurrentRecipe->Item(4).Value, 5); // read from the device
     EXPECT_TRUE(frmMain::Instance()->isVisible());
-    EXPECT_EQ(frmMain::Instance()->sbarMain->Panels(1).Text(),
-              KeyText("SBAR22") + " Dev100_r01 " + KeyText("PV334"));
+    EXPECT_EQ(frmMain::Instance()->sbarMain->Panels(1).Text(), KeyText("SBAR9"));
 }
 
 TEST_F(SelectDialog, ADriverThatDoesNotLoadLeavesTheDialogUsable) {
@@ -401,36 +420,92 @@ TEST_F(SelectDialog, AFailingStepShowsComm17AndEnablesTheChoicesAgain) {
     EXPECT_FALSE(frmMain::Instance()->isVisible());
 }
 
-TEST_F(SelectDialog, APortThatDoesNotOpenIsNamedAndTheStartStays) {
+// The chosen port does not open: a template start goes on without a box (the log names the
+// port); a read from the device names the port and why, once, and stays in the dialog.
+TEST_F(SelectDialog, APortThatDoesNotOpenIsNamedOnlyWhereItIsNeeded) {
     frmSelect* w = Open();
+    CloseAnyReadWizard();
     NoPortAt(1);
     Go(w);
-    const QStringList prompts = responder.MsgBoxPrompts();
-    ASSERT_EQ(prompts.size(), 1);
-    EXPECT_TRUE(prompts[0].startsWith(KeyText("PV170"))) << prompts[0].toStdString();
-    EXPECT_TRUE(prompts[0].contains("COM1"));
+    EXPECT_TRUE(responder.MsgBoxPrompts().isEmpty()) << responder.MsgBoxPrompts().join(" | ").toStdString();
     EXPECT_TRUE(frmMain::Instance()->isVisible());
     EXPECT_TRUE(w->cmdGo->isEnabled());
     EXPECT_FALSE(Control()->PortOpen());
+    ASSERT_FALSE(RedLines().empty());
+    EXPECT_TRUE(RedLines().back().Text.contains("COM1"));
+
+    frmMain::Instance()->hide();
+    w->show();
+    w->optConnectedDevice->setChecked(true);
+    Go(w);
+    const QStringList prompts = responder.MsgBoxPrompts();
+    ASSERT_EQ(prompts.size(), 1) << prompts.join(" | ").toStdString();
+    EXPECT_TRUE(prompts[0].startsWith(KeyText("PV170") + "\r\nCOM1: ")) << prompts[0].toStdString();
+    EXPECT_EQ(wizardsOpened, 0);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(frmMain::Instance()->sbarMain->Panels(1).Text(), KeyText("SBAR20"));
 }
 
-// A port the user may not open is told once a run, with what to do, in place of the box of a
-// port that does not open.
-TEST_F(SelectDialog, APortTheUserMayNotOpenIsToldOnceWithWhatToDo) {
+// No serial port opens at start (the machine has none): the port scan leaves the number at 17.
+// A template or recipe-file start shows no port's error; a read from the device says once that
+// no serial port could be opened, and names no port the user did not choose.
+TEST_F(SelectDialog, WithoutAnySerialPortOnlyAReadSaysSo) {
     frmSelect* w = Open();
+    CloseAnyReadWizard();
+    const QString file = app.File(QStringLiteral("recipe.xml"));
+    WriteDefaultsRecipe(w, file);
+    if (HasFatalFailure()) return;
+    for (int n = 1; n <= 16; ++n) NoPortAt(n);
+    FindCommPort(); // as the start-up does
+    EXPECT_EQ(G.CommPortNumber, 17);
+    EXPECT_TRUE(responder.MsgBoxPrompts().isEmpty());
+
+    Go(w); // Template
+    EXPECT_TRUE(frmMain::Instance()->isVisible());
+    EXPECT_EQ(frmMain::Instance()->sbarMain->Panels(1).Text(), KeyText("SBAR9"));
+    frmMain::Instance()->hide();
+    w->show();
+    w->optRecipe->setChecked(true);
+    responder.AnswerFile(file);
+    Go(w);
+    EXPECT_TRUE(frmMain::Instance()->isVisible());
+    EXPECT_TRUE(responder.MsgBoxPrompts().isEmpty()) << responder.MsgBoxPrompts().join(" | ").toStdString();
+
+    frmMain::Instance()->hide();
+    w->show();
+    w->optConnectedDevice->setChecked(true);
+    Go(w);
+    EXPECT_EQ(responder.MsgBoxPrompts(), QStringList{KeyText("PV375")});
+    EXPECT_EQ(wizardsOpened, 0);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(w->cmdGo->isEnabled());
+    EXPECT_EQ(G.CommPortNumber, 17);
+}
+
+// The only port is one the user may not open: the start-up says nothing, a template start
+// neither; a read from the device says once that no serial port could be opened, which port the
+// user may not open and what to do.
+TEST_F(SelectDialog, APortTheUserMayNotOpenIsToldWhereAPortIsNeededWithWhatToDo) {
+    frmSelect* w = Open();
+    for (int n = 2; n <= 16; ++n) NoPortAt(n);
     OpenAppFolderToEveryone(app);
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             LoseRightsToPort(device.SlavePath());
-            Go(w);
-            const bool started = frmMain::Instance()->isVisible();
-            w->cmdGo_Click(); // a second start: told already
+            CloseAnyReadWizard();
+            Control()->SetPortOpen(false);
+            FindCommPort();
+            Go(w); // Template
+            const bool started = frmMain::Instance()->isVisible() && responder.MsgBoxPrompts().isEmpty();
+            w->optConnectedDevice->setChecked(true);
+            w->cmdGo_Click();
             const QStringList p = responder.MsgBoxPrompts();
-            const QString expected = LanguageText("PV330") +
+            const QString expected = KeyText("PV375") + QStringLiteral("\r\n") + LanguageText("PV330") +
                                      QStringLiteral(" COM1 (%1)\r\n").arg(device.SlavePath()) +
                                      LanguageText("PV331");
-            _exit(started && p == QStringList{expected} && !Control()->PortOpen() ? 0 : 1);
+            _exit(started && p == QStringList{expected} && wizardsOpened == 0 && !Control()->PortOpen() ? 0
+                                                                                                        : 1);
         },
         ::testing::ExitedWithCode(0), "");
 }

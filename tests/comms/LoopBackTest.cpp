@@ -7,6 +7,7 @@
 #include "platform/SerialDevice.h"
 #include "state/Globals.h"
 #include "support/CommsLine.h"
+#include "support/KeyTexts.h"
 #include "support/PortRights.h"
 
 #include <QFile>
@@ -108,9 +109,12 @@ TEST_F(LoopBackTest, APortTheUserMayNotOpenIsToldOnceARunNamingTheDialoutGroup) 
         ::testing::ExitedWithCode(0), "");
 }
 
-// The port scan passes over a port the user may not open, and says so once a run: which port,
-// and how to get the rights.
-TEST_F(LoopBackTest, ThePortScanTellsOnceOfAPortTheUserMayNotOpen) {
+// The port scan passes over a port the user may not open and says nothing (a start without a
+// device needs no port); what needs the port then says once that no serial port could be
+// opened, which port the user may not open and how to get the rights.
+TEST_F(LoopBackTest, APortTheUserMayNotOpenIsToldWhereAPortIsNeeded) {
+    AddTableTexts({"PV375"});
+    for (int n = 2; n <= 16; ++n) NoPortAt(n);
     OpenAppFolderToEveryone(app);
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
@@ -118,10 +122,14 @@ TEST_F(LoopBackTest, ThePortScanTellsOnceOfAPortTheUserMayNotOpen) {
             LoseRightsToPort(device.SlavePath());
             FindCommPort();
             FindCommPort();
+            const bool quiet = responder.MsgBoxPrompts().isEmpty();
+            QString told;
+            const bool ready = PortReadyOrSaySo(&told);
             const QStringList p = responder.MsgBoxPrompts();
-            const QString expected = QStringLiteral("No rights to COM1 (%1)").arg(device.SlavePath());
-            _exit(p.size() == 1 && p[0].startsWith(expected) &&
-                          p[0].endsWith(QStringLiteral("\r\nJoin the dialout group")) &&
+            const QString expected = TextTableEnglish()["PV375"] +
+                                     QStringLiteral("\r\nNo rights to COM1 (%1)\r\nJoin the dialout group")
+                                         .arg(device.SlavePath());
+            _exit(quiet && !ready && p == QStringList{expected} && told == expected &&
                           responder.Records()[0].Buttons == vbExclamation && !Control()->PortOpen()
                       ? 0
                       : 1);

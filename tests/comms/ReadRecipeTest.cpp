@@ -111,7 +111,8 @@ TEST_F(ReadFixtureDriver, ReadsEveryParameterAndLogsEachStep) {
     EXPECT_TRUE(progress->barShown);
     EXPECT_EQ(progress->statusTexts,
               (QStringList{QStringLiteral("Reading  Input Range"), QStringLiteral("Reading  Setpoint 1"),
-                           QStringLiteral("Reading  Alarm Enable")}));
+                           QStringLiteral("Reading  Alarm Enable"),
+                           QStringLiteral("Parameters Read : 3   Failed : 0")})); // done
     EXPECT_FLOAT_EQ(progress->width, 15 + 3000);
     EXPECT_TRUE(responder.Records().empty());
 }

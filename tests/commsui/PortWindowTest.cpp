@@ -1,6 +1,7 @@
 // The hidden port window: its port scans, its receive and line-event handling, the test command
 // and its unload; and the serial-port control it holds.
 #include "comms/Delay.h"
+#include "comms/PortOwner.h"
 #include "comms/modStatusPanel.h"
 #include "comms/modTportio.h"
 #include "commsui/frmTarkel.h"
@@ -48,6 +49,8 @@ TEST_F(PortWindow, ScansFindTheFirstPortThatOpens) {
     FindCommPort();
     EXPECT_EQ(G.CommPortNumber, 17);
     EXPECT_FALSE(Control()->PortOpen());
+    EXPECT_TRUE(PortOwner::Instance()->NoPortFound()); // 16 is only the last number tried
+    EXPECT_TRUE(responder.Records().empty());
 
     // Only COM7: the load scan opens nothing, FindCommPort opens COM7.
     device.LinkAsPort(7);
@@ -58,6 +61,7 @@ TEST_F(PortWindow, ScansFindTheFirstPortThatOpens) {
     EXPECT_EQ(G.CommPortNumber, 7);
     EXPECT_TRUE(Control()->PortOpen());
     EXPECT_EQ(Control()->CommPort(), 7);
+    EXPECT_FALSE(PortOwner::Instance()->NoPortFound());
 
     // COM1 held by another program, COM2 free.
     Control()->SetPortOpen(false);

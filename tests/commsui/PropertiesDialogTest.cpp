@@ -246,7 +246,9 @@ TEST_F(PropertiesDialog, AnAddressAbove99UnderTheCharacterProtocolMustBeChosenAg
     EXPECT_EQ(Control()->Settings(), QStringLiteral("9600,E,7,1"));
 }
 
+// The chosen port is named with the reason it did not open.
 TEST_F(PropertiesDialog, APortHeldElsewhereIsRefusedAndTheControlStaysOpenOnItsOwn) {
+    AddKeyTexts({"PV170"});
     Control()->SetPortOpen(true);
     auto holder = SerialDevice::Open(ComPortPath(2));
     ASSERT_TRUE(holder);
@@ -254,7 +256,7 @@ TEST_F(PropertiesDialog, APortHeldElsewhereIsRefusedAndTheControlStaysOpenOnItsO
         Choose(d->cboPort, QStringLiteral("Com2"));
         Choose(d->cboSpeed, QStringLiteral("19200"));
         QTest::mouseClick(d->cmdOK, Qt::LeftButton);
-        EXPECT_EQ(responder.MsgBoxPrompts(), QStringList{"[COMM15]"});
+        EXPECT_EQ(responder.MsgBoxPrompts(), QStringList{"[PV170]\r\nCOM2: Port already open"});
         EXPECT_TRUE(d->isVisible());
     });
     EXPECT_EQ(Control()->CommPort(), 1);

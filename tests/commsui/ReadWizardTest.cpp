@@ -5,6 +5,7 @@
 #include "comms/CountTexts.h"
 #include "comms/PortOwner.h"
 #include "comms/modFile.h"
+#include "commsui/frmProperties.h"
 #include "commsui/frmReadRecipe.h"
 #include "commsui/frmSendRecipe.h"
 #include "mainwindow/frmMain.h"
@@ -17,6 +18,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QFrame>
 #include <QLabel>
 #include <QPointer>
@@ -34,9 +36,10 @@ using FaultKind = TestDevice::FaultKind;
 
 // Every text the two wizards look up, as "[KEY]" unless the communication tests gave it a text.
 void AddWizardTexts() {
-    AddKeyTexts({"RR1",    "RR2",   "RR4",   "RR5",  "RR6",  "RR7",  "RR8",   "RR9",   "RR10",  "RR11",
-                 "RR12",   "RR13",  "RR19",  "RR20", "RR21", "ME21", "COMM2", "COMM5", "COMM9", "COMM10",
-                 "COMM13", "HEAD5", "HEAD3", "MA2",  "SR1",  "SR2",  "SR3",   "SR5"});
+    AddKeyTexts({"RR1",   "RR2",   "RR4",   "RR5",    "RR6",    "RR7",   "RR8",   "RR9",
+                 "RR10",  "RR11",  "RR12",  "RR13",   "RR19",   "RR20",  "RR21",  "ME21",
+                 "COMM2", "COMM5", "COMM9", "COMM10", "COMM13", "HEAD5", "HEAD3", "MA2",
+                 "SR1",   "SR2",   "SR3",   "SR5",    "PV170",  "PV375", "PV376"});
     AddCountLineTexts();
 }
 
@@ -131,7 +134,7 @@ TEST_F(ReadWizard, BoxCheckedNextReadsAtOnceAndFinishOpensTheMainWindow) {
         EXPECT_EQ(w->lblReadRecipeDescription->text(), "[RR12]");
         EXPECT_EQ(device.Frames().size(), 3u);
         EXPECT_EQ(Drivers().CurrentRecipe->Item(2).Value, -1234);
-        EXPECT_EQ(w->lblReadStatus->text(), "Reading  Alarm Enable");
+        EXPECT_EQ(w->lblReadStatus->text(), "Parameters Read : 3   Failed : 0"); // the read is done
         EXPECT_TRUE(w->shpReadCurrentProgress->isVisible());
         EXPECT_FLOAT_EQ(w->CurrentProgressWidth(), 15 + 6735);
         EXPECT_EQ(w->shpReadCurrentProgress->width(), w->shpReadProgress->width() + 1);
@@ -309,6 +312,62 @@ TEST_F(ReadWizard, ADetectionOnAPortThatDoesNotOpenShowsTheErrorAndEnablesNextAg
         EXPECT_TRUE(w->cmdNext->isEnabled());
         EXPECT_TRUE(w->cmdPrevious->isEnabled());
     });
+}
+
+// No serial port opened at start: the wizard shows no port number the user did not choose, and
+// the read says once that no serial port could be opened, in place of a loop-back failure.
+TEST_F(ReadWizard, WithoutAnySerialPortTheReadSaysSoOnce) {
+    G.LoopBackBeforeTransfer = true;
+    for (int n = 1; n <= 16; ++n) NoPortAt(n);
+    FindCommPort();
+    ASSERT_EQ(G.CommPortNumber, 17);
+    const int result = Run([this](frmReadRecipe* w) {
+        EXPECT_EQ(w->lblCommPortValue->text(), "[PV376]");
+        Click(w->cmdNext);
+        EXPECT_EQ(responder.MsgBoxPrompts(), QStringList{"[PV375]"});
+        EXPECT_EQ(w->lblReadStatus->text(), "[PV375]");
+        EXPECT_FALSE(G.RecipeReadOK);
+        Click(w->cmdNext); // Finish
+    });
+    EXPECT_EQ(result, QDialog::Rejected);
+    EXPECT_TRUE(device.Frames().empty());
+    EXPECT_TRUE(frmSelect::Instance()->isVisible());
+    G.LoopBackBeforeTransfer = false;
+}
+
+// A port the user chose in the properties dialog that does not open is named with the reason
+// when the read needs it, not taken for a cable or device fault.
+TEST_F(ReadWizard, AChosenPortThatDoesNotOpenIsNamedWithTheReason) {
+    AddAllKeyTexts(); // the properties dialog's
+    G.LoopBackBeforeTransfer = true;
+    QFile notATerminal(app.File(QStringLiteral("plain")));
+    ASSERT_TRUE(notATerminal.open(QIODevice::WriteOnly));
+    notATerminal.close();
+    QFile::link(notATerminal.fileName(), app.File(QStringLiteral("ports/COM2")));
+    auto* chooser = new QTimer;
+    QObject::connect(chooser, &QTimer::timeout, [chooser] {
+        if (!frmProperties::IsLoaded() || !frmProperties::Instance()->isVisible()) return;
+        chooser->stop();
+        chooser->deleteLater();
+        frmProperties* p = frmProperties::Instance();
+        p->cboPort->setCurrentIndex(p->cboPort->findText(QStringLiteral("Com2")));
+        QTest::mouseClick(p->cmdOK, Qt::LeftButton);
+    });
+    chooser->start(5);
+    Run([this](frmReadRecipe* w) {
+        w->cheUsePrevious->setChecked(false);
+        Click(w->cmdNext);
+        Click(w->cmdSettings);
+        EXPECT_EQ(w->lblCommPortValue->text(), "2");
+        Click(w->cmdNext);
+        const QStringList prompts = responder.MsgBoxPrompts();
+        ASSERT_EQ(prompts.size(), 1) << prompts.join(" | ").toStdString();
+        EXPECT_TRUE(prompts[0].startsWith("[PV170]\r\nCOM2: ")) << prompts[0].toStdString();
+        EXPECT_EQ(w->lblReadStatus->text(), "[PV170]");
+        EXPECT_FALSE(G.RecipeReadOK);
+    });
+    EXPECT_TRUE(device.Frames().empty());
+    G.LoopBackBeforeTransfer = false;
 }
 
 TEST_F(ReadWizard, EachOpeningStartsAgainAtScreenOneWithTheBoxChecked) {

@@ -611,6 +611,8 @@ TEST_F(ExpertView, TheOptionListOffersWhatTheRelationsAllow) {
     EXPECT_TRUE(G.RecipeModified);
     EXPECT_EQ(Item("Input_Range").Value, 0);
     EXPECT_EQ(grid->TextMatrix(RowOf("Input_Range"), 2), "Type J");
+    // The committed list is gone: nothing of it stays drawn over the grid's rows.
+    EXPECT_FALSE(main->cboValue->isVisible());
 }
 
 TEST_F(ExpertView, TheCheckBoxCommitsOnlyAfterAClick) {

@@ -142,6 +142,13 @@ TEST_F(MainWindow, LoadsOnContentsWithCaptionsPanelsAndPictures) {
     EXPECT_EQ(main->mnuExit->text(), "[COMM7]");
     EXPECT_EQ(main->tbarMenu->Button(3)->text(), "[MA1]");
     EXPECT_EQ(main->tbarMenu->ButtonMenu(3, "keySendRecipe")->text(), "[MA2]");
+    // The Recipe drop-down: New, Save, Save As, a plain separator line (no text drawn beside
+    // it), Send Recipe.
+    const QList<QAction*> recipe = main->tbarMenu->ButtonMenus(3)->actions();
+    ASSERT_EQ(recipe.size(), 5);
+    EXPECT_TRUE(recipe[3]->isSeparator());
+    EXPECT_EQ(recipe[3]->text(), "");
+    EXPECT_EQ(recipe[4], main->tbarMenu->ButtonMenu(3, "keySendRecipe"));
     EXPECT_EQ(main->lblContentsTwo->text(), "[ML3]");
     EXPECT_EQ(main->lblContentsTwo->toolTip(), "[ML3]");
     EXPECT_EQ(main->SSTabExpertView->TabCaption(1), "[EX2]");

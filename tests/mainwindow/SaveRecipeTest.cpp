@@ -355,17 +355,19 @@ TEST_F(SaveRecipe, AFailedSaveAsKeepsTheOldFileCaptionAndStatus) {
     EXPECT_TRUE(boxes.MsgBoxPrompts()[0].startsWith(KeyText("PV190")));
 }
 
-TEST_F(SaveRecipe, SaveWritesOnlyInTheRecipeFileModeAndToTheFileLastSaved) {
+TEST_F(SaveRecipe, SaveWritesInTheRecipeFileModeToTheFileLastSaved) {
     const QString opened = folder + "opened.xml";
     G.RecipeFileName = opened;
     G.RecipeComment = "current";
 
-    // Another start mode: nothing at all.
+    // Another start mode: the file name is not the recipe's; the save dialog asks (cancelled).
     frmSelect::Instance()->optRecipe->setChecked(false);
+    boxes.AnswerFile("");
     main->SaveRecipeToFileSimple();
     EXPECT_FALSE(QFile::exists(opened));
     EXPECT_EQ(Panel().Text(), "before");
-    EXPECT_TRUE(boxes.Records().empty());
+    ASSERT_EQ(boxes.Records().size(), 1u);
+    EXPECT_EQ(boxes.Records()[0].Kind, "Save");
 
     // The recipe-file mode: written back without any dialog; the caption stays.
     frmSelect::Instance()->optRecipe->setChecked(true);
@@ -413,6 +415,28 @@ TEST_F(SaveRecipe, MenuCommands) {
     frmSelect::Instance()->optRecipe->setChecked(true);
     main->mnuSave->trigger();
     EXPECT_TRUE(QFile::exists(folder + "m.xml"));
+}
+
+// Save while no file name is known (a start from the device or a template, or a recipe-file
+// start whose file was not chosen) asks for one as Save As does: it never does nothing unseen.
+TEST_F(SaveRecipe, SaveWithoutAFileNameAsksForOne) {
+    frmSelect::Instance()->optConnectedDevice->setChecked(true);
+    G.RecipeFileName = folder + "left from an earlier start.xml";
+    boxes.AnswerFile(folder + "named.xml");
+    AnswerComment("c");
+    main->mnuSave_Click();
+    ASSERT_EQ(boxes.Records().size(), 2u); // the save dialog, then the confirmation
+    EXPECT_EQ(boxes.Records()[0].Kind, "Save");
+    EXPECT_TRUE(QFile::exists(folder + "named.xml"));
+    EXPECT_FALSE(QFile::exists(folder + "left from an earlier start.xml"));
+
+    boxes.Clear();
+    frmSelect::Instance()->optRecipe->setChecked(true);
+    G.RecipeFileName.clear();
+    boxes.AnswerFile(""); // cancelled: nothing written, but the user saw the dialog
+    main->SaveRecipeToFileSimple();
+    ASSERT_EQ(boxes.Records().size(), 1u);
+    EXPECT_EQ(boxes.Records()[0].Kind, "Save");
 }
 
 TEST_F(SaveRecipe, CommentDialog) {
