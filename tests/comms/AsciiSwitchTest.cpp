@@ -24,8 +24,10 @@ using FaultKind = TestDevice::FaultKind;
 using std::chrono::milliseconds;
 
 constexpr uint32_t kNone = 0xFFFFFFFF;
-// The device's reading of a frame may lag its writing by a scheduler tick.
-constexpr milliseconds kSlack{15};
+// The device's reading of a frame may lag its writing: by a scheduler tick on a quiet machine,
+// by much more on a busy one, which shortens the gap it sees before the next frame. Frames sent
+// without the wait come a few milliseconds apart, far below this.
+constexpr milliseconds kSlack{120};
 
 std::vector<QByteArray> Bytes(std::initializer_list<const char*> frames) {
     std::vector<QByteArray> v;

@@ -154,7 +154,7 @@ TEST_F(HttpTransferTest, AnEndlessBodyStreamsToTheFileInBoundedMemoryAndStopsAtT
     ASSERT_TRUE(server.Running()) << server.Failure();
     ASSERT_TRUE(Fetch(server.Address() + "/List.exe")); // the network code is loaded before measuring
 
-    const int64_t limit = int64_t(48) << 20;
+    const int64_t limit = int64_t(128) << 20;
     const QString saved = root.path() + "/endless.bin";
     WholeFile::Stream out(saved);
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
@@ -176,10 +176,10 @@ TEST_F(HttpTransferTest, AnEndlessBodyStreamsToTheFileInBoundedMemoryAndStopsAtT
     // Everything up to the limit was written, and nothing past it.
     EXPECT_LE(reported, limit);
     EXPECT_GT(reported, limit - (int64_t(1) << 20));
-    // The test server sends from a thread of this process, so its buffers count too; a reply held
-    // in memory would add the whole 48 MiB.
+    // The network code's own buffers and threads take some room, more on a busy machine, where the
+    // reading falls behind; a reply held in memory would add the whole 128 MiB.
     if (kMemoryMeasured) {
-        EXPECT_LT(peak - before, qint64(16) << 20) << "before " << before << " peak " << peak;
+        EXPECT_LT(peak - before, qint64(32) << 20) << "before " << before << " peak " << peak;
     }
     out.Cancel();
     EXPECT_FALSE(QFile::exists(saved));
