@@ -328,22 +328,27 @@ TEST_F(ModbusTransaction, SecondAttemptRecoversFromASpoiledFirstReply) {
                                {Sent(request), Received(reply), Separator()}}));
 }
 
-// A device that answers register 200 only after 3.3 s, past the 2.56 s wait: its answer to the
-// retry comes during the next transaction's second attempt. That attempt follows one without a
-// good reply, so it reads until the line falls silent: the stale frame and the real one come
-// together, fail the length check, and nothing is stored. The next transaction reads true again.
+// A device's late reply to an earlier request comes right before the real reply to the retry of a
+// request that got no answer. That retry follows an attempt without a good reply, so it reads
+// until the line falls silent: the stale frame and the real one come together, fail the length
+// check, and nothing is stored. The next transaction reads true again. (The two frames are sent
+// in one write, so a busy machine cannot part them.)
 TEST_F(ModbusTransaction, ALateReplyIsNeverTakenForALaterRequestsReply) {
     ASSERT_TRUE(Comm.ModbusReadEndsAtFrame);
-    device.SetRegister(200, 1111);
     device.SetRegister(201, 2222);
     clsRecipe& second = d.Parameter(QStringLiteral("Setpoint2"), 7);
     second.ParameterAddress = 201;
-    device.SetFault(200, Fault::Late(3300));
+    Fault stale = Fault::Of(FaultKind::GarbageBefore);
+    stale.Garbage = WithCrc(QByteArray::fromHex("0103020457")); // register 200's reply, 1111
+    stale.Times = 1;
+    device.SetFault(201, stale);
+    Fault silent = Fault::Of(FaultKind::Silence);
+    silent.Times = 1;
+    device.SetFault(201, silent); // taken first
 
-    EXPECT_EQ(SendModBusString(3, 1, 200, 1, QStringLiteral("Setpoint1")), ModbusStatus::Good);
-    EXPECT_EQ(setpoint.Value, 1111);
     EXPECT_NE(SendModBusString(3, 1, 201, 1, QStringLiteral("Setpoint2")), ModbusStatus::Good);
     EXPECT_EQ(second.Value, 7); // not 1111
+    EXPECT_EQ(device.Frames().size(), 2u);
     EXPECT_EQ(SendModBusString(3, 1, 201, 1, QStringLiteral("Setpoint2")), ModbusStatus::Good);
     EXPECT_EQ(second.Value, 2222);
 }
