@@ -278,7 +278,17 @@ public:
             if (item == m_selectedBeforePress && !m_w.Building) m_w.trvExpert_Click();
         });
         connect(w.SSTabExpertView, &TabControl::Click, &w, &ExpertView::SSTabExpertView_Click);
-        connect(w.MSFlexExpertData, &CellGrid::Click, &w, &ExpertView::MSFlexExpertData_Click);
+        // A click opens the editor of the row it hit. A click below the last row (or on a row that
+        // the commit of the editor it closed has just refilled away) hits none: the grid's current
+        // row is then another parameter, and its editor would open where the user did not click.
+        CellGrid* grid = w.MSFlexExpertData;
+        connect(grid, &CellGrid::MouseDown, this,
+                [this, grid](Qt::MouseButton button, Qt::KeyboardModifiers, const QPoint& at) {
+                    if (button == Qt::LeftButton) m_pressOnCell = grid->indexAt(at).isValid();
+                });
+        connect(grid, &CellGrid::Click, this, [this] {
+            if (m_pressOnCell) m_w.MSFlexExpertData_Click();
+        });
         // The menu item's own toggle is undone: the command inverts the state itself.
         connect(showAll, &QAction::triggered, &w, [this, showAll] {
             showAll->setChecked(!showAll->isChecked());
@@ -357,6 +367,8 @@ private:
 
     ExpertView& m_w;
     QTreeWidgetItem* m_selectedBeforePress = nullptr;
+    // Whether the grid's last left press hit a cell (after any refill that its focus change ran).
+    bool m_pressOnCell = false;
 };
 
 namespace {

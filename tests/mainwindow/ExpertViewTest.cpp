@@ -3,6 +3,7 @@
 // category, the in-place editors and their commits, and the valve-position caption.
 #include "mainwindow/ExpertView.h"
 #include "ViewKeys.h"
+#include "app/frmSelect.h"
 #include "comms/DriverLoad.h"
 #include "comms/modFile.h"
 #include "core/modNumbers.h"
@@ -10,11 +11,15 @@
 #include "mainwindow/frmMain.h"
 #include "platform/Display.h"
 #include "platform/MsgBox.h"
+#include "rules/modBaseparam.h"
 #include "rules/modDeviceFamilyRule.h"
+#include "rules/modRecalculatedValues.h"
 #include "state/Drivers.h"
 #include "state/Globals.h"
 #include "support/FixtureDriver.h"
+#include "support/LanguageTable.h"
 #include "support/NumberFormats.h"
+#include "support/SampleDriver.h"
 #include "support/TempAppFolder.h"
 #include "widgets/CellGrid.h"
 #include "widgets/StatusBar.h"
@@ -676,6 +681,126 @@ TEST_F(ExpertView, TheRuleCaptionsTheValvePositionNodeUntilARebuild) {
     // Without the node the rule fails to its caller.
     tree->clear();
     EXPECT_ANY_THROW(ApplyDeviceFamilyRule());
+}
+
+// ---- Commits on the sample driver --------------------------------------------------------------
+
+// The sample driver in English, started from its template and shown on Expert View.
+class ExpertOnSampleDriver : public ::testing::Test {
+protected:
+    void SetUp() override {
+        UseLanguage(QStringLiteral("English"));
+        SampleDriver::Install(app.Path());
+        G.DeviceName = SampleDriver::DeviceName;
+        frmSelect* select = frmSelect::Instance();
+        select->cmbDrivers->clear();
+        select->cmbDrivers->addItem(SampleDriver::DriverName);
+        NewDriverCollections();
+        ASSERT_TRUE(FillCollections(SampleDriver::DriverName));
+        ApplyRangeRules();
+        ReCalculationValues();
+        main = frmMain::Instance();
+        main->show();
+        main->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+        main->mnuExpertView_Click();
+        grid = main->MSFlexExpertData;
+    }
+    void TearDown() override {
+        frmMain::Release();
+        frmSelect::Release();
+        QApplication::processEvents();
+    }
+
+    void ClickNode(const QString& key) {
+        QTreeWidget* tree = main->trvExpert;
+        tree->expandAll();
+        for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+            if (ExpertNodeKey(*it) != key) continue;
+            tree->scrollToItem(*it);
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(*it).center());
+            return;
+        }
+        FAIL() << "no node " << key.toStdString();
+    }
+    int RowOf(const QString& id) {
+        for (int r = 1; r < grid->Rows(); ++r)
+            if (grid->TextMatrix(r, 4) == id) return r;
+        return -1;
+    }
+    // A point of the grid's viewport in the parameter column of the row, or below the last row.
+    QPoint RowPoint(int row) {
+        grid->Sync();
+        if (row > 0) return grid->CellRect(row, 1).center();
+        const QRect last = grid->CellRect(grid->Rows() - 1, 1);
+        return QPoint(last.center().x(), last.bottom() + 3 * last.height());
+    }
+    QWidget* ShownEditor() {
+        for (QWidget* editor :
+             std::initializer_list<QWidget*>{main->txtValue, main->cboValue, main->chkValue})
+            if (editor->isVisible()) return editor;
+        return nullptr;
+    }
+
+    TempAppFolder app;
+    DialogResponder boxes;
+    frmMain* main = nullptr;
+    CellGrid* grid = nullptr;
+};
+
+// A list value chosen by key and committed by a click on the grid where no row is (after the
+// commit): the list goes and no other row's editor opens in its place.
+TEST_F(ExpertOnSampleDriver, AListCommittedByAClickBesideTheRowsLeavesNoEditorShown) {
+    struct Case {
+        const char* Category;
+        const char* Parameter;
+        Qt::Key Key;           // pressed on the open list, or
+        const char* Typed;     // typed into it
+        const char* ClickedOn; // the row clicked to commit; "" for the blank below the rows
+        const char* Shown;     // the committed option
+        const char* Gone;      // a row that the commit takes out of the grid; "" for none
+    };
+    const Case cases[] = {
+        {"Outputs", "Output2_Usage", Qt::Key_Down, "", "", "Alarm 2", ""},
+        // Pt100 has no cold junction: the clicked row is gone when the click lands.
+        {"Input_Range", "Universal_Input_Range", Qt::Key_unknown, "P", "CJC_Enable",
+         "Pt100 -199.9..800.0 \u00b0C", "CJC_Enable"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Parameter);
+        ClickNode(QString::fromUtf8(c.Category));
+        const QString id = QString::fromUtf8(c.Parameter);
+        ASSERT_GT(RowOf(id), 0);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, RowPoint(RowOf(id)));
+        ASSERT_EQ(ShownEditor(), main->cboValue);
+        if (c.Key != Qt::Key_unknown) QTest::keyClick(main->cboValue, c.Key);
+        QTest::keyClicks(main->cboValue, QString::fromUtf8(c.Typed));
+        ASSERT_EQ(main->cboValue->currentText(), QString::fromUtf8(c.Shown));
+        const int clicked = *c.ClickedOn ? RowOf(QString::fromUtf8(c.ClickedOn)) : 0;
+        const QPoint at = RowPoint(clicked);
+        ASSERT_TRUE(grid->viewport()->rect().contains(at));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+        QApplication::processEvents();
+
+        EXPECT_EQ(grid->TextMatrix(RowOf(id), 2), QString::fromUtf8(c.Shown));
+        EXPECT_TRUE(G.RecipeModified);
+        if (*c.Gone) {
+            EXPECT_EQ(RowOf(QString::fromUtf8(c.Gone)), -1);
+        }
+        QWidget* shown = ShownEditor();
+        EXPECT_EQ(shown, nullptr) << "left shown: " << (shown ? shown->objectName().toStdString() : "")
+                                  << " over row " << grid->Row() << " \""
+                                  << grid->TextMatrix(grid->Row(), 1).toStdString() << "\"";
+        EXPECT_TRUE(boxes.MsgBoxPrompts().isEmpty());
+    }
+
+    // A click on a row still opens its list, over its own cell.
+    const int r = RowOf("Universal_Input_Range");
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, RowPoint(r));
+    ASSERT_EQ(ShownEditor(), main->cboValue);
+    const QRect cell = grid->CellRect(r, 2);
+    EXPECT_EQ(main->cboValue->pos(), grid->viewport()->mapTo(main->cboValue->parentWidget(), cell.topLeft()));
+    EXPECT_EQ(main->cboValue->width(), cell.width());
 }
 
 } // namespace
