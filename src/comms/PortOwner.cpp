@@ -3,6 +3,7 @@
 #include "comms/Delay.h"
 #include "comms/PortMessages.h"
 #include "comms/modStatusPanel.h"
+#include "comms/modTportio.h"
 #include "core/modErrorHandling.h"
 #include "platform/CommControl.h"
 #include "platform/MsgBox.h"
@@ -125,11 +126,12 @@ void FindCommPort() {
 bool PortReadyOrSaySo(QString* told) {
     PortOwner* owner = PortOwner::Instance();
     CommControl* control = owner->VantorComm;
-    if (control->PortOpen()) return true;
+    // A transaction under way (its wait lets a timer or a click run) holds the port: it is there.
+    if (control->PortOpen() || PortLayerOpen()) return true;
     QString text;
     if (owner->NoPortFound()) {
         owner->ScanPorts(1, 16);
-        if (control->PortOpen()) return true;
+        if (control->PortOpen() || PortLayerOpen()) return true;
         text = LanguageText("PV375");
         const QList<PortWithoutRights> refused = owner->RefusedForRights();
         if (!refused.isEmpty()) text += QStringLiteral("\r\n") + NoRightsText(refused);

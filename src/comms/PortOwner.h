@@ -72,11 +72,11 @@ private:
 void FindCommPort();
 
 // For what needs the port (a read from or a send to the device): true when the control's port
-// is open or opens. When no port was found, the ports are scanned again first (an adapter
-// plugged in since). Otherwise the user is told in one box, whose text goes to *told too: that
-// no serial port could be opened ("PV375"), with the ports passed over for want of rights and
-// how to get the rights; or, for a port that was chosen, that it could not be opened ("PV170")
-// and why.
+// is open or opens, or a transaction under way holds the port. When no port was found, the
+// ports are scanned again first (an adapter plugged in since). Otherwise the user is told in one
+// box, whose text goes to *told too: that no serial port could be opened ("PV375"), with the
+// ports passed over for want of rights and how to get the rights; or, for a port that was
+// chosen, that it could not be opened ("PV170") and why.
 bool PortReadyOrSaySo(QString* told = nullptr);
 
 // Writes the character-protocol probe "L01??*" through the control, waits 200 ms while events

@@ -126,6 +126,10 @@ int32_t ClosePort() {
     return closed ? 1 : 0;
 }
 
+bool PortLayerOpen() {
+    return g_port != nullptr;
+}
+
 bool PortExists(int16_t n) {
     const QString path = ComPortPath(n);
     return !path.isEmpty() && QFileInfo::exists(path);

@@ -86,6 +86,9 @@ void SetReplyMayBeLate(bool mayBeLate);
 // Closes the port; nonzero on success, 0 when there was none to close.
 int32_t ClosePort();
 
+// True while the layer holds an open port (a transaction is under way).
+bool PortLayerOpen();
+
 // Nonzero when the system knows COMn (the port is not opened).
 bool PortExists(int16_t n);
 

@@ -147,6 +147,7 @@ void frmTestConnection::cmdOperate_Click() {
         rtbTestLog->clear();
         SetLog(QStringLiteral("Diagnostics Started") + kCrLf);
         if (chkConnection->isChecked()) {
+            if (!PortReady()) return;
             const bool echoed = LoopBack();
             if (!self) return;
             if (echoed) {
@@ -195,6 +196,7 @@ void frmTestConnection::SendTestMessage() {
         return;
     }
 
+    if (!PortReady()) return;
     QPointer<frmTestConnection> self(this);
     AddTextToBox(DiagnosticsLog(), QStringLiteral("Sending Test Message"), LogColour::Blue);
     G.DeviceAddress = int16_t(*address);
@@ -223,6 +225,14 @@ void frmTestConnection::SendTestMessage() {
         }
     }
     AddTextToBox(DiagnosticsLog(), QStringLiteral("Test message send operation completed"), LogColour::Blue);
+}
+
+bool frmTestConnection::PortReady() {
+    QPointer<frmTestConnection> self(this);
+    QString told;
+    if (PortReadyOrSaySo(&told)) return true;
+    if (self) SetLog(m_log + told.section(kCrLf, 0, 0) + kCrLf);
+    return false;
 }
 
 int frmTestConnection::exec() {

@@ -62,6 +62,9 @@ protected:
 private:
     void SetLog(const QString& text);
     void SendTestMessage();
+    // True when the port is there (PortReadyOrSaySo); otherwise the user was told why, and the
+    // log says it too.
+    bool PortReady();
 
     QString m_log;
     bool m_running = false;

@@ -3,6 +3,7 @@
 // value in that row's value cell, through the Modbus transaction under the parameter's own
 // identifier, so a read-only parameter or one not transferred with the device (not "Operator" or
 // "Calibration") is not written. The send is logged and its outcome shown in status panel 2.
+#include "comms/PortOwner.h"
 #include "comms/modFile.h"
 #include "comms/modLoopBack.h"
 #include "comms/modStatusPanel.h"
@@ -62,6 +63,9 @@ void ExpertView::cmdSend_Click() {
     QPointer<ExpertView> self(this);
     ErrorTrap(QStringLiteral("ErrMaincmdSendClickHandler"), [&] {
         QTextDocument* log = DiagnosticsLog();
+        // Without a port the user is told so once and nothing is sent; the clicked row stays
+        // ready for a press once a port is there.
+        if (!PortReadyOrSaySo()) return;
         if (!LoopBack()) {
             AddTextToBox(log, LogTime() + QStringLiteral(": Loop Back Failed... : SEND LOOPBACK"),
                          LogColour::Red);

@@ -2,6 +2,7 @@
 
 #include "mainwindow/ExpertView.h"
 
+#include "comms/PortOwner.h"
 #include "comms/modFile.h"
 #include "comms/modLoopBack.h"
 #include "comms/modsendModBusStringn.h"
@@ -115,6 +116,25 @@ void ExpertView::GetDeviceStatusData() {
         ErrorTrap(QStringLiteral("ErrMainGetDeviceStatusData"), body);
     };
     QTextDocument* log = DiagnosticsLog();
+    // Without a port the user is told so once, in one box: Auto Update stops, so that its ticks
+    // neither ask again nor read, and the label says why nothing was read.
+    bool portReady = true;
+    QString told;
+    step([&] { portReady = PortReadyOrSaySo(&told); });
+    if (!self) return;
+    if (!portReady) {
+        step([&] {
+            if (AutoUpdateState == AutoUpdate::Running) {
+                tmrUpdate->stop();
+                cmdAutoUpdate->setText(Caption("DS4"));
+                cboTimePeriod->hide();
+                AutoUpdateState = AutoUpdate::Off;
+            }
+            lblCurrentStatus->setText(told.section(QStringLiteral("\r\n"), 0, 0));
+        });
+        m_main.DeviceWorkEnded();
+        return;
+    }
     bool loopBack = true;
     step([&] { loopBack = LoopBack(); });
     if (!self) return;

@@ -1,6 +1,7 @@
 #include "wizards/frmCalibrationWizard.h"
 
 #include "comms/Delay.h"
+#include "comms/PortOwner.h"
 #include "comms/modFile.h"
 #include "comms/modLoopBack.h"
 #include "comms/modsendModBusStringn.h"
@@ -302,6 +303,8 @@ void frmCalibrationWizard::cmdCalibrate_Click() {
     ErrorTrap(QStringLiteral("ErrcmdCalibrateClickHandler"), [&] {
         const QString id = PresentCalibrationID;
         m_runCalibrationID = id;
+        // Without a port the user is told so (not asked about the cable) and nothing is sent.
+        if (!PortReadyOrSaySo()) return;
         if (!LoopBack()) {
             Log(LogTime() + QStringLiteral(": Device Not Responding... : SEND LOOPBACK FAILED"),
                 LogColour::Red);

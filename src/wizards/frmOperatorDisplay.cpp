@@ -1,5 +1,6 @@
 #include "wizards/frmOperatorDisplay.h"
 
+#include "comms/PortOwner.h"
 #include "comms/modFile.h"
 #include "comms/modLoopBack.h"
 #include "comms/modStatusPanel.h"
@@ -218,6 +219,8 @@ void frmOperatorDisplay::cmdSend_Click() {
 
 void frmOperatorDisplay::SendChoice(const QStringList& chosen, const std::vector<int32_t>& registers) {
     G.CommErrorFlag = false;
+    // Without a port the user is told so (not to check the cable) and nothing is sent.
+    if (!PortReadyOrSaySo()) return;
     if (!LoopBack()) {
         Log(LogTime() + Caption("RR17"), LogColour::Red);
         if (!Closed()) MsgBox(Caption("RR17"), vbExclamation | vbOKOnly);

@@ -494,7 +494,7 @@ std::vector<Window> AllWindows() {
          {{"cboTimePeriod"},
           {"lblCurrentStatus",
            [] {
-               return QStringList{T("MAIN1"), T("MAIN2") + LogTime(), T("DS8")};
+               return QStringList{T("MAIN1"), T("MAIN2") + LogTime(), T("DS8"), T("PV375")};
            }},
           {"cmdAutoUpdate",
            [] {
@@ -505,11 +505,11 @@ std::vector<Window> AllWindows() {
         Plain<frmAutoOption>("frmAutoOption"),
         Plain<frmReadRecipe>(
             "frmReadRecipe",
-            RecipeWizardInUse(
-                "RR12",
-                [] {
-                    return QStringList{T("RR2"), T("RR17"), T("RR18") + QStringLiteral("  Setpoint 1")};
-                })),
+            RecipeWizardInUse("RR12",
+                              [] {
+                                  return QStringList{T("RR2"), T("RR17"),
+                                                     T("RR18") + QStringLiteral("  Setpoint 1"), T("PV375")};
+                              })),
         Plain<frmSendRecipe>("frmSendRecipe", RecipeWizardInUse("SR2", [] { return QStringList{T("SR3")}; })),
         Plain<frmTest>("frmTest"),
         Plain<frmTestConnection>("frmTestConnection", {{"Label1"},

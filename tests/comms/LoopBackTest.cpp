@@ -2,6 +2,7 @@
 #include "comms/PortOwner.h"
 #include "comms/modFile.h"
 #include "comms/modLoopBack.h"
+#include "comms/modTportio.h"
 #include "comms/modsendModBusStringn.h"
 #include "platform/CommControl.h"
 #include "platform/SerialDevice.h"
@@ -135,6 +136,16 @@ TEST_F(LoopBackTest, APortTheUserMayNotOpenIsToldWhereAPortIsNeeded) {
                       : 1);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+// A transaction under way holds the port, and its waits let timers and clicks run: what needs
+// the port then finds it there and says nothing (the port is not "already open" to itself).
+TEST_F(LoopBackTest, APortHeldByATransactionUnderWayIsReady) {
+    AddKeyTexts({"PV170", "PV375"});
+    ASSERT_TRUE(OpenPort(QStringLiteral("Com1:"), QStringLiteral("19200,N,8,1")));
+    EXPECT_TRUE(PortReadyOrSaySo());
+    EXPECT_TRUE(responder.MsgBoxPrompts().isEmpty()) << responder.MsgBoxPrompts().join(" | ").toStdString();
+    ClosePort();
 }
 
 // A port that another program has open, locked the usual way (its lock file), is passed over in
