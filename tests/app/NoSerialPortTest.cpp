@@ -75,6 +75,18 @@ protected:
 
 public:
     QStringList Prompts() const { return responder.MsgBoxPrompts(); }
+    // The main window with the watch grid on the device status page holding the setpoint.
+    frmMain* WatchSetpoint() {
+        const clsRecipe& item = d.Parameter("Setpoint", 0);
+        frmMain* main = frmMain::Instance();
+        main->mnuClear_Click();
+        CellGrid* grid = main->flxDeviceStatus;
+        grid->SetRows(3);
+        grid->SetTextMatrix(2, 0, QString::number(item.ParameterAddress));
+        grid->SetTextMatrix(2, 3, item.BaseParameterID);
+        grid->SetTextMatrix(2, 4, "True");
+        return main;
+    }
     // The fixture driver with its calibration and operator-display tables, loaded as Go loads it.
     void LoadDriver() {
         FixtureDriver::Build(app.Path(), {QStringLiteral("variant_calibration")});
@@ -181,28 +193,14 @@ const Use kUses[] = {
      }},
     {"WatchGridUpdate",
      [](NoSerialPort& t) {
-         const clsRecipe& item = t.d.Parameter("Setpoint", 0);
-         frmMain* main = frmMain::Instance();
-         main->mnuClear_Click();
-         CellGrid* grid = main->flxDeviceStatus;
-         grid->SetRows(3);
-         grid->SetTextMatrix(2, 0, QString::number(item.ParameterAddress));
-         grid->SetTextMatrix(2, 3, item.BaseParameterID);
-         grid->SetTextMatrix(2, 4, "True");
+         frmMain* main = t.WatchSetpoint();
          QTest::mouseClick(main->cmdUpdate, Qt::LeftButton);
          EXPECT_EQ(main->lblCurrentStatus->text(), "[PV375]");
          EXPECT_FALSE(main->DeviceBusy);
      }},
     {"WatchGridAutoUpdate",
      [](NoSerialPort& t) {
-         const clsRecipe& item = t.d.Parameter("Setpoint", 0);
-         frmMain* main = frmMain::Instance();
-         main->mnuClear_Click();
-         CellGrid* grid = main->flxDeviceStatus;
-         grid->SetRows(3);
-         grid->SetTextMatrix(2, 0, QString::number(item.ParameterAddress));
-         grid->SetTextMatrix(2, 3, item.BaseParameterID);
-         grid->SetTextMatrix(2, 4, "True");
+         frmMain* main = t.WatchSetpoint();
          main->cboTimePeriod->clear();
          main->cboTimePeriod->addItems({"1 min", "[DS12]"});
          QTest::mouseClick(main->cmdAutoUpdate, Qt::LeftButton);

@@ -20,6 +20,7 @@
 #include "support/LanguageTable.h"
 #include "support/NumberFormats.h"
 #include "support/SampleDriver.h"
+#include "support/SampleDriverStart.h"
 #include "support/TempAppFolder.h"
 #include "widgets/CellGrid.h"
 #include "widgets/StatusBar.h"
@@ -689,14 +690,7 @@ TEST_F(ExpertView, TheRuleCaptionsTheValvePositionNodeUntilARebuild) {
 class ExpertOnSampleDriver : public ::testing::Test {
 protected:
     void SetUp() override {
-        UseLanguage(QStringLiteral("English"));
-        SampleDriver::Install(app.Path());
-        G.DeviceName = SampleDriver::DeviceName;
-        frmSelect* select = frmSelect::Instance();
-        select->cmbDrivers->clear();
-        select->cmbDrivers->addItem(SampleDriver::DriverName);
-        NewDriverCollections();
-        ASSERT_TRUE(FillCollections(SampleDriver::DriverName));
+        ASSERT_TRUE(LoadSampleDriver(app.Path()));
         ApplyRangeRules();
         ReCalculationValues();
         main = frmMain::Instance();

@@ -19,6 +19,7 @@
 #include "state/Globals.h"
 #include "support/LanguageTable.h"
 #include "support/SampleDriver.h"
+#include "support/SampleDriverStart.h"
 #include "support/TempAppFolder.h"
 #include "widgets/CellGrid.h"
 #include "widgets/TabControl.h"
@@ -68,14 +69,7 @@ void WhileOpen(const std::function<void()>& open, const std::function<QWidget*()
 TEST(SampleDriverShotsHarness, DISABLED_ShowSampleDriver) {
     g_language = qEnvironmentVariable("SHOT_LANGUAGE", QStringLiteral("English"));
     TempAppFolder app;
-    SampleDriver::Install(app.Path(), g_language);
-    UseLanguage(g_language);
-    G.DeviceName = SampleDriver::DeviceName;
-    frmSelect* select = frmSelect::Instance();
-    select->cmbDrivers->clear();
-    select->cmbDrivers->addItem(SampleDriver::DriverName);
-    NewDriverCollections();
-    ASSERT_TRUE(FillCollections(SampleDriver::DriverName));
+    ASSERT_TRUE(LoadSampleDriver(app.Path(), g_language));
     ApplyRangeRules();
     ReCalculationValues();
 

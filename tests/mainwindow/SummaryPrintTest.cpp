@@ -13,6 +13,7 @@
 #include "state/Globals.h"
 #include "support/LanguageTable.h"
 #include "support/SampleDriver.h"
+#include "support/SampleDriverStart.h"
 #include "support/TempAppFolder.h"
 #include "widgets/CellGrid.h"
 
@@ -85,14 +86,7 @@ protected:
 
 TEST_F(SummaryPrint, TheSampleDriversGermanSummaryStaysInsideTheMarginsInItsColumns) {
     const QString german = QStringLiteral("German");
-    UseLanguage(german);
-    SampleDriver::Install(app.Path(), german);
-    G.DeviceName = SampleDriver::DeviceName;
-    frmSelect* select = frmSelect::Instance();
-    select->cmbDrivers->clear();
-    select->cmbDrivers->addItem(SampleDriver::DriverName);
-    NewDriverCollections();
-    ASSERT_TRUE(FillCollections(SampleDriver::DriverName));
+    ASSERT_TRUE(LoadSampleDriver(app.Path(), german));
     ApplyRangeRules();
     ReCalculationValues();
 

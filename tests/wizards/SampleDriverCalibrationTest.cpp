@@ -8,6 +8,7 @@
 #include "support/CommsLine.h"
 #include "support/LanguageTable.h"
 #include "support/SampleDriver.h"
+#include "support/SampleDriverStart.h"
 #include "support/TestDeadline.h"
 #include "wizards/frmCalibrationWizard.h"
 
@@ -28,14 +29,7 @@ using Wizard = frmCalibrationWizard;
 class SampleDriverCalibration : public CommsLine {
 protected:
     SampleDriverCalibration() {
-        UseLanguage(QStringLiteral("English"));
-        SampleDriver::Install(app.Path());
-        G.DeviceName = SampleDriver::DeviceName;
-        frmSelect* select = frmSelect::Instance();
-        select->cmbDrivers->clear();
-        select->cmbDrivers->addItem(SampleDriver::DriverName);
-        NewDriverCollections();
-        EXPECT_TRUE(FillCollections(SampleDriver::DriverName));
+        EXPECT_TRUE(LoadSampleDriver(app.Path()));
         SampleDriver::AnswerDefaults(device);
         m_help = SetHelpOpener([](const QString&, const QString&) {});
     }
