@@ -16,9 +16,13 @@ void MakeZip(const QString& path, const std::vector<ZipItem>& items) {
         if (item.Type == ZipItem::Folder) {
             index = zip_dir_add(z, name.constData(), ZIP_FL_ENC_UTF_8);
         } else {
-            auto* copy = static_cast<char*>(malloc(size_t(std::max<qsizetype>(1, item.Data.size()))));
-            memcpy(copy, item.Data.constData(), size_t(item.Data.size()));
-            zip_source_t* src = zip_source_buffer(z, copy, zip_uint64_t(item.Data.size()), 1);
+            // libzip frees the copy with the source; an empty entry has no bytes to hand over.
+            char* copy = nullptr;
+            if (!item.Data.isEmpty()) {
+                copy = static_cast<char*>(malloc(size_t(item.Data.size())));
+                memcpy(copy, item.Data.constData(), size_t(item.Data.size()));
+            }
+            zip_source_t* src = zip_source_buffer(z, copy, zip_uint64_t(item.Data.size()), copy ? 1 : 0);
             index = zip_file_add(z, name.constData(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
             if (index < 0) zip_source_free(src);
         }
