@@ -182,6 +182,9 @@ void ReadDeviceRecipe(TransferProgress* progress) {
                 if (wizard && G.ReadRecipeIndex == 0) wizard->SetStatusText(LanguageText("RR17"));
             });
             G.RecipeReadOK = false;
+            // A device that answered the probe may have switched all the same: never leave it on
+            // Modbus while the settings say otherwise.
+            if (switched) Step([] { ReturnToAscii(); });
             return;
         }
     }

@@ -8,7 +8,8 @@ class TransferProgress;
 // count 1), and writes each step into the diagnostics log. A character-protocol device is
 // switched to Modbus for the read (200 ms after each frame) and back afterwards. With
 // LoopBackBeforeTransfer on, a device that fails the loop-back test stops the read before any
-// request: "RR17" on the wizard, RecipeReadOK false, nothing in the recipe changed.
+// request: "RR17" on the wizard, RecipeReadOK false, nothing in the recipe changed, and a device
+// that the read switched is given back to the character protocol as at the end of a read.
 //
 // After the reading: the first item at register 132 shows "Ascii" and holds 22337 when the
 // device was switched, else "Modbus" and 7881; a switched device gets 22337 written to register

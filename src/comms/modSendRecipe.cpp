@@ -99,7 +99,7 @@ QString LineSettingsText(const QString& baud, const QString& parity) {
 // One write of an item's value; true on a good reply. An item without a register address
 // (outside 0..65535) is not written, nor a register value that no register holds (*detail then
 // says which value).
-bool Write(const clsRecipe& item, QString* detail) {
+bool WriteValue(const clsRecipe& item, QString* detail) {
     if (item.ParameterAddress < 0 || item.ParameterAddress > 0xFFFF) return false;
     if (item.Word != 0) {
         const int32_t value = Numbers::WholeNumber32(item.Value);
@@ -133,6 +133,7 @@ private:
         if (m_switched) ReturnToAscii();
     }
     void SendItem(const clsRecipe& item);
+    void Write(const clsRecipe& item);
     void Follow(const clsRecipe& item);
     // Counts a write that failed; its red line names the item (detail, when given, in place of
     // the plain line).
@@ -153,9 +154,16 @@ private:
 
 void Send::SendItem(const clsRecipe& item) {
     if (item.CommsCategory == 0 || item.ReadOnly != 0) return;
+    // The protocol waits for the end: written in its turn, it would switch the device away before
+    // the items after it were heard.
+    if (item.ParameterAddress == TarkelAscii::ProtocolRegister) return;
+    Write(item);
+}
+
+void Send::Write(const clsRecipe& item) {
     Log(QStringLiteral("Sending Parameter ") + item.ParameterName, LogColour::Purple);
     QString detail;
-    if (Write(item, &detail))
+    if (WriteValue(item, &detail))
         ++m_sent;
     else
         Failed(item, detail);
@@ -242,11 +250,7 @@ void Send::Run() {
     // The protocol last, so that the device changes it only when everything else is in.
     for (const clsRecipe& item : recipe) {
         if (item.ParameterAddress != TarkelAscii::ProtocolRegister) continue;
-        QString detail;
-        if (Write(item, &detail))
-            ++m_sent;
-        else
-            Failed(item, detail);
+        Write(item);
         break;
     }
 

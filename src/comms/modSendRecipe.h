@@ -31,9 +31,9 @@ struct PropertiesSettings {
 PropertiesSettings CurrentPropertiesSettings();
 
 // Writes every recipe item that is transferred with the device and not read-only, one Modbus
-// request each, in recipe order: a register (Word set) with function 6 and its Value as a whole
-// number (halves to the even neighbour), a coil with function 5 and 0xFF00 when Value is exactly
-// 1, else 0. Slave DeviceAddress, register ParameterAddress.
+// request each, in recipe order, but for the protocol register (see below): a register (Word set) with
+// function 6 and its Value as a whole number (halves to the even neighbour), a coil with function 5 and
+// 0xFF00 when Value is exactly 1, else 0. Slave DeviceAddress, register ParameterAddress.
 //
 // Before anything goes out the diagnostics log is emptied and the values the send will follow
 // are checked: the ScreenText of every item at 2400 must be an address 1..255, at 2401 "None",
@@ -45,10 +45,10 @@ PropertiesSettings CurrentPropertiesSettings();
 // wizard); the option types are checked (AutoOptionDetect), and a refusal stops the send. In the
 // loop each item at 2400, 2401 or 2402, written or not, is followed once its turn is over: later
 // writes go to its address, or on the line with its parity or baud rate (8 data bits, 1 stop
-// bit). The first item at 132 is written once more after all the others, whatever its flags, so
-// that the device changes protocol only at the end. Afterwards the line settings and the address
-// go back to the communication properties' (CommBaudRate, the parity CommParity names, "Even"
-// for the character protocol, and DeviceAddress as they stood before the loop), and a switched
+// bit). Items at 132 are passed over in the loop; the first of them is written once, after all
+// the others, whatever its flags, so that the device changes protocol only at the end. Afterwards the line
+// settings and the address go back to the communication properties' (CommBaudRate, the parity CommParity
+// names, "Even" for the character protocol, and DeviceAddress as they stood before the loop), and a switched
 // device's return to the character protocol is confirmed. CommBaudRate and CommParity never
 // change.
 //

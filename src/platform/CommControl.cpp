@@ -166,9 +166,20 @@ int32_t CommControl::InBufferCount() const {
     return m_port->isOpen() ? int32_t(m_port->bytesAvailable()) : 0;
 }
 
+void CommControl::FollowPortName() {
+    if (!m_port->isOpen()) return;
+    const QString path = ComPortPath(m_commPort);
+    if (path.isEmpty()) return; // nothing under the number now: the open port is all there is
+    const QString device = QFileInfo(path).canonicalFilePath();
+    if ((device.isEmpty() ? path : device) == m_devicePath) return;
+    SetPortOpen(false);
+    SetPortOpen(true);
+}
+
 void CommControl::Output(const QString& text) {
     if (!PortOpen())
         Raise(CommErr::PortNotOpen, QStringLiteral("Operation valid only when the port is open"));
+    FollowPortName();
     m_port->write(text.toLatin1());
     m_port->flush(); // hand it to the driver now rather than at the next event
 }

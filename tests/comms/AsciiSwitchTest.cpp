@@ -184,6 +184,26 @@ TEST_F(AsciiSwitch, ProbeTakesOnlyTheWholeReplyForItsAddress) {
     EXPECT_EQ(Control()->Settings(), QStringLiteral("4800,E,7,1"));
 }
 
+// COM1 came to name another device while the control held the port it opened at start (a link
+// made, an adapter plugged in): the character frames go where the Modbus frames go.
+TEST_F(AsciiSwitch, AfterCom1NamesAnotherDeviceTheFramesOfBothProtocolsGoToIt) {
+    TestDevice before(12, Protocol::Ascii);
+    before.LinkAsPort(1);
+    Control()->SetSettings(AsciiLineSettings());
+    Control()->SetPortOpen(true);
+    device.LinkAsPort(1);
+    device.SetRegister(200, 55);
+    Comm.AsciiDeviceDetected = true;
+
+    EXPECT_TRUE(SwitchAsciiToModbus(TarkelAscii::ReadChangeWaitMs));
+    EXPECT_EQ(SendModBusString(3, 12, 200, 1, QStringLiteral("Dummyparameter")), ModbusStatus::Good);
+
+    EXPECT_TRUE(before.Frames().empty());
+    EXPECT_EQ(device.Frames(),
+              (std::vector<QByteArray>{"L12??*", "L12b#78810*", "L12bI*", Request(12, 3, 200, 1)}));
+    EXPECT_EQ(before.CurrentProtocol(), Protocol::Ascii);
+}
+
 TEST_F(AsciiSwitch, ProbeOnAClosedPortRaisesTheControlsError) {
     AppError error(0, {}, {});
     EXPECT_FALSE(ErrorTrap(

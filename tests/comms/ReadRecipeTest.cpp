@@ -227,6 +227,37 @@ TEST_F(ReadMemoryRecipe, FailedLoopBackStopsBeforeAnyRequest) {
     EXPECT_FALSE(progress->barShown);
 }
 
+TEST_F(ReadMemoryRecipe, AFailedLoopBackGivesASwitchedDeviceBackAndLeavesTheRecipe) {
+    CharacterProtocolDevice(12, 4800);
+    G.LoopBackBeforeTransfer = true;
+    device.SetFault(8, 0, Fault::Exception(1));
+    clsRecipe& protocol = ProtocolItem("Protocol", 22337);
+    protocol.ScreenText = QStringLiteral("Ascii");
+    clsRecipe& setpoint = Item("Setpoint1", 200, 7);
+    device.SetRegister(200, 99);
+
+    ReadDeviceRecipe(progress);
+
+    EXPECT_FALSE(G.RecipeReadOK);
+    EXPECT_EQ(device.Frames(),
+              (std::vector<QByteArray>{"L12??*", "L12b#78810*", "L12bI*", Request(12, 8, 0, 0),
+                                       Request(12, 6, 132, 22337), "L12??*"}));
+    EXPECT_EQ(device.CurrentProtocol(), Protocol::Ascii);
+    EXPECT_EQ(Control()->Settings(), QStringLiteral("4800,E,7,1"));
+    EXPECT_EQ(setpoint.Value, 7);
+    EXPECT_EQ(protocol.Value, 22337);
+    const std::vector<LogLine> lines = LogLines();
+    const auto has = [&](const LogLine& line) {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    };
+    EXPECT_TRUE(has({QStringLiteral("<time>: Loop Back Failed...Stopped Reading Recipe : SEND LOOPBACK"),
+                     LogColour::Red}));
+    EXPECT_TRUE(has(Blue("Changing Back To Tarkel ASCII")));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), Blue("Successfully changed to Tarkel ASCII"));
+    EXPECT_EQ(progress->statusTexts, QStringList{QStringLiteral("No loop-back")});
+}
+
 TEST_F(ReadMemoryRecipe, CancelDuringTheReadingEndsItAfterTheRequestUnderWay) {
     for (const bool wizardDestroyed : {false, true}) {
         SCOPED_TRACE(wizardDestroyed ? "wizard destroyed" : "wizard closed");

@@ -8,7 +8,9 @@
 #include "comms/modFile.h"
 #include "comms/modReadRecipe.h"
 #include "comms/modSendRecipe.h"
+#include "comms/modTarkelAscii.h"
 #include "model/modBitWiseRows.h"
+#include "platform/CommControl.h"
 #include "rules/modKnockOn.h"
 #include "state/Drivers.h"
 #include "state/Globals.h"
@@ -19,6 +21,7 @@
 
 #include <QSet>
 #include <QTextDocument>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -173,7 +176,7 @@ TEST_F(SampleDriverLine, ReadEditAndSendWalkTheWholeDriverOverTheLine) {
     EXPECT_TRUE(RedLines().empty());
     EXPECT_TRUE(answers.Shown().empty());
     EXPECT_TRUE(
-        DiagnosticsLog()->toPlainText().contains(QStringLiteral("Parameters Sent : 43   Failed : 0")));
+        DiagnosticsLog()->toPlainText().contains(QStringLiteral("Parameters Sent : 42   Failed : 0")));
     QSet<int> registersWritten;
     QSet<int> bitsWritten;
     QByteArray last;
@@ -199,4 +202,38 @@ TEST_F(SampleDriverLine, ReadEditAndSendWalkTheWholeDriverOverTheLine) {
     }
     EXPECT_EQ(*device.Register(10), 1505);
     EXPECT_EQ(*device.Register(41), 10);
+}
+
+// A controller that speaks the character protocol is read and sent back as it comes: the read
+// leaves "Ascii" in the protocol item, which the driver lists before the address and the line
+// settings; the send must still be heard whole, and the device end on the character protocol.
+TEST_F(SampleDriverLine, ACharacterProtocolDeviceIsReadAndSentWithEveryWriteHeard) {
+    ASSERT_TRUE(Load(QStringLiteral("English")));
+    SampleDriver::AnswerDefaults(device);
+    CharacterProtocolDevice(1, 19200);
+    G.CommParity = QStringLiteral("E");
+    Control()->SetSettings(AsciiLineSettings());
+
+    ReadDeviceRecipe(progress);
+
+    EXPECT_TRUE(G.RecipeReadOK);
+    EXPECT_TRUE(RedLines().empty());
+    EXPECT_EQ(Item("Comms_Protocol").Value, 22337);
+    ASSERT_EQ(device.CurrentProtocol(), TestDevice::Protocol::Ascii);
+
+    device.ClearFrames();
+    SendDeviceRecipe(progress);
+
+    EXPECT_TRUE(RedLines().empty());
+    EXPECT_TRUE(
+        DiagnosticsLog()->toPlainText().contains(QStringLiteral("Parameters Sent : 42   Failed : 0")));
+    std::vector<QByteArray> writes;
+    for (const QByteArray& f : device.Frames())
+        if (f.size() == 8 && (f[1] == 5 || f[1] == 6)) writes.push_back(f);
+    ASSERT_FALSE(writes.empty());
+    EXPECT_EQ(writes.back(), Request(1, 6, 132, 22337));
+    EXPECT_EQ(std::count(writes.begin(), writes.end(), writes.back()), 1);
+    EXPECT_EQ(device.CurrentProtocol(), TestDevice::Protocol::Ascii);
+    EXPECT_TRUE(
+        DiagnosticsLog()->toPlainText().contains(QStringLiteral("Successfully changed to Tarkel ASCII")));
 }

@@ -97,7 +97,7 @@ TEST_F(SendRecipe, WritesEachTransferredWritableItemInOrderAndTheProtocolLast) {
     EXPECT_EQ(device.Frames(),
               (std::vector<QByteArray>{Request(1, 8, 0, 0), Request(1, 5, 10, 0xFF00), Request(1, 5, 11, 0),
                                        Request(1, 5, 12, 0), Request(1, 6, 200, 2), Request(1, 6, 201, 4),
-                                       protocol, protocol}));
+                                       protocol}));
     EXPECT_EQ(device.Bit(10), true);
     EXPECT_EQ(device.Bit(11), false);
     EXPECT_EQ(device.Bit(12), false);
@@ -125,8 +125,7 @@ TEST_F(SendRecipe, WritesEachTransferredWritableItemInOrderAndTheProtocolLast) {
                                  echo(Request(1, 6, 201, 4)),
                                  sending("Protocol"),
                                  echo(protocol),
-                                 echo(protocol),
-                                 {Blue("Parameters Sent : 7   Failed : 0"),
+                                 {Blue("Parameters Sent : 6   Failed : 0"),
                                   Blue(" Send Recipe Operation ENDED  <date-time>")}}));
 
     EXPECT_TRUE(progress->barShown);
@@ -134,7 +133,7 @@ TEST_F(SendRecipe, WritesEachTransferredWritableItemInOrderAndTheProtocolLast) {
     EXPECT_EQ(progress->statusTexts,
               (QStringList{"[SR5] Alarm_On", "[SR5] Alarm_Two", "[SR5] Alarm_Minus", "[SR5] Setpoint",
                            "[SR5] Hysteresis", "[SR5] Locked", "[SR5] Protocol", "[SR5] Protocol_Copy",
-                           "Parameters Sent : 7   Failed : 0"}));
+                           "Parameters Sent : 6   Failed : 0"}));
     EXPECT_TRUE(responder.Records().empty());
 }
 
@@ -355,6 +354,31 @@ TEST_F(SendToCharacterDevice, SwitchesItForTheSendAndTheProtocolWrittenLastBring
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[1], Blue("Changing Tarkel ASCII to ModBus"));
     EXPECT_EQ(lines.back(), Blue("Successfully changed to Tarkel ASCII"));
+}
+
+// After a read the recipe holds 22337 at the protocol register, and drivers list that item
+// before the address and the line settings: the device must hear them all before it switches.
+TEST_F(SendToCharacterDevice, TheProtocolStandingFirstIsWrittenOnlyAfterTheAddressAndLineSettings) {
+    Item("Protocol", 132, 22337);
+    Followed("Address", 2400, "7", 7);
+    Followed("Parity", 2401, "None", 0);
+    Followed("Baud", 2402, "19200", 4);
+    Item("Setpoint", 200, 5);
+
+    SendDeviceRecipe(progress);
+
+    EXPECT_EQ(Writes(), (std::vector<QByteArray>{Request(12, 6, 2400, 7), Request(7, 6, 2401, 0),
+                                                 Request(7, 6, 2402, 4), Request(7, 6, 200, 5),
+                                                 Request(7, 6, 132, 22337)}));
+    EXPECT_EQ(device.Address(), 7);
+    EXPECT_EQ(device.Register(2401), 0);
+    EXPECT_EQ(device.Register(2402), 4);
+    EXPECT_EQ(device.Register(200), 5);
+    EXPECT_EQ(device.CurrentProtocol(), Protocol::Ascii);
+    EXPECT_TRUE(RedLines().empty());
+    const std::vector<LogLine> lines = LogLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), Blue("Parameters Sent : 5   Failed : 0")), lines.end());
+    EXPECT_EQ(progress->statusTexts.last(), QStringLiteral("Parameters Sent : 5   Failed : 0"));
 }
 
 TEST_F(SendToCharacterDevice, AStopBeforeTheLoopGivesTheSwitchedDeviceBack) {
