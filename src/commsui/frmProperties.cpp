@@ -227,6 +227,12 @@ void frmProperties::cboProtocol_Click() {
 
 void frmProperties::cmdOK_Click() {
     ErrorTrap(QStringLiteral("ErrPropertiesOKClickHandler"), [&] {
+        // No port to choose: the settings are not wrong, the machine has no serial port. Said
+        // as everything else that needs a port says it.
+        if (cboPort->count() == 0) {
+            MsgBox(Caption("PV375"), vbExclamation);
+            return;
+        }
         // Every choice first (-1 where one does not read).
         const QString portText = cboPort->currentText();
         const int port = cboPort->currentIndex() >= 0 && portText.startsWith(QLatin1String("Com"))

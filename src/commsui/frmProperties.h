@@ -39,9 +39,11 @@ public:
     // (left unselected when the list lacks it).
     void cboProtocol_Click();
 
-    // Checks every choice first; any that does not read (nothing selected, not a number, a
-    // speed or settings the control refuses, a port that does not open) shows "COMM15" and
-    // changes nothing. Otherwise applies all of them and closes.
+    // With no port in the list (the machine has none) says that no serial port could be opened
+    // ("PV375") and changes nothing. Otherwise checks every choice first; any that does not read
+    // (nothing selected, not a number, a speed or settings the control refuses) shows "COMM15",
+    // and a chosen port that does not open is named with the reason ("PV170"); nothing changes.
+    // Otherwise applies all of them and closes.
     void cmdOK_Click();
     // Cancel, Esc and the close box: ProtocolName and DeviceAddress go back to what they were
     // when the dialog opened, and the dialog closes.

@@ -355,10 +355,6 @@ QByteArray ReadFileBytes(const QString& path) {
     return bytes;
 }
 
-QDomDocument LoadDocument(const QString& path) {
-    return ParseDocument(ReadFileBytes(path), path);
-}
-
 QString QuotedValue(const QString& text) {
     if (text.size() <= MaxQuotedChars) return text;
     return text.left(MaxQuotedChars) + QStringLiteral("...");
@@ -888,17 +884,6 @@ QDomDocument Outline(const Contents& contents) {
     document.appendChild(document.createComment(EncodeComment(contents.Comment)));
     document.appendChild(document.createElement(contents.RootName));
     return document;
-}
-
-QDomDocument ParseDocument(const QByteArray& bytes, const QString& fileName) {
-    Read(bytes, collRecipe(), fileName); // the checks
-    QDomDocument document;
-    document.setContent(bytes);
-    return document;
-}
-
-Contents ReadContents(const QDomDocument& document, const collRecipe& recipe) {
-    return ReadBytes(DocumentBytes(document), recipe, QString(), 0);
 }
 
 QStringList Apply(const Contents& contents, collRecipe& recipe, QString& engineeringUnits) {

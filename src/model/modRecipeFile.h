@@ -130,10 +130,6 @@ constexpr int MaxQuotedChars = 80;
 // on it. Failures name the file and the reason.
 QByteArray ReadFileBytes(const QString& path);
 
-// The document tree of a file's bytes, or of the file at path, under the checks above.
-QDomDocument ParseDocument(const QByteArray& bytes, const QString& fileName = {});
-QDomDocument LoadDocument(const QString& path);
-
 // The value cut to MaxQuotedChars characters, "..." marking a cut.
 QString QuotedValue(const QString& text);
 
@@ -191,9 +187,6 @@ std::optional<int32_t> WholeNumberOf(const QString& text);
 // parameter (its identifier compared without regard to case), whose item is then Unreadable.
 Contents Read(const QByteArray& bytes, const collRecipe& recipe, const QString& fileName = {});
 Contents ReadFile(const QString& path, const collRecipe& recipe);
-
-// The same for a document tree, read from its bytes.
-Contents ReadContents(const QDomDocument& document, const collRecipe& recipe);
 
 // A document of what was read of the file's outline: its comment and its root, empty.
 QDomDocument Outline(const Contents& contents);

@@ -52,6 +52,15 @@ bool WriteAll(int fd, const char* p, qint64 left) {
     return true;
 }
 
+// What stands at a name that is not a plain file, worded as the system words its reasons.
+QString NotAPlainFile(mode_t mode) {
+    if (S_ISDIR(mode)) return SystemErrorText(EISDIR);
+    if (S_ISFIFO(mode)) return QStringLiteral("Is a FIFO");
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return QStringLiteral("Is a device file");
+    if (S_ISSOCK(mode)) return QStringLiteral("Is a socket");
+    return QStringLiteral("Is not a plain file");
+}
+
 } // namespace
 
 bool Write(const QString& path, const QByteArray& bytes, QString* error, Link link) {
@@ -69,9 +78,12 @@ Stream::~Stream() {
 }
 
 bool Stream::Fail(int errorNumber, const QString& where) {
+    return Fail(SystemErrorText(errorNumber), where);
+}
+
+bool Stream::Fail(const QString& reason, const QString& where) {
     m_failed = true;
-    setErrorString(where.isEmpty() ? SystemErrorText(errorNumber)
-                                   : SystemErrorText(errorNumber) + QStringLiteral(": ") + where);
+    setErrorString(where.isEmpty() ? reason : reason + QStringLiteral(": ") + where);
     return false;
 }
 
@@ -124,8 +136,10 @@ bool Stream::open(OpenMode mode) {
     struct stat st {};
     const bool exists = (m_link == Link::Follow ? ::stat(m_target.constData(), &st)
                                                 : ::lstat(m_target.constData(), &st)) == 0;
-    if (exists && (S_ISDIR(st.st_mode) || (m_link == Link::Follow && !S_ISREG(st.st_mode))))
-        return Fail(EISDIR);
+    if (exists && (S_ISDIR(st.st_mode) || (m_link == Link::Follow && !S_ISREG(st.st_mode)))) {
+        // The reason names what stands there, and where when links led there.
+        return Fail(NotAPlainFile(st.st_mode), target == m_path ? QString() : target);
+    }
     const bool keepMode = exists && S_ISREG(st.st_mode);
 
     // A name of our own beside the target, made with O_EXCL so no other file is touched.

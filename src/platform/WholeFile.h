@@ -11,7 +11,8 @@
 // - Link::Follow, a file the user chose (a save dialog): the file at the end of the link, or of a
 //   chain of links, is replaced, so the file stays where the user keeps it. A chain that ends
 //   nowhere (a link to a file that does not exist) or runs round in a loop is refused with the
-//   reason, and nothing is written;
+//   reason, and nothing is written; so is anything but a plain file at its end (a folder, a
+//   FIFO, a device file, a socket), with a reason that names what stands there;
 // - Link::Replace, a file the program names itself inside the application folder (the download's
 //   list and package, the settings database): the link itself is replaced by the new file, and
 //   whatever it named is never touched.
@@ -64,6 +65,7 @@ protected:
 
 private:
     bool Fail(int errorNumber, const QString& where = {});
+    bool Fail(const QString& reason, const QString& where = {});
     // Where a file the user chose is written: path itself, or the end of the chain of links
     // that stands there. False (with the reason) when the chain ends nowhere or loops.
     bool ResolveLinks(QString& target);

@@ -1,9 +1,10 @@
-// Every window that talks to the device, on a machine where no serial port opens: each says once,
-// in one box, that no serial port could be opened, sends nothing, and names no port. Auto Update
-// stops instead of asking again at every tick.
+// Every window that talks to the device or sets its port, on a machine where no serial port
+// opens: each says once, in one box, that no serial port could be opened, sends nothing, and names
+// no port. Auto Update stops instead of asking again at every tick.
 #include "app/frmSelect.h"
 #include "comms/PortOwner.h"
 #include "comms/modFile.h"
+#include "commsui/frmProperties.h"
 #include "commsui/frmTestConnection.h"
 #include "mainwindow/MainWindowState.h"
 #include "mainwindow/WatchGrid.h"
@@ -67,6 +68,7 @@ protected:
         frmCalibrationWizard::Unload();
         frmOperatorDisplay::Unload();
         frmTestConnection::Unload();
+        frmProperties::Unload();
         frmMain::Release();
         frmSelect::Unload();
         QCoreApplication::processEvents();
@@ -159,6 +161,19 @@ const Use kUses[] = {
              EXPECT_TRUE(w->cmdSend->isEnabled());
              QTest::mouseClick(w->cmdOK, Qt::LeftButton);
          });
+     }},
+    {"CommunicationPropertiesOK",
+     [](NoSerialPort& t) {
+         t.LoadDriver();
+         frmMain* main = frmMain::Instance();
+         NoSerialPort::Modal([main] { main->mnuCommsProperties->trigger(); },
+                             [] {
+                                 frmProperties* d = frmProperties::Instance();
+                                 EXPECT_EQ(d->cboPort->count(), 0);
+                                 QTest::mouseClick(d->cmdOK, Qt::LeftButton);
+                                 EXPECT_TRUE(d->isVisible()); // nothing to apply the settings to
+                                 QTest::mouseClick(d->cmdCancel, Qt::LeftButton);
+                             });
      }},
     {"TestConnectionLoopBack",
      [](NoSerialPort&) {

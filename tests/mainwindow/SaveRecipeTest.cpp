@@ -38,7 +38,7 @@ namespace {
 // The comment of a recipe file.
 QString CommentOf(const QString& path) {
     const collRecipe none;
-    return RecipeFile::ReadContents(RecipeFile::LoadDocument(path), none).Comment;
+    return RecipeFile::ReadFile(path, none).Comment;
 }
 
 class SaveRecipe : public ::testing::Test {

@@ -59,10 +59,6 @@ template <class F> QString DescriptionOf(F&& f) {
     return {};
 }
 
-QDomDocument Parse(const QString& xml) {
-    return RecipeFile::ParseDocument(xml.toUtf8());
-}
-
 class RecipeFileWriting : public UnderEachNumberFormat {
 protected:
     RulesFixture d;
@@ -137,9 +133,9 @@ TEST(RecipeFileComment, EveryCommentReadsBackAndTheFileStaysWellFormed) {
     for (const QString& comment : comments) {
         const QByteArray bytes =
             RecipeFile::DocumentBytes(RecipeFile::BuildDocument(*Drivers().CurrentRecipe, comment, "R"));
-        QDomDocument doc;
-        ASSERT_NO_THROW(doc = RecipeFile::ParseDocument(bytes)) << comment.toStdString();
-        EXPECT_EQ(RecipeFile::ReadContents(doc, *Drivers().CurrentRecipe).Comment, comment);
+        RecipeFile::Contents c;
+        ASSERT_NO_THROW(c = RecipeFile::Read(bytes, *Drivers().CurrentRecipe)) << comment.toStdString();
+        EXPECT_EQ(c.Comment, comment);
     }
     // A comment XML can hold as it is is written unchanged.
     EXPECT_TRUE(
@@ -256,8 +252,8 @@ TEST(RecipeFileParsing, HostileAndBrokenFilesAreRefused) {
         {"two roots", "<R/><S/>"},
     };
     for (const auto& [what, bytes] : cases)
-        EXPECT_EQ(ErrorOf([&] { RecipeFile::ParseDocument(bytes); }), Err::XmlError) << what;
-    EXPECT_EQ(ErrorOf([] { RecipeFile::LoadDocument(QDir::tempPath() + "/no/such/recipe.xml"); }),
+        EXPECT_EQ(ErrorOf([&] { RecipeFile::Read(bytes, collRecipe()); }), Err::XmlError) << what;
+    EXPECT_EQ(ErrorOf([] { RecipeFile::ReadFile(QDir::tempPath() + "/no/such/recipe.xml", collRecipe()); }),
               Err::FileNotFound);
 }
 
@@ -286,7 +282,7 @@ TEST(RecipeFileParsing, OnlyRegularFilesOfBoundedSizeAreRead) {
     for (const auto& [path, reason] : cases) {
         QElapsedTimer clock;
         clock.start();
-        const QString why = DescriptionOf([&] { RecipeFile::LoadDocument(path); });
+        const QString why = DescriptionOf([&] { RecipeFile::ReadFile(path, collRecipe()); });
         EXPECT_TRUE(why.contains(path) && why.contains(QLatin1String(reason))) << why.toStdString();
         EXPECT_LT(clock.elapsed(), 5000) << reason;
     }
@@ -296,7 +292,7 @@ TEST(RecipeFileParsing, OnlyRegularFilesOfBoundedSizeAreRead) {
         ASSERT_TRUE(f.open(QIODevice::ReadWrite));
         ASSERT_TRUE(f.resize(4096));
     }
-    EXPECT_TRUE(DescriptionOf([&] { RecipeFile::LoadDocument(huge); }).contains("not well-formed"));
+    EXPECT_TRUE(DescriptionOf([&] { RecipeFile::ReadFile(huge, collRecipe()); }).contains("not well-formed"));
 }
 
 // A file of a great many empty elements is refused, with the file and the reason, before its
@@ -327,7 +323,7 @@ protected:
         d.Parameter("Setpoint", 1);
     }
     RecipeFile::Contents Read(const QString& xml) {
-        return RecipeFile::ReadContents(Parse(xml), *Drivers().CurrentRecipe);
+        return RecipeFile::Read(xml.toUtf8(), *Drivers().CurrentRecipe);
     }
     RulesFixture d;
 };
@@ -441,13 +437,14 @@ TEST(RecipeFileEngineeringUnits, TheUnitsParameterAloneMayFailToRead) {
     d.Parameter("Setpoint", 1);
     QString units;
     // Read: its screen text becomes the units.
-    RecipeFile::Contents c = RecipeFile::ReadContents(
-        Parse("<R>" + ParamXml("Engineering_units", {{5, "degC"}}) + "</R>"), *Drivers().CurrentRecipe);
+    RecipeFile::Contents c = RecipeFile::Read(
+        ("<R>" + ParamXml("Engineering_units", {{5, "degC"}}) + "</R>").toUtf8(), *Drivers().CurrentRecipe);
     RecipeFile::Apply(c, *Drivers().CurrentRecipe, units);
     EXPECT_EQ(units, "degC");
     // Not readable: the others still read; its text and the units are emptied.
-    c = RecipeFile::ReadContents(
-        Parse("<R>" + ParamXml("ENGINEERING_UNITS", {{4, "x"}}) + ParamXml("Setpoint", {{4, "9"}}) + "</R>"),
+    c = RecipeFile::Read(
+        ("<R>" + ParamXml("ENGINEERING_UNITS", {{4, "x"}}) + ParamXml("Setpoint", {{4, "9"}}) + "</R>")
+            .toUtf8(),
         *Drivers().CurrentRecipe);
     ASSERT_FALSE(c.Items.empty());
     EXPECT_EQ(c.Items[0].State, RecipeFile::ItemState::Unreadable);
@@ -471,12 +468,13 @@ TEST(RecipeFileMissing, OnlyOption5TypeMissingNeedsNoWarning) {
         RulesFixture d;
         for (const QString& id : ids) d.Parameter(id);
         const RecipeFile::Contents c =
-            RecipeFile::ReadContents(Parse("<R>" + ParamXml("A") + "</R>"), *Drivers().CurrentRecipe);
+            RecipeFile::Read(("<R>" + ParamXml("A") + "</R>").toUtf8(), *Drivers().CurrentRecipe);
         EXPECT_EQ(RecipeFile::NeedsMissingWarning(c, *Drivers().CurrentRecipe), warn)
             << ids.join(",").toStdString();
     }
 }
 
+// The file's bytes and the document tree's bytes read back alike.
 TEST(RecipeFileRoundTrip, BlankAndEscapedTextsReadBack) {
     RulesFixture d;
     clsRecipe& p = d.Parameter("P", -7);
@@ -486,19 +484,23 @@ TEST(RecipeFileRoundTrip, BlankAndEscapedTextsReadBack) {
     p.ParameterName = "a\r\nb";
     p.HelpIndex = "x]]>y & <z>";
     p.ScreenText = QString::fromUtf8("\xF0\x9F\x98\x80 ok");
-    const QByteArray bytes =
-        RecipeFile::DocumentBytes(RecipeFile::BuildDocument(*Drivers().CurrentRecipe, "", "R"));
-    const RecipeFile::Contents c =
-        RecipeFile::ReadContents(RecipeFile::ParseDocument(bytes), *Drivers().CurrentRecipe);
-    ASSERT_FALSE(c.Items.empty());
-    const RecipeFile::FileFields& f = c.Items[0].Fields;
-    EXPECT_EQ(f.ParameterUnits, "   ");
-    EXPECT_EQ(f.ScreenHint, "\t");
-    EXPECT_EQ(f.ExpertCategory, QString(QChar(0x3000)));
-    EXPECT_EQ(f.ParameterName, "a\r\nb");
-    EXPECT_EQ(f.HelpIndex, "x]]>y & <z>");
-    EXPECT_EQ(f.ScreenText, p.ScreenText);
-    EXPECT_EQ(f.Value, -7);
+    const std::pair<const char*, QByteArray> written[] = {
+        {"file", RecipeFile::FileBytes(*Drivers().CurrentRecipe, "", "R")},
+        {"tree", RecipeFile::DocumentBytes(RecipeFile::BuildDocument(*Drivers().CurrentRecipe, "", "R"))},
+    };
+    for (const auto& [how, bytes] : written) {
+        SCOPED_TRACE(how);
+        const RecipeFile::Contents c = RecipeFile::Read(bytes, *Drivers().CurrentRecipe);
+        ASSERT_FALSE(c.Items.empty());
+        const RecipeFile::FileFields& f = c.Items[0].Fields;
+        EXPECT_EQ(f.ParameterUnits, "   ");
+        EXPECT_EQ(f.ScreenHint, "\t");
+        EXPECT_EQ(f.ExpertCategory, QString(QChar(0x3000)));
+        EXPECT_EQ(f.ParameterName, "a\r\nb");
+        EXPECT_EQ(f.HelpIndex, "x]]>y & <z>");
+        EXPECT_EQ(f.ScreenText, p.ScreenText);
+        EXPECT_EQ(f.Value, -7);
+    }
 }
 
 // Every text comes back from a file as it was written, white space of any kind and carriage

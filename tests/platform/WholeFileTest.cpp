@@ -1,6 +1,6 @@
 // Files written whole or not at all: a file the program names replaces a link planted at its
 // name and leaves what the link names untouched; a file the user chose is written through a link,
-// or a chain of them, and a chain that ends nowhere or loops is refused.
+// or a chain of them, and a chain that ends nowhere or loops, or at no plain file, is refused.
 #include "platform/WholeFile.h"
 #include "support/FileBytes.h"
 
@@ -10,9 +10,13 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cerrno>
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -185,4 +189,43 @@ TEST_F(WholeFileTest, AStreamIsPutInPlaceWholeOrNotAtAll) {
     EXPECT_FALSE(WholeFile::WriteOwn(In("folder.zip"), "x", &why));
     EXPECT_EQ(why, WholeFile::SystemErrorText(EISDIR));
     EXPECT_EQ(Files(), QStringList{"package.zip"});
+}
+
+// A chosen name where no plain file stands is refused before anything is written, and the reason
+// names what stands there (and where, when links led there) instead of calling it a folder.
+TEST_F(WholeFileTest, AChosenNameThatIsNoPlainFileIsRefusedNamingWhatStandsThere) {
+    ASSERT_EQ(::mkfifo(QFile::encodeName(In("pipe")).constData(), 0600), 0);
+    QDir().mkpath(In("folder"));
+    struct Socket {
+        int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        ~Socket() { ::close(fd); }
+    } sock;
+    ASSERT_GE(sock.fd, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray socketName = QFile::encodeName(In("socket"));
+    ASSERT_LT(size_t(socketName.size()), sizeof address.sun_path);
+    std::memcpy(address.sun_path, socketName.constData(), size_t(socketName.size()));
+    ASSERT_EQ(::bind(sock.fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_TRUE(QFile::link(In("pipe"), In("to-pipe.xml")));
+    ASSERT_TRUE(QFile::link("/dev/full", In("to-full.xml")));
+    ASSERT_TRUE(QFile::link(In("folder"), In("to-folder.xml")));
+
+    const std::pair<const char*, QString> cases[] = {
+        {"pipe", "Is a FIFO"},
+        {"socket", "Is a socket"},
+        {"folder", WholeFile::SystemErrorText(EISDIR)},
+        {"to-pipe.xml", "Is a FIFO: " + QFileInfo(In("pipe")).canonicalFilePath()},
+        {"to-full.xml", "Is a device file: /dev/full"},
+        {"to-folder.xml",
+         WholeFile::SystemErrorText(EISDIR) + ": " + QFileInfo(In("folder")).canonicalFilePath()},
+    };
+    const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
+    for (const auto& [name, reason] : cases) {
+        SCOPED_TRACE(name);
+        QString why;
+        EXPECT_FALSE(WholeFile::Write(In(name), "x", &why));
+        EXPECT_EQ(why.toStdString(), reason.toStdString());
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System), before);
 }

@@ -19,7 +19,7 @@ namespace {
 
 QString CommentOf(const QString& path) {
     const collRecipe none;
-    return RecipeFile::ReadContents(RecipeFile::LoadDocument(path), none).Comment;
+    return RecipeFile::ReadFile(path, none).Comment;
 }
 
 class RecipeSave : public ::testing::Test {
