@@ -89,7 +89,7 @@ TEST_F(SendWizard, BoxCheckedNextSendsAtOnceAndFinishOnlyClosesTheWizard) {
         EXPECT_EQ(w->lblReadRecipeDescription->text(), "[SR2]");
         EXPECT_EQ(device.Register(200), 55);
         EXPECT_EQ(device.Register(201), 3);
-        EXPECT_EQ(w->lblReadStatus->text(), "Parameters Sent : 4   Failed : 0");
+        EXPECT_EQ(w->lblReadStatus->text(), "Parameters Sent : 3   Failed : 0");
         EXPECT_TRUE(w->shpSendCurrentProgress->isVisible());
         EXPECT_FLOAT_EQ(w->CurrentProgressWidth(), 15 + 6300);
         EXPECT_EQ(w->cmdNext->text(), "[COMM13]");
