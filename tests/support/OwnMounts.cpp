@@ -1,4 +1,5 @@
 #include "support/OwnMounts.h"
+#include "support/TestDeadline.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -22,6 +23,10 @@ Mounts RunWithOwnMounts(QString* why) {
         child.setProcessEnvironment(environment);
         child.setProcessChannelMode(QProcess::MergedChannels);
         child.start("unshare", options + QStringList{"--", QCoreApplication::applicationFilePath(), filter});
+        if (!child.waitForStarted(TestDeadline::MsLeft())) {
+            *why += QStringLiteral("unshare cannot be started: ") + child.errorString() + QLatin1Char('\n');
+            continue;
+        }
         if (!child.waitForFinished(240000)) {
             child.kill();
             child.waitForFinished();
