@@ -41,7 +41,9 @@ void SetDisplaySwitcher(std::function<int(int, int)> switcher);
 // running program holds it.
 bool TakeInstanceLock();
 void ReleaseInstanceLock();
-// The lock file (in the runtime folder); tests use a folder of their own.
+// The lock file (in the runtime folder); tests use a folder of their own. An instance started with
+// another runtime folder (another login, su, a remote shell) does not see it: what an instance
+// works in inside the application folder is locked apart (ZipPackage::FolderLock).
 QString InstanceLockPath();
 void SetInstanceLockPath(const QString& path);
 

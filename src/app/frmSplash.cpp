@@ -142,8 +142,8 @@ void frmSplash::Form_Load() {
             MsgBox(G.LanguageTexts.Item(QStringLiteral("MA12")), vbOKOnly | vbInformation);
             StartUp::End(0);
         }
-        // What a driver install or deletion stopped before its end left (this program alone runs
-        // now, so none is in use).
+        // What a driver install or deletion stopped before its end left; one that another instance
+        // (whatever its runtime folder, so its instance lock) is working in is passed over.
         DriverPackages::RemoveLeftovers();
 
         ShowTexts();

@@ -73,7 +73,8 @@ QString DeletingPath(const QString& driverFolder) {
 }
 
 bool IsLeftoverName(const QString& folderName) {
-    static const QRegularExpression deleting(QStringLiteral("^\\.deleting-[0-9a-f]{32}$"));
+    static const QRegularExpression deleting(
+        QRegularExpression::anchoredPattern(QStringLiteral("\\.deleting-[0-9a-f]{32}")));
     return ZipPackage::IsInstallFolderName(folderName) || deleting.match(folderName).hasMatch();
 }
 
@@ -87,7 +88,11 @@ QStringList RemoveLeftovers() {
         for (const QString& name : names) {
             if (!IsLeftoverName(name)) continue;
             const QString path = folder + QLatin1Char('/') + name;
-            if (ZipPackage::RemoveTree(path) || SaidLeftovers.contains(path)) continue;
+            // One that a running install or deletion works in (of this program or another
+            // instance, whatever its runtime folder) is passed over.
+            if (ZipPackage::RemoveLeftover(path) != ZipPackage::Leftover::Stays ||
+                SaidLeftovers.contains(path))
+                continue;
             SaidLeftovers.insert(path);
             left << path;
             AddTextToBox(DiagnosticsLog(),

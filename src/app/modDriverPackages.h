@@ -35,13 +35,16 @@ void InstallPackage(const QString& zipPath, const PackageName& name);
 QString DeletingPath(const QString& driverFolder);
 
 // Whether a folder name in a language folder is one that an install (ZipPackage) or a deletion
-// gives its folders while it runs: what such a folder holds is no driver.
+// gives its folders while it runs, exactly (nothing after it, not even a line feed): what such a
+// folder holds is no driver.
 bool IsLeftoverName(const QString& folderName);
 
 // Removes the folders that installs and deletions stopped before their end (the program killed)
 // left in the language folders, with all they hold; links inside are removed, never followed.
-// A folder that cannot be removed stays; the diagnostics log says so once per run (its path is
-// then given back, for that first time only).
+// One that a running install or deletion marks (ZipPackage::FolderLock), of this or another
+// instance, is passed over. A folder that cannot be removed (one that holds a mount point among
+// them) stays; the diagnostics log says so once per run (its path is then given back, for that
+// first time only).
 QStringList RemoveLeftovers();
 
 // Rewrites the settings database's DeviceDrivers table with these rows (four texts each) in one

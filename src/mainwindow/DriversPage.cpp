@@ -12,6 +12,7 @@
 #include "platform/AppFolder.h"
 #include "platform/Display.h"
 #include "platform/MsgBox.h"
+#include "platform/ZipPackage.h"
 #include "state/Globals.h"
 #include "widgets/CellGrid.h"
 #include "widgets/CommonDialog.h"
@@ -201,8 +202,8 @@ void DriversPage::cmdAdd_Click() {
             MsgBox(Caption("DD7"), vbOKOnly);
             return;
         }
-        if (QFileInfo(DriverPackages::TargetFolder(*name)).isDir() &&
-            MsgBox(Caption("DD8"), vbOKCancel, Caption("DD8")) == vbCancel)
+        const QString target = DriverPackages::TargetFolder(*name);
+        if (QFileInfo(target).isDir() && MsgBox(Caption("DD8"), vbOKCancel, Caption("DD8")) == vbCancel)
             return;
         // Panel 1 says that the driver is being installed while the package is unpacked, then what
         // became of it.
@@ -210,6 +211,13 @@ void DriversPage::cmdAdd_Click() {
             m_main.sbarMain->Panels(1).SetText(Caption("SBAR22") + QLatin1Char(' ') + name->Prefix +
                                                QLatin1Char(' ') + Caption(key));
         };
+        // A driver folder that holds another file system is left as it is, and the box says why.
+        if (const QString mount = ZipPackage::MountPointIn(target); !mount.isEmpty()) {
+            LogRed(Caption("PV384").arg(mount));
+            driverStatus("PV333");
+            MsgBox(Caption("PV384").arg(mount), vbExclamation);
+            return;
+        }
         driverStatus("SBAR23");
         DriverPackages::RemoveLeftovers();
         try {
@@ -224,7 +232,7 @@ void DriversPage::cmdAdd_Click() {
         driverStatus("PV332");
         dirDrivers->Refresh();
         LoadViewDriverManagement();
-        const QString installed = QFileInfo(DriverPackages::TargetFolder(*name)).canonicalFilePath();
+        const QString installed = QFileInfo(target).canonicalFilePath();
         for (int row = 1; row < DriverRowFolders.size() && row < flxDrivers->Rows(); ++row)
             if (!DriverRowFolders[row].isEmpty() &&
                 QFileInfo(DriverRowFolders[row]).canonicalFilePath() == installed) {
@@ -259,8 +267,18 @@ void DriversPage::cmdDelete_Click() {
     const QString folderName = QFileInfo(folder).fileName();
     const QString driverName = DriverFolders::DriverNameOf(folderName).value_or(folderName);
     DriverPackages::RemoveLeftovers();
+    // A folder that holds another file system is left whole: its removal would empty that one.
+    if (const QString mount = ZipPackage::MountPointIn(folder); !mount.isEmpty()) {
+        LogRed(Caption("PV385").arg(mount));
+        MsgBox(Caption("PV385").arg(mount), vbExclamation);
+        return;
+    }
+    // Marked before it is renamed (the mark goes with it), so that no other instance takes the
+    // renamed folder for a leftover; one that an install works in stays.
+    const ZipPackage::FolderLock mark(folder);
     const QString doomed = DriverPackages::DeletingPath(folder);
-    if (QFileInfo(folder).isSymLink() || !QFileInfo(folder).isDir() || !QDir().rename(folder, doomed)) {
+    if (QFileInfo(folder).isSymLink() || !QFileInfo(folder).isDir() ||
+        mark.Status() == ZipPackage::FolderLock::State::InUse || !QDir().rename(folder, doomed)) {
         LogRed(Caption("PV180") + QLatin1Char(' ') + folder);
         MsgBox(Caption("PV180") + QStringLiteral("\r\n") + folder, vbExclamation);
         return;

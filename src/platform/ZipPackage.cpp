@@ -14,10 +14,12 @@
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
-#include <filesystem>
 #include <memory>
+#include <optional>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <system_error>
 #include <unistd.h>
 #include <vector>
@@ -60,6 +62,12 @@ struct Entry {
     int64_t Size = 0;       // as the package's header states
     bool SizeKnown = false; // whether it states one
 };
+
+// Whether a package file bears the name of a driver database, which the driver loader opens
+// with SQLite: such a file has to be one.
+bool IsDatabaseName(const QString& path) {
+    return path.endsWith(QLatin1String(".sqlite"), Qt::CaseInsensitive);
+}
 
 // Checks every entry and gives the ones to unpack.
 std::vector<Entry> Check(zip_t* z, const QString& topFolder, const Limits& limits, QStringList* names) {
@@ -126,6 +134,12 @@ std::vector<Entry> Check(zip_t* z, const QString& topFolder, const Limits& limit
                 continue;
             }
         }
+        // A folder bearing a driver database's name would leave the driver loader without its
+        // database: it is refused as a file so named that is no database is.
+        for (qsizetype k = 0; k < parts.size() - (isDir ? 0 : 1); ++k)
+            if (IsDatabaseName(parts[k]))
+                Fail(QStringLiteral("The file %1 of the package is not a database: it is a folder")
+                         .arg(QStringList(parts.mid(0, k + 1)).join(QLatin1Char('/'))));
         entries.push_back(Entry{zip_uint64_t(i), parts.join(QLatin1Char('/')), isDir, size,
                                 (st.valid & ZIP_STAT_SIZE) != 0});
         if (names) *names << parts.join(QLatin1Char('/')) + (isDir ? QStringLiteral("/") : QString());
@@ -179,12 +193,6 @@ void WriteAll(int fd, const char* data, size_t size, const QString& shown) {
 // The first bytes of every SQLite database file.
 constexpr char SqliteHeader[] = "SQLite format 3";
 constexpr size_t SqliteHeaderSize = sizeof SqliteHeader; // with its closing zero byte
-
-// Whether a package file bears the name of a driver database, which the driver loader opens
-// with SQLite: such a file has to be one.
-bool IsDatabaseName(const QString& path) {
-    return path.endsWith(QLatin1String(".sqlite"), Qt::CaseInsensitive);
-}
 
 // Writes one file entry as the new file `dest`, counting the bytes written
 // against the size the entry's header states and against the limits: a chunk
@@ -513,6 +521,164 @@ void Flush(const QString& folder) {
         Fail(QStringLiteral("The folder %1 cannot be written to the disk: %2").arg(folder, Reason(errno)));
 }
 
+// What a test watches (SetWorkWatcher).
+std::function<void(const QString&)>& Watcher() {
+    static std::function<void(const QString&)> watcher;
+    return watcher;
+}
+
+void Watch(const QString& folder) {
+    if (Watcher()) Watcher()(folder);
+}
+
+// What statx tells of a file or folder, links not followed and no automount set off.
+struct Identity {
+    dev_t Dev = 0;
+    ino_t Ino = 0;
+    mode_t Mode = 0;
+    bool MountRoot = false; // the root of a mount, where the kernel tells
+};
+
+// Of `name` in the open folder `dirfd`, or of `dirfd` itself when `name` is empty.
+bool Identify(int dirfd, const char* name, Identity& id) {
+    struct statx x;
+    const int flags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | (*name ? 0 : AT_EMPTY_PATH);
+    if (::statx(dirfd, name, flags, STATX_TYPE | STATX_MODE | STATX_INO, &x) != 0) return false;
+    id.Dev = makedev(x.stx_dev_major, x.stx_dev_minor);
+    id.Ino = x.stx_ino;
+    id.Mode = x.stx_mode;
+    id.MountRoot =
+        (x.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (x.stx_attributes & STATX_ATTR_MOUNT_ROOT);
+    return true;
+}
+
+// Whether a folder inside a tree on the device `dev` is a mount point: the root of a mount (a bind
+// mount of the same file system included), or on another device.
+bool IsMountPoint(const Identity& folder, dev_t dev) {
+    return folder.MountRoot || folder.Dev != dev;
+}
+
+// The names an open folder holds, "." and ".." left out; false when it cannot be read whole.
+bool Names(int dirfd, std::vector<std::string>& names) {
+    const int copy = ::fcntl(dirfd, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0) return false;
+    std::unique_ptr<DIR, int (*)(DIR*)> listing(::fdopendir(copy), ::closedir);
+    if (!listing) {
+        ::close(copy);
+        return false;
+    }
+    ::rewinddir(listing.get());
+    for (;;) {
+        errno = 0;
+        const dirent* e = ::readdir(listing.get());
+        if (!e) return errno == 0;
+        const std::string name(e->d_name);
+        if (name != "." && name != "..") names.push_back(name);
+    }
+}
+
+// The mount points the kernel lists for this process, as paths.
+QStringList MountPoints() {
+    QFile file(QStringLiteral("/proc/self/mountinfo"));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    QStringList points;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.size() < 5) continue;
+        // Blanks, tabs, line feeds and backslashes in the path are written as \ and three octal
+        // digits.
+        const QByteArray& field = fields[4];
+        QByteArray point;
+        for (qsizetype i = 0; i < field.size(); ++i) {
+            if (field[i] == '\\' && i + 3 < field.size()) {
+                bool ok = false;
+                const int code = field.mid(i + 1, 3).toInt(&ok, 8);
+                if (ok) {
+                    point += char(code);
+                    i += 3;
+                    continue;
+                }
+            }
+            point += field[i];
+        }
+        points << QFile::decodeName(point);
+    }
+    return points;
+}
+
+// The first mount point below the open folder `dirfd` (shown as `shown`) on the device `dev`.
+QString MountPointBelow(int dirfd, const QString& shown, dev_t dev) {
+    std::vector<std::string> names;
+    Names(dirfd, names);
+    for (const std::string& name : names) {
+        Identity id;
+        if (!Identify(dirfd, name.c_str(), id) || !S_ISDIR(id.Mode)) continue;
+        const QString path = shown + QLatin1Char('/') + QFile::decodeName(QByteArray::fromStdString(name));
+        if (IsMountPoint(id, dev)) return path;
+        Fd sub(::openat(dirfd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        Identity opened;
+        if (sub.fd < 0 || !Identify(sub.fd, "", opened)) continue;
+        if (opened.Ino != id.Ino || IsMountPoint(opened, dev)) return path; // mounted meanwhile
+        const QString below = MountPointBelow(sub.fd, path, dev);
+        if (!below.isEmpty()) return below;
+    }
+    return {};
+}
+
+// Removes what the open folder `dirfd` on the device `dev` holds, never descending into a mount
+// point; false when something stays.
+bool RemoveContents(int dirfd, dev_t dev) {
+    std::vector<std::string> names;
+    bool whole = Names(dirfd, names);
+    for (const std::string& name : names) {
+        Identity id;
+        if (!Identify(dirfd, name.c_str(), id)) {
+            if (errno != ENOENT) whole = false;
+            continue;
+        }
+        if (!S_ISDIR(id.Mode)) {
+            if (::unlinkat(dirfd, name.c_str(), 0) != 0 && errno != ENOENT) whole = false;
+            continue;
+        }
+        if (IsMountPoint(id, dev)) {
+            whole = false;
+            continue;
+        }
+        // A folder without the owner's rights would keep its contents: it is opened up first.
+        if ((id.Mode & 0700) != 0700)
+            ::fchmodat(dirfd, name.c_str(), (id.Mode & 07777) | 0700, AT_SYMLINK_NOFOLLOW);
+        Fd sub(::openat(dirfd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        Identity opened;
+        // What was opened has to be the folder looked at, not a mount made over it meanwhile.
+        if (sub.fd < 0 || !Identify(sub.fd, "", opened) || opened.Ino != id.Ino ||
+            IsMountPoint(opened, dev)) {
+            whole = false;
+            continue;
+        }
+        if (!RemoveContents(sub.fd, dev)) whole = false;
+        if (::unlinkat(dirfd, name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) whole = false;
+    }
+    return whole;
+}
+
+// A lock on a language folder for the moment between making a staging folder and marking it, so
+// that no removal of leftovers takes the new folder in between: shared for installs, exclusive
+// for a removal. Where the file system refuses it, nothing waits.
+struct ParentLock {
+    int fd = -1;
+    ParentLock(const QString& parent, int how)
+        : fd(::open(Native(parent).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        if (fd >= 0)
+            while (::flock(fd, how) != 0 && errno == EINTR) {
+            }
+    }
+    ~ParentLock() {
+        if (fd >= 0) ::close(fd);
+    }
+    ParentLock(const ParentLock&) = delete;
+    ParentLock& operator=(const ParentLock&) = delete;
+};
+
 // Removes a tree when it goes out of scope.
 struct TreeGuard {
     QString path;
@@ -540,6 +706,18 @@ void Install(const QString& zipPath, const QString& target, const QString& topFo
     if (targetInfo.isSymLink() || (targetInfo.exists() && !targetInfo.isDir()))
         Fail(QStringLiteral("%1 is no folder").arg(target));
     const bool over = targetInfo.exists();
+    // The installed driver is marked for the whole install, so that its old tree is marked from the
+    // swap on too; a driver folder that holds a mount point is never replaced, since its old tree
+    // could not be removed after.
+    std::optional<FolderLock> targetLock;
+    if (over) {
+        const QString mount = MountPointIn(target);
+        if (!mount.isEmpty())
+            Fail(QStringLiteral("The folder %1 holds another file system, mounted at %2").arg(target, mount));
+        targetLock.emplace(target);
+        if (targetLock->Status() == FolderLock::State::InUse)
+            Fail(QStringLiteral("The folder %1 is being changed by another install or deletion").arg(target));
+    }
 
     // Where each entry goes, checked against the installed driver before anything
     // is written.
@@ -551,7 +729,14 @@ void Install(const QString& zipPath, const QString& target, const QString& topFo
         if (over) CheckPlace(target, mapped.back(), e.IsDir);
     }
 
-    TreeGuard staging{MakeStagingFolder(parent)};
+    QString stagingPath;
+    std::optional<FolderLock> stagingLock;
+    {
+        const ParentLock making(parent, LOCK_SH);
+        stagingPath = MakeStagingFolder(parent);
+        stagingLock.emplace(stagingPath);
+    }
+    TreeGuard staging{stagingPath}; // removed while the marks are held
     int64_t total = 0;
     std::vector<char> buffer(size_t(1) << 16);
     QSet<QString> packageFiles;    // in the staging folder
@@ -592,6 +777,7 @@ void Install(const QString& zipPath, const QString& target, const QString& topFo
         if (::chmod(Native(it->first).c_str(), it->second) != 0)
             Fail(QStringLiteral("The folder %1 cannot be made: %2").arg(it->first, Reason(errno)));
     Flush(staging.path);
+    Watch(staging.path);
     if (over) {
         staging.path = Exchange(staging.path, target); // the old tree now, gone with the guard
     } else {
@@ -604,35 +790,85 @@ void Install(const QString& zipPath, const QString& target, const QString& topFo
 }
 
 bool IsInstallFolderName(const QString& name) {
-    static const QRegularExpression pattern(QStringLiteral("^\\.install-[0-9a-f]{1,16}$"));
+    static const QRegularExpression pattern(
+        QRegularExpression::anchoredPattern(QStringLiteral("\\.install-[0-9a-f]{1,16}")));
     return pattern.match(name).hasMatch();
 }
 
-bool RemoveTree(const QString& path) {
-    namespace fs = std::filesystem;
-    const fs::path root(Native(path));
-    std::error_code ec;
-    const fs::file_status status = fs::symlink_status(root, ec);
-    if (ec || !fs::exists(status)) return true;
-    if (fs::is_directory(status)) {
-        // Folders without write permission would keep their contents: open them up
-        // first, walking without following links.
-        fs::permissions(root, fs::perms::owner_all, fs::perm_options::add, ec);
-        for (auto it =
-                 fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied, ec);
-             !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-            std::error_code e2;
-            if (it->is_symlink(e2)) {
-                it.disable_recursion_pending();
-                continue;
-            }
-            if (it->is_directory(e2))
-                fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, e2);
-        }
+QString MountPointIn(const QString& path) {
+    const std::string native = Native(path);
+    struct stat s;
+    if (::lstat(native.c_str(), &s) != 0 || !S_ISDIR(s.st_mode)) return {};
+    // The mounts the kernel lists at or below the folder's real path: these are found even below a
+    // folder that cannot be read.
+    if (char* real = ::realpath(native.c_str(), nullptr)) {
+        const QString root = QFile::decodeName(real);
+        ::free(real);
+        const QString below = root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/');
+        for (const QString& point : MountPoints())
+            if (point == root || point.startsWith(below))
+                return point == root ? path : path + QLatin1Char('/') + point.mid(below.size());
     }
-    ec.clear();
-    fs::remove_all(root, ec);
-    return !ec && !fs::exists(fs::symlink_status(root, ec));
+    // The folder itself, then every folder below, by what the kernel tells of each.
+    Fd folder(::open(native.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    Identity self;
+    if (folder.fd < 0 || !Identify(folder.fd, "", self)) return {};
+    if (self.MountRoot || (::lstat((native + "/..").c_str(), &s) == 0 && s.st_dev != self.Dev)) return path;
+    return MountPointBelow(folder.fd, path, self.Dev);
+}
+
+bool RemoveTree(const QString& path) {
+    const std::string native = Native(path);
+    struct stat s;
+    if (::lstat(native.c_str(), &s) != 0) return errno == ENOENT || errno == ENOTDIR;
+    if (!S_ISDIR(s.st_mode)) return ::unlink(native.c_str()) == 0 || errno == ENOENT;
+    if (!MountPointIn(path).isEmpty()) return false;
+    Watch(path);
+    if ((s.st_mode & 0700) != 0700)
+        ::fchmodat(AT_FDCWD, native.c_str(), (s.st_mode & 07777) | 0700, AT_SYMLINK_NOFOLLOW);
+    Fd folder(::open(native.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    Identity id;
+    if (folder.fd < 0 || !Identify(folder.fd, "", id) || id.Ino != s.st_ino || id.Dev != s.st_dev ||
+        id.MountRoot)
+        return false;
+    if (!RemoveContents(folder.fd, id.Dev)) return false;
+    folder.Close();
+    return ::rmdir(native.c_str()) == 0 || errno == ENOENT;
+}
+
+FolderLock::FolderLock(const QString& folder)
+    : m_fd(::open(Native(folder).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)) {
+    if (m_fd < 0) return;
+    while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR) continue;
+        m_state = errno == EWOULDBLOCK ? State::InUse : State::Unavailable;
+        ::close(m_fd);
+        m_fd = -1;
+        return;
+    }
+    m_state = State::Held;
+}
+
+FolderLock::~FolderLock() {
+    if (m_fd >= 0) ::close(m_fd);
+}
+
+Leftover RemoveLeftover(const QString& path) {
+    struct stat s;
+    if (::lstat(Native(path).c_str(), &s) != 0) return errno == ENOENT ? Leftover::Removed : Leftover::Stays;
+    if (!S_ISDIR(s.st_mode)) return RemoveTree(path) ? Leftover::Removed : Leftover::Stays;
+    std::optional<FolderLock> lock;
+    {
+        const ParentLock removing(QFileInfo(path).absolutePath(), LOCK_EX);
+        lock.emplace(path);
+    }
+    if (lock->Status() == FolderLock::State::InUse) return Leftover::InUse;
+    if (lock->Status() != FolderLock::State::Held) return Leftover::Stays;
+    return RemoveTree(path) ? Leftover::Removed : Leftover::Stays;
+}
+
+void SetWorkWatcher(std::function<void(const QString& folder)> watcher) {
+    Watcher() = std::move(watcher);
 }
 
 } // namespace ZipPackage

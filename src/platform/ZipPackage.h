@@ -14,18 +14,22 @@
 // SQLite would apply them to the new one. Every file of the package that begins as a SQLite
 // database does is opened once where it was unpacked and checked (PRAGMA quick_check) before the
 // swap; a damaged one refuses the package, and so does a file named as a driver database is
-// (ending in ".sqlite", in any letter case) that does not begin as one. A refused or failed
+// (ending in ".sqlite", in any letter case) that does not begin as one, or a folder so named. A
+// target that holds a mount point (MountPointIn), or that another install or deletion has marked
+// (FolderLock), is refused before anything is written. A refused or failed
 // package leaves the target exactly as it was, removes the staging folder and raises AppError
 // with the reason (the system's own where a system call failed, SQLite's where a database is
 // damaged).
 //
 // The staging folder, and the old tree from the swap until it is deleted, are named ".install-"
 // and a number in hexadecimal (IsInstallFolderName); an install stopped between the two (the
-// program killed) leaves such a folder beside the target.
+// program killed) leaves such a folder beside the target. Both are marked (FolderLock) for as long
+// as the install runs, and so is the target.
 
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 
 namespace ZipPackage {
 
@@ -48,13 +52,58 @@ QStringList CheckedEntries(const QString& zipPath, const Limits& limits = {});
 void Install(const QString& zipPath, const QString& target, const QString& topFolder = {},
              const Limits& limits = {});
 
-// Whether a name is one that an install gives its folders beside the target while it runs.
+// Whether a name is one that an install gives its folders beside the target while it runs: exactly
+// ".install-" and one to sixteen small hexadecimal digits, nothing after them.
 bool IsInstallFolderName(const QString& name);
+
+// The first mount point at or below `path`: a folder where another file system, or another mount of
+// the same one (a bind mount), is mounted; empty when there is none, or when `path` is no folder
+// (a link is never followed). Install refuses a target that holds one, and RemoveTree removes
+// nothing of a tree that holds one.
+QString MountPointIn(const QString& path);
 
 // Deletes a folder tree: the folder with every file and folder in it, read-only ones included.
 // Links inside are removed, never followed; a path that is itself a link loses only the link. A
-// path that does not exist does nothing. Returns false when something could not be removed
-// (what could be removed is gone).
+// path that does not exist does nothing. A tree that holds a mount point (MountPointIn) is left
+// whole, and the removal never descends into another file system or mount even where one appears
+// while it runs. Returns false when something could not be removed (what could be removed is gone).
 bool RemoveTree(const QString& path);
+
+// A mark on a folder that an install or a deletion works in, held while the object lives: a lock
+// on the folder itself (flock), so that it stays with the folder when that is renamed, and goes
+// when the process ends however it ends. Every instance of the program honours it, whatever its
+// runtime folder: a folder that one marked is never removed by another. An install marks its
+// staging folder and the installed folder it replaces; a deletion marks the folder before it is
+// renamed aside.
+class FolderLock {
+public:
+    explicit FolderLock(const QString& folder);
+    ~FolderLock();
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+    // Held: the mark is this object's. InUse: another holder (another install or deletion, of this
+    // program or another instance) has it. Unavailable: the folder cannot be opened or its file
+    // system takes no such lock.
+    enum class State { Held, InUse, Unavailable };
+    State Status() const { return m_state; }
+
+private:
+    int m_fd = -1;
+    State m_state = State::Unavailable;
+};
+
+// What became of a folder that an install or a deletion left.
+enum class Leftover { Removed, InUse, Stays };
+
+// Removes what an install or a deletion left under `path` (as RemoveTree does) unless one still
+// works in it (its FolderLock is held by anyone): that one is passed over (InUse). Stays when
+// something could not be removed or the folder cannot be marked.
+Leftover RemoveLeftover(const QString& path);
+
+// Tests watch the folders that an install or a deletion works in: the watcher is called with the
+// staging folder of an install once it is filled, before the swap, and with every tree that
+// RemoveTree is about to remove once it has been checked. None by default.
+void SetWorkWatcher(std::function<void(const QString& folder)> watcher);
 
 } // namespace ZipPackage

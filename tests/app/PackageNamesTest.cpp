@@ -38,3 +38,23 @@ TEST(PackageNames, NameTheDriverFolderAndLanguage) {
         EXPECT_EQ(name->FolderName.toLower(), (name->Prefix + "Database").toLower()) << c.title;
     }
 }
+
+TEST(PackageNames, LeftoverNamesAreExactlyThoseInstallsAndDeletionsGive) {
+    const std::pair<QString, bool> cases[] = {
+        {".install-0", true},
+        {".install-3f9a0c2b11d4e5f6", true},
+        {".install-abc\n", false},
+        {".install-abc\r", false},
+        {"\n.install-abc", false},
+        {".install-", false},
+        {".install-ABC", false},
+        {".install-3f9a0c2b11d4e5f60", false}, // seventeen digits
+        {".install-mine", false},
+        {".deleting-0123456789abcdef0123456789abcdef", true},
+        {".deleting-0123456789abcdef0123456789abcdef\n", false},
+        {".deleting-0123456789abcdef0123456789abcde", false},
+        {".deleting-notes", false},
+    };
+    for (const auto& [name, leftover] : cases)
+        EXPECT_EQ(DriverPackages::IsLeftoverName(name), leftover) << name.toStdString();
+}

@@ -12,6 +12,7 @@
 #include "mainwindow/frmMain.h"
 #include "platform/EndProgram.h"
 #include "platform/MsgBox.h"
+#include "platform/ZipPackage.h"
 #include "state/Globals.h"
 #include "support/LanguageTable.h"
 #include "support/TempAppFolder.h"
@@ -192,9 +193,16 @@ TEST_F(StartUpTest, AStartRemovesWhatKilledDriverInstallsAndDeletionsLeft) {
         ASSERT_TRUE(QFile::link(outside, left + QStringLiteral("/__AB100_V10_Database/sub/out")));
     }
     ASSERT_TRUE(QDir().mkpath(english + QStringLiteral("/__AB100_V10_Database")));
+    // The staging folder of an install that another instance (another runtime folder, so another
+    // instance lock) is filling: marked by its own lock, it stays.
+    const QString filling = english + QStringLiteral("/.install-5e1f");
+    ASSERT_TRUE(QDir().mkpath(filling + QStringLiteral("/__AB100_V10_Database")));
+    const ZipPackage::FolderLock other(filling);
+    ASSERT_EQ(other.Status(), ZipPackage::FolderLock::State::Held);
     EXPECT_EQ(Start(), std::nullopt);
     EXPECT_EQ(QDir(english).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-              QStringList{QStringLiteral("__AB100_V10_Database")});
+              (QStringList{QStringLiteral(".install-5e1f"), QStringLiteral("__AB100_V10_Database")}));
+    EXPECT_TRUE(QFileInfo(filling + QStringLiteral("/__AB100_V10_Database")).isDir());
     EXPECT_TRUE(QDir(spanish).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
     EXPECT_TRUE(QFileInfo(outside + QStringLiteral("/inner")).isDir());
 }

@@ -6,11 +6,14 @@
 #include "mainwindow/frmMain.h"
 #include "platform/Database.h"
 #include "platform/MsgBox.h"
+#include "platform/ZipPackage.h"
 #include "state/Globals.h"
 #include "support/FileBytes.h"
 #include "support/FixtureDriver.h"
 #include "support/Immutable.h"
 #include "support/KeyTexts.h"
+#include "support/OwnMounts.h"
+#include "support/SharedFixtures.h"
 #include "support/SmallDatabase.h"
 #include "support/TempAppFolder.h"
 #include "support/ZipMaker.h"
@@ -36,6 +39,7 @@ QStringList Entries(const QString& folder) {
 class DriverPackages : public ::testing::Test {
 protected:
     DriverPackages() {
+        AddTableTexts({"PV384", "PV385"});
         AddAllKeyTexts();
         G.LanguageName = QStringLiteral("English");
         FixtureDriver::RunSqlScript(
@@ -293,9 +297,14 @@ TEST_F(DriverPackages, WhatKilledInstallsAndDeletionsLeftGoesAtTheNextInstallOrD
     WriteBytes(outside + "/keep.txt", "keep");
     const QString english = app.File("Device_Database/English"), french = app.File("Device_Database/French");
     WriteBytes(english + "/__AB100_V10_Database/AB100_Driver.sqlite", "ab");
-    // Hidden folders of the user's own that only look alike stay.
+    // Hidden folders of the user's own that only look alike stay, a line feed at the end of the
+    // name included.
     WriteBytes(english + "/.install-mine/x", "x");
+    WriteBytes(english + "/.install-abc\n/x", "x");
     WriteBytes(french + "/.deleting-notes/x", "x");
+    WriteBytes(french + "/.deleting-0123456789abcdef0123456789abcdef\n/x", "x");
+    const QStringList usersEnglish{".install-abc\n", ".install-mine"};
+    const QStringList usersFrench{".deleting-0123456789abcdef0123456789abcdef\n", ".deleting-notes"};
     const auto leave = [&] {
         LeaveTree(english + "/.install-3f9a0c2b11d4e5f6", outside);
         LeaveTree(french + "/.deleting-0123456789abcdef0123456789abcdef", outside);
@@ -306,8 +315,8 @@ TEST_F(DriverPackages, WhatKilledInstallsAndDeletionsLeftGoesAtTheNextInstallOrD
         Backup("__CD200_V10_DatabaseFR.zip", {{"CD200_Driver.sqlite", SmallDatabase("fr")}}));
     Add();
     EXPECT_EQ(ReadAll(french + "/__CD200_V10_Database/CD200_Driver.sqlite"), SmallDatabase("fr"));
-    EXPECT_EQ(Entries(english), (QStringList{".install-mine", "__AB100_V10_Database"}));
-    EXPECT_EQ(Entries(french), (QStringList{".deleting-notes", "__CD200_V10_Database"}));
+    EXPECT_EQ(Entries(english), usersEnglish + QStringList{"__AB100_V10_Database"});
+    EXPECT_EQ(Entries(french), usersFrench + QStringList{"__CD200_V10_Database"});
     EXPECT_EQ(Entries(outside), QStringList{"keep.txt"});
     EXPECT_EQ(ReadAll(outside + "/keep.txt"), "keep");
 
@@ -316,8 +325,8 @@ TEST_F(DriverPackages, WhatKilledInstallsAndDeletionsLeftGoesAtTheNextInstallOrD
     ClickRow(1);
     responder.AnswerMsgBox(vbYes);
     Delete();
-    EXPECT_EQ(Entries(english), QStringList{".install-mine"});
-    EXPECT_EQ(Entries(french), (QStringList{".deleting-notes", "__CD200_V10_Database"}));
+    EXPECT_EQ(Entries(english), usersEnglish);
+    EXPECT_EQ(Entries(french), usersFrench + QStringList{"__CD200_V10_Database"});
     EXPECT_EQ(ReadAll(outside + "/keep.txt"), "keep");
 }
 
@@ -327,9 +336,9 @@ TEST_F(DriverPackages, ALeftoverThatCannotBeRemovedIsSaidOnce) {
     WriteBytes(left + "/stuck/mine.xml", "r");
     // The user made a folder in it undeletable: permissions stop no owner (the tree is opened
     // up first), so it is marked immutable, which only root may do.
-    if (!SetImmutable(left + "/stuck", true))
-        GTEST_SKIP() << "a folder cannot be marked immutable here (only root may), and nothing else "
-                        "keeps its owner from removing it";
+    REQUIRE_ON_MACHINE(SetImmutable(left + "/stuck", true),
+                       "the right to mark a folder immutable (root), which alone keeps its owner from "
+                       "removing it");
     struct Unmark {
         QString path;
         ~Unmark() { SetImmutable(path, false); }
@@ -351,4 +360,104 @@ TEST_F(DriverPackages, ALeftoverThatCannotBeRemovedIsSaidOnce) {
     const QStringList said = DiagnosticsLog()->toPlainText().split('\n').filter(left);
     ASSERT_EQ(said.size(), 1) << said.join('\n').toStdString();
     EXPECT_TRUE(said[0].endsWith(KeyText("PV380") + " " + left)) << said[0].toStdString();
+}
+
+TEST_F(DriverPackages, ADeletionMarksItsFolderAndLeavesOneThatAnotherWorksIn) {
+    for (const char* d :
+         {"English/__AB100_V10_Database", "English/__CD200_V10_Database", "English/__EF300_V10_Database"})
+        WriteBytes(app.File(QStringLiteral("Device_Database/") + d + "/x.sqlite"), "x");
+    const QString ab = app.File("Device_Database/English/__AB100_V10_Database");
+    Main();
+
+    // Another instance installs into it (its mark held): the folder and its row stay.
+    {
+        const ZipPackage::FolderLock other(ab);
+        ASSERT_EQ(other.Status(), ZipPackage::FolderLock::State::Held);
+        ClickRow(1);
+        responder.AnswerMsgBox(vbYes);
+        Delete();
+        ASSERT_EQ(responder.MsgBoxPrompts().size(), 2);
+        EXPECT_EQ(responder.MsgBoxPrompts().last(), KeyText("PV180") + "\r\n" + ab);
+        EXPECT_EQ(ReadAll(ab + "/x.sqlite"), "x");
+        EXPECT_EQ(Column(0), (QStringList{"AB100", "CD200", "EF300", ""}));
+    }
+
+    // Renamed aside and being removed, the folder is still marked: another instance's removal of
+    // leftovers passes over it.
+    QStringList seen;
+    ZipPackage::SetWorkWatcher([&](const QString& folder) {
+        if (ZipPackage::FolderLock(folder).Status() == ZipPackage::FolderLock::State::InUse)
+            seen << QFileInfo(folder).fileName();
+    });
+    struct Unwatch {
+        ~Unwatch() { ZipPackage::SetWorkWatcher({}); }
+    } unwatch;
+    responder.Clear();
+    ClickRow(1);
+    responder.AnswerMsgBox(vbYes);
+    Delete();
+    EXPECT_FALSE(QFileInfo::exists(ab));
+    EXPECT_EQ(Column(0), (QStringList{"CD200", "EF300", ""}));
+    ASSERT_EQ(seen.size(), 1);
+    EXPECT_TRUE(seen[0].startsWith(".deleting-")) << seen[0].toStdString();
+}
+
+TEST_F(DriverPackages, AFolderThatHoldsAMountPointIsNeitherReplacedNorDeletedNorRemoved) {
+    REQUIRE_OWN_MOUNTS();
+    const QString english = app.File("Device_Database/English"), french = app.File("Device_Database/French");
+    const QString ab = english + "/__AB100_V10_Database";
+    const QString recipes = ab + "/__AB100_Parvane/__AB100_Recipes";
+    WriteBytes(ab + "/AB100_Driver.sqlite", "old");
+    WriteBytes(english + "/__CD200_V10_Database/CD200_Driver.sqlite", "cd");
+    ASSERT_TRUE(QDir().mkpath(recipes));
+    const ScopedMount share = ScopedMount::Tmpfs(recipes);
+    ASSERT_TRUE(share.Mounted()) << share.Why().toStdString();
+    WriteBytes(recipes + "/mine.xml", "recipe");
+    // What a deletion killed before its end left, with a folder of elsewhere bound in it.
+    const QString elsewhere = app.File("elsewhere");
+    WriteBytes(elsewhere + "/keep.txt", "keep");
+    const QString left = french + "/.deleting-0123456789abcdef0123456789abcdef";
+    ASSERT_TRUE(QDir().mkpath(left + "/bound"));
+    const ScopedMount bound = ScopedMount::Bind(elsewhere, left + "/bound");
+    ASSERT_TRUE(bound.Mounted()) << bound.Why().toStdString();
+    DiagnosticsLog()->clear();
+    const QString refusedInstall = TextTableEnglish()["PV384"].arg(recipes);
+    const QString refusedDeletion = TextTableEnglish()["PV385"].arg(recipes);
+
+    // A reinstall is refused with the reason before anything changes.
+    responder.AnswerFile(Backup("__AB100_V10_DatabaseEN.zip",
+                                {{"__AB100_V10_Database/AB100_Driver.sqlite", SmallDatabase("new")}}));
+    responder.AnswerMsgBox(vbOK); // "DD8"
+    Add();
+    EXPECT_EQ(responder.MsgBoxPrompts(), (QStringList{KeyText("DD8"), refusedInstall}));
+    EXPECT_EQ(Panel1(), KeyText("SBAR22") + " __AB100_V10_ " + KeyText("PV333"));
+    EXPECT_EQ(ReadAll(ab + "/AB100_Driver.sqlite"), "old");
+    EXPECT_EQ(Entries(english), (QStringList{"__AB100_V10_Database", "__CD200_V10_Database"}));
+
+    // So is its deletion; the row stays.
+    responder.Clear();
+    ClickRow(1);
+    responder.AnswerMsgBox(vbYes);
+    Delete();
+    ASSERT_EQ(responder.MsgBoxPrompts().size(), 2);
+    EXPECT_EQ(responder.MsgBoxPrompts().last(), refusedDeletion);
+    EXPECT_EQ(Column(0), (QStringList{"AB100", "CD200", ""}));
+    EXPECT_EQ(Entries(english), (QStringList{"__AB100_V10_Database", "__CD200_V10_Database"}));
+    EXPECT_EQ(ReadAll(ab + "/AB100_Driver.sqlite"), "old");
+    EXPECT_EQ(ReadAll(recipes + "/mine.xml"), "recipe");
+
+    // The leftover stays whole at the deletion and at a later install, said once.
+    responder.Clear();
+    responder.AnswerFile(
+        Backup("__EF300_V10_DatabaseFR.zip", {{"EF300_Driver.sqlite", SmallDatabase("ef")}}));
+    Add();
+    EXPECT_EQ(ReadAll(french + "/__EF300_V10_Database/EF300_Driver.sqlite"), SmallDatabase("ef"));
+    EXPECT_EQ(ReadAll(left + "/bound/keep.txt"), "keep");
+    EXPECT_EQ(ReadAll(elsewhere + "/keep.txt"), "keep");
+    const QStringList log = DiagnosticsLog()->toPlainText().split('\n');
+    const QStringList said = log.filter(left);
+    ASSERT_EQ(said.size(), 1) << said.join('\n').toStdString();
+    EXPECT_TRUE(said[0].endsWith(KeyText("PV380") + " " + left)) << said[0].toStdString();
+    EXPECT_EQ(log.filter(refusedInstall).size(), 1);
+    EXPECT_EQ(log.filter(refusedDeletion).size(), 1);
 }

@@ -7,25 +7,27 @@
 #include "support/FileBytes.h"
 #include "support/FileSizeLimit.h"
 #include "support/Immutable.h"
+#include "support/OwnMounts.h"
 #include "support/SmallDatabase.h"
 #include "support/ZipMaker.h"
 
-#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sqlite3.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -60,39 +62,6 @@ std::string Snapshot(const QString& folder) {
     }
     out.sort();
     return out.join('\n').toStdString();
-}
-
-// A test body that mounts small file systems runs again in a child process with a mount
-// namespace of its own (`unshare`, with a user namespace where that is allowed). In the child
-// the body runs; in the test that started it the child's result is taken.
-enum class Mounts { Own, ChildRan, Unavailable };
-Mounts RunWithOwnMounts(QString* why) {
-    if (qEnvironmentVariableIsSet("PARVANE_OWN_MOUNTS")) return Mounts::Own;
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    const QString filter = QStringLiteral("--gtest_filter=%1.%2").arg(test->test_suite_name(), test->name());
-    const QList<QStringList> ways{{"--user", "--map-root-user", "--mount"}, {"--mount"}};
-    for (const QStringList& options : ways) {
-        QProcess child;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("PARVANE_OWN_MOUNTS", "1");
-        child.setProcessEnvironment(environment);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start("unshare", options + QStringList{"--", QCoreApplication::applicationFilePath(), filter});
-        if (!child.waitForFinished(240000)) {
-            child.kill();
-            child.waitForFinished();
-            ADD_FAILURE() << "the test in its own mount namespace did not end";
-            return Mounts::ChildRan;
-        }
-        const QString output = QString::fromLocal8Bit(child.readAll());
-        if (output.contains("[  PASSED  ] 1 test")) return Mounts::ChildRan;
-        if (output.contains("[  FAILED  ]")) {
-            ADD_FAILURE() << output.toStdString();
-            return Mounts::ChildRan;
-        }
-        *why += output;
-    }
-    return Mounts::Unavailable;
 }
 
 // Mounts a file system in memory with the given limits over the folder.
@@ -201,13 +170,8 @@ TEST_F(ZipPackageTest, ASubFolderThatRefusesNewFilesLeavesNoHalfInstall) {
 }
 
 TEST_F(ZipPackageTest, AnInstallThatFailsAnywhereLeavesTheDriverAsItWas) {
+    REQUIRE_OWN_MOUNTS();
     QString why;
-    const Mounts where = RunWithOwnMounts(&why);
-    if (where == Mounts::ChildRan) return;
-    if (where == Mounts::Unavailable) {
-        if (qgetenv("CI") == "true") FAIL() << "no small file system can be mounted: " << why.toStdString();
-        GTEST_SKIP() << "no small file system can be mounted here";
-    }
     // The driver database replaced, a folder added, files added to the user's recipe folder.
     const QString zip = Zip({{"AB100_Driver.sqlite", SmallDatabase("new")},
                              {"help/", {}, ZipItem::Folder},
@@ -481,4 +445,141 @@ TEST_F(ZipPackageTest, APackageWithADamagedDatabaseIsRefused) {
         EXPECT_EQ(QDir(parent).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                   QStringList{"__AB100_V10_Database"});
     }
+}
+
+TEST_F(ZipPackageTest, AFolderNamedAsADriverDatabaseIsRefused) {
+    WriteBytes(target + "/mine.xml", "recipe");
+    const std::string before = Snapshot(target);
+    const std::pair<std::vector<ZipItem>, QString> cases[] = {
+        {{{"AB100_Driver.sqlite/", {}, ZipItem::Folder}}, "AB100_Driver.sqlite"},
+        {{{"AB100_Driver.SQLite/tables.txt", "t"}}, "AB100_Driver.SQLite"},
+        {{{"AB100_Driver.sqlite", SmallDatabase()}, {"sub/old.sqlite/", {}, ZipItem::Folder}},
+         "sub/old.sqlite"},
+    };
+    for (const auto& [items, folder] : cases) {
+        SCOPED_TRACE(folder.toStdString());
+        const QString zip = Zip(items);
+        const QString reason = "The file " + folder + " of the package is not a database: it is a folder";
+        for (const auto& step : std::vector<std::function<void()>>{
+                 [&] { ZipPackage::CheckedEntries(zip); }, [&] { ZipPackage::Install(zip, target); }}) {
+            try {
+                step();
+                ADD_FAILURE() << "the package was taken";
+            } catch (const AppError& e) {
+                EXPECT_EQ(e.Description, reason);
+            }
+        }
+        EXPECT_EQ(Snapshot(target), before);
+        EXPECT_EQ(QDir(parent).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{"__AB100_V10_Database"});
+    }
+}
+
+namespace {
+
+// Takes the watcher away when the test ends, however it ends.
+struct Watching {
+    explicit Watching(std::function<void(const QString&)> watcher) {
+        ZipPackage::SetWorkWatcher(std::move(watcher));
+    }
+    ~Watching() { ZipPackage::SetWorkWatcher({}); }
+};
+
+using State = ZipPackage::FolderLock::State;
+
+} // namespace
+
+TEST_F(ZipPackageTest, WhatAnInstallWorksInIsMarkedAndNoOtherRemovesIt) {
+    WriteBytes(target + "/AB100_Driver.sqlite", "old");
+    WriteBytes(target + "/mine.xml", "recipe");
+    const QString zip = Zip({{"AB100_Driver.sqlite", SmallDatabase("new")}});
+    // What another instance finds while the install runs (a lock of its own, as another process
+    // takes one): the staging folder before the swap and the old tree after it are marked, and so
+    // is the driver folder; its removal of leftovers passes over them.
+    QStringList watched;
+    bool inside = false;
+    std::optional<Watching> watching;
+    watching.emplace([&](const QString& folder) {
+        if (inside) return;
+        inside = true;
+        watched << QFileInfo(folder).fileName();
+        EXPECT_EQ(ZipPackage::FolderLock(folder).Status(), State::InUse) << folder.toStdString();
+        EXPECT_EQ(ZipPackage::FolderLock(target).Status(), State::InUse);
+        EXPECT_EQ(ZipPackage::RemoveLeftover(folder), ZipPackage::Leftover::InUse);
+        EXPECT_TRUE(QFileInfo(folder).isDir());
+        inside = false;
+    });
+    ZipPackage::Install(zip, target);
+    watching.reset();
+    ASSERT_EQ(watched.size(), 2); // the staging folder, then the old tree
+    EXPECT_TRUE(ZipPackage::IsInstallFolderName(watched[0]) && ZipPackage::IsInstallFolderName(watched[1]));
+    EXPECT_EQ(Tree(target), (QStringList{"AB100_Driver.sqlite", "mine.xml"}));
+    EXPECT_EQ(ReadAll(target + "/AB100_Driver.sqlite"), SmallDatabase("new"));
+    EXPECT_EQ(QDir(parent).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"__AB100_V10_Database"});
+
+    // A leftover that another holds stays until it lets go; a driver folder that another works in
+    // is not replaced.
+    const QString left = parent + "/.install-5e1f";
+    WriteBytes(left + "/AB100_Driver.sqlite", "old");
+    {
+        const ZipPackage::FolderLock other(left), deleting(target);
+        ASSERT_EQ(other.Status(), State::Held);
+        EXPECT_EQ(ZipPackage::RemoveLeftover(left), ZipPackage::Leftover::InUse);
+        EXPECT_EQ(ReadAll(left + "/AB100_Driver.sqlite"), "old");
+        EXPECT_THROW(ZipPackage::Install(Zip({{"AB100_Driver.sqlite", SmallDatabase("newer")}}), target),
+                     AppError);
+        EXPECT_EQ(ReadAll(target + "/AB100_Driver.sqlite"), SmallDatabase("new"));
+    }
+    EXPECT_EQ(ZipPackage::RemoveLeftover(left), ZipPackage::Leftover::Removed);
+    EXPECT_FALSE(QFileInfo::exists(left));
+}
+
+TEST_F(ZipPackageTest, NothingOfATreeThatHoldsAMountPointIsRemovedOrReplaced) {
+    REQUIRE_OWN_MOUNTS();
+    const QString elsewhere = dir.path() + "/elsewhere";
+    const QString recipes = target + "/__AB100_Parvane/__AB100_Recipes";
+    WriteBytes(elsewhere + "/theirs.xml", "theirs");
+    WriteBytes(target + "/AB100_Driver.sqlite", "old");
+    ASSERT_TRUE(QDir().mkpath(recipes));
+    const QString zip = Zip({{"AB100_Driver.sqlite", SmallDatabase("new")}});
+    // Another file system, a folder of the same one bound there (same device), the folder bound
+    // over itself (same device and same folder).
+    for (const char* kind : {"tmpfs", "bind", "bind over itself"}) {
+        SCOPED_TRACE(kind);
+        const ScopedMount mounted = kind == std::string("tmpfs")  ? ScopedMount::Tmpfs(recipes)
+                                    : kind == std::string("bind") ? ScopedMount::Bind(elsewhere, recipes)
+                                                                  : ScopedMount::Bind(recipes, recipes);
+        ASSERT_TRUE(mounted.Mounted()) << mounted.Why().toStdString();
+        WriteBytes(recipes + "/mine.xml", "recipe");
+        const std::string before = Snapshot(dir.path());
+        EXPECT_EQ(ZipPackage::MountPointIn(parent), recipes);
+        EXPECT_EQ(ZipPackage::MountPointIn(recipes), recipes);
+        EXPECT_FALSE(ZipPackage::RemoveTree(target));
+        try {
+            ZipPackage::Install(zip, target);
+            ADD_FAILURE() << "the driver was replaced";
+        } catch (const AppError& e) {
+            EXPECT_TRUE(e.Description.contains(recipes)) << e.Description.toStdString();
+        }
+        EXPECT_EQ(Snapshot(dir.path()), before);
+    }
+
+    // A mount made after the check, as the removal starts, is not entered either.
+    std::optional<ScopedMount> late;
+    bool once = false;
+    const Watching watching([&](const QString& folder) {
+        if (folder != target || std::exchange(once, true)) return;
+        late.emplace(ScopedMount::Tmpfs(recipes));
+        WriteBytes(recipes + "/mine.xml", "recipe");
+    });
+    EXPECT_EQ(ZipPackage::MountPointIn(target), QString());
+    EXPECT_FALSE(ZipPackage::RemoveTree(target));
+    ASSERT_TRUE(late && late->Mounted()) << (late ? late->Why().toStdString() : "");
+    EXPECT_EQ(ReadAll(recipes + "/mine.xml"), "recipe");
+    EXPECT_FALSE(QFileInfo::exists(target + "/AB100_Driver.sqlite"));
+    late.reset();
+    EXPECT_TRUE(ZipPackage::RemoveTree(target));
+    EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_EQ(ReadAll(elsewhere + "/theirs.xml"), "theirs");
 }
