@@ -9,6 +9,36 @@
 #include <chrono>
 #include <cmath>
 #include <thread>
+#include <utility>
+
+namespace {
+
+DelayHold g_hold;
+
+// How often a held wait asks again whether what it waits for has happened.
+constexpr int kHoldRoundMs = 2;
+
+// After the wait's own time: runs events until the installed hold is settled or its deadline
+// has passed.
+void Hold(QEventLoop& loop, QTimer& timer) {
+    if (!g_hold.Settled) return;
+    const QDeadlineTimer deadline =
+        g_hold.Deadline ? g_hold.Deadline() : QDeadlineTimer(QDeadlineTimer::Forever);
+    bool held = false;
+    while (!g_hold.Settled() && !deadline.hasExpired()) {
+        held = true;
+        timer.start(kHoldRoundMs);
+        loop.exec();
+    }
+    // What the last round's events posted runs before the caller reads what came.
+    if (held) QCoreApplication::processEvents();
+}
+
+} // namespace
+
+DelayHold SetDelayHold(DelayHold hold) {
+    return std::exchange(g_hold, std::move(hold));
+}
 
 void Delay(float milliseconds) {
     if (!(milliseconds > 0)) return; // also refuses NaN
@@ -33,6 +63,7 @@ void Delay(float milliseconds) {
             const double remaining = left();
             if (remaining <= 0) {
                 if (first) QCoreApplication::processEvents();
+                Hold(loop, timer);
                 return;
             }
             timer.start(int(std::ceil(remaining)));

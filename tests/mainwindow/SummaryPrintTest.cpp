@@ -5,6 +5,7 @@
 #include "mainwindow/frmMain.h"
 #include "platform/MsgBox.h"
 #include "printing/PdfFiles.h"
+#include "printing/RichTextPages.h"
 #include "printing/frmPageSetup.h"
 #include "printing/frmRecipePrint.h"
 #include "rules/modBaseparam.h"
@@ -22,6 +23,7 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QTextEdit>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -78,9 +80,46 @@ protected:
         frmSelect::Release();
         QCoreApplication::processEvents();
     }
+
+    // The summary shown afresh from the wizard page and printed on A4; its rows (each as its
+    // four fields) go to *rows.
+    std::vector<PdfWord> PrintSummary(std::vector<QStringList>* rows, QString* layoutText) {
+        frmRecipePrint::Release();
+        frmMain* main = frmMain::Instance();
+        main->mnuConWizard_Click();
+        QTest::mouseClick(main->cmdShowSummary, Qt::LeftButton);
+        if (!frmRecipePrint::IsLoaded()) return {};
+        PdfPrinter pdf; // A4
+        QTest::mouseClick(frmRecipePrint::Instance()->cmdPrint, Qt::LeftButton);
+        if (!pdf.Printed()) return {};
+        rows->clear();
+        for (const CellGrid* grid : {main->flxConfiguration, main->FlxSetUp})
+            for (int row = 1; row < grid->Rows(); ++row)
+                rows->push_back({grid->TextMatrix(row, 0).trimmed(), grid->TextMatrix(row, 1).trimmed(),
+                                 grid->TextMatrix(row, 2).trimmed(), grid->TextMatrix(row, 3).trimmed()});
+        *layoutText = PdfLayoutText(pdf.File());
+        return PdfWords(pdf.File());
+    }
+
     TempAppFolder app;
     DialogResponder boxes;
 };
+
+bool PrintedWhole(const QStringList& row, const QStringList& layoutLines) {
+    const QString whole = Solid(row.join(QString()));
+    for (const QString& line : layoutLines)
+        if (Solid(line) == whole) return true;
+    return false;
+}
+
+// The size the text is set at: the height its words most often have.
+double TextHeight(const std::vector<PdfWord>& words) {
+    std::map<long, int> counts; // by hundredths of a point
+    for (const PdfWord& w : words) ++counts[std::lround((w.YMax - w.YMin) * 100)];
+    const auto most = std::max_element(counts.begin(), counts.end(),
+                                       [](const auto& a, const auto& b) { return a.second < b.second; });
+    return most == counts.end() ? 0.0 : double(most->first) / 100;
+}
 
 } // namespace
 
@@ -154,4 +193,67 @@ TEST_F(SummaryPrint, TheSampleDriversGermanSummaryStaysInsideTheMarginsInItsColu
         }
     }
     EXPECT_EQ(checked, int(rows.size()));
+}
+
+TEST_F(SummaryPrint, ASummaryWiderThanThePageIsSetSmallerToFitThenWrapsAtTheSmallestSize) {
+    ASSERT_TRUE(LoadSampleDriver(app.Path(), QStringLiteral("German")));
+    ApplyRangeRules();
+    ReCalculationValues();
+    collRecipe& recipe = *Drivers().CurrentRecipe;
+    QStringList names;
+    for (int i = 1; i <= recipe.Count(); ++i) names << recipe.Item(i).ParameterName;
+
+    // The sample summary fits the page as it is: the size of its text at full size.
+    std::vector<QStringList> rows;
+    QString layout;
+    const double fullSize = TextHeight(PrintSummary(&rows, &layout));
+    ASSERT_GT(fullSize, 0);
+
+    const double left = MmToPoints(25), right = MmToPoints(210 - 25);
+    const struct {
+        const char* what;
+        int extraWords; // added to every parameter name
+        bool fits;      // at a size down to the smallest
+    } cases[] = {
+        {"a little wider than the page", 2, true},
+        {"far wider than the page", 14, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int i = 1; i <= recipe.Count(); ++i)
+            recipe.Item(i).ParameterName =
+                names[i - 1] + QStringLiteral(" Grenzwertüberwachung").repeated(c.extraWords);
+        const std::vector<PdfWord> words = PrintSummary(&rows, &layout);
+        ASSERT_FALSE(words.empty());
+        const QStringList layoutLines = layout.split(QLatin1Char('\n'));
+        const double size = TextHeight(words) / fullSize;
+
+        // Nothing leaves the margins, and every row is printed, whole or wrapped.
+        double rightmost = 0;
+        for (const PdfWord& w : words) {
+            EXPECT_GE(w.XMin, left - 1.0) << w.Text.toStdString();
+            EXPECT_LE(w.XMax, right + 1.0) << w.Text.toStdString();
+            rightmost = std::max(rightmost, w.XMax);
+        }
+        const QString printed = Solid(layout);
+        for (const QStringList& row : rows)
+            EXPECT_TRUE(printed.contains(Solid(row.join(QString()))))
+                << row.join(QLatin1Char('|')).toStdString();
+
+        if (c.fits) {
+            // Set as large as lets the widest row fill the width, and every row on one line.
+            EXPECT_LT(size, 0.97);
+            EXPECT_GT(size, MinimumColumnScale);
+            EXPECT_GT(rightmost, right - 0.03 * (right - left));
+            for (const QStringList& row : rows)
+                EXPECT_TRUE(PrintedWhole(row, layoutLines))
+                    << "not printed whole: " << row.join(QLatin1Char('|')).toStdString();
+        } else {
+            // No smaller than the smallest size; the rows wrap.
+            EXPECT_NEAR(size, MinimumColumnScale, 0.03);
+            EXPECT_EQ(std::count_if(rows.begin(), rows.end(),
+                                    [&](const QStringList& row) { return PrintedWhole(row, layoutLines); }),
+                      0);
+        }
+    }
 }

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <fcntl.h>
 #include <poll.h>
+#include <set>
 #include <stdexcept>
 #include <sys/eventfd.h>
 #include <termios.h>
@@ -18,6 +19,23 @@
 namespace {
 
 constexpr int kSilenceMs = 20; // ends a frame that no rule completes
+
+// The devices that exist and are plugged in, for AllSettled.
+std::mutex g_devicesMutex;
+std::set<const TestDevice*> g_devices;
+
+// A busy machine simulated: how long every device sleeps before it handles each frame.
+std::chrono::milliseconds LagForAll() {
+    static const std::chrono::milliseconds lag(qEnvironmentVariableIntValue("PARVANE_TEST_DEVICE_LAG_MS"));
+    return lag;
+}
+
+// Bytes wait to be read at fd. Asking also moves what was written at the other end of the
+// terminal into fd's input, so bytes still on their way count.
+bool Readable(int fd) {
+    pollfd p{fd, POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & POLLIN);
+}
 
 // A wait's bound: the time given, or what the test has left when none is.
 std::chrono::milliseconds WaitTime(int timeoutMs) {
@@ -64,7 +82,8 @@ uint16_t TestDevice::Crc16(const QByteArray& bytes) {
     return crc;
 }
 
-TestDevice::TestDevice(uint8_t address, Protocol protocol) : m_address(address), m_protocol(protocol) {
+TestDevice::TestDevice(uint8_t address, Protocol protocol)
+    : m_address(address), m_protocol(protocol), m_lag(LagForAll()) {
     m_master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (m_master < 0 || ::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0)
         throw std::runtime_error("TestDevice: no pseudo-terminal");
@@ -82,6 +101,8 @@ TestDevice::TestDevice(uint8_t address, Protocol protocol) : m_address(address),
     m_stop = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     m_registers[kProtocolRegister] = protocol == Protocol::Modbus ? kModbusValue : kAsciiValue;
     m_thread = std::thread([this] { Run(); });
+    std::lock_guard lock(g_devicesMutex);
+    g_devices.insert(this);
 }
 
 TestDevice::~TestDevice() {
@@ -91,6 +112,10 @@ TestDevice::~TestDevice() {
 }
 
 void TestDevice::Unplug() {
+    {
+        std::lock_guard lock(g_devicesMutex);
+        g_devices.erase(this);
+    }
     const uint64_t one = 1;
     [[maybe_unused]] const ssize_t w = ::write(m_stop, &one, sizeof one);
     if (m_thread.joinable()) m_thread.join();
@@ -166,6 +191,10 @@ void TestDevice::SetPacing(bool on) {
     std::lock_guard lock(m_mutex);
     m_pacing = on;
 }
+void TestDevice::SetLag(int ms) {
+    std::lock_guard lock(m_mutex);
+    m_lag = std::chrono::milliseconds(ms);
+}
 void TestDevice::SetRequiredLine(Protocol protocol, std::optional<RequiredLine> line) {
     std::lock_guard lock(m_mutex);
     (protocol == Protocol::Modbus ? m_requiredModbus : m_requiredAscii) = line;
@@ -216,6 +245,23 @@ bool TestDevice::WaitForReplies(int count, int timeoutMs) const {
     return m_changed.wait_for(lock, WaitTime(timeoutMs), [&] { return m_replies >= count; });
 }
 
+bool TestDevice::Settled(const QString& eventPort) const {
+    std::lock_guard lock(m_mutex);
+    if (m_holdingBack) return true;
+    // The device marks itself busy, under the lock, before it reads: what it has not taken is
+    // still in the terminal.
+    if (!m_idle || Readable(m_master)) return false;
+    // Replies are written whole before the device goes idle; the program's control takes them
+    // in while its events run.
+    return eventPort != m_slavePath || !Readable(m_slave);
+}
+
+bool TestDevice::AllSettled(const QString& eventPort) {
+    std::lock_guard lock(g_devicesMutex);
+    return std::all_of(g_devices.begin(), g_devices.end(),
+                       [&](const TestDevice* device) { return device->Settled(eventPort); });
+}
+
 bool TestDevice::WaitForHandled(size_t count, int timeoutMs) const {
     std::unique_lock lock(m_mutex);
     return m_changed.wait_for(lock, WaitTime(timeoutMs), [&] { return m_handled >= count; });
@@ -263,6 +309,10 @@ int TestDevice::BitsPerCharacter() const {
 void TestDevice::Run() {
     QByteArray pending;
     for (;;) {
+        {
+            std::lock_guard lock(m_mutex);
+            m_idle = pending.isEmpty();
+        }
         pollfd p[2] = {{m_master, POLLIN, 0}, {m_stop, POLLIN, 0}};
         const int r = ::poll(p, 2, pending.isEmpty() ? -1 : kSilenceMs);
         if (r < 0) {
@@ -276,6 +326,12 @@ void TestDevice::Run() {
             continue;
         }
         if (p[0].revents & POLLIN) {
+            {
+                // Busy before the bytes leave the terminal: Settled sees them either there or in
+                // hand.
+                std::lock_guard lock(m_mutex);
+                m_idle = false;
+            }
             char buffer[512];
             const ssize_t n = ::read(m_master, buffer, sizeof buffer);
             if (n > 0) pending.append(buffer, n);
@@ -331,6 +387,12 @@ TestDevice::Fault TestDevice::TakeFault(int function, int address) {
 }
 
 void TestDevice::HandleFrame(const QByteArray& frame) {
+    std::chrono::milliseconds lag;
+    {
+        std::lock_guard lock(m_mutex);
+        lag = m_lag;
+    }
+    if (!WaitOrStop(lag)) return;
     const Protocol protocol = CurrentProtocol();
     LineSettings line = AppliedLineSettings(m_slavePath).value_or(LineSettings{});
     line.BaudRate = LineBaudRate();
@@ -544,7 +606,18 @@ void TestDevice::Transmit(QByteArray reply, const Fault& fault, int requestSize)
     const int32_t baud = LineBaudRate();
     const std::chrono::microseconds perByte(pacing && baud > 0 ? 1000000LL * BitsPerCharacter() / baud : 0);
     if (!WaitOrStop(perByte * requestSize)) return; // the request's own time on the wire
-    if (fault.Kind == FaultKind::Late && !WaitOrStop(std::chrono::milliseconds(fault.DelayMs))) return;
+    if (fault.Kind == FaultKind::Late) {
+        {
+            std::lock_guard lock(m_mutex);
+            m_holdingBack = true;
+        }
+        const bool waited = WaitOrStop(std::chrono::milliseconds(fault.DelayMs));
+        {
+            std::lock_guard lock(m_mutex);
+            m_holdingBack = false;
+        }
+        if (!waited) return;
+    }
     if (fault.Kind == FaultKind::GarbageBefore) reply.prepend(fault.Garbage);
 
     if (fault.Kind == FaultKind::ByteByByte || perByte.count() > 0) {

@@ -33,6 +33,13 @@
 // Every frame received is recorded in order, so tests compare the bytes on the line. Frames are
 // split as the device reads them: a Modbus request is complete after 8 bytes with a good CRC,
 // a character frame at its "*", anything else after 20 ms of silence.
+//
+// A busy machine: the program's timed waits (Delay) last in tests until every device is settled
+// (AllSettled, installed by the test main), so a reply that the program reads after such a wait
+// is there however late the device's thread runs. A lag (SetLag, or for every device the
+// environment variable PARVANE_TEST_DEVICE_LAG_MS) makes the device sleep before it handles each
+// frame, as a thread held up on a busy machine: run under it, a test that would not hold there
+// fails.
 
 #include "platform/SerialDevice.h"
 
@@ -123,6 +130,8 @@ public:
     void ClearFaults();
 
     void SetPacing(bool on);
+    // Milliseconds the device sleeps before it handles each frame.
+    void SetLag(int ms);
     void SetRequiredLine(Protocol protocol, std::optional<RequiredLine> line);
     // The baud rate the program's end runs at, read on the device's end.
     int32_t LineBaudRate() const;
@@ -163,6 +172,15 @@ public:
     // Puts bytes on the line now, from the calling thread.
     void Send(const QByteArray& bytes);
 
+    // True when the device has dealt with every byte the program wrote to it, and the bytes it
+    // put on the line have been taken in by the program, where the program takes them as they
+    // come: when eventPort, the device path that the program's event-driven serial control has
+    // open (empty when none), is this device's end. A device that holds back a late reply on
+    // purpose (a Late fault) counts as settled while it waits.
+    bool Settled(const QString& eventPort) const;
+    // Every device that exists and is plugged in is settled.
+    static bool AllSettled(const QString& eventPort);
+
     // The Modbus CRC of bytes (the device's own, independent of the program's).
     static uint16_t Crc16(const QByteArray& bytes);
 
@@ -198,6 +216,7 @@ private:
     Protocol m_protocol;
     bool m_changeRequested = false;
     bool m_pacing = false;
+    std::chrono::milliseconds m_lag;
     std::map<uint16_t, uint16_t> m_registers;
     std::map<uint16_t, bool> m_bits;
     std::vector<FaultRule> m_faults;
@@ -215,6 +234,8 @@ private:
     size_t m_calibrationReads = 0;
     size_t m_handled = 0;
     int m_replies = 0;
+    bool m_idle = true;         // waiting for bytes, with no part of a frame in hand
+    bool m_holdingBack = false; // waiting out a late reply on purpose
 
     std::thread m_thread;
 };

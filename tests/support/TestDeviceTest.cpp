@@ -1,6 +1,10 @@
 // The test device answers as a controller would; later tests lean on it.
 #include "support/TestDevice.h"
+#include "comms/Delay.h"
+#include "comms/PortOwner.h"
+#include "platform/CommControl.h"
 #include "platform/SerialDevice.h"
+#include "support/TempAppFolder.h"
 
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
@@ -202,4 +206,30 @@ TEST(TestDevice, PulledOutItHangsUpTheProgramsEndAndKeepsItsNameFromTheNextTermi
     EXPECT_EQ(error, SerialOpenError::NotFound);
     const TestDevice next;
     EXPECT_NE(next.SlavePath(), device.SlavePath());
+}
+
+TEST(TestDevice, TheProgramsWaitLastsUntilTheReplyOfALateThreadIsReceivedButNotForALateReply) {
+    TempAppFolder app;
+    TestDevice device(1, TestDevice::Protocol::Ascii);
+    device.LinkAsPort(1);
+    CommControl* control = PortOwner::Instance()->VantorComm;
+    if (control->PortOpen()) control->SetPortOpen(false);
+    control->SetCommPort(1);
+    control->SetPortOpen(true);
+    ClearReceived();
+
+    // A device thread held up as on a busy machine: the wait lasts until its reply is in.
+    device.SetLag(400);
+    control->Output(QStringLiteral("L1??*"));
+    Delay(1);
+    EXPECT_EQ(ReceivedBytes(), QByteArray("L1?A*"));
+
+    // A reply late on purpose is the test's business: the wait ends once the device holds it.
+    ClearReceived();
+    device.SetLag(0);
+    device.SetFaultForAll(TestDevice::Fault::Late(60000));
+    control->Output(QStringLiteral("L1??*"));
+    Delay(1);
+    EXPECT_EQ(ReceivedBytes(), QByteArray());
+    EXPECT_EQ(device.Frames().size(), 2u);
 }

@@ -8,7 +8,9 @@
 // the offscreen platform, with the hooks and the event loop's guard the program installs at start;
 // there a help viewer is not started as a process but recorded (support/HelpStarts.h) and shown
 // in this process. At the end of the run the tests skipped for want of the shared fixture folder,
-// or of something the machine lacks, are listed.
+// or of something the machine lacks, are listed. The program's timed waits last until the test
+// devices are settled (support/TestDevice.h), within the test's time.
+#include "comms/Delay.h"
 #include "comms/PortMessages.h"
 #include "comms/PortOwner.h"
 #include "comms/modFile.h"
@@ -21,6 +23,7 @@
 
 #include "support/SharedFixtures.h"
 #include "support/TestDeadline.h"
+#include "support/TestDevice.h"
 
 #ifdef PARVANE_WINDOW_TESTS
 #include "commsui/CommsWindows.h"
@@ -97,6 +100,16 @@ void ClosePorts() {
     ResetPortLayer();
 }
 
+// The test devices have answered what the program sent them, and the serial-port control has
+// taken the answers in.
+bool DevicesSettled() {
+    QString eventPort;
+    if (auto* owner =
+            QCoreApplication::instance()->findChild<PortOwner*>(QString(), Qt::FindDirectChildrenOnly))
+        if (owner->VantorComm && owner->VantorComm->PortOpen()) eventPort = owner->VantorComm->DevicePath();
+    return TestDevice::AllSettled(eventPort);
+}
+
 class ResetState : public ::testing::EmptyTestEventListener {
     void OnTestStart(const ::testing::TestInfo&) override {
         TestDeadline::Restart();
@@ -164,5 +177,6 @@ int main(int argc, char** argv) {
     // A window that would end the program fails the test instead of ending the run; tests of
     // the ending install their own handler.
     SetEndProgramHandler([] { ADD_FAILURE() << "the program would end here"; });
+    SetDelayHold({DevicesSettled, TestDeadline::Deadline});
     return RUN_ALL_TESTS();
 }
