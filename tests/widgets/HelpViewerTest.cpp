@@ -3,6 +3,7 @@
 // that no one else may enter; the texts of its arguments are never read as the toolkit's options.
 #include "app/modSettings.h"
 #include "support/HelpStarts.h"
+#include "support/PrivateRuntime.h"
 #include "widgets/HelpWindow.h"
 #include "widgets/modHelp.h"
 
@@ -27,35 +28,6 @@ QString BuiltHelpFile(const char* language) {
 }
 
 const QString kProgram = QStringLiteral(PARVANE_APP_DIR "/parvane");
-
-// Sets an environment variable for the test's time and gives the old value back.
-class EnvironmentValue {
-public:
-    EnvironmentValue(const char* name, const QString& value)
-        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name)) {
-        qputenv(name, value.toLocal8Bit());
-    }
-    ~EnvironmentValue() {
-        if (m_had)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-    EnvironmentValue(const EnvironmentValue&) = delete;
-    EnvironmentValue& operator=(const EnvironmentValue&) = delete;
-
-private:
-    const char* m_name;
-    bool m_had;
-    QByteArray m_old;
-};
-
-// A runtime folder of the test's own (mode 0700), so no other test's viewer, and no viewer of the
-// user's, answers at the socket.
-struct PrivateRuntime {
-    QTemporaryDir folder;
-    EnvironmentValue runtime{"XDG_RUNTIME_DIR", folder.path()};
-};
 
 struct PeerCheckOverride {
     explicit PeerCheckOverride(HelpPeerCheck check) : before(SetHelpPeerCheck(std::move(check))) {}

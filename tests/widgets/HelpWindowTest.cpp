@@ -6,6 +6,7 @@
 #include "state/Globals.h"
 #include "support/HelpStarts.h"
 #include "support/KeyTexts.h"
+#include "support/PrivateRuntime.h"
 #include "support/TempAppFolder.h"
 #include "support/TestDeadline.h"
 #include "widgets/modHelp.h"
@@ -218,6 +219,8 @@ TEST_F(HelpWindowTest, OpensWhollyInsideTheScreensFreeArea) {
 TEST_F(HelpWindowTest, TheViewerRunsAsAProgramOfItsOwnAndServesLaterTopics) {
     const QString program = QStringLiteral(PARVANE_APP_DIR "/parvane");
     const QString file = BuiltHelpFile("German");
+    // Copies of the test program running at once must not meet at one socket.
+    PrivateRuntime runtime;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     QProcess viewer;
