@@ -1,4 +1,5 @@
 // The loop-back test against the simulated device.
+#include "comms/Delay.h"
 #include "comms/PortOwner.h"
 #include "comms/modFile.h"
 #include "comms/modLoopBack.h"
@@ -166,6 +167,9 @@ TEST_F(LoopBackTest, NoDeviceGivesFalseAndLeavesReceiveAlone) {
     device.SetFaultForAll(Fault::Of(FaultKind::Silence));
     LeaveInReceive();
     EXPECT_FALSE(LoopBack());
+    // A wait of the program's own lasts in tests until the device has dealt with all it got,
+    // however late its thread runs.
+    Delay(1);
     EXPECT_EQ(device.Frames().size(), 1u); // one attempt only
     EXPECT_EQ(ReceivedText(), QStringLiteral("xy"));
 }
