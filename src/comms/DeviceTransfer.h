@@ -1,0 +1,31 @@
+#pragma once
+// A transfer: one operation that talks to the device from its first frame to its last (a recipe
+// read or send with its option check, protocol switch and return; one try of the automatic
+// detection; a single send; one update of the watch grid; one wizard or test-tool operation).
+//
+// A transfer holds the device for its whole run. The waits inside it run window events, so a
+// timer tick or a click may come in the middle of it: whatever would start another transfer asks
+// TransferRunning() first and passes over (a timer) or refuses with a status (a command), so
+// that no frame of another operation ever goes out between a transfer's frames.
+//
+// Scopes nest: a DeviceTransfer made while one runs joins it (a wizard holds the device for its
+// whole run, and the engine it calls opens its own scope inside). The outermost scope begins the
+// transfer and its end ends it. Only code that the running transfer itself called may make a
+// nested scope; an event handler checks TransferRunning() before it does anything.
+
+class DeviceTransfer {
+public:
+    DeviceTransfer();
+    ~DeviceTransfer();
+    DeviceTransfer(const DeviceTransfer&) = delete;
+    DeviceTransfer& operator=(const DeviceTransfer&) = delete;
+
+    // True for the scope that began the transfer, false for one that joined a running one.
+    bool Outermost() const { return m_outermost; }
+
+private:
+    bool m_outermost = false;
+};
+
+// True while a transfer runs.
+bool TransferRunning();
