@@ -61,13 +61,14 @@ bool GatePasses(int16_t function, const QString& id) {
     return true;
 }
 
-void StoreResult(const QString& id, const ModbusReply& reply) {
+void StoreResult(const QString& id, int16_t function, const ModbusReply& reply) {
     for (clsRecipe& item : *Drivers().CurrentRecipe) {
         if (item.BaseParameterID != id) continue;
         const bool hex = item.DisplayType == QLatin1String("HEX");
         const std::optional<int32_t> value = ReplyValue(reply, hex);
         if (!value) return;
-        const int32_t result = *value;
+        // A coil write's echo is the state written: FF00 is on (1), never its byte 255.
+        const int32_t result = function == 5 ? (*value != 0 ? 1 : 0) : *value;
         item.Value = result;
         item.ScreenText = hex ? QString::number(result, 16).toUpper() : QString::number(result);
         if (item.Word == 0 && result == -256) item.Value = 1;
@@ -138,7 +139,8 @@ void HandleException(uint8_t code) {
 }
 
 ModbusStatus SendModBusString(int16_t FunctionCode, int16_t SlaveAddress, int32_t RegisterAddress,
-                              int32_t ValueOrCount, const QString& BaseParameterID, FrameDisplay display) {
+                              int32_t ValueOrCount, const QString& BaseParameterID, FrameDisplay display,
+                              ReplyUse use) {
     G.ModbusExchangeDone = false;
     const bool secret = display == FrameDisplay::Secret;
     try {
@@ -263,8 +265,8 @@ ModbusStatus SendModBusString(int16_t FunctionCode, int16_t SlaveAddress, int32_
         if (decoded.Check == ReplyCheck::Exception) {
             HandleException(decoded.ExceptionCode);
             status = ModbusStatus::Exception;
-        } else if (!secret) {
-            StoreResult(BaseParameterID, decoded);
+        } else if (!secret && use == ReplyUse::Store) {
+            StoreResult(BaseParameterID, FunctionCode, decoded);
         }
         for (const clsRecipe& item : *Drivers().CurrentRecipe)
             if (item.BaseParameterID == QLatin1String("Decimal_Point_Position"))

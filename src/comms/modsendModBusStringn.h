@@ -48,6 +48,12 @@ QString ModbusStatusText(ModbusStatus status);
 // reply to it stores nothing.
 enum class FrameDisplay { Shown, Secret };
 
+// What the identifier of a transaction does. Store: the items with it receive the value of a good
+// reply (a value read, or a write's echo). GateOnly: it only picks the parameter whose flags let
+// the write through; nothing of the reply reaches the recipe, which already holds the value
+// written in its own form (a decimal item's shown text, a check item's 1).
+enum class ReplyUse { Store, GateOnly };
+
 // True when a 16-bit register holds the value: -32768..65535 (a negative value goes out in
 // two's complement).
 constexpr bool RegisterHolds(int64_t value) {
@@ -72,14 +78,15 @@ QString ValueNotHeldLine(const QString& parameterName, int64_t value);
 // A good reply sets ModbusExchangeDone (cleared at the start of every transaction) and stores
 // into every item with the identifier: Value and ScreenText (the number; a register value
 // 0x8000..0xFFFF reads as -32768..-1), for display kind "HEX" the unsigned value with the
-// upper-case hexadecimal digits as ScreenText, then the bit-wise flags, the option text of the
+// upper-case hexadecimal digits as ScreenText (a coil write's echo FF00 stores 1, 0000 stores 0),
+// then the bit-wise flags, the option text of the
 // row with that value, RangeHasDecimal for "Universal_Input_Range"; DecimalPointPosition follows
 // the "Decimal_Point_Position" item. An exception reply logs its text and stores nothing.
 // Status panel 2 shows "SBAR1: SBAR2" while the transaction runs and "SBAR1 : SBAR3" after a
 // good reply from the addressed slave and function.
 ModbusStatus SendModBusString(int16_t FunctionCode, int16_t SlaveAddress, int32_t RegisterAddress,
                               int32_t ValueOrCount, const QString& BaseParameterID,
-                              FrameDisplay display = FrameDisplay::Shown);
+                              FrameDisplay display = FrameDisplay::Shown, ReplyUse use = ReplyUse::Store);
 
 // Writes the text of an exception code into the log in red, without a time: 1 "Invalid
 // Function", 2 "Illegal Data Address", 3 "Illegal Value of parameter"; other codes write nothing.

@@ -2,7 +2,10 @@
 // green) Send writes the parameter of the parameter-grid row clicked last to the device, with the
 // value in that row's value cell, through the Modbus transaction under the parameter's own
 // identifier, so a read-only parameter or one not transferred with the device (not "Operator" or
-// "Calibration") is not written. The send is logged and its outcome shown in status panel 2.
+// "Calibration") is not written. The identifier only gates the write: the device's echo is not
+// stored, so the recipe keeps the value as it holds it (a check item's 1, a decimal item's shown
+// text) and the next recipe send writes what the user sees. The send is logged and its outcome
+// shown in status panel 2.
 #include "comms/PortOwner.h"
 #include "comms/modFile.h"
 #include "comms/modLoopBack.h"
@@ -90,9 +93,11 @@ void ExpertView::cmdSend_Click() {
                 ModbusStatus status;
                 if (item.Word == 0) {
                     const bool on = Numbers::TextToInt16(valueText.trimmed()) == 1;
-                    status = SendModBusString(5, G.DeviceAddress, address, on ? 0xFF00 : 0, id);
+                    status = SendModBusString(5, G.DeviceAddress, address, on ? 0xFF00 : 0, id,
+                                              FrameDisplay::Shown, ReplyUse::GateOnly);
                 } else {
-                    status = SendModBusString(6, G.DeviceAddress, address, value, id);
+                    status = SendModBusString(6, G.DeviceAddress, address, value, id, FrameDisplay::Shown,
+                                              ReplyUse::GateOnly);
                 }
                 if (status == ModbusStatus::NotSent)
                     AddTextToBox(log, Caption("PV343") + QLatin1Char(' ') + item.ParameterName,

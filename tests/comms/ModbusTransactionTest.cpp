@@ -115,7 +115,7 @@ TEST_F(ModbusTransaction, StoresWhatEachReplyMeansForTheItem) {
         {"HEX without leading zeros", "Setpoint1", 3, 0x00AB, 1, 171, "AB", "HEX"},
         {"a bit item reading -256 holds 1", "Setpoint1", 3, 0xFF00, 1, 1, "-256", "TEXT", 0},
         {"bit read", "Setpoint1", 2, 1, 1, 1, "1"},
-        {"coil written on reads back 255", "Setpoint1", 5, 0, 65280, 255, "255"},
+        {"coil written on holds 1, not the echo's byte 255", "Setpoint1", 5, 0, 65280, 1, "1"},
         {"register written", "Setpoint1", 6, 0, -2, -2, "-2"},
         {"option text of the value", "Alarm_Type", 3, 4, 1, 4, "Deviation Low"},
         {"bit-wise word", "Relay_Map", 3, 0x0005, 1, 5, "5", "TEXT", -1,
@@ -129,6 +129,7 @@ TEST_F(ModbusTransaction, StoresWhatEachReplyMeansForTheItem) {
          [] { EXPECT_EQ(G.DecimalPointPosition, 3); }},
         {"input range with decimals", "Universal_Input_Range", 3, 5, 1, 5, "0.0 to 100.0", "TEXT", -1,
          [] { EXPECT_TRUE(G.RangeHasDecimal); }},
+        {"coil written off holds 0", "Setpoint1", 5, 0, 0, 0, "0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -147,11 +148,22 @@ TEST_F(ModbusTransaction, StoresWhatEachReplyMeansForTheItem) {
         EXPECT_EQ(item.ScreenText, c.screenText);
         if (c.check) c.check();
     }
-    // The writes reached the device as sent: 65280 as FF 00, -2 as FF FE.
-    EXPECT_EQ(device.Bit(200), true);
+    // The writes reached the device as sent: 65280 as FF 00, -2 as FF FE (the last case wrote the
+    // coil off again).
+    EXPECT_EQ(device.Bit(200), false);
     ASSERT_GE(device.Frames().size(), 10u);
     EXPECT_EQ(device.Frames()[8], Request(1, 5, 200, 0xFF00));
     EXPECT_EQ(device.Frames()[9], Request(1, 6, 200, 0xFFFE));
+
+    // An identifier that only gates the write: the device takes the value, the recipe keeps its own.
+    clsRecipe& item = setpoint;
+    item.Value = 12.5;
+    item.ScreenText = QStringLiteral("12.5");
+    EXPECT_EQ(SendModBusString(6, 1, 200, 125, item.BaseParameterID, FrameDisplay::Shown, ReplyUse::GateOnly),
+              ModbusStatus::Good);
+    EXPECT_EQ(device.Register(200), 125);
+    EXPECT_EQ(item.Value, 12.5);
+    EXPECT_EQ(item.ScreenText, QStringLiteral("12.5"));
 }
 
 TEST_F(ModbusTransaction, GateSendsOnlyWhatMayBeReadOrWritten) {

@@ -1,15 +1,28 @@
 // Work Online and the single send over the test device: the lamp and Send's state, register and
 // coil frames, the outcome in panel 2 with a reply and with silence, a second press without a
 // new click, a failed loop-back, a read-only parameter, an address above 32767, and a close
-// asked while the send waits on the device.
+// asked while the send waits on the device; on the sample driver, a single send that leaves the
+// recipe as it was, so that the next recipe send and a recipe file hold what the user sees.
+#include "app/frmSelect.h"
+#include "comms/TransferProgress.h"
 #include "comms/modFile.h"
+#include "comms/modSendRecipe.h"
 #include "comms/modStatusPanel.h"
+#include "mainwindow/ExpertView.h"
 #include "mainwindow/MainWindowState.h"
 #include "mainwindow/frmMain.h"
+#include "model/modRecipeFile.h"
+#include "rules/modBaseparam.h"
+#include "rules/modRecalculatedValues.h"
+#include "state/Drivers.h"
 #include "state/Globals.h"
 #include "support/CommsLine.h"
+#include "support/FakeProgress.h"
 #include "support/KeyTexts.h"
+#include "support/PromptAnswers.h"
 #include "support/RulesFixture.h"
+#include "support/SampleDriver.h"
+#include "support/SampleDriverStart.h"
 #include "widgets/CellGrid.h"
 #include "widgets/Shapes.h"
 
@@ -18,7 +31,10 @@
 #include <QTest>
 #include <QTextDocument>
 #include <QTimer>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -163,6 +179,131 @@ TEST_F(SingleSend, ACloseDuringTheSendRunsWhenItEnds) {
     EXPECT_EQ(programEnds, 1);
     EXPECT_EQ(responder.MsgBoxPrompts(), QStringList({T("EXIT1")}));
     main = nullptr; // released with the close
+}
+
+// ---- On the sample driver ------------------------------------------------------------------------
+
+// The sample driver in English at the test device, which holds its defaults, on Expert View with
+// Work Online on.
+class SingleSendOnSampleDriver : public CommsLine {
+protected:
+    SingleSendOnSampleDriver() {
+        EXPECT_TRUE(LoadSampleDriver(app.Path()));
+        SampleDriver::AnswerDefaults(device);
+        G.CommParity = QStringLiteral("None");
+        ApplyRangeRules();
+        ReCalculationValues();
+        main = frmMain::Instance();
+        main->show();
+        main->mnuExpertView_Click();
+        main->mnuWorkOnline->trigger();
+    }
+    ~SingleSendOnSampleDriver() override {
+        frmMain::Release();
+        frmSelect::Release();
+        QCoreApplication::processEvents();
+    }
+
+    static clsRecipe& Item(const QString& id) {
+        for (clsRecipe& item : *Drivers().CurrentRecipe)
+            if (item.BaseParameterID == id) return item;
+        throw std::runtime_error("no parameter " + id.toStdString());
+    }
+    // Shows the category and clicks the parameter's row, as a user picks what to send.
+    void ClickRow(const QString& category, const QString& id) {
+        QTreeWidget* tree = main->trvExpert;
+        tree->expandAll();
+        for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+            if (ExpertNodeKey(*it) != category) continue;
+            tree->scrollToItem(*it);
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(*it).center());
+            break;
+        }
+        CellGrid* grid = main->MSFlexExpertData;
+        for (int r = 1; r < grid->Rows(); ++r)
+            if (grid->TextMatrix(r, 4) == id) {
+                grid->Sync();
+                QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(r, 1).center());
+                return;
+            }
+        FAIL() << "no row " << id.toStdString();
+    }
+    // The text the grid shows for the parameter (its row must be in the grid).
+    QString GridText(const QString& id) {
+        CellGrid* grid = main->MSFlexExpertData;
+        for (int r = 1; r < grid->Rows(); ++r)
+            if (grid->TextMatrix(r, 4) == id) return grid->TextMatrix(r, 2);
+        return QStringLiteral("<no row>");
+    }
+
+    frmMain* main = nullptr;
+    PromptAnswers answers;
+};
+
+// A check item sent as On, a value with one decimal and a list item: the single send writes the
+// value shown, the recipe keeps the item as it was (a check item's 1, not the echo's 255; the
+// decimal's "5.0", not the register's "50"), and the recipe send and a recipe file after it hold
+// the same.
+TEST_F(SingleSendOnSampleDriver, TheSendLeavesTheRecipeAsItWas) {
+    struct Case {
+        const char* Category;
+        const char* Id;
+        QByteArray Frame; // the single send's write; the recipe send writes the same
+        const char* Shown;
+    };
+    const Case cases[] = {
+        {"Input_Range", "CJC_Enable", Request(1, 5, 1, 0xFF00), "On"},
+        {"Control_Tuning", "Proportional_Band", Request(1, 6, 22, 50), "5.0"},
+        {"Control_Tuning", "Control_Mode", Request(1, 6, 20, 0), "PID"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Id);
+        const QString id = QString::fromLatin1(c.Id);
+        const clsRecipe before = Item(id);
+        ASSERT_EQ(before.ScreenText, QString::fromUtf8(c.Shown));
+        device.ClearFrames();
+        ClickRow(QString::fromLatin1(c.Category), id);
+        const QString gridBefore = GridText(id);
+        QTest::mouseClick(main->cmdSend, Qt::LeftButton);
+
+        ASSERT_EQ(device.Frames().size(), 2u);
+        EXPECT_EQ(device.Frames()[1], c.Frame);
+        EXPECT_EQ(StatusPanel(2), G.LanguageTexts.Item(QStringLiteral("SBAR1")) + " : " +
+                                      G.LanguageTexts.Item(QStringLiteral("SBAR13")));
+        const clsRecipe& after = Item(id);
+        EXPECT_EQ(after.Value, before.Value);
+        EXPECT_EQ(after.ScreenText, before.ScreenText);
+        EXPECT_EQ(GridText(id), gridBefore);
+
+        // The recipe send writes the parameter as the single send did.
+        device.ClearFrames();
+        DiagnosticsLog()->clear();
+        auto progress = std::make_unique<FakeProgress>();
+        SendDeviceRecipe(progress.get());
+        EXPECT_TRUE(DiagnosticsLog()->toPlainText().contains(QStringLiteral("Failed : 0")));
+        int written = 0;
+        for (const QByteArray& f : device.Frames())
+            if (f.mid(0, 4) == c.Frame.mid(0, 4)) {
+                EXPECT_EQ(f, c.Frame);
+                ++written;
+            }
+        EXPECT_EQ(written, 1);
+
+        // A recipe file saved now reads back the same value and text.
+        const QString file = app.Path() + QStringLiteral("/after-single-send.xml");
+        RecipeFile::Write(file, *Drivers().CurrentRecipe, QString(), SampleDriver::DeviceName);
+        const RecipeFile::Contents read = RecipeFile::ReadFile(file, *Drivers().CurrentRecipe);
+        bool found = false;
+        for (int32_t i = 1; i <= Drivers().CurrentRecipe->Count(); ++i) {
+            if (Drivers().CurrentRecipe->Item(i).BaseParameterID != id) continue;
+            const RecipeFile::Item& item = read.Items[size_t(i - 1)];
+            ASSERT_EQ(item.State, RecipeFile::ItemState::Read);
+            EXPECT_EQ(item.Fields.Value, before.Value);
+            EXPECT_EQ(item.Fields.ScreenText, before.ScreenText);
+            found = true;
+        }
+        EXPECT_TRUE(found);
+    }
 }
 
 } // namespace
