@@ -71,38 +71,72 @@ void Seed(const QString& from, const QString& to) {
     }
 }
 
-QString Resolve(const QString& path) {
-    QString p = path;
-    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (p.isEmpty()) return p;
-    const bool absolute = p.startsWith(QLatin1Char('/'));
-    const QStringList parts = p.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    QString cur = absolute ? QStringLiteral("/") : QString();
+namespace {
+
+// The length of the leading part of `path` that is the application folder's own path, taken as it
+// stands (0 when the path does not begin with it, or no folder is known yet).
+qsizetype FolderPartOf(const QString& path) {
+    if (g_path.isEmpty()) return 0;
+    const QString prefix = g_path.endsWith(QLatin1Char('/')) ? g_path : g_path + QLatin1Char('/');
+    if (path.startsWith(prefix)) return prefix.size();
+    if (path.size() + 1 == prefix.size() && prefix.startsWith(path)) return path.size();
+    return 0;
+}
+
+// Resolves the components of `relative` ('/' separators) below `base`, which stays as written.
+QString ResolveBelow(const QString& base, const QString& relative) {
+    const QStringList parts = relative.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString cur = base;
+    const auto join = [](const QString& folder, const QString& name) {
+        return folder.isEmpty() ? name
+                                : (folder.endsWith(QLatin1Char('/')) ? folder + name : folder + '/' + name);
+    };
     for (const QString& part : parts) {
-        QString next =
-            cur.isEmpty() ? part : (cur.endsWith(QLatin1Char('/')) ? cur + part : cur + '/' + part);
+        QString next = join(cur, part);
         if (part != QLatin1String(".") && part != QLatin1String("..") && !QFileInfo::exists(next)) {
             const QDir dir(cur.isEmpty() ? QStringLiteral(".") : cur);
             const QStringList entries =
                 dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
             for (const QString& e : entries) {
                 if (e.compare(part, Qt::CaseInsensitive) == 0) {
-                    next = cur.isEmpty() ? e : (cur.endsWith(QLatin1Char('/')) ? cur + e : cur + '/' + e);
+                    next = join(cur, e);
                     break;
                 }
             }
         }
         cur = next;
     }
-    if (p.endsWith(QLatin1Char('/')) && !cur.endsWith(QLatin1Char('/'))) cur += QLatin1Char('/');
+    if (relative.endsWith(QLatin1Char('/')) && !cur.endsWith(QLatin1Char('/'))) cur += QLatin1Char('/');
     return cur;
+}
+
+} // namespace
+
+QString Slashes(const QString& path) {
+    const qsizetype own = FolderPartOf(path);
+    QString rest = path.mid(own);
+    rest.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return path.left(own) + rest;
+}
+
+QString Resolve(const QString& path) {
+    const QString p = Slashes(path);
+    if (p.isEmpty()) return p;
+    const qsizetype own = FolderPartOf(p);
+    if (own > 0) {
+        QString base = p.left(own);
+        while (base.size() > 1 && base.endsWith(QLatin1Char('/'))) base.chop(1);
+        return ResolveBelow(base, p.mid(own));
+    }
+    const bool absolute = p.startsWith(QLatin1Char('/'));
+    return ResolveBelow(absolute ? QStringLiteral("/") : QString(), p);
 }
 
 QString Join(const QString& relative) {
     QString r = relative;
     r.replace(QLatin1Char('\\'), QLatin1Char('/'));
     while (r.startsWith(QLatin1Char('/'))) r.remove(0, 1);
-    return Resolve(Path() + QLatin1Char('/') + r);
+    return ResolveBelow(Path(), r);
 }
 
 bool IsSafeName(const QString& name) {
