@@ -507,12 +507,14 @@ TEST_F(DriverPackages, ThroughALinkTheApplicationAndLanguageFoldersTakePackages)
         Add();
         AppFolder::SetPath(app.Path());
         if (c.installed.isEmpty()) {
-            EXPECT_EQ(responder.MsgBoxPrompts(), QStringList{KeyText("DD7")});
-            EXPECT_EQ(Entries(app.File("Device_Database/French")), QStringList{"__AB100_V10_Database"});
+            EXPECT_EQ(responder.MsgBoxPrompts().join('|').toStdString(), KeyText("DD7").toStdString());
+            EXPECT_EQ(Entries(app.File("Device_Database/French")).join('|').toStdString(),
+                      "__AB100_V10_Database");
             continue;
         }
         EXPECT_TRUE(responder.MsgBoxPrompts().isEmpty()) << responder.MsgBoxPrompts().join('|').toStdString();
-        EXPECT_EQ(ReadAll(c.installed), c.items[0].Data);
+        EXPECT_TRUE(ReadAll(c.installed) == c.items[0].Data)
+            << c.installed.toStdString() << " holds no package's database";
     }
 }
 
@@ -527,8 +529,10 @@ TEST_F(DriverPackages, AnInstallIsRefusedWithoutWaitingWhileAnotherHoldsTheLangu
         responder.AnswerFile(zip);
         Add();
         EXPECT_FALSE(other.Released()) << "the install waited for the other's lock";
-        EXPECT_EQ(responder.MsgBoxPrompts(), QStringList{TextTableEnglish()["PV395"].arg(french)});
-        EXPECT_EQ(Panel1(), KeyText("SBAR22") + " __CD200_V10_ " + KeyText("PV333"));
+        EXPECT_EQ(responder.MsgBoxPrompts().join('|').toStdString(),
+                  TextTableEnglish()["PV395"].arg(french).toStdString());
+        EXPECT_EQ(Panel1().toStdString(),
+                  (KeyText("SBAR22") + " __CD200_V10_ " + KeyText("PV333")).toStdString());
         EXPECT_TRUE(Entries(french).isEmpty()) << Entries(french).join('|').toStdString();
     }
     // Once it lets go, the same package installs.
@@ -536,7 +540,7 @@ TEST_F(DriverPackages, AnInstallIsRefusedWithoutWaitingWhileAnotherHoldsTheLangu
     responder.AnswerFile(zip);
     Add();
     EXPECT_TRUE(responder.MsgBoxPrompts().isEmpty());
-    EXPECT_EQ(ReadAll(french + "/__CD200_V10_Database/CD200_Driver.sqlite"), SmallDatabase("fr"));
+    EXPECT_TRUE(ReadAll(french + "/__CD200_V10_Database/CD200_Driver.sqlite") == SmallDatabase("fr"));
 }
 
 TEST_F(DriverPackages, AnApplicationFolderWithABackslashInItsPathKeepsItsDrivers) {
@@ -559,16 +563,17 @@ TEST_F(DriverPackages, AnApplicationFolderWithABackslashInItsPathKeepsItsDrivers
         MakeZip(package, {{QStringLiteral("%1_Driver.sqlite").arg(driver), SmallDatabase(driver)}});
         responder.AnswerFile(package);
         Add();
-        EXPECT_EQ(ReadAll(french + QStringLiteral("/__%1_V10_Database/%1_Driver.sqlite").arg(driver)),
-                  SmallDatabase(driver));
+        EXPECT_TRUE(ReadAll(french + QStringLiteral("/__%1_V10_Database/%1_Driver.sqlite").arg(driver)) ==
+                    SmallDatabase(driver))
+            << driver << " is not installed in " << french.toStdString();
     }
     EXPECT_TRUE(responder.MsgBoxPrompts().isEmpty()) << responder.MsgBoxPrompts().join('|').toStdString();
-    EXPECT_EQ(Column(0), (QStringList{"AB100", "CD200", ""}));
+    EXPECT_EQ(Column(0).join('|').toStdString(), "AB100|CD200|");
 
     ClickRow(1);
     responder.AnswerMsgBox(vbYes);
     Delete();
-    EXPECT_EQ(Entries(french), QStringList{"__CD200_V10_Database"});
+    EXPECT_EQ(Entries(french).join('|').toStdString(), "__CD200_V10_Database");
     EXPECT_FALSE(QFileInfo::exists(app.File("x")))
         << "something was written at " << app.File("x").toStdString();
     Db::Connection c(folder + "/Parvane-DB.sqlite");

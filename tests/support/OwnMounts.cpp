@@ -15,8 +15,9 @@ namespace {
 
 // How a process ended, for a report.
 QString Ending(const QProcess& process) {
+    // A process that a signal ended gives the signal's number as its code.
     if (process.exitStatus() == QProcess::CrashExit)
-        return QStringLiteral("crashed (%1)").arg(process.errorString());
+        return QStringLiteral("crashed (signal %1)").arg(process.exitCode());
     return QStringLiteral("ended with exit status %1").arg(process.exitCode());
 }
 

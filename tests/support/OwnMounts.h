@@ -26,8 +26,11 @@ Mounts RunWithOwnMounts(QString* why);
         const Mounts where_ = RunWithOwnMounts(&why_);                                                       \
         if (where_ == Mounts::ChildRan) return;                                                              \
         if (where_ == Mounts::ChildSkipped) GTEST_SKIP() << why_.toStdString();                              \
-        if (where_ == Mounts::Unavailable)                                                                   \
+        if (where_ == Mounts::Unavailable) {                                                                 \
+            if (UnderCi())                                                                                   \
+                FAIL() << "no mount namespace of its own can be made here:\n" << why_.toStdString();         \
             REQUIRE_ON_MACHINE(false, "a mount namespace of its own (unshare: root, or user namespaces)");   \
+        }                                                                                                    \
     } while (false)
 
 // A file system in memory (tmpfs) mounted over `folder` (made when missing), or `source` bound
