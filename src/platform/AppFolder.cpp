@@ -74,12 +74,14 @@ void Seed(const QString& from, const QString& to) {
 namespace {
 
 // The length of the leading part of `path` that is the application folder's own path, taken as it
-// stands (0 when the path does not begin with it, or no folder is known yet).
+// stands: the folder's path followed by a separator ('/' or the program's '\\') or by nothing. 0
+// when the path does not begin so, or no folder is known yet.
 qsizetype FolderPartOf(const QString& path) {
-    if (g_path.isEmpty()) return 0;
-    const QString prefix = g_path.endsWith(QLatin1Char('/')) ? g_path : g_path + QLatin1Char('/');
-    if (path.startsWith(prefix)) return prefix.size();
-    if (path.size() + 1 == prefix.size() && prefix.startsWith(path)) return path.size();
+    if (g_path.isEmpty() || !path.startsWith(g_path)) return 0;
+    const qsizetype n = g_path.size();
+    if (g_path.endsWith(QLatin1Char('/')) || path.size() == n || path[n] == QLatin1Char('/') ||
+        path[n] == QLatin1Char('\\'))
+        return n;
     return 0;
 }
 
@@ -123,11 +125,7 @@ QString Resolve(const QString& path) {
     const QString p = Slashes(path);
     if (p.isEmpty()) return p;
     const qsizetype own = FolderPartOf(p);
-    if (own > 0) {
-        QString base = p.left(own);
-        while (base.size() > 1 && base.endsWith(QLatin1Char('/'))) base.chop(1);
-        return ResolveBelow(base, p.mid(own));
-    }
+    if (own > 0) return ResolveBelow(p.left(own), p.mid(own));
     const bool absolute = p.startsWith(QLatin1Char('/'));
     return ResolveBelow(absolute ? QStringLiteral("/") : QString(), p);
 }
