@@ -11,6 +11,7 @@
 #include "app/AppSettings.h"
 #include "app/frmWarning.h"
 #include "app/modDriverFolders.h"
+#include "app/modDriverPackages.h"
 #include "core/AppVersion.h"
 #include "core/modErrorHandling.h"
 #include "core/modNumbers.h"
@@ -177,10 +178,11 @@ void frmSelect::RefreshDriverList() {
     dirDrivers->SetPath(DriverFolders::LanguageFolderPath(G.LanguageName));
     for (int i = 0; i < dirDrivers->ListCount(); ++i) {
         const QString path = dirDrivers->List(i);
-        const auto name = DriverFolders::DriverNameOf(path.section(QLatin1Char('/'), -1));
+        const QString folderName = path.section(QLatin1Char('/'), -1);
+        const auto name = DriverFolders::DriverNameOf(folderName);
         if (name)
             cmbDrivers->addItem(*name);
-        else
+        else if (!DriverPackages::IsLeftoverName(folderName)) // said, if it stays, by its removal
             LogProblem(Caption("PV353") + QLatin1Char(' ') + path);
     }
     const int keep = cmbDrivers->findText(before);

@@ -22,10 +22,9 @@ namespace {
 QSet<QString> SaidLeftovers;
 const ResetWithGlobals reset([] { SaidLeftovers.clear(); });
 
-// The diagnostics log's sentence before a leftover that stays (its key where the text table
-// lacks it: a log line never stops the start).
-QString LeftoverText() {
-    const QString key = QStringLiteral("PV380");
+// The diagnostics log's sentence of `key` (the key where the text table lacks it: a log line
+// never stops the start).
+QString LogText(const QString& key) {
     return G.LanguageTexts.Contains(key) ? G.LanguageTexts.Item(key) : key;
 }
 
@@ -89,15 +88,17 @@ QStringList RemoveLeftovers() {
             if (!IsLeftoverName(name)) continue;
             const QString path = folder + QLatin1Char('/') + name;
             // One that a running install or deletion works in (of this program or another
-            // instance, whatever its runtime folder) is passed over.
-            if (ZipPackage::RemoveLeftover(path) != ZipPackage::Leftover::Stays ||
-                SaidLeftovers.contains(path))
-                continue;
+            // instance, whatever its runtime folder), or whose language folder another holds
+            // locked, is passed over without waiting.
+            const ZipPackage::Leftover result = ZipPackage::RemoveLeftover(path);
+            if (result == ZipPackage::Leftover::Removed || SaidLeftovers.contains(path)) continue;
             SaidLeftovers.insert(path);
             left << path;
+            const bool inUse = result == ZipPackage::Leftover::InUse;
             AddTextToBox(DiagnosticsLog(),
-                         LogTime() + QStringLiteral(": ") + LeftoverText() + QLatin1Char(' ') + path,
-                         LogColour::Red);
+                         LogTime() + QStringLiteral(": ") +
+                             LogText(QLatin1String(inUse ? "PV396" : "PV380")) + QLatin1Char(' ') + path,
+                         inUse ? LogColour::Blue : LogColour::Red);
         }
     }
     return left;

@@ -42,8 +42,9 @@ bool IsLeftoverName(const QString& folderName);
 // Removes the folders that installs and deletions stopped before their end (the program killed)
 // left in the language folders, with all they hold; links inside are removed, never followed.
 // One that a running install or deletion marks (ZipPackage::FolderLock), of this or another
-// instance, is passed over. A folder that cannot be removed (one that holds a mount point among
-// them) stays; the diagnostics log says so once per run (its path is then given back, for that
+// instance, or whose language folder another holds locked, is passed over without waiting. A
+// folder that cannot be removed (one that holds a mount point among them) stays. The diagnostics
+// log says once per run of each folder passed over or left (its path is then given back, for that
 // first time only).
 QStringList RemoveLeftovers();
 

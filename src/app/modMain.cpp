@@ -38,7 +38,9 @@ bool HoldsDriverFolders(const QString& path) {
 } // namespace
 
 bool KillAllFolder(QString path) {
-    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    // The program's backslash separators; one in the application folder's own path is a character
+    // of a name.
+    path = AppFolder::Slashes(path);
     while (path.endsWith(QLatin1Char('/'))) path.chop(1);
     if (path.isEmpty()) return false;
     const QString last = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);

@@ -88,8 +88,7 @@ bool SaveTextFile(const QString& text, const QString& path) {
 bool DirExists(const QString& path) {
     bool exists = false;
     ErrorTrap(QStringLiteral("ErrmodFileDirExistsHandler"), [&] {
-        QString p = path;
-        p.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        const QString p = AppFolder::Slashes(path);
         if (p.isEmpty()) return;
         exists = QFileInfo(AppFolder::Resolve(p)).isDir();
     });

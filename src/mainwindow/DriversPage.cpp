@@ -226,7 +226,12 @@ void DriversPage::cmdAdd_Click() {
             const AppError e = CurrentError();
             LogRed(Caption("PV363").arg(title, e.Description));
             driverStatus("PV333");
-            MsgBox(Caption("DD7"), vbOKOnly);
+            // Another install or deletion holds the driver's folder or its language folder: the
+            // box says so, and nothing waits for it.
+            if (e.Number == Err::FileAlreadyOpen)
+                MsgBox(Caption("PV395").arg(QFileInfo(target).absolutePath()), vbExclamation);
+            else
+                MsgBox(Caption("DD7"), vbOKOnly);
             return;
         }
         driverStatus("PV332");

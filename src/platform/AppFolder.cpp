@@ -71,38 +71,70 @@ void Seed(const QString& from, const QString& to) {
     }
 }
 
-QString Resolve(const QString& path) {
-    QString p = path;
-    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (p.isEmpty()) return p;
-    const bool absolute = p.startsWith(QLatin1Char('/'));
-    const QStringList parts = p.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    QString cur = absolute ? QStringLiteral("/") : QString();
+namespace {
+
+// The length of the leading part of `path` that is the application folder's own path, taken as it
+// stands: the folder's path followed by a separator ('/' or the program's '\\') or by nothing. 0
+// when the path does not begin so, or no folder is known yet.
+qsizetype FolderPartOf(const QString& path) {
+    if (g_path.isEmpty() || !path.startsWith(g_path)) return 0;
+    const qsizetype n = g_path.size();
+    if (g_path.endsWith(QLatin1Char('/')) || path.size() == n || path[n] == QLatin1Char('/') ||
+        path[n] == QLatin1Char('\\'))
+        return n;
+    return 0;
+}
+
+// Resolves the components of `relative` ('/' separators) below `base`, which stays as written.
+QString ResolveBelow(const QString& base, const QString& relative) {
+    const QStringList parts = relative.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString cur = base;
+    const auto join = [](const QString& folder, const QString& name) {
+        return folder.isEmpty() ? name
+                                : (folder.endsWith(QLatin1Char('/')) ? folder + name : folder + '/' + name);
+    };
     for (const QString& part : parts) {
-        QString next =
-            cur.isEmpty() ? part : (cur.endsWith(QLatin1Char('/')) ? cur + part : cur + '/' + part);
+        QString next = join(cur, part);
         if (part != QLatin1String(".") && part != QLatin1String("..") && !QFileInfo::exists(next)) {
             const QDir dir(cur.isEmpty() ? QStringLiteral(".") : cur);
             const QStringList entries =
                 dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
             for (const QString& e : entries) {
                 if (e.compare(part, Qt::CaseInsensitive) == 0) {
-                    next = cur.isEmpty() ? e : (cur.endsWith(QLatin1Char('/')) ? cur + e : cur + '/' + e);
+                    next = join(cur, e);
                     break;
                 }
             }
         }
         cur = next;
     }
-    if (p.endsWith(QLatin1Char('/')) && !cur.endsWith(QLatin1Char('/'))) cur += QLatin1Char('/');
+    if (relative.endsWith(QLatin1Char('/')) && !cur.endsWith(QLatin1Char('/'))) cur += QLatin1Char('/');
     return cur;
+}
+
+} // namespace
+
+QString Slashes(const QString& path) {
+    const qsizetype own = FolderPartOf(path);
+    QString rest = path.mid(own);
+    rest.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return path.left(own) + rest;
+}
+
+QString Resolve(const QString& path) {
+    const QString p = Slashes(path);
+    if (p.isEmpty()) return p;
+    const qsizetype own = FolderPartOf(p);
+    if (own > 0) return ResolveBelow(p.left(own), p.mid(own));
+    const bool absolute = p.startsWith(QLatin1Char('/'));
+    return ResolveBelow(absolute ? QStringLiteral("/") : QString(), p);
 }
 
 QString Join(const QString& relative) {
     QString r = relative;
     r.replace(QLatin1Char('\\'), QLatin1Char('/'));
     while (r.startsWith(QLatin1Char('/'))) r.remove(0, 1);
-    return Resolve(Path() + QLatin1Char('/') + r);
+    return ResolveBelow(Path(), r);
 }
 
 bool IsSafeName(const QString& name) {

@@ -22,11 +22,18 @@ QString Locate();
 // through. A file that cannot be copied is left out.
 void Seed(const QString& from, const QString& to);
 
-// The folder plus a relative path such as "\Device_Database\English", resolved.
+// The folder plus a relative path such as "\Device_Database\English", resolved. The folder's own
+// path is taken as it stands: a backslash in it is a character of a folder's name.
 QString Join(const QString& relative);
 
-// Turns backslashes into '/' and takes, for every component that is missing as written, the
-// existing one that matches it without regard to case. Components that match nothing stay.
+// Turns the program's backslash separators into '/': every backslash of a path outside the
+// application folder, and those after the folder's own path in a path inside it (a backslash in
+// the folder's own path is a character of its name, never a separator).
+QString Slashes(const QString& path);
+
+// Turns backslashes into '/' (Slashes) and takes, for every component that is missing as written,
+// the existing one that matches it without regard to case. Components that match nothing stay;
+// the application folder's own path, where the path begins with it, is taken as it stands.
 QString Resolve(const QString& path);
 
 // True when a name from outside (driver folder, package entry, setting) can be used as one

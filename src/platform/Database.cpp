@@ -137,8 +137,7 @@ struct ConnectionState {
 } // namespace detail
 
 QString SqlitePathFor(const QString& documentedPath) {
-    QString p = documentedPath;
-    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QString p = AppFolder::Slashes(documentedPath);
     return IsAccessFile(p) ? WithSuffix(p, QStringLiteral("sqlite")) : p;
 }
 

@@ -35,6 +35,13 @@ const QString Source = QStringLiteral("ZipPackage");
     ThrowRuntimeError(Err::PathNotFound, Source, description);
 }
 
+// Another install or deletion (of this program or another instance) works in the folder.
+[[noreturn]] void InUse(const QString& folder) {
+    ThrowRuntimeError(
+        Err::FileAlreadyOpen, Source,
+        QStringLiteral("The folder %1 is being changed by another install or deletion").arg(folder));
+}
+
 struct ZipArchive {
     zip_t* z = nullptr;
     explicit ZipArchive(const QString& path) {
@@ -444,9 +451,20 @@ void Carry(const QString& from, const QString& to, const QSet<QString>& packageF
 // for a database in WAL mode when it closes, and what it leaves of side files
 // the package did not bring goes too.
 void CheckDatabase(const QString& path, const QString& shown, const QSet<QString>& packageFiles) {
+    // SQLite refuses a link anywhere in the name it opens with SQLITE_OPEN_NOFOLLOW: it is given the
+    // folder's real path, so that only a database file that is itself a link is refused. The folders
+    // above it (an application folder reached through a link, a language folder that is one) are
+    // the user's.
+    const QFileInfo info(path);
+    std::unique_ptr<char, void (*)(void*)> folder(::realpath(Native(info.absolutePath()).c_str(), nullptr),
+                                                  ::free);
+    if (!folder)
+        Fail(
+            QStringLiteral("The database %1 of the package cannot be checked: %2").arg(shown, Reason(errno)));
+    const std::string opening = std::string(folder.get()) + '/' + Native(info.fileName());
     sqlite3* db = nullptr;
     const int opened =
-        sqlite3_open_v2(Native(path).c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr);
+        sqlite3_open_v2(opening.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr);
     std::unique_ptr<sqlite3, int (*)(sqlite3*)> connection(db, sqlite3_close);
     QStringList problems;
     QString failure;
@@ -606,21 +624,79 @@ QStringList MountPoints() {
     return points;
 }
 
+// One folder of a walk down a tree: what it holds, how far the walk has come in it, what it is and
+// where it lies. A walk holds the descriptor of the folder it is in and no other, so no depth makes
+// it run out of descriptors.
+struct Level {
+    std::vector<std::string> Names;
+    size_t Next = 0;
+    ino_t Ino = 0;
+    std::string Name;  // its name in the folder above
+    QString Shown;     // its path, as a search for mount points gives it
+    bool Whole = true; // a removal: everything in it could be removed so far
+};
+
+// Opens the folder of the last level again from the top folder `top` (the first level), by the
+// names recorded, each checked to be the folder recorded; false when one was swapped meanwhile.
+bool Reopen(int top, dev_t dev, const std::vector<Level>& levels, Fd& current) {
+    Fd at(::fcntl(top, F_DUPFD_CLOEXEC, 0));
+    if (at.fd < 0) return false;
+    for (size_t i = 1; i < levels.size(); ++i) {
+        Fd sub(::openat(at.fd, levels[i].Name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        Identity id;
+        if (sub.fd < 0 || !Identify(sub.fd, "", id) || id.Ino != levels[i].Ino || IsMountPoint(id, dev))
+            return false;
+        std::swap(at.fd, sub.fd);
+    }
+    std::swap(current.fd, at.fd);
+    return true;
+}
+
+// Goes from the folder open in `current` back up to the folder of the last level, through "..",
+// which has to be that folder; where ".." cannot be opened (a folder without the right to search
+// it), by Reopen. False when the folder was moved elsewhere meanwhile: the walk then stops.
+bool GoUp(int top, dev_t dev, const std::vector<Level>& levels, Fd& current) {
+    Fd up(::openat(current.fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (up.fd < 0) return Reopen(top, dev, levels, current);
+    Identity id;
+    if (!Identify(up.fd, "", id) || id.Dev != dev || id.Ino != levels.back().Ino) return false;
+    std::swap(current.fd, up.fd);
+    return true;
+}
+
 // The first mount point below the open folder `dirfd` (shown as `shown`) on the device `dev`.
 QString MountPointBelow(int dirfd, const QString& shown, dev_t dev) {
-    std::vector<std::string> names;
-    Names(dirfd, names);
-    for (const std::string& name : names) {
+    Identity top;
+    Fd current(::fcntl(dirfd, F_DUPFD_CLOEXEC, 0));
+    if (current.fd < 0 || !Identify(dirfd, "", top)) return {};
+    std::vector<Level> levels(1);
+    levels[0].Ino = top.Ino;
+    levels[0].Shown = shown;
+    Names(current.fd, levels[0].Names);
+    while (!levels.empty()) {
+        Level& level = levels.back();
+        if (level.Next == level.Names.size()) {
+            levels.pop_back();
+            if (levels.empty() || !GoUp(dirfd, dev, levels, current)) return {};
+            continue;
+        }
+        const std::string name = level.Names[level.Next++];
         Identity id;
-        if (!Identify(dirfd, name.c_str(), id) || !S_ISDIR(id.Mode)) continue;
-        const QString path = shown + QLatin1Char('/') + QFile::decodeName(QByteArray::fromStdString(name));
+        if (!Identify(current.fd, name.c_str(), id) || !S_ISDIR(id.Mode)) continue;
+        const QString path =
+            level.Shown + QLatin1Char('/') + QFile::decodeName(QByteArray::fromStdString(name));
         if (IsMountPoint(id, dev)) return path;
-        Fd sub(::openat(dirfd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        Fd sub(::openat(current.fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         Identity opened;
         if (sub.fd < 0 || !Identify(sub.fd, "", opened)) continue;
         if (opened.Ino != id.Ino || IsMountPoint(opened, dev)) return path; // mounted meanwhile
-        const QString below = MountPointBelow(sub.fd, path, dev);
-        if (!below.isEmpty()) return below;
+        Level below;
+        below.Ino = id.Ino;
+        below.Name = name;
+        below.Shown = path;
+        Names(sub.fd, below.Names);
+        std::swap(current.fd, sub.fd);
+        levels.push_back(std::move(below));
     }
     return {};
 }
@@ -628,49 +704,86 @@ QString MountPointBelow(int dirfd, const QString& shown, dev_t dev) {
 // Removes what the open folder `dirfd` on the device `dev` holds, never descending into a mount
 // point; false when something stays.
 bool RemoveContents(int dirfd, dev_t dev) {
-    std::vector<std::string> names;
-    bool whole = Names(dirfd, names);
-    for (const std::string& name : names) {
+    Identity top;
+    Fd current(::fcntl(dirfd, F_DUPFD_CLOEXEC, 0));
+    if (current.fd < 0 || !Identify(dirfd, "", top)) return false;
+    std::vector<Level> levels(1);
+    levels[0].Ino = top.Ino;
+    levels[0].Whole = Names(current.fd, levels[0].Names);
+    for (;;) {
+        Level& level = levels.back();
+        if (level.Next == level.Names.size()) {
+            if (levels.size() == 1) return level.Whole;
+            const Level done = std::move(level);
+            levels.pop_back();
+            if (!GoUp(dirfd, dev, levels, current)) return false;
+            Level& above = levels.back();
+            if (!done.Whole) above.Whole = false;
+            if (::unlinkat(current.fd, done.Name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT)
+                above.Whole = false;
+            continue;
+        }
+        const std::string name = level.Names[level.Next++];
         Identity id;
-        if (!Identify(dirfd, name.c_str(), id)) {
-            if (errno != ENOENT) whole = false;
+        if (!Identify(current.fd, name.c_str(), id)) {
+            if (errno != ENOENT) level.Whole = false;
             continue;
         }
         if (!S_ISDIR(id.Mode)) {
-            if (::unlinkat(dirfd, name.c_str(), 0) != 0 && errno != ENOENT) whole = false;
+            if (::unlinkat(current.fd, name.c_str(), 0) != 0 && errno != ENOENT) level.Whole = false;
             continue;
         }
         if (IsMountPoint(id, dev)) {
-            whole = false;
+            level.Whole = false;
             continue;
         }
         // A folder without the owner's rights would keep its contents: it is opened up first.
         if ((id.Mode & 0700) != 0700)
-            ::fchmodat(dirfd, name.c_str(), (id.Mode & 07777) | 0700, AT_SYMLINK_NOFOLLOW);
-        Fd sub(::openat(dirfd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            ::fchmodat(current.fd, name.c_str(), (id.Mode & 07777) | 0700, AT_SYMLINK_NOFOLLOW);
+        Fd sub(::openat(current.fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         Identity opened;
         // What was opened has to be the folder looked at, not a mount made over it meanwhile.
         if (sub.fd < 0 || !Identify(sub.fd, "", opened) || opened.Ino != id.Ino ||
             IsMountPoint(opened, dev)) {
-            whole = false;
+            level.Whole = false;
             continue;
         }
-        if (!RemoveContents(sub.fd, dev)) whole = false;
-        if (::unlinkat(dirfd, name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) whole = false;
+        Level below;
+        below.Ino = id.Ino;
+        below.Name = name;
+        below.Whole = Names(sub.fd, below.Names);
+        std::swap(current.fd, sub.fd);
+        levels.push_back(std::move(below));
     }
-    return whole;
 }
 
 // A lock on a language folder for the moment between making a staging folder and marking it, so
 // that no removal of leftovers takes the new folder in between: shared for installs, exclusive
-// for a removal. Where the file system refuses it, nothing waits.
+// for a removal. It is never waited for: another holds it only for that moment, so a few short
+// retries find it free, and one that another process keeps (a program stopped while it held it)
+// makes the lock Busy. Where the folder cannot be opened or its file system takes no lock, nothing
+// waits either (Unavailable).
 struct ParentLock {
+    enum class State { Held, Busy, Unavailable };
     int fd = -1;
+    State state = State::Unavailable;
     ParentLock(const QString& parent, int how)
         : fd(::open(Native(parent).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-        if (fd >= 0)
-            while (::flock(fd, how) != 0 && errno == EINTR) {
+        if (fd < 0) return;
+        constexpr int Retries = 10;
+        for (int attempt = 0;;) {
+            if (::flock(fd, how | LOCK_NB) == 0) {
+                state = State::Held;
+                return;
             }
+            if (errno == EINTR) continue;
+            if (errno != EWOULDBLOCK) return;
+            if (++attempt > Retries) {
+                state = State::Busy;
+                return;
+            }
+            ::usleep(20000);
+        }
     }
     ~ParentLock() {
         if (fd >= 0) ::close(fd);
@@ -715,8 +828,7 @@ void Install(const QString& zipPath, const QString& target, const QString& topFo
         if (!mount.isEmpty())
             Fail(QStringLiteral("The folder %1 holds another file system, mounted at %2").arg(target, mount));
         targetLock.emplace(target);
-        if (targetLock->Status() == FolderLock::State::InUse)
-            Fail(QStringLiteral("The folder %1 is being changed by another install or deletion").arg(target));
+        if (targetLock->Status() == FolderLock::State::InUse) InUse(target);
     }
 
     // Where each entry goes, checked against the installed driver before anything
@@ -733,6 +845,7 @@ void Install(const QString& zipPath, const QString& target, const QString& topFo
     std::optional<FolderLock> stagingLock;
     {
         const ParentLock making(parent, LOCK_SH);
+        if (making.state == ParentLock::State::Busy) InUse(parent);
         stagingPath = MakeStagingFolder(parent);
         stagingLock.emplace(stagingPath);
     }
@@ -857,13 +970,26 @@ Leftover RemoveLeftover(const QString& path) {
     struct stat s;
     if (::lstat(Native(path).c_str(), &s) != 0) return errno == ENOENT ? Leftover::Removed : Leftover::Stays;
     if (!S_ISDIR(s.st_mode)) return RemoveTree(path) ? Leftover::Removed : Leftover::Stays;
+    const std::string native = Native(path);
     std::optional<FolderLock> lock;
+    bool mended = false;
     {
         const ParentLock removing(QFileInfo(path).absolutePath(), LOCK_EX);
+        if (removing.state == ParentLock::State::Busy) return Leftover::InUse;
+        // A folder of the user's own that lacks the owner's rights cannot be opened to be marked:
+        // its rights are mended first (links never followed).
+        if (s.st_uid == ::geteuid() && (s.st_mode & 0700) != 0700)
+            mended =
+                ::fchmodat(AT_FDCWD, native.c_str(), (s.st_mode & 07777) | 0700, AT_SYMLINK_NOFOLLOW) == 0;
         lock.emplace(path);
     }
-    if (lock->Status() == FolderLock::State::InUse) return Leftover::InUse;
-    if (lock->Status() != FolderLock::State::Held) return Leftover::Stays;
+    if (lock->Status() != FolderLock::State::Held) {
+        // One that another works in, or that stays, keeps its rights.
+        struct stat now;
+        if (mended && ::lstat(native.c_str(), &now) == 0 && now.st_ino == s.st_ino && now.st_dev == s.st_dev)
+            ::fchmodat(AT_FDCWD, native.c_str(), s.st_mode & 07777, AT_SYMLINK_NOFOLLOW);
+        return lock->Status() == FolderLock::State::InUse ? Leftover::InUse : Leftover::Stays;
+    }
     return RemoveTree(path) ? Leftover::Removed : Leftover::Stays;
 }
 

@@ -16,7 +16,8 @@
 // swap; a damaged one refuses the package, and so does a file named as a driver database is
 // (ending in ".sqlite", in any letter case) that does not begin as one, or a folder so named. A
 // target that holds a mount point (MountPointIn), or that another install or deletion has marked
-// (FolderLock), is refused before anything is written. A refused or failed
+// (FolderLock), is refused before anything is written; so is a package whose target's parent
+// another install or deletion holds locked (never waited for). A refused or failed
 // package leaves the target exactly as it was, removes the staging folder and raises AppError
 // with the reason (the system's own where a system call failed, SQLite's where a database is
 // damaged).
@@ -48,7 +49,9 @@ QStringList CheckedEntries(const QString& zipPath, const Limits& limits = {});
 // package's top, and that folder's contents are what is unpacked; without one, the package's
 // top level is. A package path names the target's existing file or folder of that name in any
 // letter case. The target's folders keep their permissions. Raises AppError when the package is
-// refused or a step fails; the target is then as it was.
+// refused or a step fails; the target is then as it was. Nothing waits for another install or
+// deletion: where one works in the target or holds the target's folder (its parent) locked, the
+// AppError is numbered Err::FileAlreadyOpen.
 void Install(const QString& zipPath, const QString& target, const QString& topFolder = {},
              const Limits& limits = {});
 
@@ -66,7 +69,10 @@ QString MountPointIn(const QString& path);
 // Links inside are removed, never followed; a path that is itself a link loses only the link. A
 // path that does not exist does nothing. A tree that holds a mount point (MountPointIn) is left
 // whole, and the removal never descends into another file system or mount even where one appears
-// while it runs. Returns false when something could not be removed (what could be removed is gone).
+// while it runs, nor into a folder swapped for another after it was looked at. However deep the tree,
+// the removal holds a few file descriptors only: it goes back up through "..", checked to be the
+// folder it came from. Returns false when something could not be removed (what could be removed is
+// gone).
 bool RemoveTree(const QString& path);
 
 // A mark on a folder that an install or a deletion works in, held while the object lives: a lock
@@ -97,8 +103,10 @@ private:
 enum class Leftover { Removed, InUse, Stays };
 
 // Removes what an install or a deletion left under `path` (as RemoveTree does) unless one still
-// works in it (its FolderLock is held by anyone): that one is passed over (InUse). Stays when
-// something could not be removed or the folder cannot be marked.
+// works in it (its FolderLock is held by anyone) or holds the folder it lies in locked: that one is
+// passed over (InUse), never waited for. A leftover of the user's own whose owner rights were taken
+// away gets them back before it is marked (and keeps the mended rights only when it goes). Stays
+// when something could not be removed or the folder cannot be marked.
 Leftover RemoveLeftover(const QString& path);
 
 // Tests watch the folders that an install or a deletion works in: the watcher is called with the

@@ -6,6 +6,7 @@
 #include "app/ToolkitTranslation.h"
 #include "app/frmSelect.h"
 #include "app/frmSplash.h"
+#include "app/modDriverPackages.h"
 #include "app/modSettings.h"
 #include "comms/modFile.h"
 #include "core/modNumbers.h"
@@ -14,6 +15,7 @@
 #include "platform/MsgBox.h"
 #include "platform/ZipPackage.h"
 #include "state/Globals.h"
+#include "support/HeldFolderLock.h"
 #include "support/LanguageTable.h"
 #include "support/TempAppFolder.h"
 
@@ -205,6 +207,32 @@ TEST_F(StartUpTest, AStartRemovesWhatKilledDriverInstallsAndDeletionsLeft) {
     EXPECT_TRUE(QFileInfo(filling + QStringLiteral("/__AB100_V10_Database")).isDir());
     EXPECT_TRUE(QDir(spanish).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
     EXPECT_TRUE(QFileInfo(outside + QStringLiteral("/inner")).isDir());
+}
+
+TEST_F(StartUpTest, AStartPassesOverLeftoversOfALanguageFolderAnotherHolds) {
+    // Another instance holds the English folder locked (one stopped while it held it): the start
+    // does not wait for it; the leftover stays and the log says so once.
+    const QString english = m_folder.File(QStringLiteral("Device_Database/English"));
+    const QString left = english + QStringLiteral("/.install-9c0ffee");
+    ASSERT_TRUE(QDir().mkpath(left + QStringLiteral("/__AB100_V10_Database")));
+    const auto said = [&] { return DiagnosticsLog()->toPlainText().split(QLatin1Char('\n')).filter(left); };
+    {
+        HeldFolderLock other(english);
+        ASSERT_TRUE(other.Held());
+        DiagnosticsLog()->clear();
+        EXPECT_EQ(Start(), std::nullopt);
+        EXPECT_FALSE(other.Released()) << "the start waited for the other's lock";
+        EXPECT_TRUE(QFileInfo(left).isDir());
+        ASSERT_EQ(said().size(), 1) << DiagnosticsLog()->toPlainText().toStdString();
+        EXPECT_TRUE(said()[0].endsWith(TableText(QStringLiteral("English"), QStringLiteral("PV396")) +
+                                       QLatin1Char(' ') + left))
+            << said()[0].toStdString();
+        DriverPackages::RemoveLeftovers();
+        EXPECT_EQ(said().size(), 1);
+    }
+    // Once it lets go, the next pass removes the leftover.
+    DriverPackages::RemoveLeftovers();
+    EXPECT_FALSE(QFileInfo::exists(left));
 }
 
 TEST_F(StartUpTest, FirstRunStoresTheChosenLanguage) {

@@ -10,6 +10,7 @@
 #include "state/Globals.h"
 #include "support/FileBytes.h"
 #include "support/FixtureDriver.h"
+#include "support/HeldFolderLock.h"
 #include "support/Immutable.h"
 #include "support/KeyTexts.h"
 #include "support/OwnMounts.h"
@@ -26,6 +27,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
 #include <gtest/gtest.h>
@@ -39,7 +41,7 @@ QStringList Entries(const QString& folder) {
 class DriverPackages : public ::testing::Test {
 protected:
     DriverPackages() {
-        AddTableTexts({"PV384", "PV385"});
+        AddTableTexts({"PV384", "PV385", "PV395"});
         AddAllKeyTexts();
         G.LanguageName = QStringLiteral("English");
         FixtureDriver::RunSqlScript(
@@ -460,4 +462,122 @@ TEST_F(DriverPackages, AFolderThatHoldsAMountPointIsNeitherReplacedNorDeletedNor
     EXPECT_TRUE(said[0].endsWith(KeyText("PV380") + " " + left)) << said[0].toStdString();
     EXPECT_EQ(log.filter(refusedInstall).size(), 1);
     EXPECT_EQ(log.filter(refusedDeletion).size(), 1);
+}
+
+TEST_F(DriverPackages, ThroughALinkTheApplicationAndLanguageFoldersTakePackages) {
+    // The application folder reached through a link (a home folder on another disk), a language
+    // folder that is a link to a folder elsewhere: both are the user's, and packages install there.
+    // A package whose database is a link is still refused.
+    QTemporaryDir elsewhere;
+    const QString viaLink = elsewhere.path() + "/app-link";
+    ASSERT_TRUE(QFile::link(app.Path(), viaLink));
+    const QString german = app.File("Device_Database/German");
+    ASSERT_TRUE(QDir(german).removeRecursively());
+    ASSERT_TRUE(QDir().mkpath(elsewhere.path() + "/german"));
+    ASSERT_TRUE(QFile::link(elsewhere.path() + "/german", german));
+    struct Case {
+        const char* name;
+        QString appFolder;
+        const char* package;
+        std::vector<ZipItem> items;
+        QString installed; // empty: refused
+    };
+    const Case cases[] = {
+        {"application folder through a link",
+         viaLink,
+         "__AB100_V10_DatabaseFR.zip",
+         {{"AB100_Driver.sqlite", SmallDatabase("fr")}},
+         app.File("Device_Database/French/__AB100_V10_Database/AB100_Driver.sqlite")},
+        {"language folder that is a link",
+         app.Path(),
+         "__CD200_V10_DatabaseGE.zip",
+         {{"CD200_Driver.sqlite", SmallDatabase("ge")}},
+         elsewhere.path() + "/german/__CD200_V10_Database/CD200_Driver.sqlite"},
+        {"database that is a link",
+         viaLink,
+         "__EF300_V10_DatabaseFR.zip",
+         {{"EF300_Driver.sqlite", "/etc/passwd", ZipItem::Link}},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppFolder::SetPath(c.appFolder);
+        responder.Clear();
+        responder.AnswerFile(Backup(c.package, c.items));
+        Add();
+        AppFolder::SetPath(app.Path());
+        if (c.installed.isEmpty()) {
+            EXPECT_EQ(responder.MsgBoxPrompts().join('|').toStdString(), KeyText("DD7").toStdString());
+            EXPECT_EQ(Entries(app.File("Device_Database/French")).join('|').toStdString(),
+                      "__AB100_V10_Database");
+            continue;
+        }
+        EXPECT_TRUE(responder.MsgBoxPrompts().isEmpty()) << responder.MsgBoxPrompts().join('|').toStdString();
+        EXPECT_TRUE(ReadAll(c.installed) == c.items[0].Data)
+            << c.installed.toStdString() << " holds no package's database";
+    }
+}
+
+TEST_F(DriverPackages, AnInstallIsRefusedWithoutWaitingWhileAnotherHoldsTheLanguageFolder) {
+    // Another instance holds the French folder locked (as one stopped while it held it would): the
+    // install does not wait for it, it is refused with the reason, and nothing changes.
+    const QString french = app.File("Device_Database/French");
+    const QString zip = Backup("__CD200_V10_DatabaseFR.zip", {{"CD200_Driver.sqlite", SmallDatabase("fr")}});
+    {
+        HeldFolderLock other(french);
+        ASSERT_TRUE(other.Held());
+        responder.AnswerFile(zip);
+        Add();
+        EXPECT_FALSE(other.Released()) << "the install waited for the other's lock";
+        EXPECT_EQ(responder.MsgBoxPrompts().join('|').toStdString(),
+                  TextTableEnglish()["PV395"].arg(french).toStdString());
+        EXPECT_EQ(Panel1().toStdString(),
+                  (KeyText("SBAR22") + " __CD200_V10_ " + KeyText("PV333")).toStdString());
+        EXPECT_TRUE(Entries(french).isEmpty()) << Entries(french).join('|').toStdString();
+    }
+    // Once it lets go, the same package installs.
+    responder.Clear();
+    responder.AnswerFile(zip);
+    Add();
+    EXPECT_TRUE(responder.MsgBoxPrompts().isEmpty());
+    EXPECT_TRUE(ReadAll(french + "/__CD200_V10_Database/CD200_Driver.sqlite") == SmallDatabase("fr"));
+}
+
+TEST_F(DriverPackages, AnApplicationFolderWithABackslashInItsPathKeepsItsDrivers) {
+    // A backslash in the folder's own path is a character of a name: installs and deletions stay
+    // inside the folder, and nothing appears where the backslash would have been a separator.
+    const QString folder = app.File("x\\y/app");
+    for (const char* sub : {"Device_Database/English", "Device_Database/French", "Device_Database/German",
+                            "Device_Database/Italian", "Device_Database/Spanish", "Device_Database/Backups"})
+        ASSERT_TRUE(QDir().mkpath(folder + "/" + sub));
+    ASSERT_TRUE(QFile::copy(app.File("Parvane-DB.sqlite"), folder + "/Parvane-DB.sqlite"));
+    AppFolder::SetPath(folder);
+    struct Back {
+        QString path;
+        ~Back() { AppFolder::SetPath(path); }
+    } back{app.Path()};
+    const QString french = folder + "/Device_Database/French";
+    for (const char* driver : {"AB100", "CD200"}) {
+        const QString package =
+            folder + QStringLiteral("/Device_Database/Backups/__%1_V10_DatabaseFR.zip").arg(driver);
+        MakeZip(package, {{QStringLiteral("%1_Driver.sqlite").arg(driver), SmallDatabase(driver)}});
+        responder.AnswerFile(package);
+        Add();
+        EXPECT_TRUE(ReadAll(french + QStringLiteral("/__%1_V10_Database/%1_Driver.sqlite").arg(driver)) ==
+                    SmallDatabase(driver))
+            << driver << " is not installed in " << french.toStdString();
+    }
+    EXPECT_TRUE(responder.MsgBoxPrompts().isEmpty()) << responder.MsgBoxPrompts().join('|').toStdString();
+    EXPECT_EQ(Column(0).join('|').toStdString(), "AB100|CD200|");
+
+    ClickRow(1);
+    responder.AnswerMsgBox(vbYes);
+    Delete();
+    EXPECT_EQ(Entries(french).join('|').toStdString(), "__CD200_V10_Database");
+    EXPECT_FALSE(QFileInfo::exists(app.File("x")))
+        << "something was written at " << app.File("x").toStdString();
+    Db::Connection c(folder + "/Parvane-DB.sqlite");
+    Db::Recordset rs(c, "DeviceDrivers");
+    ASSERT_FALSE(rs.Eof());
+    EXPECT_EQ(rs.Value(0).toString(), "CD200");
 }

@@ -3,6 +3,7 @@
 #include "support/FileBytes.h"
 #include "support/TempAppFolder.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -27,6 +28,28 @@ TEST(AppFolder, ResolvesExactAndOtherCaseComponents) {
     EXPECT_EQ(AppFolder::Join(QStringLiteral("device_Database/English/missing/x.txt")),
               app.File(QStringLiteral("Device_Database/English/missing/x.txt")));
     EXPECT_EQ(AppFolder::Join(QStringLiteral("Log_Reports/")), app.File(QStringLiteral("Log_Reports/")));
+}
+
+TEST(AppFolder, ABackslashInTheFoldersOwnPathIsACharacterOfItsName) {
+    TempAppFolder outer;
+    const QString folder = outer.File(QStringLiteral("x\\y/App"));
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/Device_Database/English")));
+    AppFolder::SetPath(folder);
+    const QString english = folder + QStringLiteral("/Device_Database/English");
+    // The program's own relative names, and whole paths built from the folder's path with them.
+    const std::pair<QString, QString> cases[] = {
+        {AppFolder::Join(QStringLiteral("\\device_database\\ENGLISH")), english},
+        {AppFolder::Resolve(folder + QStringLiteral("\\Device_Database\\english")), english},
+        {AppFolder::Resolve(folder + QStringLiteral("/device_Database/English/")),
+         english + QLatin1Char('/')},
+        {AppFolder::Slashes(folder + QStringLiteral("\\Device_Database\\English")), english},
+        {AppFolder::Slashes(folder), folder},
+        // Outside the folder every backslash is a separator, as before.
+        {AppFolder::Slashes(outer.File(QStringLiteral("a\\b"))), outer.File(QStringLiteral("a/b"))},
+        {AppFolder::Slashes(folder + QStringLiteral("-other\\b")),
+         outer.File(QStringLiteral("x/y/App-other/b"))},
+    };
+    for (const auto& [got, expected] : cases) EXPECT_EQ(got.toStdString(), expected.toStdString());
 }
 
 TEST(AppFolder, RefusesNamesThatLeaveTheFolder) {

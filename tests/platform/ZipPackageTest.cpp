@@ -8,6 +8,7 @@
 #include "support/FileSizeLimit.h"
 #include "support/Immutable.h"
 #include "support/OwnMounts.h"
+#include "support/OwnerRights.h"
 #include "support/SmallDatabase.h"
 #include "support/ZipMaker.h"
 
@@ -25,6 +26,7 @@
 #include <optional>
 #include <sqlite3.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -582,4 +584,94 @@ TEST_F(ZipPackageTest, NothingOfATreeThatHoldsAMountPointIsRemovedOrReplaced) {
     EXPECT_TRUE(ZipPackage::RemoveTree(target));
     EXPECT_FALSE(QFileInfo::exists(target));
     EXPECT_EQ(ReadAll(elsewhere + "/theirs.xml"), "theirs");
+}
+
+namespace {
+
+// A lower limit on the open files of this process (the soft one), for the life of the object.
+class OpenFileLimit {
+public:
+    explicit OpenFileLimit(rlim_t files) {
+        m_saved = getrlimit(RLIMIT_NOFILE, &m_limit) == 0;
+        rlimit lowered = m_limit;
+        lowered.rlim_cur = std::min(files, m_limit.rlim_cur);
+        m_saved = m_saved && setrlimit(RLIMIT_NOFILE, &lowered) == 0;
+    }
+    ~OpenFileLimit() {
+        if (m_saved) setrlimit(RLIMIT_NOFILE, &m_limit);
+    }
+    OpenFileLimit(const OpenFileLimit&) = delete;
+    OpenFileLimit& operator=(const OpenFileLimit&) = delete;
+    bool Set() const { return m_saved; }
+
+private:
+    rlimit m_limit{};
+    bool m_saved = false;
+};
+
+// A chain of `depth` folders named "d" below `folder`, made without one open folder per level.
+bool MakeChain(const QString& folder, int depth) {
+    int at = open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (int i = 0; at >= 0 && i < depth; ++i) {
+        const int below =
+            mkdirat(at, "d", 0755) == 0 ? openat(at, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+        close(at);
+        at = below;
+    }
+    if (at < 0) return false;
+    const int file = openat(at, "last.xml", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    close(at);
+    return file >= 0 && close(file) == 0;
+}
+
+} // namespace
+
+TEST_F(ZipPackageTest, LeftoversWithoutOwnerRightsOrManyLevelsDeepAreRemoved) {
+    // Root is stopped by no permission: here it meets them as the leftover's owner does.
+    const OwnerRightsOnly owner;
+    ASSERT_TRUE(owner.Done());
+    struct Case {
+        const char* name;
+        mode_t top;       // the leftover's own rights
+        int depth;        // folders below it
+        rlim_t openFiles; // the process's limit on open files while it is removed (0: as it is)
+    };
+    const Case cases[] = {
+        {"no rights at all", 0000, 2, 0},
+        {"no right to read", 0300, 2, 0},
+        {"1,100 folders deep", 0755, 1100, 256},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString left = parent + "/.install-5e1f";
+        ASSERT_TRUE(QDir().mkpath(left));
+        WriteBytes(left + "/AB100_Driver.sqlite", "old");
+        ASSERT_TRUE(MakeChain(left, c.depth));
+        ASSERT_EQ(chmod(QFile::encodeName(left).constData(), c.top), 0);
+        std::optional<OpenFileLimit> limit;
+        if (c.openFiles) {
+            limit.emplace(c.openFiles);
+            ASSERT_TRUE(limit->Set());
+        }
+        EXPECT_EQ(ZipPackage::RemoveLeftover(left), ZipPackage::Leftover::Removed);
+        limit.reset();
+        EXPECT_FALSE(QFileInfo::exists(left));
+        if (QFileInfo::exists(left)) {
+            chmod(QFile::encodeName(left).constData(), 0700);
+            ASSERT_TRUE(ZipPackage::RemoveTree(left)); // with the descriptors it needs
+        }
+    }
+    // One that another works in keeps the rights it has.
+    const QString left = parent + "/.install-5e1f";
+    ASSERT_TRUE(QDir().mkpath(left));
+    {
+        const ZipPackage::FolderLock other(left); // taken while the folder could be read
+        ASSERT_EQ(chmod(QFile::encodeName(left).constData(), 0300), 0);
+        ASSERT_EQ(other.Status(), State::Held);
+        EXPECT_EQ(ZipPackage::RemoveLeftover(left), ZipPackage::Leftover::InUse);
+        struct stat s;
+        ASSERT_EQ(lstat(QFile::encodeName(left).constData(), &s), 0);
+        EXPECT_EQ(s.st_mode & 07777, 0300u);
+    }
+    EXPECT_EQ(ZipPackage::RemoveLeftover(left), ZipPackage::Leftover::Removed);
 }

@@ -11,12 +11,45 @@
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 
+namespace {
+
+// How a process ended, for a report.
+QString Ending(const QProcess& process) {
+    // A process that a signal ended gives the signal's number as its code.
+    if (process.exitStatus() == QProcess::CrashExit)
+        return QStringLiteral("crashed (signal %1)").arg(process.exitCode());
+    return QStringLiteral("ended with exit status %1").arg(process.exitCode());
+}
+
+} // namespace
+
 Mounts RunWithOwnMounts(QString* why) {
     if (qEnvironmentVariableIsSet("PARVANE_OWN_MOUNTS")) return Mounts::Own;
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
     const QString filter = QStringLiteral("--gtest_filter=%1.%2").arg(test->test_suite_name(), test->name());
     const QList<QStringList> ways{{"--user", "--map-root-user", "--mount"}, {"--mount"}};
     for (const QStringList& options : ways) {
+        const QString way = QStringLiteral("unshare ") + options.join(QLatin1Char(' '));
+        // Whether this way makes a namespace at all: a program that does nothing, run in one. Only
+        // a namespace that cannot be made counts as missing.
+        QProcess probe;
+        probe.setProcessChannelMode(QProcess::MergedChannels);
+        probe.start("unshare", options + QStringList{"--", "true"});
+        if (!probe.waitForStarted(TestDeadline::MsLeft())) {
+            *why += way + QStringLiteral(": cannot be started: ") + probe.errorString() + QLatin1Char('\n');
+            continue;
+        }
+        if (!probe.waitForFinished(TestDeadline::MsLeft())) {
+            probe.kill();
+            probe.waitForFinished();
+        }
+        if (probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0) {
+            *why += way + QStringLiteral(" ") + Ending(probe) + QStringLiteral(": ") +
+                    QString::fromLocal8Bit(probe.readAll()) + QLatin1Char('\n');
+            continue;
+        }
+
+        // The namespace can be made: whatever becomes of the test in it is the test's result.
         QProcess child;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("PARVANE_OWN_MOUNTS", "1");
@@ -24,26 +57,32 @@ Mounts RunWithOwnMounts(QString* why) {
         child.setProcessChannelMode(QProcess::MergedChannels);
         child.start("unshare", options + QStringList{"--", QCoreApplication::applicationFilePath(), filter});
         if (!child.waitForStarted(TestDeadline::MsLeft())) {
-            *why += QStringLiteral("unshare cannot be started: ") + child.errorString() + QLatin1Char('\n');
-            continue;
+            ADD_FAILURE() << "the test in its own mount namespace (" << way.toStdString()
+                          << ") did not start: " << child.errorString().toStdString();
+            return Mounts::ChildRan;
         }
-        if (!child.waitForFinished(240000)) {
+        if (!child.waitForFinished(TestDeadline::MsLeft())) {
             child.kill();
             child.waitForFinished();
-            ADD_FAILURE() << "the test in its own mount namespace did not end";
+            ADD_FAILURE() << "the test in its own mount namespace (" << way.toStdString()
+                          << ") did not end; its output:\n"
+                          << QString::fromLocal8Bit(child.readAll()).toStdString();
             return Mounts::ChildRan;
         }
         const QString output = QString::fromLocal8Bit(child.readAll());
-        if (output.contains("[  PASSED  ] 1 test")) return Mounts::ChildRan;
-        if (output.contains("[  FAILED  ]")) {
-            ADD_FAILURE() << output.toStdString();
-            return Mounts::ChildRan;
+        const bool ended = child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+        if (ended && output.contains("[  PASSED  ] 1 test")) return Mounts::ChildRan;
+        if (ended && output.contains("[  SKIPPED ] 1 test")) {
+            *why = output;
+            return Mounts::ChildSkipped;
         }
-        *why += output;
+        ADD_FAILURE() << "the test in its own mount namespace (" << way.toStdString() << ") "
+                      << Ending(child).toStdString() << "; its output:\n"
+                      << output.toStdString();
+        return Mounts::ChildRan;
     }
     return Mounts::Unavailable;
 }
-
 ScopedMount ScopedMount::Tmpfs(const QString& folder) {
     ScopedMount m;
     QDir().mkpath(folder);
