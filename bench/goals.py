@@ -26,6 +26,9 @@ RUNS = [
      "|ApplyParameterChange_(Many|No)Rules/1|ReCalculationValues/1)(/|$)", None),
     ("install", "parvane_bench", "^BM_InstallPackageBesideUnzip/", 3),
     ("device", "parvane_bench", "^BM_(ReadRecipe200|SendRecipe200)BesideMbpoll(/|$)", 1),
+    ("lookup-device", "parvane_bench", "^BM_(Read|Send)Recipe200ThroughSystemPortList(/|$)", 1),
+    ("lookup", "parvane_bench", "^BM_(ComPortLookUpThroughSystemList|SystemPortListingByTheToolkit)(/|$)",
+     None),
     ("windows", "parvane_window_bench",
      "^BM_(ExpertRefill|ExpertRefillAgainstTableWidget|ExpertEditEndToEnd|PreviewOpen|PreviewPageChange)(/|$)",
      None),
@@ -126,6 +129,20 @@ def beside_mbpoll(what):
     return "at most 1.3 x mbpoll + 10 ms a register", measure
 
 
+def beside_floor(limit):
+    # The transfer with COM1 found through the system's port list, against the floor of its
+    # exchanges; the same transfer through a ports link, timed in the same run, is shown beside.
+    def measure(f, name):
+        r, link = f.counter(name, "ratio"), f.counter(name, "link_ratio")
+        own, floor, by_link = (f.counter(name, c) for c in ("system_ms", "floor_ms", "link_ms"))
+        failed = f.counter(name, "failed")
+        text = f"{r:.3f} ({ms(own)} / {ms(floor)}); through a ports link {link:.3f} ({ms(by_link)})"
+        if failed:
+            text += f", {failed:g} registers failed"
+        return text, r <= limit and not failed
+    return f"at most {limit:g} x the floor", measure
+
+
 # (figure, benchmark, (goal text, measure)).
 GOALS = [
     ("Recipe file of 2,000 parameters, write", "BM_RecipeFileWrite2000", time_below(20)),
@@ -152,6 +169,12 @@ GOALS = [
      ratio_counter(1.5, "unzip -q -o", "install_ms", "unzip_ms")),
     ("Read a 200-register recipe at 19200 baud", "BM_ReadRecipe200BesideMbpoll", beside_mbpoll("read")),
     ("Send a 200-register recipe at 19200 baud", "BM_SendRecipe200BesideMbpoll", beside_mbpoll("send")),
+    ("Read a 200-register recipe at 19200 8E1, COM1 found through the system's port list",
+     "BM_ReadRecipe200ThroughSystemPortList", beside_floor(1.05)),
+    ("Send a 200-register recipe at 19200 8E1, COM1 found through the system's port list",
+     "BM_SendRecipe200ThroughSystemPortList", beside_floor(1.05)),
+    ("Look-up of COM1 through the system's port list, nothing plugged or unplugged",
+     "BM_ComPortLookUpThroughSystemList", time_below(0.5)),
     ("Diagnostics page over a 100,000-line log, open", "BM_DiagnosticsPageOpen", time_below(100)),
     ("Diagnostics page over a 100,000-line log, the first line after opening", "BM_DiagnosticsPageOpen",
      counter_below("first_line_ms", 100)),

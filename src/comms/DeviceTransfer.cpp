@@ -1,5 +1,7 @@
 #include "comms/DeviceTransfer.h"
 
+#include "platform/SerialDevice.h"
+
 namespace {
 
 int g_depth = 0;
@@ -7,11 +9,15 @@ int g_depth = 0;
 } // namespace
 
 DeviceTransfer::DeviceTransfer() : m_outermost(g_depth == 0) {
+    // The device every COMn stands for is looked up at its first use in the transfer and kept
+    // to its end.
+    if (m_outermost) HoldComPortDevices();
     ++g_depth;
 }
 
 DeviceTransfer::~DeviceTransfer() {
     --g_depth;
+    if (m_outermost) ReleaseComPortDevices();
 }
 
 bool TransferRunning() {

@@ -8,6 +8,11 @@
 // TransferRunning() first and passes over (a timer) or refuses with a status (a command), so
 // that no frame of another operation ever goes out between a transfer's frames.
 //
+// A transfer talks to one device: each COMn it uses is looked up once, at its first use in the
+// transfer, and every frame of the transfer goes to that device (the port layer's opens and the
+// serial control's alike); a link changed or an adapter plugged in meanwhile is followed by the
+// next transfer. A device that goes away in the middle fails the rest of the transfer.
+//
 // Scopes nest: a DeviceTransfer made while one runs joins it (a wizard holds the device for its
 // whole run, and the engine it calls opens its own scope inside). The outermost scope begins the
 // transfer and its end ends it. Only code that the running transfer itself called may make a

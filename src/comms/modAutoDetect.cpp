@@ -2,6 +2,7 @@
 
 #include "comms/CommsState.h"
 #include "comms/Delay.h"
+#include "comms/DeviceTransfer.h"
 #include "comms/PortOwner.h"
 #include "comms/TransferProgress.h"
 #include "comms/modCRC.h"
@@ -98,6 +99,7 @@ bool Detection::FirstPass() {
         Delay(5);
         for (int row = 1; row <= kLastModbusRow; ++row) {
             if (Cancelled()) return true;
+            DeviceTransfer transfer; // one try: its probe and its loop-back go to one device
             if (row == kAsciiProbeRow && address <= kHighestAsciiAddress) {
                 m_control->SetSettings(Row(kAsciiProbeRow));
                 FindCommPort();
@@ -125,6 +127,7 @@ void Detection::SecondPass() {
     for (G.AutoDetectAddress = 1; G.AutoDetectAddress <= kHighestAsciiAddress; ++G.AutoDetectAddress) {
         const int16_t address = G.AutoDetectAddress;
         for (int row = kLastModbusRow + 1; row <= int(AutoDetectSettings.size()); ++row) {
+            DeviceTransfer transfer;
             m_control->SetSettings(Row(row));
             Show(QStringLiteral("Checking With ASCII: Address :") + QString::number(address) +
                  QStringLiteral(" Settings: ") + Row(row));

@@ -1,5 +1,6 @@
 #include "comms/modAutoOptionDetect.h"
 
+#include "comms/DeviceTransfer.h"
 #include "comms/modFile.h"
 #include "comms/modModbusFrame.h"
 #include "comms/modsendModBusStringn.h"
@@ -45,6 +46,7 @@ std::optional<int32_t> ReadFromDevice(int32_t registerAddress, bool unsignedRegi
 } // namespace
 
 bool AutoOptionDetect() {
+    DeviceTransfer transfer;
     bool result = false;
     ErrorTrap(QStringLiteral("ErrModCalbWizardAutoOptionDetectHandler"), [&] {
         const std::shared_ptr<collRecipe> recipe = Drivers().CurrentRecipe; // kept through the waits

@@ -1,6 +1,7 @@
 #include "comms/modLoopBack.h"
 
 #include "comms/CommsState.h"
+#include "comms/DeviceTransfer.h"
 #include "comms/PortMessages.h"
 #include "comms/PortOwner.h"
 #include "comms/modCRC.h"
@@ -13,6 +14,7 @@
 
 bool LoopBack() {
     if (G.DeviceAddress < 0 || G.DeviceAddress > 255) return false;
+    DeviceTransfer transfer;
     CRC16Setup();
     const ModbusRequest request{uint8_t(G.DeviceAddress), 8, 0, 0};
     const std::array<uint8_t, 8> sent = RequestBytes(request);

@@ -1,5 +1,6 @@
 #include "comms/modReadRecipe.h"
 
+#include "comms/DeviceTransfer.h"
 #include "comms/TransferProgress.h"
 #include "comms/modCRC.h"
 #include "comms/modFile.h"
@@ -160,6 +161,7 @@ void Finish(collRecipe& recipe, bool switched) {
 } // namespace
 
 void ReadDeviceRecipe(TransferProgress* progress) {
+    DeviceTransfer transfer;
     WizardHandle wizard(progress);
     const std::shared_ptr<collRecipe> recipe = Drivers().CurrentRecipe;
     G.ReadRecipeIndex = 0;

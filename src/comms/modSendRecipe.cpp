@@ -1,5 +1,6 @@
 #include "comms/modSendRecipe.h"
 
+#include "comms/DeviceTransfer.h"
 #include "comms/PortOwner.h"
 #include "comms/TransferProgress.h"
 #include "comms/modAutoOptionDetect.h"
@@ -264,5 +265,6 @@ void Send::Run() {
 } // namespace
 
 void SendDeviceRecipe(TransferProgress* progress) {
+    DeviceTransfer transfer;
     Send(progress, Drivers().CurrentRecipe).Run();
 }

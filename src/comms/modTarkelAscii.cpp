@@ -2,6 +2,7 @@
 
 #include "comms/CommsState.h"
 #include "comms/Delay.h"
+#include "comms/DeviceTransfer.h"
 #include "comms/PortOwner.h"
 #include "comms/modFile.h"
 #include "comms/modsendModBusStringn.h"
@@ -73,6 +74,7 @@ QString ModbusLineSettings() {
 }
 
 bool ProbeAsciiDevice(int16_t address, int waitMs) {
+    DeviceTransfer transfer;
     // Whatever Receive held (a late reply to an earlier probe, noise) would spoil the answer.
     ClearReceived();
     PortOwner::Instance()->VantorComm->Output(AsciiProbeFrame(address));
@@ -86,6 +88,7 @@ bool SwitchAsciiToModbus(int changeWaitMs) {
     if (G.ProtocolName != G.LanguageTexts.Item(QStringLiteral("COMM12")) && !Comm.AsciiDeviceDetected)
         return false;
     Comm.AsciiDeviceDetected = false;
+    DeviceTransfer transfer;
     SettingsRestorer restorer(PortOwner::Instance()->VantorComm);
     CommControl* control = AsciiLine();
     const int16_t address = G.DeviceAddress;
@@ -101,6 +104,7 @@ bool SwitchAsciiToModbus(int changeWaitMs) {
 }
 
 void SwitchBackToAscii() {
+    DeviceTransfer transfer;
     Log(kLineBreak + QStringLiteral("Sending Tarkel ASCII Loopback"));
     SettingsRestorer restorer(PortOwner::Instance()->VantorComm);
     AsciiLine();
@@ -113,6 +117,7 @@ void SwitchBackToAscii() {
 }
 
 void ReturnToAscii() {
+    DeviceTransfer transfer;
     Log(kLineBreak + QStringLiteral("Changing Back To Tarkel ASCII"));
     const ModbusStatus status =
         SendModBusString(6, G.DeviceAddress, TarkelAscii::ProtocolRegister, TarkelAscii::AsciiProtocolValue,

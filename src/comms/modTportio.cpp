@@ -42,7 +42,7 @@ PortOpenResult OpenPort(const QString& portName, const QString& settings) {
     };
     try {
         ClosePort();
-        result.Path = ComPortPath(ComPortNumber(portName));
+        result.Path = ComPortDevice(ComPortNumber(portName));
         SerialOpenError error = SerialOpenError::None;
         std::unique_ptr<SerialDevice> port = SerialDevice::Open(result.Path, &error);
         if (!port) {

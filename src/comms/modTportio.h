@@ -29,15 +29,16 @@ enum class PortOpenStatus {
 struct PortOpenResult {
     PortOpenStatus Status = PortOpenStatus::Unavailable;
     QString PortName; // as given
-    QString Path;     // the device the name stands for
+    QString Path;     // the device the name stands for (ComPortDevice)
     QString Settings; // as given
     int Error = 0;    // the system's error number, where one was had
     explicit operator bool() const { return Status == PortOpenStatus::Opened; }
 };
 
 // Opens portName ("Com3:", "COM3") with the settings text ("19200,E,8,1"), closing first any
-// port the layer still holds. When the time-outs or the settings cannot be applied the port
-// is closed again.
+// port the layer still holds. The port is the device the name stands for (ComPortDevice): within
+// a transfer, the one it stood for at the transfer's first open. When the time-outs or the settings cannot be
+// applied the port is closed again.
 PortOpenResult OpenPort(const QString& portName, const QString& settings);
 
 // The longest frame text a write takes: 127 bytes and a lone digit.

@@ -2,6 +2,7 @@
 
 #include "comms/CommsState.h"
 #include "comms/Delay.h"
+#include "comms/DeviceTransfer.h"
 #include "comms/PortMessages.h"
 #include "comms/PortOwner.h"
 #include "comms/modCRC.h"
@@ -143,6 +144,7 @@ ModbusStatus SendModBusString(int16_t FunctionCode, int16_t SlaveAddress, int32_
                               ReplyUse use) {
     G.ModbusExchangeDone = false;
     const bool secret = display == FrameDisplay::Secret;
+    DeviceTransfer transfer; // both attempts go to one device
     try {
         ClearReceived();
         CRC16Setup();

@@ -4,7 +4,6 @@
 #include "platform/SerialDevice.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QSerialPort>
 #include <QTimer>
 #include <linux/serial.h>
@@ -71,7 +70,7 @@ void CommControl::SetPortOpen(bool open) {
     if (m_port->isOpen()) Raise(CommErr::PortAlreadyOpen, QStringLiteral("Port already open"));
     m_refusedForRights = false;
     m_refusedPath.clear();
-    const QString path = ComPortPath(m_commPort);
+    const QString path = ComPortDevice(m_commPort);
     if (path.isEmpty()) Raise(CommErr::InvalidPortNumber, QStringLiteral("Invalid Port Number"));
     const std::optional<LineSettings> line = ParseLineSettings(m_settings);
     if (!line) Raise(CommErr::InvalidPropertyValue, QStringLiteral("Invalid property value"));
@@ -99,8 +98,7 @@ void CommControl::SetPortOpen(bool open) {
         m_port->close();
         Raise(CommErr::PortAlreadyOpen, QStringLiteral("Port already open"));
     }
-    QString device = QFileInfo(path).canonicalFilePath();
-    m_devicePath = device.isEmpty() ? path : device;
+    m_devicePath = path;
     int error = 0;
     if (!ApplyLineSettings(int(m_port->handle()), m_devicePath, *line, &error)) {
         SetPortOpen(false);
@@ -168,10 +166,9 @@ int32_t CommControl::InBufferCount() const {
 
 void CommControl::FollowPortName() {
     if (!m_port->isOpen()) return;
-    const QString path = ComPortPath(m_commPort);
-    if (path.isEmpty()) return; // nothing under the number now: the open port is all there is
-    const QString device = QFileInfo(path).canonicalFilePath();
-    if ((device.isEmpty() ? path : device) == m_devicePath) return;
+    const QString device = ComPortDevice(m_commPort);
+    if (device.isEmpty()) return; // nothing under the number now: the open port is all there is
+    if (device == m_devicePath) return;
     SetPortOpen(false);
     SetPortOpen(true);
 }

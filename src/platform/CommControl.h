@@ -108,7 +108,8 @@ public:
     // Writes the text, one byte per character (ISO 8859-1); PortNotOpen while closed. When the
     // port number has come to name another device since the port was opened (a ports/COMn link
     // made or changed, an adapter plugged in), the port is first opened again on the device the
-    // number names now, with the same settings, so that these frames go where the Modbus port
+    // number names now (ComPortDevice: within a transfer, the one it named at the transfer's
+    // first look-up), with the same settings, so that these frames go where the Modbus port
     // layer's will; what the old device had sent and was not taken is dropped. A reopen that
     // fails raises as SetPortOpen(true) does and leaves the port closed.
     void Output(const QString& text);

@@ -8,8 +8,11 @@
 #include <QRegularExpression>
 #include <QSerialPortInfo>
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
 #include <mutex>
 #include <poll.h>
@@ -329,6 +332,56 @@ QString ComPortPath(int n) {
     return n <= ports.size() ? ports[n - 1] : QString();
 }
 
+namespace {
+
+std::mutex g_heldMutex;
+bool g_held = false;
+QHash<int, QString> g_heldDevices;
+
+QString DeviceOf(const QString& path) {
+    if (path.isEmpty()) return {};
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    if (!canonical.isEmpty()) return canonical;
+    // A link to nothing: the node it names, so that the link made to point elsewhere later is
+    // never taken for the device looked up now.
+    if (info.isSymLink()) return info.symLinkTarget();
+    return path;
+}
+
+} // namespace
+
+QString ComPortDevice(int n) {
+    if (n < 1) return {};
+    std::unique_lock lock(g_heldMutex);
+    if (g_held) {
+        const auto it = g_heldDevices.constFind(n);
+        if (it != g_heldDevices.constEnd()) return *it;
+    }
+    lock.unlock();
+    const QString device = DeviceOf(ComPortPath(n));
+    lock.lock();
+    if (g_held) g_heldDevices.insert(n, device);
+    return device;
+}
+
+void HoldComPortDevices() {
+    std::lock_guard lock(g_heldMutex);
+    g_held = true;
+    g_heldDevices.clear();
+}
+
+void ReleaseComPortDevices() {
+    std::lock_guard lock(g_heldMutex);
+    g_held = false;
+    g_heldDevices.clear();
+}
+
+bool ComPortDevicesHeld() {
+    std::lock_guard lock(g_heldMutex);
+    return g_held;
+}
+
 int ComPortNumber(const QString& name) {
     static const QRegularExpression re(QStringLiteral(R"(^(?:\\\\\.\\)?COM([1-9][0-9]{0,2}):?$)"),
                                        QRegularExpression::CaseInsensitiveOption);
@@ -357,7 +410,49 @@ QStringList OrderSerialPortNames(QStringList names) {
     return names;
 }
 
-QStringList SystemSerialPorts() {
+namespace {
+
+// The folders whose change means a port came or went: the device nodes (the kernel makes and
+// removes them), the device manager's records (written once it has dealt with a new device) and
+// the kernel's list of terminals. A folder that does not exist counts as unchanged.
+constexpr const char* kWatchedFolders[] = {"/dev", "/run/udev/data", "/sys/class/tty"};
+
+// A kept list is trusted only once its folders have stayed unchanged this long: a port that
+// appears in the middle of a listing, or whose records are still being written, then gets listed
+// again at the next look-up.
+constexpr int64_t kSettledNs = 2'000'000'000;
+
+struct FolderStamps {
+    std::array<int64_t, std::size(kWatchedFolders)> changed{};
+    bool operator==(const FolderStamps&) const = default;
+};
+
+FolderStamps CurrentStamps() {
+    FolderStamps stamps;
+    for (size_t i = 0; i < std::size(kWatchedFolders); ++i) {
+        struct stat st {};
+        if (::stat(kWatchedFolders[i], &st) == 0)
+            stamps.changed[i] = int64_t(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+    }
+    return stamps;
+}
+
+bool Settled(const FolderStamps& stamps) {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const int64_t nowNs = int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+    return std::all_of(stamps.changed.begin(), stamps.changed.end(), [&](int64_t changed) {
+        return changed == 0 || std::abs(nowNs - changed) >= kSettledNs;
+    });
+}
+
+std::mutex g_listMutex;
+QStringList g_addedPorts;
+bool g_listKept = false;
+FolderStamps g_listStamps;
+QStringList g_keptList;
+
+QStringList ListSystemSerialPorts() {
     QHash<QString, QString> location;
     QStringList names;
     // Qt lists ttyS ports only when a UART answers behind them.
@@ -369,6 +464,28 @@ QStringList SystemSerialPorts() {
     QStringList paths;
     for (const QString& n : OrderSerialPortNames(names)) paths << location.value(n);
     return paths;
+}
+
+} // namespace
+
+QStringList SystemSerialPorts() {
+    // The stamps are taken before the listing: a change during it shows at the next look-up.
+    const FolderStamps stamps = CurrentStamps();
+    {
+        std::lock_guard lock(g_listMutex);
+        if (g_listKept && stamps == g_listStamps) return g_addedPorts + g_keptList;
+    }
+    const QStringList listed = ListSystemSerialPorts();
+    std::lock_guard lock(g_listMutex);
+    g_listKept = Settled(stamps);
+    g_listStamps = stamps;
+    g_keptList = listed;
+    return g_addedPorts + listed;
+}
+
+void SetAddedSystemSerialPorts(const QStringList& paths) {
+    std::lock_guard lock(g_listMutex);
+    g_addedPorts = paths;
 }
 
 bool ClaimSerialHandle(int fd) {

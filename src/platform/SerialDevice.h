@@ -112,15 +112,36 @@ private:
     int m_lastError = 0;
 };
 
-// The device path of COMn (n from 1); empty when there is none.
+// The path COMn stands for (n from 1): the ports entry, or the system's port; empty when there
+// is none.
 QString ComPortPath(int n);
+
+// The device to open for COMn: the node the ports entry leads to (where it leads to nothing,
+// the path it names), or the system's port; empty when there is none. While the devices are
+// held (HoldComPortDevices), each COMn is looked up once, at its first use, and every later
+// call gives that same device, whatever the ports folder or the system's list says meanwhile:
+// one operation never goes on with another device than the one it began with.
+QString ComPortDevice(int n);
+
+// Holding the devices of COMn: from Hold to Release every COMn stands for the device it stood
+// for at its first look-up in that span. Spans do not nest (the transfer scope that calls these
+// counts its own nesting).
+void HoldComPortDevices();
+void ReleaseComPortDevices();
+bool ComPortDevicesHeld();
 
 // The port number in a name "COM3", "Com3:" or "\\.\COM12" (letter case ignored); 0 for any
 // other name.
 int ComPortNumber(const QString& name);
 
-// The serial ports the system lists, as device paths in COMn order.
+// The serial ports the system lists, as device paths in COMn order. The list is kept and
+// given again while nothing was plugged in or pulled out since (the device folders unchanged
+// for a while), so a look-up costs a few file-status calls rather than a walk over every port.
 QStringList SystemSerialPorts();
+
+// Device paths listed in front of the system's own ports, as if adapters were plugged in
+// (tests and benchmarks put a simulated device there); empty for none.
+void SetAddedSystemSerialPorts(const QStringList& paths);
 
 // The order of COMn among port names such as "ttyUSB0": ttyUSB and ttyACM first, then other
 // adapters, then ttyS; by number within each kind.

@@ -152,7 +152,7 @@ TEST_F(LoopBackTest, APortHeldByATransactionUnderWayIsReady) {
 // A port that another program has open, locked the usual way (its lock file), is passed over in
 // silence: its user is not told to get rights he has.
 TEST_F(LoopBackTest, ThePortScanPassesSilentlyOverAPortAnotherProgramHasOpen) {
-    QSerialPort other(ComPortPath(1));
+    QSerialPort other(ComPortDevice(1)); // another program opens the device node itself
     ASSERT_TRUE(other.open(QIODevice::ReadWrite)) << other.errorString().toStdString();
     FindCommPort();
     EXPECT_TRUE(responder.MsgBoxPrompts().isEmpty()) << responder.MsgBoxPrompts().join(" | ").toStdString();

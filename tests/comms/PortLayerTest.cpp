@@ -191,7 +191,7 @@ TEST_F(PortLayer, APortTheUserMayNotOpenSaysSo) {
             const PortOpenResult again = OpenPort(QStringLiteral("Com1:"), QStringLiteral("19200,N,8,1"));
             const bool told = !responder.Records().empty(); // the caller tells the user
             _exit(first.Status == PortOpenStatus::NoRights && again.Status == PortOpenStatus::NoRights &&
-                          first.Path == ComPortPath(1) && !told
+                          first.Path == ComPortDevice(1) && !told
                       ? 0
                       : 1);
         },

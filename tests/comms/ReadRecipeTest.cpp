@@ -9,6 +9,7 @@
 #include "comms/modFile.h"
 #include "comms/modReadRecipe.h"
 #include "comms/modTarkelAscii.h"
+#include "comms/modsendModBusStringn.h"
 #include "platform/CommControl.h"
 #include "state/Drivers.h"
 #include "state/Globals.h"
@@ -17,9 +18,11 @@
 #include "support/FixtureDriver.h"
 #include "support/RulesFixture.h"
 
+#include <QFile>
 #include <QTextDocument>
 #include <QTimer>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -412,4 +415,56 @@ TEST_F(ReadMemoryRecipe, FinishesTheRecipeWhateverTheDeviceReported) {
                                     {QStringLiteral("Parameters Read : 4   Failed : 1"), LogColour::Red}}));
     ASSERT_EQ(progress->statusTexts.size(), 6); // the item not requested is named too
     EXPECT_EQ(progress->statusTexts.back(), QStringLiteral("Parameters Read : 4   Failed : 1"));
+}
+
+// COM1 comes to name another device in the middle of a read (its ports link moved after the
+// sixth request): every frame of the read, the switch and the return included, goes to the
+// device the read began with, and nothing of the other one is stored. The next read follows the
+// link.
+TEST_F(ReadMemoryRecipe, ALinkMovedDuringTheReadIsFollowedByTheNextReadOnly) {
+    CharacterProtocolDevice(12, 4800);
+    TestDevice other(12);
+    clsRecipe& protocol = ProtocolItem();
+    std::vector<clsRecipe*> items;
+    for (int i = 0; i < 10; ++i) {
+        const auto address = uint16_t(300 + i);
+        items.push_back(&Item(QStringLiteral("P%1").arg(i).toLatin1().constData(), address));
+        device.SetRegister(address, uint16_t(100 + i));
+        other.SetRegister(address, uint16_t(900 + i));
+    }
+    other.SetRegister(132, 7881);
+    int exchanges = 0;
+    const ExchangeListener previous = SetExchangeListener([&](const QString&, const QString&) {
+        if (++exchanges != 7) return;
+        // Moved in one step, as a device manager or a user's ln -sf does.
+        const QString link = app.File(QStringLiteral("ports/COM1"));
+        ASSERT_TRUE(QFile::link(other.SlavePath(), link + QStringLiteral(".new")));
+        ASSERT_EQ(::rename(QFile::encodeName(link + QStringLiteral(".new")).constData(),
+                           QFile::encodeName(link).constData()),
+                  0);
+    });
+
+    ReadDeviceRecipe(progress);
+
+    EXPECT_GT(exchanges, 7);
+    EXPECT_TRUE(G.RecipeReadOK);
+    EXPECT_TRUE(other.Frames().empty());
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(items[size_t(i)]->Value, 100 + i) << i;
+    EXPECT_EQ(protocol.Value, 22337);
+    const std::vector<QByteArray> frames = device.Frames();
+    ASSERT_EQ(frames.size(), 3u + 11u + 2u);
+    EXPECT_EQ(frames.back(), QByteArray("L12??*"));
+    EXPECT_EQ(device.CurrentProtocol(), Protocol::Ascii);
+    EXPECT_TRUE(RedLines().empty());
+
+    // The next read takes the device COM1 names now.
+    device.ClearFrames();
+    for (clsRecipe* item : items) item->Value = 0;
+    ReadDeviceRecipe(progress);
+    SetExchangeListener(previous);
+
+    EXPECT_TRUE(device.Frames().empty());
+    EXPECT_TRUE(G.RecipeReadOK);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(items[size_t(i)]->Value, 900 + i) << i;
+    EXPECT_EQ(protocol.ScreenText, QStringLiteral("Modbus"));
 }

@@ -67,6 +67,50 @@ TEST(ComPorts, TheApplicationFoldersPortsComeFirst) {
     EXPECT_FALSE(PortExists(0));
 }
 
+// While the devices are held, COMn stays the device of its first look-up there, whichever way
+// it was found and whatever changes meanwhile; once released, a look-up finds the device named
+// now.
+TEST(ComPorts, AHeldLookUpKeepsItsDeviceUntilReleased) {
+    TempAppFolder app;
+    TestDevice a, b;
+    struct Released {
+        ~Released() {
+            ReleaseComPortDevices();
+            SetAddedSystemSerialPorts({});
+        }
+    } released;
+    // COM1 through the system's list (a simulated device listed first), COM2 through a link,
+    // COM3 through a link that leads nowhere when it is first looked up.
+    SetAddedSystemSerialPorts({a.SlavePath()});
+    a.LinkAsPort(2);
+    const QString nowhere = app.File(QStringLiteral("ports/none"));
+    ASSERT_TRUE(QFile::link(nowhere, app.File(QStringLiteral("ports/COM3"))));
+    EXPECT_EQ(ComPortPath(1), a.SlavePath());
+    EXPECT_EQ(ComPortDevice(2), a.SlavePath());
+
+    HoldComPortDevices();
+    EXPECT_TRUE(ComPortDevicesHeld());
+    EXPECT_EQ(ComPortDevice(1), a.SlavePath());
+    EXPECT_EQ(ComPortDevice(2), a.SlavePath());
+    EXPECT_EQ(ComPortDevice(3), nowhere);
+    SetAddedSystemSerialPorts({b.SlavePath()});
+    b.LinkAsPort(2);
+    ASSERT_TRUE(QFile::remove(app.File(QStringLiteral("ports/COM3"))));
+    b.LinkAsPort(3);
+    for (int n : {1, 2}) EXPECT_EQ(ComPortDevice(n), a.SlavePath()) << n;
+    EXPECT_EQ(ComPortDevice(3), nowhere);
+    EXPECT_EQ(ComPortDevice(4), QString()); // looked up for the first time: what it is now
+    // The port layer opens the held device.
+    const PortOpenResult opened = OpenPort(QStringLiteral("Com2:"), QStringLiteral("19200,N,8,1"));
+    EXPECT_EQ(opened.Status, PortOpenStatus::Opened);
+    EXPECT_EQ(opened.Path, a.SlavePath());
+    ClosePort();
+
+    ReleaseComPortDevices();
+    EXPECT_FALSE(ComPortDevicesHeld());
+    for (int n : {1, 2, 3}) EXPECT_EQ(ComPortDevice(n), b.SlavePath()) << n;
+}
+
 TEST(SerialDeviceExclusive, OneHolderAtATimeAlsoAgainstAQSerialPort) {
     TestDevice device;
     const QString path = device.SlavePath();
