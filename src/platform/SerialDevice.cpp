@@ -22,6 +22,7 @@
 #include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -38,6 +39,8 @@ constexpr BaudCode kBaudCodes[] = {
 
 std::mutex g_recordMutex;
 QHash<QString, LineSettings> g_applied;
+
+ReadHold g_readHold;
 
 using Clock = std::chrono::steady_clock;
 
@@ -215,6 +218,10 @@ bool ApplyLineSettings(int fd, const QString& devicePath, const LineSettings& li
     return true;
 }
 
+ReadHold SetReadHold(ReadHold hold) {
+    return std::exchange(g_readHold, std::move(hold));
+}
+
 int SerialDevice::Read(uint8_t* buffer, int max, const ReadComplete& complete) {
     if (m_fd < 0) {
         m_lastError = EBADF;
@@ -236,7 +243,14 @@ int SerialDevice::Read(uint8_t* buffer, int max, const ReadComplete& complete) {
             m_lastError = errno;
             return got > 0 ? got : -1;
         }
-        if (r == 0) break; // silent for the interval, or the total is over
+        if (r == 0) {
+            // Silent for the interval (the total not over yet): the end of the message, unless
+            // the hold knows more of it is under way.
+            const bool totalLeft = total == 0 || MillisecondsLeft(deadline) > 0;
+            if (got > 0 && totalLeft && g_readHold && g_readHold(m_devicePath, m_timeouts.ReadInterval))
+                continue;
+            break;
+        }
         if (!(p.revents & POLLIN)) break;
         const ssize_t n = ::read(m_fd, buffer + got, size_t(max - got));
         if (n > 0) {

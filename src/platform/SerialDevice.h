@@ -88,7 +88,8 @@ public:
     using ReadComplete = std::function<bool(const uint8_t* buffer, int count)>;
 
     // Reads up to max bytes under the time-outs; returns the count read (0 on time-out),
-    // -1 on a failure. A given complete is asked after every piece that arrives.
+    // -1 on a failure. A given complete is asked after every piece that arrives. An installed
+    // read hold (SetReadHold) may keep a read going through a silence.
     int Read(uint8_t* buffer, int max, const ReadComplete& complete = {});
     // Writes count bytes under the time-outs; returns the count written, -1 on a failure
     // before anything was written.
@@ -167,3 +168,14 @@ std::optional<LineSettings> AppliedLineSettings(const QString& devicePath);
 void ForgetLineSettings();
 // Notes settings applied to a device by code that does not go through SerialDevice.
 void RecordLineSettings(const QString& devicePath, const LineSettings& line);
+
+// Something a read also waits for when the line has been silent for its interval with part of a
+// message in hand: asked with the port's device path (canonical) and the interval in
+// milliseconds, it says whether the other end has more of the message under way that it means
+// to send within that interval. While it says so, the read goes on waiting, within its total
+// time. Tests install one: their simulated devices run in threads of this process, which a busy
+// machine may hold up between two pieces of a reply far longer than the devices meant. The
+// program installs none, and then the interval of silence ends a read.
+using ReadHold = std::function<bool(const QString& devicePath, int intervalMs)>;
+// Installs the hold (an empty one removes it) and returns the one it replaces.
+ReadHold SetReadHold(ReadHold hold);

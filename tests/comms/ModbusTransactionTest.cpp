@@ -366,7 +366,9 @@ TEST_F(ModbusTransaction, ALateReplyIsNeverTakenForALaterRequestsReply) {
 }
 
 TEST_F(ModbusTransaction, ReplyInSingleBytesIsAssembled) {
-    device.SetFault(200, Fault::ByteByByte(2)); // well inside the 20 ms silence that ends a read
+    // Each byte 2 ms after the program took the last in: well inside the 20 ms silence that ends
+    // a read.
+    device.SetFault(200, Fault::ByteByByte(2));
     EXPECT_EQ(SendModBusString(3, 1, 200, 1, QStringLiteral("Setpoint1")), ModbusStatus::Good);
     EXPECT_EQ(setpoint.Value, 4660);
     EXPECT_EQ(device.Frames().size(), 1u);

@@ -24,11 +24,21 @@ constexpr int kSilenceMs = 20; // ends a frame that no rule completes
 std::mutex g_devicesMutex;
 std::set<const TestDevice*> g_devices;
 
-// A busy machine simulated: how long every device sleeps before it handles each frame.
+// A busy machine simulated: how long every device sleeps before it handles each frame, and
+// before each piece of a reply it sends in pieces after the first.
 std::chrono::milliseconds LagForAll() {
     static const std::chrono::milliseconds lag(qEnvironmentVariableIntValue("PARVANE_TEST_DEVICE_LAG_MS"));
     return lag;
 }
+std::chrono::milliseconds PieceLagForAll() {
+    static const std::chrono::milliseconds lag(
+        qEnvironmentVariableIntValue("PARVANE_TEST_DEVICE_PIECE_LAG_MS"));
+    return lag;
+}
+
+// How long a device sending byte by byte waits for the program to take a byte in before it
+// sends the next anyway (the program's read has ended; the rest waits in the terminal).
+constexpr std::chrono::milliseconds kTakeWait(500);
 
 // Bytes wait to be read at fd. Asking also moves what was written at the other end of the
 // terminal into fd's input, so bytes still on their way count.
@@ -83,7 +93,7 @@ uint16_t TestDevice::Crc16(const QByteArray& bytes) {
 }
 
 TestDevice::TestDevice(uint8_t address, Protocol protocol)
-    : m_address(address), m_protocol(protocol), m_lag(LagForAll()) {
+    : m_address(address), m_protocol(protocol), m_lag(LagForAll()), m_pieceLag(PieceLagForAll()) {
     m_master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (m_master < 0 || ::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0)
         throw std::runtime_error("TestDevice: no pseudo-terminal");
@@ -195,6 +205,10 @@ void TestDevice::SetLag(int ms) {
     std::lock_guard lock(m_mutex);
     m_lag = std::chrono::milliseconds(ms);
 }
+void TestDevice::SetPieceLag(int ms) {
+    std::lock_guard lock(m_mutex);
+    m_pieceLag = std::chrono::milliseconds(ms);
+}
 void TestDevice::SetRequiredLine(Protocol protocol, std::optional<RequiredLine> line) {
     std::lock_guard lock(m_mutex);
     (protocol == Protocol::Modbus ? m_requiredModbus : m_requiredAscii) = line;
@@ -260,6 +274,15 @@ bool TestDevice::AllSettled(const QString& eventPort) {
     std::lock_guard lock(g_devicesMutex);
     return std::all_of(g_devices.begin(), g_devices.end(),
                        [&](const TestDevice* device) { return device->Settled(eventPort); });
+}
+
+bool TestDevice::MoreToCome(const QString& devicePath, int intervalMs) {
+    std::lock_guard lock(g_devicesMutex);
+    return std::any_of(g_devices.begin(), g_devices.end(), [&](const TestDevice* device) {
+        if (device->m_slavePath != devicePath) return false;
+        std::lock_guard deviceLock(device->m_mutex);
+        return device->m_pieceSpacing && *device->m_pieceSpacing < std::chrono::milliseconds(intervalMs);
+    });
 }
 
 bool TestDevice::WaitForHandled(size_t count, int timeoutMs) const {
@@ -621,11 +644,10 @@ void TestDevice::Transmit(QByteArray reply, const Fault& fault, int requestSize)
     if (fault.Kind == FaultKind::GarbageBefore) reply.prepend(fault.Garbage);
 
     if (fault.Kind == FaultKind::ByteByByte || perByte.count() > 0) {
-        const auto gap = std::chrono::milliseconds(fault.Kind == FaultKind::ByteByByte ? fault.ByteGapMs : 0);
-        for (qsizetype i = 0; i < reply.size(); ++i) {
-            // A byte is there once its last bit has crossed the wire.
-            if ((i > 0 && !WaitOrStop(gap)) || !WaitOrStop(perByte) || !WriteAll(reply.mid(i, 1))) return;
-        }
+        const bool byteByByte = fault.Kind == FaultKind::ByteByByte;
+        if (!SendInPieces(reply, std::chrono::milliseconds(byteByByte ? fault.ByteGapMs : 0), perByte,
+                          byteByByte))
+            return;
     } else if (!WriteAll(reply)) {
         return;
     }
@@ -634,4 +656,32 @@ void TestDevice::Transmit(QByteArray reply, const Fault& fault, int requestSize)
         ++m_replies;
     }
     m_changed.notify_all();
+}
+
+bool TestDevice::SendInPieces(const QByteArray& reply, std::chrono::microseconds gap,
+                              std::chrono::microseconds perByte, bool handOver) {
+    std::chrono::milliseconds lag;
+    {
+        std::lock_guard lock(m_mutex);
+        lag = m_pieceLag;
+        m_pieceSpacing = gap + perByte;
+    }
+    bool sent = true;
+    for (qsizetype i = 0; i < reply.size() && sent; ++i) {
+        if (i > 0) sent = (!handOver || WaitUntilTaken()) && WaitOrStop(lag) && WaitOrStop(gap);
+        // A byte is there once its last bit has crossed the wire.
+        sent = sent && WaitOrStop(perByte) && WriteAll(reply.mid(i, 1));
+    }
+    {
+        std::lock_guard lock(m_mutex);
+        m_pieceSpacing.reset();
+    }
+    return sent;
+}
+
+bool TestDevice::WaitUntilTaken() const {
+    const auto until = std::chrono::steady_clock::now() + kTakeWait;
+    while (Readable(m_slave) && std::chrono::steady_clock::now() < until)
+        if (!WaitOrStop(std::chrono::microseconds(200))) return false;
+    return true;
 }

@@ -27,8 +27,10 @@
 // Timing: with pacing on, the device takes the request's wire time before it answers and sends
 // each reply byte at the wire time of the baud rate the program set (read with tcgetattr on the
 // device's own end; character size from the port layer's record of what it applied, since a
-// Linux pty always runs 8 data bits without parity). A required line makes the device answer
-// only while the program's line matches it.
+// Linux pty always runs 8 data bits without parity). A reply byte by byte goes out one byte at a
+// time, each once the program's end has taken the previous one in, ByteGapMs later; so the
+// program always gets it in pieces. A required line makes the device answer only while the
+// program's line matches it.
 //
 // Every frame received is recorded in order, so tests compare the bytes on the line. Frames are
 // split as the device reads them: a Modbus request is complete after 8 bytes with a good CRC,
@@ -36,10 +38,15 @@
 //
 // A busy machine: the program's timed waits (Delay) last in tests until every device is settled
 // (AllSettled, installed by the test main), so a reply that the program reads after such a wait
-// is there however late the device's thread runs. A lag (SetLag, or for every device the
-// environment variable PARVANE_TEST_DEVICE_LAG_MS) makes the device sleep before it handles each
-// frame, as a thread held up on a busy machine: run under it, a test that would not hold there
-// fails.
+// is there however late the device's thread runs. Likewise a read of the port layer that falls
+// silent while a device is sending a reply in pieces meant to come closer together than the
+// read's interval of silence goes on until the next piece comes (MoreToCome, installed by the
+// test main as the read hold): the gaps the program sees are the ones the device meant, however
+// late its thread runs between two pieces. A lag (SetLag, or for every device the environment
+// variable PARVANE_TEST_DEVICE_LAG_MS) makes the device sleep before it handles each frame, and a
+// piece lag (SetPieceLag, or PARVANE_TEST_DEVICE_PIECE_LAG_MS) before each piece of a reply after
+// the first, as a thread held up on a busy machine: run under them, a test that would not hold
+// there fails.
 
 #include "platform/SerialDevice.h"
 
@@ -67,7 +74,7 @@ public:
         WrongByteCount, // reads: byte count + 1; other replies: last data byte left out
         WrongData,      // the last byte before the CRC changed (the CRC fits the changed reply)
         Late,           // reply after DelayMs
-        ByteByByte,     // one byte at a time, ByteGapMs apart
+        ByteByByte,     // one byte at a time, each ByteGapMs after the program took the last
         BadCrc,         // CRC bytes inverted
         GarbageBefore,  // Garbage, then the reply
         Silence,        // no reply
@@ -132,6 +139,9 @@ public:
     void SetPacing(bool on);
     // Milliseconds the device sleeps before it handles each frame.
     void SetLag(int ms);
+    // Milliseconds the device sleeps, beyond the gap it means, before each piece of a reply it
+    // sends in pieces (byte by byte, or paced), after the first.
+    void SetPieceLag(int ms);
     void SetRequiredLine(Protocol protocol, std::optional<RequiredLine> line);
     // The baud rate the program's end runs at, read on the device's end.
     int32_t LineBaudRate() const;
@@ -180,6 +190,9 @@ public:
     bool Settled(const QString& eventPort) const;
     // Every device that exists and is plugged in is settled.
     static bool AllSettled(const QString& eventPort);
+    // The device whose end is devicePath is sending a reply in pieces meant to come less than
+    // intervalMs apart, and has not sent all of them yet (the port layer's read hold).
+    static bool MoreToCome(const QString& devicePath, int intervalMs);
 
     // The Modbus CRC of bytes (the device's own, independent of the program's).
     static uint16_t Crc16(const QByteArray& bytes);
@@ -201,6 +214,9 @@ private:
     Fault TakeFault(int function, int address);
     void Transmit(QByteArray reply, const Fault& fault, int requestSize);
     bool WaitOrStop(std::chrono::microseconds time) const;
+    bool SendInPieces(const QByteArray& reply, std::chrono::microseconds gap,
+                      std::chrono::microseconds perByte, bool handOver);
+    bool WaitUntilTaken() const;
     bool WriteAll(const QByteArray& bytes);
     int BitsPerCharacter() const;
 
@@ -217,6 +233,7 @@ private:
     bool m_changeRequested = false;
     bool m_pacing = false;
     std::chrono::milliseconds m_lag;
+    std::chrono::milliseconds m_pieceLag;
     std::map<uint16_t, uint16_t> m_registers;
     std::map<uint16_t, bool> m_bits;
     std::vector<FaultRule> m_faults;
@@ -236,6 +253,8 @@ private:
     int m_replies = 0;
     bool m_idle = true;         // waiting for bytes, with no part of a frame in hand
     bool m_holdingBack = false; // waiting out a late reply on purpose
+    // Sending a reply in pieces, meant to come this far apart; nothing when not.
+    std::optional<std::chrono::microseconds> m_pieceSpacing;
 
     std::thread m_thread;
 };

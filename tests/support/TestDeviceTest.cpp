@@ -135,6 +135,28 @@ TEST(TestDevice, SpoilsRepliesAsTheFaultSays) {
     EXPECT_EQ(device.Register(10), 0x0102);
 }
 
+// A reply byte by byte meant to come faster than the read's silence is read whole however long
+// the device's thread is held up between the bytes; bytes meant to come further apart end the
+// read at the first.
+TEST(TestDevice, AReadGoesOnThroughALateThreadsPauseButNotThroughAGapMeantLonger) {
+    const QByteArray request = QByteArray::fromHex("0103000A0001");
+    const SerialTimeouts programs{20, 10, 10, 10, 30};
+    TestDevice device(1);
+    device.SetRegister(10, 0x0102);
+    device.SetFault(10, TestDevice::Fault::ByteByByte(2));
+    device.SetPieceLag(60);
+    Line line(device);
+    line.port->SetTimeouts(programs);
+    EXPECT_EQ(line.Exchange(request, 255).toHex(), WithCrc(QByteArray::fromHex("0103020102")).toHex());
+
+    TestDevice slow(1);
+    slow.SetRegister(10, 0x0102);
+    slow.SetFault(10, TestDevice::Fault::ByteByByte(600));
+    Line slowLine(slow);
+    slowLine.port->SetTimeouts(programs);
+    EXPECT_EQ(slowLine.Exchange(request, 255).toHex(), "01");
+}
+
 TEST(TestDevice, PacesRepliesAtTheBaudRateTheProgramSet) {
     TestDevice device(1);
     device.SetRegister(0, 1);

@@ -9,7 +9,9 @@
 // there a help viewer is not started as a process but recorded (support/HelpStarts.h) and shown
 // in this process. At the end of the run the tests skipped for want of the shared fixture folder,
 // or of something the machine lacks, are listed. The program's timed waits last until the test
-// devices are settled (support/TestDevice.h), within the test's time.
+// devices are settled (support/TestDevice.h), within the test's time, and a read of the port
+// layer goes on through a silence while a device is sending a reply in pieces meant to come
+// closer together.
 #include "comms/Delay.h"
 #include "comms/PortMessages.h"
 #include "comms/PortOwner.h"
@@ -178,5 +180,6 @@ int main(int argc, char** argv) {
     // the ending install their own handler.
     SetEndProgramHandler([] { ADD_FAILURE() << "the program would end here"; });
     SetDelayHold({DevicesSettled, TestDeadline::Deadline});
+    SetReadHold(TestDevice::MoreToCome);
     return RUN_ALL_TESTS();
 }
