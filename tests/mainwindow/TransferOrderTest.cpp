@@ -177,8 +177,9 @@ TEST_F(TransferOrder, SendRecipeDuringAGridUpdateOpensTheWizardWhenTheUpdateHasE
     EXPECT_TRUE(updateEndedFirst);
     EXPECT_FALSE(updateRunning);
     EXPECT_EQ(status, "Parameters Sent : 3   Failed : 0");
-    EXPECT_GE(Run({Request(1, 8, 0, 0), Request(1, 6, 200, 55), Request(1, 6, 201, 3), Request(1, 6, 132, 7881)}),
-              0);
+    EXPECT_GE(
+        Run({Request(1, 8, 0, 0), Request(1, 6, 200, 55), Request(1, 6, 201, 3), Request(1, 6, 132, 7881)}),
+        0);
     EXPECT_EQ(device.Register(201), 3);
     const size_t after = device.Frames().size(); // a tick after the send reads the setpoint back
     EXPECT_TRUE(QTest::qWaitFor([&] { return device.Frames().size() > after + 1; }, kPatienceMs));
@@ -218,8 +219,9 @@ TEST_F(TransferOrder, SendRecipeRightAfterCancelWaitsForTheCancelledSendToEnd) {
     const std::vector<QByteArray> frames = device.Frames();
     ASSERT_GE(framesAtSecond, 3u);
     // The first send: its loop-back test, the write under way, then the protocol register.
-    EXPECT_EQ(std::vector<QByteArray>(frames.begin(), frames.begin() + ptrdiff_t(framesAtSecond)),
-              std::vector<QByteArray>({Request(1, 8, 0, 0), Request(1, 6, 200, 55), Request(1, 6, 132, 7881)}));
+    EXPECT_EQ(
+        std::vector<QByteArray>(frames.begin(), frames.begin() + ptrdiff_t(framesAtSecond)),
+        std::vector<QByteArray>({Request(1, 8, 0, 0), Request(1, 6, 200, 55), Request(1, 6, 132, 7881)}));
     // The second send alone after it.
     EXPECT_EQ(std::vector<QByteArray>(frames.begin() + ptrdiff_t(framesAtSecond), frames.end()),
               std::vector<QByteArray>({Request(1, 8, 0, 0), Request(1, 6, 200, 55), Request(1, 6, 201, 3),
