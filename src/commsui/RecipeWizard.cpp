@@ -1,6 +1,7 @@
 #include "commsui/RecipeWizard.h"
 
 #include "comms/Delay.h"
+#include "comms/DeviceTransfer.h"
 #include "comms/PortOwner.h"
 #include "comms/TransferProgress.h"
 #include "comms/modAutoDetect.h"
@@ -8,6 +9,7 @@
 #include "core/modErrorHandling.h"
 #include "platform/Display.h"
 #include "state/Globals.h"
+#include "widgets/DeviceQueue.h"
 #include "widgets/WindowKit.h"
 
 #include <QCheckBox>
@@ -254,14 +256,38 @@ void RecipeWizard::ScreenNavigation() {
     m_frame->show();
     m_bar->raise();
     lblReadStatus->show();
+    m_statusBeforeWait = lblReadStatus->text();
     cmdNext->setEnabled(false);
     cmdPrevious->setEnabled(false);
     cmdCancel->setEnabled(true);
 
+    // Another transfer holds the device (a watch-grid update whose wait took this click): the
+    // engine starts once it has ended. Cancel meanwhile closes the wizard and nothing is sent.
     ++m_busy;
+    if (!RunWhenDeviceFree(this, [this] { TransferScreen(); })) {
+        m_waiting = true;
+        lblReadStatus->setText(Caption("BUSY2"));
+    }
+}
+
+void RecipeWizard::TransferScreen() {
+    if (m_waiting) {
+        m_waiting = false;
+        if (m_closed) {
+            --m_busy;
+            if (!m_inExec && m_busy == 0) deleteLater();
+            return;
+        }
+        lblReadStatus->setText(m_statusBeforeWait);
+    }
     AppError error(0, {}, {});
-    const bool ran = ErrorTrap(
-        QStringLiteral("ErrTransferHandler"), [&] { RunTransfer(); }, &error);
+    bool ran = false;
+    {
+        // The wizard holds the device from the engine's first frame to its last.
+        DeviceTransfer transfer;
+        ran = ErrorTrap(
+            QStringLiteral("ErrTransferHandler"), [&] { RunTransfer(); }, &error);
+    }
     --m_busy;
     if (m_closed) {
         // Closed while the engine ran: released here when exec() has already returned.
@@ -303,10 +329,31 @@ void RecipeWizard::cmdAutoDetect_Click() {
     if (m_closed) return;
     cmdNext->setEnabled(false);
     cmdPrevious->setEnabled(false);
+    // Inside another transfer's wait the detection waits for that one to end; it then holds the
+    // device from its first try to its last (each try is a transfer of its own).
     ++m_busy;
+    if (!RunWhenDeviceFree(this, [this] { AutoDetectRun(); })) {
+        m_waiting = true;
+        lblCommsSettings->setText(Caption("BUSY2"));
+    }
+}
+
+void RecipeWizard::AutoDetectRun() {
+    if (std::exchange(m_waiting, false)) {
+        lblCommsSettings->clear();
+        if (m_closed) {
+            --m_busy;
+            if (!m_inExec && m_busy == 0) deleteLater();
+            return;
+        }
+    }
     AppError error(0, {}, {});
-    const bool ran = ErrorTrap(
-        QStringLiteral("ErrAutoDetectClickHandler"), [&] { CommsAutoDetect(m_progress); }, &error);
+    bool ran = false;
+    {
+        DeviceHold hold;
+        ran = ErrorTrap(
+            QStringLiteral("ErrAutoDetectClickHandler"), [&] { CommsAutoDetect(m_progress); }, &error);
+    }
     --m_busy;
     if (m_closed) {
         if (!m_inExec && m_busy == 0) deleteLater();

@@ -140,13 +140,18 @@ protected:
 
 private:
     void SetBarGeometry();
+    // Screen 3's engine run and the detection, once the device is free.
+    void TransferScreen();
+    void AutoDetectRun();
 
     Layout m_layout;
     TransferProgress* m_progress = nullptr;
     int m_screen = 1;
     bool m_closed = false;
     bool m_inExec = false;
-    int m_busy = 0; // engine or detection calls under way
+    int m_busy = 0;         // engine or detection calls under way or waiting for the device
+    bool m_waiting = false; // the engine or the detection waits for another transfer to end
+    QString m_statusBeforeWait;
     bool m_transferEnded = false;
     float m_frameWidth = 0;
     float m_barWidth = 15;

@@ -1,5 +1,6 @@
 #include "commsui/frmTestConnection.h"
 
+#include "comms/DeviceTransfer.h"
 #include "comms/PortOwner.h"
 #include "comms/modCRC.h"
 #include "comms/modFile.h"
@@ -8,6 +9,7 @@
 #include "core/modErrorHandling.h"
 #include "platform/Display.h"
 #include "state/Globals.h"
+#include "widgets/DeviceQueue.h"
 #include "widgets/WindowKit.h"
 
 #include <QCheckBox>
@@ -139,6 +141,11 @@ void frmTestConnection::SetLog(const QString& text) {
 
 void frmTestConnection::cmdOperate_Click() {
     if (m_running) return;
+    if (DeviceHeld()) { // another transfer holds the device: the test follows it
+        RunWhenDeviceFree(this, [this] { cmdOperate_Click(); });
+        return;
+    }
+    DeviceTransfer transfer;
     m_running = true;
     cmdOperate->setEnabled(false);
     QPointer<frmTestConnection> self(this);

@@ -73,7 +73,7 @@ void DiagnosticsPage::cmdSearch_Click() {
 void DiagnosticsPage::cmdTestDiagnostics_Click() {
     ErrorTrap(QStringLiteral("ErrMaincmdTestDiagnosticsClickHandler"), [&] {
         m_main.StatusText(Caption("SBAR7"));
-        MainOpenings().TestConnection();
+        OpenWhenDeviceFree(QStringLiteral("TestConnection"), [] { MainOpenings().TestConnection(); });
     });
 }
 

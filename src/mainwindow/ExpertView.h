@@ -109,6 +109,7 @@ public:
     // tmrUpdate until stopped (off, choosing the period, running).
     void trvExpert_DblClick();
     void cmdUpdate_Click();
+    // One update: a transfer that holds the device from the loop-back test to the last row.
     void GetDeviceStatusData();
     void tmrUpdate_Timer();
     void cmdAutoUpdate_Click();
@@ -117,6 +118,8 @@ public:
     void mnuClear_Click();
 
 private:
+    // The steps of one update, inside its transfer.
+    void ReadWatchedRows();
     void StatusSelected();
     void ConnectSingleSend();
     void ConnectWatchGrid();

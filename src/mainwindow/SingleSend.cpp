@@ -6,6 +6,7 @@
 // stored, so the recipe keeps the value as it holds it (a check item's 1, a decimal item's shown
 // text) and the next recipe send writes what the user sees. The send is logged and its outcome
 // shown in status panel 2.
+#include "comms/DeviceTransfer.h"
 #include "comms/PortOwner.h"
 #include "comms/modFile.h"
 #include "comms/modLoopBack.h"
@@ -20,6 +21,7 @@
 #include "state/Drivers.h"
 #include "state/Globals.h"
 #include "widgets/CellGrid.h"
+#include "widgets/DeviceQueue.h"
 #include "widgets/Shapes.h"
 #include "widgets/WindowKit.h"
 
@@ -62,9 +64,15 @@ void ExpertView::mnuWorkOnline_Click() {
 
 void ExpertView::cmdSend_Click() {
     if (m_main.DeviceBusy) return; // a press while the device is busy is ignored
+    if (DeviceHeld()) {            // another window's transfer holds the device: the send follows it
+        RunWhenDeviceFree(this, [this] { cmdSend_Click(); });
+        m_main.StatusText(Caption("BUSY2"));
+        return;
+    }
     m_main.DeviceBusy = true;
     QPointer<ExpertView> self(this);
     ErrorTrap(QStringLiteral("ErrMaincmdSendClickHandler"), [&] {
+        DeviceTransfer transfer; // the send holds the device from the loop-back test to its last write
         QTextDocument* log = DiagnosticsLog();
         // Without a port the user is told so once and nothing is sent; the clicked row stays
         // ready for a press once a port is there.

@@ -2,6 +2,7 @@
 
 #include "mainwindow/ExpertView.h"
 
+#include "comms/DeviceTransfer.h"
 #include "comms/PortOwner.h"
 #include "comms/modFile.h"
 #include "comms/modLoopBack.h"
@@ -15,6 +16,7 @@
 #include "state/Drivers.h"
 #include "state/Globals.h"
 #include "widgets/CellGrid.h"
+#include "widgets/DeviceQueue.h"
 #include "widgets/TabControl.h"
 #include "widgets/WindowKit.h"
 
@@ -97,6 +99,13 @@ void ExpertView::trvExpert_DblClick() {
 
 void ExpertView::cmdUpdate_Click() {
     if (m_main.DeviceBusy) return; // a press while the device is busy is ignored
+    // Another transfer holds the device (a recipe send, a wizard, a test tool): nothing is read,
+    // and the label says why. No box: it would hold up that transfer until it was closed.
+    if (!DeviceFree()) {
+        ErrorTrap(QStringLiteral("ErrMaincmdUpdateClickHandler"),
+                  [&] { lblCurrentStatus->setText(Caption("BUSY1")); });
+        return;
+    }
     ErrorTrap(QStringLiteral("ErrMaincmdUpdateClickHandler"), [&] {
         if (flxDeviceStatus->Rows() < 3) {
             MsgBox(Caption("DS13"), vbOKOnly);
@@ -109,8 +118,17 @@ void ExpertView::cmdUpdate_Click() {
 // Reads every watched row. The row count is read again at each row, and a row is written only
 // while it still holds the parameter read, since Remove and Clear work during the waits.
 void ExpertView::GetDeviceStatusData() {
-    if (m_main.DeviceBusy || m_main.Closing()) return;
+    if (m_main.DeviceBusy || m_main.Closing() || DeviceHeld()) return;
     m_main.DeviceBusy = true;
+    QPointer<ExpertView> self(this);
+    {
+        DeviceTransfer transfer; // the whole update holds the device
+        ReadWatchedRows();
+    }
+    if (self) m_main.DeviceWorkEnded();
+}
+
+void ExpertView::ReadWatchedRows() {
     QPointer<ExpertView> self(this);
     auto step = [](const std::function<void()>& body) {
         ErrorTrap(QStringLiteral("ErrMainGetDeviceStatusData"), body);
@@ -132,7 +150,6 @@ void ExpertView::GetDeviceStatusData() {
             }
             lblCurrentStatus->setText(told.section(QStringLiteral("\r\n"), 0, 0));
         });
-        m_main.DeviceWorkEnded();
         return;
     }
     bool loopBack = true;
@@ -141,7 +158,6 @@ void ExpertView::GetDeviceStatusData() {
     if (!loopBack) {
         step([&] { lblCurrentStatus->setText(Caption("MAIN1")); });
         step([&] { AddTextToBox(log, Caption("RR17"), LogColour::Red); });
-        m_main.DeviceWorkEnded();
         return;
     }
     step([&] { lblCurrentStatus->setText(Caption("MAIN2") + LogTime()); });
@@ -176,10 +192,12 @@ void ExpertView::GetDeviceStatusData() {
         AddTextToBox(log, QStringLiteral(" Device Status View Update  ENDED  ") + LogDateTime(),
                      LogColour::Blue);
     });
-    m_main.DeviceWorkEnded();
 }
 
+// A tick while another transfer holds the device, or a command waits for it, passes over; the
+// ticks after it read again.
 void ExpertView::tmrUpdate_Timer() {
+    if (!DeviceFree()) return;
     GetDeviceStatusData();
 }
 

@@ -185,13 +185,14 @@ void WizardPage::lstWizards_DblClick() {
         f.setBold(false);
         bar->setFont(f);
         if (index + 1 == lstWizards->count()) {
-            MainOpenings().OperatorDisplay();
+            OpenWhenDeviceFree(QStringLiteral("OperatorDisplay"), [] { MainOpenings().OperatorDisplay(); });
             return;
         }
         bar->Panels(1).SetText(Caption("SBAR5"));
         switch (WizardWindowFor(index, lstWizards->count(), text, *Drivers().WIZ_MenuRows)) {
         case WizardWindow::Calibration:
-            MainOpenings().CalibrationWizard();
+            OpenWhenDeviceFree(QStringLiteral("CalibrationWizard"),
+                               [] { MainOpenings().CalibrationWizard(); });
             break;
         default:
             MainOpenings().ConfigureWizard(text);

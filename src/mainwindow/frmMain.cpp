@@ -36,6 +36,7 @@
 #include "widgets/CellGrid.h"
 #include "widgets/ClickLabel.h"
 #include "widgets/CommonDialog.h"
+#include "widgets/DeviceQueue.h"
 #include "widgets/ImageBox.h"
 #include "widgets/LogView.h"
 #include "widgets/Shapes.h"
@@ -69,6 +70,7 @@
 #include <QRadioButton>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QSet>
 #include <QStyle>
 #include <QTextDocument>
 #include <QTime>
@@ -135,6 +137,18 @@ MainWindowOpenings& MainOpenings() {
                                        [] { frmSendRecipe::Instance()->exec(); },
                                        [] { return frmSendRecipe::Unload(); }};
     return openings;
+}
+
+void OpenWhenDeviceFree(const QString& name, std::function<void()> open) {
+    static QSet<QString> waiting;
+    if (waiting.contains(name)) return;
+    const bool now = RunWhenDeviceFree(QCoreApplication::instance(), [name, open = std::move(open)] {
+        waiting.remove(name);
+        open();
+    });
+    if (now) return;
+    waiting.insert(name);
+    if (frmMain::IsLoaded()) frmMain::Instance()->StatusText(Caption("BUSY2"));
 }
 
 frmMain::frmMain() {
@@ -680,7 +694,7 @@ void frmMain::lblMainExpert_Click() {
 // ---- Menus and toolbar ---------------------------------------------------------------------
 
 void frmMain::mnuNew_Click() {
-    if (DeviceBusy) { // runs when the device work ends
+    if (DeviceCloseWaits()) { // runs when the device work ends
         m_pendingClose = PendingClose::FileNew;
         return;
     }
@@ -737,7 +751,8 @@ void frmMain::mnuFind_Click() {
 }
 
 void frmMain::mnuCommsProperties_Click() {
-    ErrorTrap(QStringLiteral("ErrMainmnuCommsPropertiesClickHandler"), [] { MainOpenings().Properties(); });
+    ErrorTrap(QStringLiteral("ErrMainmnuCommsPropertiesClickHandler"),
+              [] { OpenWhenDeviceFree(QStringLiteral("Properties"), [] { MainOpenings().Properties(); }); });
 }
 
 void frmMain::mnuOptions_Click() {
@@ -800,8 +815,10 @@ void frmMain::mnuRecipeSend_Click() {
 
 // The send wizard; the toolbar's Send Recipe closes a loaded one first so that it starts afresh.
 void frmMain::SendRecipe(bool closeFirst) {
-    if (closeFirst && !MainOpenings().UnloadSendRecipe()) return;
-    MainOpenings().SendRecipe();
+    OpenWhenDeviceFree(QStringLiteral("SendRecipe"), [closeFirst] {
+        if (closeFirst && !MainOpenings().UnloadSendRecipe()) return;
+        MainOpenings().SendRecipe();
+    });
 }
 
 void frmMain::tbarMenu_ButtonClick(int index) {
@@ -920,6 +937,18 @@ void frmMain::Form_Resize() {
 
 // ---- Closing ---------------------------------------------------------------------------------
 
+// A transfer of another window (a send whose wizard was cancelled, a test tool) also holds the
+// close until it has ended: the close then runs from the event loop.
+bool frmMain::DeviceCloseWaits() {
+    if (DeviceBusy) return true;
+    if (!DeviceHeld()) return false;
+    frmMain* self = this;
+    RunWhenDeviceFree(self, [self] {
+        if (!self->DeviceBusy) self->DeviceWorkEnded();
+    });
+    return true;
+}
+
 void frmMain::DeviceWorkEnded() {
     DeviceBusy = false;
     const PendingClose pending = std::exchange(m_pendingClose, PendingClose::None);
@@ -942,7 +971,7 @@ void frmMain::Form_Unload(int& cancel) {
         cancel = 1;
         return;
     }
-    if (DeviceBusy) { // runs when the device work ends
+    if (DeviceCloseWaits()) { // runs when the device work ends
         cancel = 1;
         if (m_pendingClose == PendingClose::None) m_pendingClose = PendingClose::Close;
         return;

@@ -57,6 +57,12 @@ struct MainWindowOpenings {
 };
 MainWindowOpenings& MainOpenings();
 
+// Opens a window that talks to the device, or changes its line, once no transfer holds the device:
+// opened inside a transfer's wait, its modal run would hold that transfer up until it closed.
+// While it waits, panel 1 of the status bar says so; a second command of the same name meanwhile
+// is not kept again.
+void OpenWhenDeviceFree(const QString& name, std::function<void()> open);
+
 class frmMain : public QMainWindow, public DefaultInstance<frmMain> {
     Q_OBJECT
 public:
@@ -334,10 +340,12 @@ public:
     // Opens a topic of the help file (HelpFilePath).
     void ShowHelp(const QString& topic);
 
-    // Set while an operation waits on the device. A close asked meanwhile (Exit, the close box,
-    // File New) waits for DeviceWorkEnded, which runs it.
+    // Set while an operation of this window (the watch grid's update, the single send) waits on
+    // the device. A close asked meanwhile (Exit, the close box, File New), or while any other
+    // transfer runs, waits for DeviceWorkEnded, which runs it (DeviceCloseWaits).
     bool DeviceBusy = false;
     void DeviceWorkEnded();
+    bool DeviceCloseWaits();
     // True from a close's start until it is cancelled or done.
     bool Closing() const { return m_closing; }
 

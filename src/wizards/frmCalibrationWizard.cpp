@@ -1,6 +1,7 @@
 #include "wizards/frmCalibrationWizard.h"
 
 #include "comms/Delay.h"
+#include "comms/DeviceTransfer.h"
 #include "comms/PortOwner.h"
 #include "comms/modFile.h"
 #include "comms/modLoopBack.h"
@@ -11,6 +12,7 @@
 #include "platform/MsgBox.h"
 #include "state/Drivers.h"
 #include "state/Globals.h"
+#include "widgets/DeviceQueue.h"
 #include "widgets/WindowKit.h"
 #include "wizards/WizardTables.h"
 
@@ -297,6 +299,11 @@ void frmCalibrationWizard::FailRun(const QString& step, ModbusStatus status) {
 
 void frmCalibrationWizard::cmdCalibrate_Click() {
     if (m_running || Closed()) return;
+    if (DeviceHeld()) { // another transfer holds the device: the calibration follows it
+        RunWhenDeviceFree(this, [this] { cmdCalibrate_Click(); });
+        return;
+    }
+    DeviceTransfer transfer;
     m_running = true;
     cmdCalibrate->setEnabled(false);
     bool polling = false;
@@ -378,7 +385,9 @@ void frmCalibrationWizard::cmdCalibrate_Click() {
 
 void frmCalibrationWizard::tmrCalibration_Timer() {
     // A tick that falls due while the previous poll still waits is skipped.
-    if (m_polling || Closed()) return;
+    // So is one while another transfer holds the device; the next tick polls.
+    if (m_polling || Closed() || !DeviceFree()) return;
+    DeviceTransfer transfer;
     m_polling = true;
     ErrorTrap(QStringLiteral("ErrtmrCalibrationTimer"), [this] {
         if (!G.CALB_ParametersRows || CalibrationRowIndex < 1 ||

@@ -1,5 +1,6 @@
 #include "wizards/frmOperatorDisplay.h"
 
+#include "comms/DeviceTransfer.h"
 #include "comms/PortOwner.h"
 #include "comms/modFile.h"
 #include "comms/modLoopBack.h"
@@ -10,6 +11,7 @@
 #include "platform/MsgBox.h"
 #include "state/Drivers.h"
 #include "state/Globals.h"
+#include "widgets/DeviceQueue.h"
 #include "widgets/WindowKit.h"
 #include "wizards/WizardTables.h"
 
@@ -198,6 +200,11 @@ void frmOperatorDisplay::cmdBack_Click() {
 
 void frmOperatorDisplay::cmdSend_Click() {
     if (m_sending || Closed()) return;
+    if (DeviceHeld()) { // another transfer holds the device: the send follows it
+        RunWhenDeviceFree(this, [this] { cmdSend_Click(); });
+        return;
+    }
+    DeviceTransfer transfer;
     m_sending = true;
     cmdSend->setEnabled(false);
     // The send's own copies: the choice as it stands now and the slots' registers.
