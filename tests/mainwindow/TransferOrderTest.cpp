@@ -16,7 +16,9 @@
 #include "widgets/CellGrid.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -197,6 +199,16 @@ TEST_F(TransferOrder, SendRecipeRightAfterCancelWaitsForTheCancelledSendToEnd) {
     size_t framesAtSecond = 0;
     bool firstEndedBeforeSecond = false;
     QString secondStatus;
+    // A send that opened on top of the first would leave wizards open: past the patience each
+    // modal window still open is closed, so the test fails instead of hanging.
+    QElapsedTimer since;
+    since.start();
+    QTimer guard;
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        if (since.elapsed() < kPatienceMs) return;
+        if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+    });
+    guard.start(500);
     InTheNextWizard([&](frmSendRecipe* first) {
         InTheWaitAfter(2, [&, first] {
             QTest::keyClick(first, Qt::Key_Escape); // Cancel while the first write waits
