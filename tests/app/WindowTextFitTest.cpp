@@ -407,7 +407,9 @@ std::vector<InUse> RecipeWizardInUse(const char* key, std::function<QStringList(
         {"cmdSettings"},
         {"cmdAutoDetect"},
         {"lblCommsSettings"},
-        {"lblReadStatus", std::move(status)},
+        // A press while another transfer holds the device.
+        {"lblCommsSettings", [] { return QStringList{T("BUSY2")}; }},
+        {"lblReadStatus", [status = std::move(status)] { return status() << T("BUSY2"); }},
         {"cmdNext", [] { return QStringList{T("COMM13")}; }},
     };
 }
@@ -494,7 +496,7 @@ std::vector<Window> AllWindows() {
          {{"cboTimePeriod"},
           {"lblCurrentStatus",
            [] {
-               return QStringList{T("MAIN1"), T("MAIN2") + LogTime(), T("DS8"), T("PV375")};
+               return QStringList{T("MAIN1"), T("MAIN2") + LogTime(), T("DS8"), T("PV375"), T("BUSY1")};
            }},
           {"cmdAutoUpdate",
            [] {
