@@ -3,6 +3,7 @@
 // Send Recipe pressed again right after Cancel. Every check looks at the frames the device got,
 // in order, and at what the wizard and the log say.
 #include "comms/modFile.h"
+#include "comms/modReadRecipe.h"
 #include "commsui/frmSendRecipe.h"
 #include "mainwindow/ExpertView.h"
 #include "mainwindow/WatchGrid.h"
@@ -145,6 +146,34 @@ TEST_F(TransferOrder, ASendWhileAutoUpdateRunsKeepsEveryFrameOfACharacterProtoco
               0);
     EXPECT_EQ(device.Register(200), 55);
     EXPECT_EQ(device.Register(201), 3);
+    EXPECT_EQ(device.CurrentProtocol(), TestDevice::Protocol::Ascii);
+    // The grid goes on.
+    const size_t after = device.Frames().size();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return device.Frames().size() > after; }, kPatienceMs));
+}
+
+// A read of a character-protocol device while Continuous ticks come every 100 ms: the read's
+// frames follow one another from the probe to the closing probe, its count line is true, and the
+// recipe holds the device's values, not a tick's.
+TEST_F(TransferOrder, AReadWhileAutoUpdateRunsKeepsEveryFrameOfACharacterProtocolDeviceInOrder) {
+    CharacterProtocolDevice(1, 9600);
+    clsRecipe& setpoint = Item("Setpoint", 200, 55);
+    Item("Hysteresis", 201, 3);
+    device.SetRegister(200, 77);
+    device.SetRegister(201, 4);
+    Watch(setpoint);
+    AutoUpdateContinuous();
+    device.ClearFrames();
+
+    ReadDeviceRecipe(nullptr);
+
+    EXPECT_TRUE(G.RecipeReadOK);
+    EXPECT_TRUE(LogHas(QStringLiteral("Parameters Read : 2   Failed : 0")));
+    EXPECT_GE(Run({kProbe, "L1b#78810*", "L1bI*", Request(1, 8, 0, 0), Request(1, 3, 200, 1),
+                   Request(1, 3, 201, 1), Request(1, 6, 132, 22337), kProbe}),
+              0);
+    EXPECT_EQ(Drivers().CurrentRecipe->Item(1).Value, 77);
+    EXPECT_EQ(Drivers().CurrentRecipe->Item(2).Value, 4);
     EXPECT_EQ(device.CurrentProtocol(), TestDevice::Protocol::Ascii);
     // The grid goes on.
     const size_t after = device.Frames().size();
