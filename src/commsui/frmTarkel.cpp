@@ -1,6 +1,7 @@
 #include "commsui/frmTarkel.h"
 
 #include "comms/Delay.h"
+#include "comms/DeviceTransfer.h"
 #include "commsui/frmProperties.h"
 #include "commsui/frmTest.h"
 #include "core/modErrorHandling.h"
@@ -8,6 +9,7 @@
 #include "platform/CommControl.h"
 #include "platform/EndProgram.h"
 #include "platform/MsgBox.h"
+#include "widgets/DeviceQueue.h"
 #include "widgets/WindowKit.h"
 #include "widgets/WindowNames.h"
 
@@ -148,7 +150,12 @@ bool frmTarkel::eventFilter(QObject* watched, QEvent* event) {
             code = 8;
         else if (key->text().size() == 1 && key->text()[0].unicode() < 256)
             code = key->text()[0].unicode();
-        if (code >= 0) txtTerm_KeyPress(code);
+        // A key is a transfer of its own; one typed while another transfer holds the device is
+        // not sent.
+        if (code >= 0 && !DeviceHeld()) {
+            DeviceTransfer transfer;
+            txtTerm_KeyPress(code);
+        }
     }
     return QWidget::eventFilter(watched, event); // the key still enters the box
 }
@@ -183,6 +190,8 @@ void frmTarkel::Delay(float milliseconds) {
 }
 
 void frmTarkel::Command1_Click() {
+    if (DeviceHeld()) return; // another transfer holds the device
+    DeviceTransfer transfer;
     ErrorTrap(QStringLiteral("ErrCheckDeviceClickHandler"), [&] {
         mnuOpen_Click();
         const auto type = [&](const char* keys, float wait) {

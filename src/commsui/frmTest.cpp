@@ -1,12 +1,14 @@
 #include "commsui/frmTest.h"
 
 #include "comms/Delay.h"
+#include "comms/DeviceTransfer.h"
 #include "comms/PortOwner.h"
 #include "comms/modCRC.h"
 #include "core/modErrorHandling.h"
 #include "platform/CommControl.h"
 #include "platform/MsgBox.h"
 #include "state/Globals.h"
+#include "widgets/DeviceQueue.h"
 #include "widgets/WindowKit.h"
 #include "widgets/WindowNames.h"
 
@@ -502,10 +504,15 @@ void frmTest::SetSerialButtons(bool enabled) {
 }
 
 bool frmTest::Serial(const QString& label, const std::function<void()>& body) {
-    if (m_busy || m_closed) return false;
+    // A press while another transfer holds the device is passed over, as one while this form's
+    // own operation runs.
+    if (m_busy || m_closed || DeviceHeld()) return false;
     m_busy = true;
     SetSerialButtons(false);
-    ErrorTrap(label, body);
+    {
+        DeviceTransfer transfer; // the operation holds the device from its first frame to its last
+        ErrorTrap(label, body);
+    }
     m_busy = false;
     if (m_closed) {
         // Closed while the operation ran: released now that it has returned.

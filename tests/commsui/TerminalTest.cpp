@@ -1,6 +1,7 @@
 // The port window's terminal against the simulated device: typed keys, Convert, Check Device,
 // the port and setting menus, the handshake lines and Exit.
 #include "comms/Delay.h"
+#include "comms/DeviceTransfer.h"
 #include "commsui/frmTarkel.h"
 #include "core/modErrorHandling.h"
 #include "platform/CommControl.h"
@@ -61,6 +62,19 @@ TEST_F(Terminal, TypedKeysGoOutOnlyWhileThePortIsOpenAndAlwaysEnterTheBox) {
     // Each key went to the end of the box: the Backspace took back the line break.
     EXPECT_EQ(w->txtTerm->toPlainText(), QStringLiteral("abL1"));
     EXPECT_TRUE(Boxes().isEmpty());
+}
+
+// A key typed while another transfer holds the device enters the box and is not sent, so no
+// character lands between that transfer's frames; the next key, typed once it has ended, goes out.
+TEST_F(Terminal, AKeyTypedWhileAnotherTransferHoldsTheDeviceIsNotSent) {
+    Control()->SetPortOpen(true);
+    {
+        DeviceTransfer other;
+        QTest::keyClicks(w->txtTerm, QStringLiteral("x"));
+    }
+    QTest::keyClicks(w->txtTerm, QStringLiteral("y"));
+    EXPECT_EQ(Wire(1), QByteArray("y"));
+    EXPECT_EQ(w->txtTerm->toPlainText(), QStringLiteral("xy"));
 }
 
 TEST_F(Terminal, ConvertTakesTheReceivedBytesApart) {
