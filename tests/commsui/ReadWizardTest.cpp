@@ -14,6 +14,7 @@
 #include "state/Globals.h"
 #include "support/CommsLine.h"
 #include "support/FixtureDriver.h"
+#include "support/FramesSeen.h"
 #include "support/KeyTexts.h"
 
 #include <QCheckBox>
@@ -89,14 +90,7 @@ protected:
 
     // Runs action once the device has seen frames frames, inside the engine's waits.
     void WhenFramesSeen(size_t frames, std::function<void()> action) {
-        auto* poll = new QTimer;
-        QObject::connect(poll, &QTimer::timeout, [this, poll, frames, action] {
-            if (device.Frames().size() < frames) return;
-            poll->stop();
-            poll->deleteLater();
-            action();
-        });
-        poll->start(5);
+        ::WhenFramesSeen(device, frames, std::move(action));
     }
 };
 

@@ -2,6 +2,7 @@
 // character-protocol device and a Modbus device), a Send Recipe pressed during a grid update, and
 // Send Recipe pressed again right after Cancel. Every check looks at the frames the device got,
 // in order, and at what the wizard and the log say.
+#include "WatchRows.h"
 #include "comms/modFile.h"
 #include "comms/modReadRecipe.h"
 #include "commsui/frmSendRecipe.h"
@@ -11,6 +12,7 @@
 #include "state/Drivers.h"
 #include "state/Globals.h"
 #include "support/CommsLine.h"
+#include "support/FramesSeen.h"
 #include "support/LanguageTable.h"
 #include "support/RulesFixture.h"
 #include "widgets/ButtonBar.h"
@@ -61,16 +63,7 @@ protected:
         device.SetRegister(uint16_t(address), 0);
         return item;
     }
-    void Watch(const clsRecipe& item) {
-        CellGrid* grid = main->flxDeviceStatus;
-        const int row = grid->Rows();
-        grid->SetRows(row + 1);
-        grid->SetTextMatrix(row, 0, QString::number(item.ParameterAddress));
-        grid->SetTextMatrix(row, 1, item.ParameterName);
-        grid->SetTextMatrix(row, 2, WatchShownText(item));
-        grid->SetTextMatrix(row, 3, item.BaseParameterID);
-        grid->SetTextMatrix(row, 4, "True");
-    }
+    void Watch(const clsRecipe& item) { AddWatchRow(main->flxDeviceStatus, item); }
     // Auto Update started with the period "Continuous" (the list's second entry).
     void AutoUpdateContinuous() {
         QTest::mouseClick(main->cmdAutoUpdate, Qt::LeftButton);
@@ -96,14 +89,7 @@ protected:
     }
     // Runs action once, in the first wait after the device has received that many frames.
     void InTheWaitAfter(size_t frames, std::function<void()> action) {
-        auto* poll = new QTimer;
-        QObject::connect(poll, &QTimer::timeout, [this, poll, frames, action] {
-            if (device.Frames().size() < frames) return;
-            poll->stop();
-            poll->deleteLater();
-            action();
-        });
-        poll->start(2);
+        WhenFramesSeen(device, frames, std::move(action), 2);
     }
     static void Click(QPushButton* button) {
         ASSERT_TRUE(button->isVisible() && button->isEnabled()) << button->objectName().toStdString();

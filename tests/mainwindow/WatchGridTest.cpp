@@ -4,6 +4,7 @@
 // device; adding by a double-click on the tree of the fixture driver.
 #include "mainwindow/WatchGrid.h"
 #include "ViewKeys.h"
+#include "WatchRows.h"
 #include "comms/DriverLoad.h"
 #include "comms/modFile.h"
 #include "mainwindow/ExpertView.h"
@@ -45,16 +46,7 @@ protected:
         frmMain::Release();
         QCoreApplication::processEvents();
     }
-    void Watch(const clsRecipe& item) {
-        CellGrid* grid = main->flxDeviceStatus;
-        const int row = grid->Rows();
-        grid->SetRows(row + 1);
-        grid->SetTextMatrix(row, 0, QString::number(item.ParameterAddress));
-        grid->SetTextMatrix(row, 1, item.ParameterName);
-        grid->SetTextMatrix(row, 2, WatchShownText(item));
-        grid->SetTextMatrix(row, 3, item.BaseParameterID);
-        grid->SetTextMatrix(row, 4, item.Word != 0 ? "True" : "False");
-    }
+    void Watch(const clsRecipe& item) { AddWatchRow(main->flxDeviceStatus, item); }
     static QString T(const char* key) { return G.LanguageTexts.Item(QLatin1String(key)); }
     // Auto Update running at the 100 ms period.
     void AutoUpdateFast() {
