@@ -5,6 +5,7 @@
 namespace {
 
 int g_depth = 0;
+int g_holds = 0;
 
 } // namespace
 
@@ -20,6 +21,14 @@ DeviceTransfer::~DeviceTransfer() {
     if (m_outermost) ReleaseComPortDevices();
 }
 
+DeviceHold::DeviceHold() {
+    ++g_holds;
+}
+
+DeviceHold::~DeviceHold() {
+    --g_holds;
+}
+
 bool TransferRunning() {
-    return g_depth > 0;
+    return g_depth > 0 || g_holds > 0;
 }

@@ -25,12 +25,21 @@ public:
     DeviceTransfer(const DeviceTransfer&) = delete;
     DeviceTransfer& operator=(const DeviceTransfer&) = delete;
 
-    // True for the scope that began the transfer, false for one that joined a running one.
-    bool Outermost() const { return m_outermost; }
-
 private:
-    bool m_outermost = false;
+    bool m_outermost = false; // began the transfer, rather than joined a running one
 };
 
-// True while a transfer runs.
+// Holds the device for an operation whose engine takes it in transfers of its own, one after
+// another (the automatic detection holds it for each try and gives it up between them, where
+// another port may be tried): nothing else starts from the first to the last. Each of those
+// transfers still looks COMn up afresh.
+class DeviceHold {
+public:
+    DeviceHold();
+    ~DeviceHold();
+    DeviceHold(const DeviceHold&) = delete;
+    DeviceHold& operator=(const DeviceHold&) = delete;
+};
+
+// True while a transfer runs or an operation holds the device.
 bool TransferRunning();

@@ -9,7 +9,6 @@
 #include "platform/CommControl.h"
 #include "platform/EndProgram.h"
 #include "platform/MsgBox.h"
-#include "widgets/DeviceQueue.h"
 #include "widgets/WindowKit.h"
 #include "widgets/WindowNames.h"
 
@@ -152,7 +151,7 @@ bool frmTarkel::eventFilter(QObject* watched, QEvent* event) {
             code = key->text()[0].unicode();
         // A key is a transfer of its own; one typed while another transfer holds the device is
         // not sent.
-        if (code >= 0 && !DeviceHeld()) {
+        if (code >= 0 && !TransferRunning()) {
             DeviceTransfer transfer;
             txtTerm_KeyPress(code);
         }
@@ -190,7 +189,7 @@ void frmTarkel::Delay(float milliseconds) {
 }
 
 void frmTarkel::Command1_Click() {
-    if (DeviceHeld()) return; // another transfer holds the device
+    if (TransferRunning()) return; // another transfer holds the device
     DeviceTransfer transfer;
     ErrorTrap(QStringLiteral("ErrCheckDeviceClickHandler"), [&] {
         mnuOpen_Click();

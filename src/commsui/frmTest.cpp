@@ -8,7 +8,6 @@
 #include "platform/CommControl.h"
 #include "platform/MsgBox.h"
 #include "state/Globals.h"
-#include "widgets/DeviceQueue.h"
 #include "widgets/WindowKit.h"
 #include "widgets/WindowNames.h"
 
@@ -506,7 +505,7 @@ void frmTest::SetSerialButtons(bool enabled) {
 bool frmTest::Serial(const QString& label, const std::function<void()>& body) {
     // A press while another transfer holds the device is passed over, as one while this form's
     // own operation runs.
-    if (m_busy || m_closed || DeviceHeld()) return false;
+    if (m_busy || m_closed || TransferRunning()) return false;
     m_busy = true;
     SetSerialButtons(false);
     {

@@ -64,7 +64,7 @@ void ExpertView::mnuWorkOnline_Click() {
 
 void ExpertView::cmdSend_Click() {
     if (m_main.DeviceBusy) return; // a press while the device is busy is ignored
-    if (DeviceHeld()) {            // another window's transfer holds the device: the send follows it
+    if (TransferRunning()) {       // another window's transfer holds the device: the send follows it
         RunWhenDeviceFree(this, [this] { cmdSend_Click(); });
         m_main.StatusText(Caption("BUSY2"));
         return;

@@ -118,7 +118,7 @@ void ExpertView::cmdUpdate_Click() {
 // Reads every watched row. The row count is read again at each row, and a row is written only
 // while it still holds the parameter read, since Remove and Clear work during the waits.
 void ExpertView::GetDeviceStatusData() {
-    if (m_main.DeviceBusy || m_main.Closing() || DeviceHeld()) return;
+    if (m_main.DeviceBusy || m_main.Closing() || TransferRunning()) return;
     m_main.DeviceBusy = true;
     QPointer<ExpertView> self(this);
     {

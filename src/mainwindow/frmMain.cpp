@@ -5,6 +5,7 @@
 #include "app/frmOptionScreen.h"
 #include "app/frmSelect.h"
 #include "app/frmWarning.h"
+#include "comms/DeviceTransfer.h"
 #include "comms/modFile.h"
 #include "comms/modStatusPanel.h"
 #include "commsui/frmProperties.h"
@@ -941,7 +942,7 @@ void frmMain::Form_Resize() {
 // close until it has ended: the close then runs from the event loop.
 bool frmMain::DeviceCloseWaits() {
     if (DeviceBusy) return true;
-    if (!DeviceHeld()) return false;
+    if (!TransferRunning()) return false;
     frmMain* self = this;
     RunWhenDeviceFree(self, [self] {
         if (!self->DeviceBusy) self->DeviceWorkEnded();

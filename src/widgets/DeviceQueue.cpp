@@ -23,7 +23,6 @@ std::deque<Waiting>& Queue() {
 // How often a waiting command asks whether the device is free.
 constexpr int kPollMs = 10;
 bool g_scheduled = false;
-int g_holds = 0;
 
 void DropGone() {
     auto& queue = Queue();
@@ -44,7 +43,7 @@ void Poll() {
     g_scheduled = false;
     DropGone();
     if (Queue().empty()) return;
-    if (DeviceHeld()) {
+    if (TransferRunning()) {
         Schedule();
         return;
     }
@@ -56,21 +55,9 @@ void Poll() {
 
 } // namespace
 
-DeviceHold::DeviceHold() {
-    ++g_holds;
-}
-
-DeviceHold::~DeviceHold() {
-    --g_holds;
-}
-
-bool DeviceHeld() {
-    return g_holds > 0 || TransferRunning();
-}
-
 bool RunWhenDeviceFree(QObject* owner, std::function<void()> work) {
     DropGone();
-    if (!DeviceHeld() && Queue().empty()) {
+    if (!TransferRunning() && Queue().empty()) {
         work();
         return true;
     }
@@ -79,18 +66,7 @@ bool RunWhenDeviceFree(QObject* owner, std::function<void()> work) {
     return false;
 }
 
-bool DeviceWorkWaiting() {
-    DropGone();
-    return !Queue().empty();
-}
-
 bool DeviceFree() {
-    return !DeviceHeld() && !DeviceWorkWaiting();
-}
-
-bool RunDeviceOperation(QObject* owner, std::function<void()> work) {
-    return RunWhenDeviceFree(owner, [work = std::move(work)] {
-        DeviceTransfer transfer;
-        work();
-    });
+    DropGone();
+    return !TransferRunning() && Queue().empty();
 }
