@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 #include <sys/resource.h>
 #include <vector>
@@ -32,6 +33,11 @@ void EndChild() {
 }
 
 } // namespace
+
+void PrintTo(Mounts where, std::ostream* out) {
+    const char* names[] = {"Own", "ChildRan", "ChildSkipped", "Unavailable"};
+    *out << names[int(where)];
+}
 
 TEST(OwnMounts, TheTestTakesHowItsChildEnded) {
     QString why;
@@ -67,7 +73,8 @@ TEST(OwnMounts, TheTestTakesHowItsChildEnded) {
                 ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
             result = RunWithOwnMounts(&why);
         }
-        if (result == Mounts::Unavailable) {
+        // Only where the child that passes cannot run either does the machine lack namespaces.
+        if (result == Mounts::Unavailable && &c == &cases[0]) {
             REQUIRE_ON_MACHINE(false, "a mount namespace of its own (unshare: root, or user namespaces)");
             return;
         }
@@ -81,7 +88,8 @@ TEST(OwnMounts, TheTestTakesHowItsChildEnded) {
             }
             continue;
         }
-        ASSERT_EQ(reports.size(), 1u) << ::testing::PrintToString(reports);
-        EXPECT_NE(reports[0].find(c.reported), std::string::npos) << reports[0];
+        EXPECT_EQ(reports.size(), 1u) << ::testing::PrintToString(reports);
+        for (const std::string& report : reports)
+            EXPECT_NE(report.find(c.reported), std::string::npos) << report;
     }
 }

@@ -134,10 +134,10 @@ TEST(ComPorts, TheSystemsListIsKeptUntilAPortComesOrGoes) {
 
     // An adapter plugged in: the folders change, and the next look-up finds it.
     ports.prepend(QStringLiteral("/dev/ttyACM0"));
-    EXPECT_EQ(SystemSerialPorts(), QStringList{QStringLiteral("/dev/ttyUSB0")}); // nothing changed yet
+    const auto listed = [] { return SystemSerialPorts().join(' ').toStdString(); };
+    EXPECT_EQ(listed(), "/dev/ttyUSB0"); // nothing changed yet
     changed += 1'000;
-    EXPECT_EQ(SystemSerialPorts(),
-              (QStringList{QStringLiteral("/dev/ttyACM0"), QStringLiteral("/dev/ttyUSB0")}));
+    EXPECT_EQ(listed(), "/dev/ttyACM0 /dev/ttyUSB0");
     EXPECT_EQ(ComPortPath(2), QStringLiteral("/dev/ttyUSB0"));
     EXPECT_EQ(walks, 2);
 
