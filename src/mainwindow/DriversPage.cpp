@@ -230,6 +230,11 @@ void DriversPage::cmdAdd_Click() {
             // box says so, and nothing waits for it.
             if (e.Number == Err::FileAlreadyOpen)
                 MsgBox(Caption("PV395").arg(QFileInfo(target).absolutePath()), vbExclamation);
+            else if (e.Number == ZipPackage::TooLargeError) // its size is the reason, not its name
+                MsgBox(Caption("DD9")
+                           .arg(ZipPackage::Limits{}.MaxTotalSize >> 20)
+                           .arg(ZipPackage::Limits{}.MaxEntrySize >> 20),
+                       vbOKOnly);
             else
                 MsgBox(Caption("DD7"), vbOKOnly);
             return;

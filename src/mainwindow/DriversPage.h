@@ -43,9 +43,10 @@ public:
     void ResizeColumns();
     // Add Driver: asks for a package in cdlgAddDriver (start folder Device_Database/Backups, title
     // as a caller set it), installs it into its driver folder ("DD8" first when that folder
-    // exists; "DD7" for a refused name or package, nothing changed), then shows "SBAR22", the
-    // prefix and "SBAR23" and rebuilds the grid with the installed driver's row current and the
-    // selection dialog's list. The download dialog hands its package to it (InstallMainWindow).
+    // exists; "DD7" for a refused name or package, "DD9" with the limits for one too large, nothing
+    // changed), then shows "SBAR22", the prefix and "SBAR23" and rebuilds the grid with the
+    // installed driver's row current and the selection dialog's list. The download dialog hands
+    // its package to it (InstallMainWindow).
     void cmdAdd_Click();
     // Delete Driver: "COMM20" with fewer than two drivers listed, "DD4" without a driver row
     // selected; after Yes to "DD5" the folder the row lists is renamed out of sight and removed

@@ -20,13 +20,32 @@
 #include "widgets/WindowKit.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStyledItemDelegate>
+#include <algorithm>
 #include <cmath>
 
 namespace {
+
+// Rows of the wizard list high enough for every letter of their font: a line of it, and room
+// above and below for the accents over capitals ("É") and the letters that reach below the line,
+// which many fonts draw beyond their ascent and descent.
+class FontRowsDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        const QFontMetrics fm(option.font);
+        const QRect ink = fm.tightBoundingRect(QStringLiteral("\u00c2\u00c9\u00c5\u00c7\u00d1\u00dcgjpqy|"));
+        const int beyond = std::max({0, -ink.top() - fm.ascent(), ink.bottom() + 1 - fm.descent()});
+        size.setHeight(std::max({size.height(), fm.lineSpacing(), fm.height() + 2 * (beyond + 1)}));
+        return size;
+    }
+};
 
 const QString CrLf = QStringLiteral("\r\n");
 const QString LongRule(99, QLatin1Char('_'));
@@ -97,6 +116,7 @@ void WizardPage::Build() {
     SSTabConfiguration->SetTabs(3);
     lstWizards = MakeControl<QListWidget>(this, "lstWizards", 8160, 480, 3855, 6780);
     lstWizards->setFont(MakeFont("Tahoma", 9, true));
+    lstWizards->setItemDelegate(new FontRowsDelegate(lstWizards));
     connect(lstWizards, &QListWidget::itemDoubleClicked, this, [this] { lstWizards_DblClick(); });
 
     QWidget* summary = SSTabConfiguration->Page(0);

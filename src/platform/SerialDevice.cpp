@@ -437,16 +437,25 @@ constexpr const char* kWatchedFolders[] = {"/dev", "/run/udev/data", "/sys/class
 constexpr int64_t kSettledNs = 2'000'000'000;
 
 struct FolderStamps {
-    std::array<int64_t, std::size(kWatchedFolders)> changed{};
+    std::vector<int64_t> changed;
     bool operator==(const FolderStamps&) const = default;
 };
 
+std::mutex g_listMutex;
+SystemPortSource g_source; // a test's, in place of the system's
+
 FolderStamps CurrentStamps() {
+    std::function<std::vector<int64_t>()> changed;
+    {
+        std::lock_guard lock(g_listMutex);
+        changed = g_source.Changed;
+    }
+    if (changed) return {changed()};
     FolderStamps stamps;
-    for (size_t i = 0; i < std::size(kWatchedFolders); ++i) {
+    for (const char* folder : kWatchedFolders) {
         struct stat st {};
-        if (::stat(kWatchedFolders[i], &st) == 0)
-            stamps.changed[i] = int64_t(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+        stamps.changed.push_back(
+            ::stat(folder, &st) == 0 ? int64_t(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec : 0);
     }
     return stamps;
 }
@@ -460,13 +469,18 @@ bool Settled(const FolderStamps& stamps) {
     });
 }
 
-std::mutex g_listMutex;
 QStringList g_addedPorts;
 bool g_listKept = false;
 FolderStamps g_listStamps;
 QStringList g_keptList;
 
 QStringList ListSystemSerialPorts() {
+    std::function<QStringList()> listing;
+    {
+        std::lock_guard lock(g_listMutex);
+        listing = g_source.Listing;
+    }
+    if (listing) return listing();
     QHash<QString, QString> location;
     QStringList names;
     // Qt lists ttyS ports only when a UART answers behind them.
@@ -500,6 +514,13 @@ QStringList SystemSerialPorts() {
 void SetAddedSystemSerialPorts(const QStringList& paths) {
     std::lock_guard lock(g_listMutex);
     g_addedPorts = paths;
+}
+
+SystemPortSource SetSystemPortSource(SystemPortSource source) {
+    std::lock_guard lock(g_listMutex);
+    std::swap(g_source, source);
+    g_listKept = false; // a list from another source is never given again
+    return source;
 }
 
 bool ClaimSerialHandle(int fd) {

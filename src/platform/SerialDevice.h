@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 // Line settings: baud rate, parity letter (N, E, O, M, S), data bits (5 to 8), stop bits
 // (10 = 1, 15 = 1.5, 20 = 2).
@@ -143,6 +144,17 @@ QStringList SystemSerialPorts();
 // Device paths listed in front of the system's own ports, as if adapters were plugged in
 // (tests and benchmarks put a simulated device there); empty for none.
 void SetAddedSystemSerialPorts(const QStringList& paths);
+
+// Where the system's ports come from, for tests: Listing in place of the walk over the system's
+// ports (device paths in COMn order), Changed in place of the times the device folders last
+// changed (nanoseconds since the epoch; a different value means a port came or went). An empty
+// function is the system's own. Installing a source (SetSystemPortSource) drops the kept list and
+// returns the source it replaces.
+struct SystemPortSource {
+    std::function<QStringList()> Listing;
+    std::function<std::vector<int64_t>()> Changed;
+};
+SystemPortSource SetSystemPortSource(SystemPortSource source);
 
 // The order of COMn among port names such as "ttyUSB0": ttyUSB and ttyACM first, then other
 // adapters, then ttyS; by number within each kind.

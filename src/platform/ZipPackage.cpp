@@ -35,6 +35,11 @@ const QString Source = QStringLiteral("ZipPackage");
     ThrowRuntimeError(Err::PathNotFound, Source, description);
 }
 
+// The package unpacks to more than the limits allow.
+[[noreturn]] void TooLarge(const QString& description) {
+    ThrowRuntimeError(TooLargeError, Source, description);
+}
+
 // Another install or deletion (of this program or another instance) works in the folder.
 [[noreturn]] void InUse(const QString& folder) {
     ThrowRuntimeError(
@@ -126,11 +131,14 @@ std::vector<Entry> Check(zip_t* z, const QString& topFolder, const Limits& limit
         }
         const int64_t size = (st.valid & ZIP_STAT_SIZE) ? int64_t(st.size) : 0;
         if (size > limits.MaxEntrySize)
-            refuse(QStringLiteral("%1 bytes, more than the %2 allowed").arg(size).arg(limits.MaxEntrySize));
+            TooLarge(QStringLiteral("The package entry \"%1\" is refused: %2 bytes, more than the %3 allowed")
+                         .arg(original)
+                         .arg(size)
+                         .arg(limits.MaxEntrySize));
         total += size;
         if (total > limits.MaxTotalSize)
-            Fail(QStringLiteral("The package unpacks to more than the %1 bytes allowed")
-                     .arg(limits.MaxTotalSize));
+            TooLarge(QStringLiteral("The package unpacks to more than the %1 bytes allowed")
+                         .arg(limits.MaxTotalSize));
 
         if (!topFolder.isEmpty()) {
             if (parts.first().compare(topFolder, Qt::CaseInsensitive) != 0)
@@ -228,7 +236,8 @@ bool Unpack(zip_t* z, const Entry& e, const QString& dest, const Limits& limits,
                                 "%2 bytes its header states")
                      .arg(e.Path, QString::number(e.Size)));
         if (written > limits.MaxEntrySize || total > limits.MaxTotalSize)
-            Fail(QStringLiteral("The package entry \"%1\" unpacks to more bytes than allowed").arg(e.Path));
+            TooLarge(
+                QStringLiteral("The package entry \"%1\" unpacks to more bytes than allowed").arg(e.Path));
         WriteAll(out.fd, buffer.data(), size_t(n), dest);
         if (start.size() < SqliteHeaderSize)
             start.append(buffer.data(), std::min(size_t(n), SqliteHeaderSize - start.size()));
@@ -631,10 +640,20 @@ struct Level {
     std::vector<std::string> Names;
     size_t Next = 0;
     ino_t Ino = 0;
-    std::string Name;  // its name in the folder above
-    QString Shown;     // its path, as a search for mount points gives it
-    bool Whole = true; // a removal: everything in it could be removed so far
+    std::string Name;    // its name in the folder above
+    QString Shown;       // its path, as a search for mount points gives it
+    bool Whole = true;   // a removal: everything in it could be removed so far
+    bool Mended = false; // a removal: its owner's rights were added, and Rights are what it had
+    mode_t Rights = 0;
 };
+
+// Gives the folder `name` in the open folder `dirfd` the rights `rights` back, where it is still
+// the folder `ino`.
+void PutRightsBack(int dirfd, const char* name, ino_t ino, mode_t rights) {
+    Identity id;
+    if (Identify(dirfd, name, id) && id.Ino == ino && S_ISDIR(id.Mode))
+        ::fchmodat(dirfd, name, rights, AT_SYMLINK_NOFOLLOW);
+}
 
 // Opens the folder of the last level again from the top folder `top` (the first level), by the
 // names recorded, each checked to be the folder recorded; false when one was swapped meanwhile.
@@ -719,8 +738,11 @@ bool RemoveContents(int dirfd, dev_t dev) {
             if (!GoUp(dirfd, dev, levels, current)) return false;
             Level& above = levels.back();
             if (!done.Whole) above.Whole = false;
-            if (::unlinkat(current.fd, done.Name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT)
+            if (::unlinkat(current.fd, done.Name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) {
                 above.Whole = false;
+                // A folder that stays keeps the rights it had.
+                if (done.Mended) PutRightsBack(current.fd, done.Name.c_str(), done.Ino, done.Rights);
+            }
             continue;
         }
         const std::string name = level.Names[level.Next++];
@@ -738,19 +760,23 @@ bool RemoveContents(int dirfd, dev_t dev) {
             continue;
         }
         // A folder without the owner's rights would keep its contents: it is opened up first.
-        if ((id.Mode & 0700) != 0700)
-            ::fchmodat(current.fd, name.c_str(), (id.Mode & 07777) | 0700, AT_SYMLINK_NOFOLLOW);
+        const bool mended =
+            (id.Mode & 0700) != 0700 &&
+            ::fchmodat(current.fd, name.c_str(), (id.Mode & 07777) | 0700, AT_SYMLINK_NOFOLLOW) == 0;
         Fd sub(::openat(current.fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         Identity opened;
         // What was opened has to be the folder looked at, not a mount made over it meanwhile.
         if (sub.fd < 0 || !Identify(sub.fd, "", opened) || opened.Ino != id.Ino ||
             IsMountPoint(opened, dev)) {
             level.Whole = false;
+            if (mended) PutRightsBack(current.fd, name.c_str(), id.Ino, id.Mode & 07777);
             continue;
         }
         Level below;
         below.Ino = id.Ino;
         below.Name = name;
+        below.Mended = mended;
+        below.Rights = id.Mode & 07777;
         below.Whole = Names(sub.fd, below.Names);
         std::swap(current.fd, sub.fd);
         levels.push_back(std::move(below));
@@ -937,16 +963,22 @@ bool RemoveTree(const QString& path) {
     if (!S_ISDIR(s.st_mode)) return ::unlink(native.c_str()) == 0 || errno == ENOENT;
     if (!MountPointIn(path).isEmpty()) return false;
     Watch(path);
-    if ((s.st_mode & 0700) != 0700)
-        ::fchmodat(AT_FDCWD, native.c_str(), (s.st_mode & 07777) | 0700, AT_SYMLINK_NOFOLLOW);
+    const bool mended =
+        (s.st_mode & 0700) != 0700 &&
+        ::fchmodat(AT_FDCWD, native.c_str(), (s.st_mode & 07777) | 0700, AT_SYMLINK_NOFOLLOW) == 0;
+    // A folder that stays keeps the rights it had.
+    const auto stays = [&] {
+        if (mended) PutRightsBack(AT_FDCWD, native.c_str(), s.st_ino, s.st_mode & 07777);
+        return false;
+    };
     Fd folder(::open(native.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     Identity id;
     if (folder.fd < 0 || !Identify(folder.fd, "", id) || id.Ino != s.st_ino || id.Dev != s.st_dev ||
         id.MountRoot)
-        return false;
-    if (!RemoveContents(folder.fd, id.Dev)) return false;
+        return stays();
+    if (!RemoveContents(folder.fd, id.Dev)) return stays();
     folder.Close();
-    return ::rmdir(native.c_str()) == 0 || errno == ENOENT;
+    return ::rmdir(native.c_str()) == 0 || errno == ENOENT || stays();
 }
 
 FolderLock::FolderLock(const QString& folder)
@@ -983,14 +1015,19 @@ Leftover RemoveLeftover(const QString& path) {
                 ::fchmodat(AT_FDCWD, native.c_str(), (s.st_mode & 07777) | 0700, AT_SYMLINK_NOFOLLOW) == 0;
         lock.emplace(path);
     }
-    if (lock->Status() != FolderLock::State::Held) {
-        // One that another works in, or that stays, keeps its rights.
+    // One that another works in, or that stays, keeps its rights.
+    const auto putBack = [&] {
         struct stat now;
         if (mended && ::lstat(native.c_str(), &now) == 0 && now.st_ino == s.st_ino && now.st_dev == s.st_dev)
             ::fchmodat(AT_FDCWD, native.c_str(), s.st_mode & 07777, AT_SYMLINK_NOFOLLOW);
+    };
+    if (lock->Status() != FolderLock::State::Held) {
+        putBack();
         return lock->Status() == FolderLock::State::InUse ? Leftover::InUse : Leftover::Stays;
     }
-    return RemoveTree(path) ? Leftover::Removed : Leftover::Stays;
+    if (RemoveTree(path)) return Leftover::Removed;
+    putBack();
+    return Leftover::Stays;
 }
 
 void SetWorkWatcher(std::function<void(const QString& folder)> watcher) {

@@ -27,6 +27,8 @@
 // program killed) leaves such a folder beside the target. Both are marked (FolderLock) for as long
 // as the install runs, and so is the target.
 
+#include "core/modErrorHandling.h"
+
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -39,6 +41,12 @@ struct Limits {
     int64_t MaxEntrySize = int64_t(256) << 20; // 256 MiB
     int64_t MaxTotalSize = int64_t(1) << 30;   // 1 GiB
 };
+
+// The number of the AppError that refuses a package for its size: an entry or the whole package
+// over the limits, by the sizes the package states or by the bytes it unpacks to. Every other
+// refusal is numbered Err::PathNotFound (Err::FileAlreadyOpen where another install or deletion
+// works).
+constexpr int32_t TooLargeError = Err::Overflow;
 
 // The package's entries, checked: relative paths with '/' separators; folder entries end in
 // '/'. Raises AppError naming the first entry refused.
@@ -71,8 +79,9 @@ QString MountPointIn(const QString& path);
 // whole, and the removal never descends into another file system or mount even where one appears
 // while it runs, nor into a folder swapped for another after it was looked at. However deep the tree,
 // the removal holds a few file descriptors only: it goes back up through "..", checked to be the
-// folder it came from. Returns false when something could not be removed (what could be removed is
-// gone).
+// folder it came from. A folder without its owner's rights is given them to be emptied, and one that
+// stays gets the rights it had back. Returns false when something could not be removed (what could
+// be removed is gone).
 bool RemoveTree(const QString& path);
 
 // A mark on a folder that an install or a deletion works in, held while the object lives: a lock
@@ -105,8 +114,9 @@ enum class Leftover { Removed, InUse, Stays };
 // Removes what an install or a deletion left under `path` (as RemoveTree does) unless one still
 // works in it (its FolderLock is held by anyone) or holds the folder it lies in locked: that one is
 // passed over (InUse), never waited for. A leftover of the user's own whose owner rights were taken
-// away gets them back before it is marked (and keeps the mended rights only when it goes). Stays
-// when something could not be removed or the folder cannot be marked.
+// away gets them back before it is marked, and keeps the mended rights only when it goes: one that
+// stays, or is passed over, has the rights it had again. Stays when something could not be removed
+// or the folder cannot be marked.
 Leftover RemoveLeftover(const QString& path);
 
 // Tests watch the folders that an install or a deletion works in: the watcher is called with the

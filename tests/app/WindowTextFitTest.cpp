@@ -267,6 +267,33 @@ QStringList TreeMisfits(QTreeWidget* tree) {
     return lines;
 }
 
+// The rows of a list that cut their text, one line each: a row lower than a line of its font, or
+// one whose text reaches out of it (the accents above capitals, the letters that reach below the
+// line), the text placed as the list draws it: a line of the font, centred in the row.
+QStringList ListMisfits(const QListWidget* list) {
+    QStringList lines;
+    for (int i = 0; i < list->count(); ++i) {
+        const QListWidgetItem* item = list->item(i);
+        if (item->text().isEmpty() || item->isHidden()) continue;
+        const QFontMetrics fm(item->data(Qt::FontRole).isValid() ? item->font() : list->font());
+        const QRect row = list->visualItemRect(item);
+        const int baseline = row.top() + (row.height() - fm.height()) / 2 + fm.ascent();
+        const QRect ink = fm.tightBoundingRect(item->text()).translated(0, baseline);
+        if (row.height() < fm.lineSpacing() || ink.top() < row.top() || ink.bottom() > row.bottom())
+            lines << QStringLiteral("row %1\t%2\t%3")
+                         .arg(i)
+                         .arg(item->text(),
+                              QStringLiteral("its text reaches from %1 to %2 and needs a line of %3; the row "
+                                             "runs from %4 to %5")
+                                  .arg(ink.top())
+                                  .arg(ink.bottom())
+                                  .arg(fm.lineSpacing())
+                                  .arg(row.top())
+                                  .arg(row.bottom()));
+    }
+    return lines;
+}
+
 // Whether the text of one control fits it; empty for a control that shows no text of its own.
 Fit FitOf(const QWidget* w) {
     if (const auto* label = qobject_cast<const QLabel*>(w)) return LabelFit(label);
@@ -300,6 +327,13 @@ QStringList Misfits(QWidget* window, const QString& name, const QString& languag
         if (const auto* grid = qobject_cast<const CellGrid*>(w)) {
             for (const QString& cell : GridMisfits(grid)) {
                 const QStringList part = cell.split(QLatin1Char('\t'));
+                lines << Line(name, control + QLatin1Char(' ') + part[0], language, {part[1], part[2]});
+            }
+            continue;
+        }
+        if (const auto* list = qobject_cast<const QListWidget*>(w)) {
+            for (const QString& row : ListMisfits(list)) {
+                const QStringList part = row.split(QLatin1Char('\t'));
                 lines << Line(name, control + QLatin1Char(' ') + part[0], language, {part[1], part[2]});
             }
             continue;

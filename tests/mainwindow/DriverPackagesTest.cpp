@@ -41,7 +41,7 @@ QStringList Entries(const QString& folder) {
 class DriverPackages : public ::testing::Test {
 protected:
     DriverPackages() {
-        AddTableTexts({"PV384", "PV385", "PV395"});
+        AddTableTexts({"DD9", "PV384", "PV385", "PV395"});
         AddAllKeyTexts();
         G.LanguageName = QStringLiteral("English");
         FixtureDriver::RunSqlScript(
@@ -187,6 +187,56 @@ TEST_F(DriverPackages, RefusedNamesAndPackagesSayDD7AndChangeNothing) {
     Add();
     EXPECT_TRUE(responder.MsgBoxPrompts().isEmpty());
     EXPECT_EQ(Panel1(), KeyText("SBAR4"));
+}
+
+namespace {
+
+// Makes every entry of a zip file state `size` bytes unpacked, in its local header and in the
+// central directory, as a package whose files are that large states (its contents stay small).
+void StateSizes(const QString& zip, quint32 size) {
+    QByteArray bytes = ReadAll(zip);
+    const auto put = [&](qsizetype at) {
+        for (int i = 0; i < 4; ++i) bytes[at + i] = char((size >> (8 * i)) & 0xff);
+    };
+    for (qsizetype at = 0; (at = bytes.indexOf(QByteArray("PK\x03\x04", 4), at)) >= 0; at += 4) put(at + 22);
+    for (qsizetype at = 0; (at = bytes.indexOf(QByteArray("PK\x01\x02", 4), at)) >= 0; at += 4) put(at + 24);
+    WriteBytes(zip, bytes);
+}
+
+} // namespace
+
+TEST_F(DriverPackages, APackageTooLargeSaysItsSizeAndChangesNothing) {
+    WriteBytes(app.File("Device_Database/French/__EF300_V10_Database/EF300_Driver.sqlite"), "kept");
+    // The box gives the limits: 1 GiB in all, 256 MiB a file.
+    const QString tooLarge = TextTableEnglish()["DD9"].arg(1024).arg(256);
+    ASSERT_TRUE(tooLarge.contains("1024 MB")) << tooLarge.toStdString();
+    const struct {
+        const char* name;
+        std::vector<ZipItem> items;
+        quint32 stated; // each entry's size as the package states it
+    } cases[] = {
+        {"one file over the limit", {{"EF300_Driver.sqlite", "x"}}, 300u << 20},
+        {"all of it over the limit",
+         {{"EF300_Driver.sqlite", "a"}, {"b.bin", "b"}, {"c.bin", "c"}, {"d.bin", "d"}, {"e.bin", "e"}},
+         250u << 20},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString zip = Backup("__EF300_V10_DatabaseFR.zip", c.items);
+        StateSizes(zip, c.stated);
+        responder.Clear();
+        responder.AnswerFile(zip);
+        responder.AnswerMsgBox(vbOK); // "DD8": the driver is installed
+        Add();
+        EXPECT_EQ(responder.MsgBoxPrompts().join('|').toStdString(),
+                  (KeyText("DD8") + "|" + tooLarge).toStdString());
+        EXPECT_EQ(Entries(app.File("Device_Database/French")), QStringList{"__EF300_V10_Database"});
+        EXPECT_EQ(Entries(app.File("Device_Database/French/__EF300_V10_Database")),
+                  QStringList{"EF300_Driver.sqlite"});
+        EXPECT_EQ(ReadAll(app.File("Device_Database/French/__EF300_V10_Database/EF300_Driver.sqlite")),
+                  "kept");
+        EXPECT_EQ(Panel1(), KeyText("SBAR22") + " __EF300_V10_ " + KeyText("PV333"));
+    }
 }
 
 TEST_F(DriverPackages, DeletesTheListedFolderAndRewritesDeviceDrivers) {

@@ -97,9 +97,10 @@ TEST(ComPorts, AHeldLookUpKeepsItsDeviceUntilReleased) {
     b.LinkAsPort(2);
     ASSERT_TRUE(QFile::remove(app.File(QStringLiteral("ports/COM3"))));
     b.LinkAsPort(3);
+    b.LinkAsPort(4);
     for (int n : {1, 2}) EXPECT_EQ(ComPortDevice(n), a.SlavePath()) << n;
     EXPECT_EQ(ComPortDevice(3), nowhere);
-    EXPECT_EQ(ComPortDevice(4), QString()); // looked up for the first time: what it is now
+    EXPECT_EQ(ComPortDevice(4), b.SlavePath()); // looked up for the first time: what it is now
     // The port layer opens the held device.
     const PortOpenResult opened = OpenPort(QStringLiteral("Com2:"), QStringLiteral("19200,N,8,1"));
     EXPECT_EQ(opened.Status, PortOpenStatus::Opened);
@@ -109,6 +110,43 @@ TEST(ComPorts, AHeldLookUpKeepsItsDeviceUntilReleased) {
     ReleaseComPortDevices();
     EXPECT_FALSE(ComPortDevicesHeld());
     for (int n : {1, 2, 3}) EXPECT_EQ(ComPortDevice(n), b.SlavePath()) << n;
+}
+
+// The system's list is walked once and given again while the device folders stay as they were;
+// a change there has it walked anew.
+TEST(ComPorts, TheSystemsListIsKeptUntilAPortComesOrGoes) {
+    TempAppFolder app;
+    int walks = 0;
+    QStringList ports{QStringLiteral("/dev/ttyUSB0")};
+    int64_t changed = 1'000'000'000; // long ago
+    struct Restored {
+        SystemPortSource before;
+        ~Restored() { SetSystemPortSource(before); }
+    } restored{SetSystemPortSource({[&] {
+                                        ++walks;
+                                        return ports;
+                                    },
+                                    [&] { return std::vector<int64_t>{changed}; }})};
+
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(ComPortPath(1), QStringLiteral("/dev/ttyUSB0"));
+    EXPECT_EQ(ComPortPath(2), QString());
+    EXPECT_EQ(walks, 1);
+
+    // An adapter plugged in: the folders change, and the next look-up finds it.
+    ports.prepend(QStringLiteral("/dev/ttyACM0"));
+    const auto listed = [] { return SystemSerialPorts().join(' ').toStdString(); };
+    EXPECT_EQ(listed(), "/dev/ttyUSB0"); // nothing changed yet
+    changed += 1'000;
+    EXPECT_EQ(listed(), "/dev/ttyACM0 /dev/ttyUSB0");
+    EXPECT_EQ(ComPortPath(2), QStringLiteral("/dev/ttyUSB0"));
+    EXPECT_EQ(walks, 2);
+
+    // Pulled out again.
+    ports.removeFirst();
+    changed += 1'000;
+    EXPECT_EQ(ComPortPath(1), QStringLiteral("/dev/ttyUSB0"));
+    EXPECT_EQ(ComPortPath(2), QString());
+    EXPECT_EQ(walks, 3);
 }
 
 TEST(SerialDeviceExclusive, OneHolderAtATimeAlsoAgainstAQSerialPort) {

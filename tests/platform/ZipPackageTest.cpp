@@ -9,6 +9,7 @@
 #include "support/Immutable.h"
 #include "support/OwnMounts.h"
 #include "support/OwnerRights.h"
+#include "support/SharedFixtures.h"
 #include "support/SmallDatabase.h"
 #include "support/ZipMaker.h"
 
@@ -64,6 +65,12 @@ std::string Snapshot(const QString& folder) {
     }
     out.sort();
     return out.join('\n').toStdString();
+}
+
+// The rights of a file or folder (its mode's permission bits); -1 when it cannot be looked at.
+int Rights(const QString& path) {
+    struct stat s;
+    return lstat(QFile::encodeName(path).constData(), &s) == 0 ? int(s.st_mode & 07777) : -1;
 }
 
 // Mounts a file system in memory with the given limits over the folder.
@@ -300,15 +307,26 @@ TEST_F(ZipPackageTest, HostileEntriesAreRefusedBeforeAnythingIsWritten) {
 }
 
 TEST_F(ZipPackageTest, LimitsOnCountAndTotalAndEncryptedEntries) {
+    // The number of the error raised; 0 for none. One for its size tells the window to say so.
+    const auto refusal = [&](const std::vector<ZipItem>& items, const ZipPackage::Limits& limits) {
+        try {
+            ZipPackage::Install(Zip(items), target, {}, limits);
+        } catch (const AppError& e) {
+            return e.Number;
+        }
+        return 0;
+    };
     ZipPackage::Limits limits;
     limits.MaxEntries = 2;
-    EXPECT_THROW(ZipPackage::Install(Zip({{"a", "1"}, {"b", "2"}, {"c", "3"}}), target, {}, limits),
-                 AppError);
+    EXPECT_EQ(refusal({{"a", "1"}, {"b", "2"}, {"c", "3"}}, limits), Err::PathNotFound);
     limits = {};
     limits.MaxTotalSize = 150;
-    EXPECT_THROW(ZipPackage::Install(Zip({{"a", QByteArray(100, 'a')}, {"b", QByteArray(100, 'b')}}), target,
-                                     {}, limits),
-                 AppError);
+    EXPECT_EQ(refusal({{"a", QByteArray(100, 'a')}, {"b", QByteArray(100, 'b')}}, limits),
+              ZipPackage::TooLargeError);
+    limits = {};
+    limits.MaxEntrySize = 150;
+    EXPECT_EQ(refusal({{"a", QByteArray(100, 'a')}, {"b", QByteArray(200, 'b')}}, limits),
+              ZipPackage::TooLargeError);
     EXPECT_FALSE(QFileInfo::exists(target));
     try {
         const QString zip = Zip({{"secret.txt", "hidden", ZipItem::Encrypted}});
@@ -565,6 +583,11 @@ TEST_F(ZipPackageTest, NothingOfATreeThatHoldsAMountPointIsRemovedOrReplaced) {
             EXPECT_TRUE(e.Description.contains(recipes)) << e.Description.toStdString();
         }
         EXPECT_EQ(Snapshot(dir.path()), before);
+        // Left without its owner's rights, it stays as it was.
+        ASSERT_EQ(chmod(QFile::encodeName(target).constData(), 0500), 0);
+        EXPECT_EQ(ZipPackage::RemoveLeftover(target), ZipPackage::Leftover::Stays);
+        EXPECT_EQ(Rights(target), 0500);
+        ASSERT_EQ(chmod(QFile::encodeName(target).constData(), 0755), 0);
     }
 
     // A mount made after the check, as the removal starts, is not entered either.
@@ -674,4 +697,41 @@ TEST_F(ZipPackageTest, LeftoversWithoutOwnerRightsOrManyLevelsDeepAreRemoved) {
         EXPECT_EQ(s.st_mode & 07777, 0300u);
     }
     EXPECT_EQ(ZipPackage::RemoveLeftover(left), ZipPackage::Leftover::Removed);
+}
+
+TEST_F(ZipPackageTest, ALeftoverThatStaysKeepsItsRights) {
+    // Root meets permissions as the leftover's owner does; the folder of another user deep inside
+    // cannot be emptied, so the leftover stays.
+    REQUIRE_ON_MACHINE(geteuid() == 0, "root, to give a folder to another user");
+    const OwnerRightsOnly owner;
+    ASSERT_TRUE(owner.Done());
+    const QString left = parent + "/.install-5e1f";
+    ASSERT_TRUE(QDir().mkpath(left));
+    WriteBytes(left + "/AB100_Driver.sqlite", "old");
+    ASSERT_TRUE(MakeChain(left, 300));
+    const QString deep = left + QString("/d").repeated(300);
+    const QString middle = left + QString("/d").repeated(150);
+    const QString theirs = deep + "/theirs";
+    ASSERT_TRUE(QDir().mkpath(theirs));
+    WriteBytes(theirs + "/their.xml", "theirs");
+    ASSERT_EQ(chown(QFile::encodeName(theirs).constData(), 65534, 65534), 0) << strerror(errno);
+    ASSERT_EQ(chmod(QFile::encodeName(theirs).constData(), 0755), 0);
+    ASSERT_EQ(chmod(QFile::encodeName(middle).constData(), 0500), 0);
+    ASSERT_EQ(chmod(QFile::encodeName(left).constData(), 0500), 0);
+
+    EXPECT_EQ(ZipPackage::RemoveLeftover(left), ZipPackage::Leftover::Stays);
+    EXPECT_EQ(Rights(left), 0500);
+    EXPECT_EQ(Rights(middle), 0500);
+    EXPECT_EQ(Rights(theirs), 0755);
+    EXPECT_EQ(ReadAll(theirs + "/their.xml"), "theirs");
+    EXPECT_FALSE(QFileInfo::exists(deep + "/last.xml"));
+    // Removed as a tree by itself, it stays as it was too.
+    EXPECT_FALSE(ZipPackage::RemoveTree(left));
+    EXPECT_EQ(Rights(left), 0500);
+    EXPECT_EQ(Rights(middle), 0500);
+
+    // Once the other user's folder is gone, the leftover goes.
+    ASSERT_EQ(chown(QFile::encodeName(theirs).constData(), geteuid(), getegid()), 0);
+    EXPECT_EQ(ZipPackage::RemoveLeftover(left), ZipPackage::Leftover::Removed);
+    EXPECT_FALSE(QFileInfo::exists(left));
 }
