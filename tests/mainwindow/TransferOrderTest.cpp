@@ -387,11 +387,11 @@ TEST_F(TransferOrder, AKeptCloseAsksItsQuestionOnlyOnceTheKeptSendWizardHasClose
     SendRecipeCommand();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !responder.MsgBoxPrompts().isEmpty(); }, Patience()));
 
-    EXPECT_EQ(boxesWhileWizardOpen, QStringList());
-    EXPECT_EQ(responder.MsgBoxPrompts(), QStringList({exitQuestion}));
+    EXPECT_EQ(boxesWhileWizardOpen.join(" | ").toStdString(), "");
+    EXPECT_EQ(responder.MsgBoxPrompts().join(" | ").toStdString(), exitQuestion.toStdString());
     EXPECT_TRUE(frmMain::IsLoaded() && main->isVisible());
     EXPECT_EQ(programEnds, 0);
-    EXPECT_EQ(secondStatus, "Parameters Sent : 3   Failed : 0");
+    EXPECT_EQ(secondStatus.toStdString(), "Parameters Sent : 3   Failed : 0");
     EXPECT_GE(
         Run({Request(1, 8, 0, 0), Request(1, 6, 200, 55), Request(1, 6, 201, 3), Request(1, 6, 132, 7881)}),
         0);
@@ -446,8 +446,8 @@ TEST_P(KeptOpeningThenFileNew, GoesWithTheMainWindow) {
         Patience()));
 
     EXPECT_EQ(statusWhileKept.toStdString(), G.LanguageTexts.Item(QStringLiteral("BUSY2")).toStdString());
-    EXPECT_EQ(responder.MsgBoxPrompts(), QStringList());
-    EXPECT_EQ(windows.Seen, QStringList());
+    EXPECT_EQ(responder.MsgBoxPrompts().join(" | ").toStdString(), "");
+    EXPECT_EQ(windows.Seen.join(", ").toStdString(), "");
     EXPECT_FALSE(frmMain::IsLoaded());
     EXPECT_FALSE(frmSendRecipe::IsLoaded());
     EXPECT_EQ(Drivers().CurrentRecipe->Count(), 0);
@@ -530,7 +530,7 @@ TEST_F(TransferOrder, PropertiesOKDuringAGridUpdateAppliesFromTheNextTransfer) {
     EXPECT_EQ(main->flxDeviceStatus->TextMatrix(2, 2), "66");
     EXPECT_EQ(G.DeviceAddress, 2);
     EXPECT_EQ(G.CommPortNumber, 2);
-    EXPECT_EQ(responder.MsgBoxPrompts(), QStringList());
+    EXPECT_EQ(responder.MsgBoxPrompts().join(" | ").toStdString(), "");
 }
 
 } // namespace

@@ -42,8 +42,8 @@ TEST(DeviceQueue, AKeptCommandRunsWhenTheOneBeforeItHasReturnedAndWhatThatOneSta
 
     EXPECT_TRUE(QTest::qWaitFor([&] { return ran.contains("second"); }, TestDeadline::MsLeft()));
     EXPECT_TRUE(innerAtOnce);
-    EXPECT_EQ(ranInsideFirst, QStringList({"first", "inner", "kept inside"}));
-    EXPECT_EQ(ran, QStringList({"first", "inner", "kept inside", "second"}));
+    EXPECT_EQ(ranInsideFirst.join(", ").toStdString(), "first, inner, kept inside");
+    EXPECT_EQ(ran.join(", ").toStdString(), "first, inner, kept inside, second");
     EXPECT_TRUE(DeviceFree());
 }
 
