@@ -21,6 +21,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
+#include <utility>
 
 namespace {
 
@@ -271,15 +272,7 @@ void RecipeWizard::ScreenNavigation() {
 }
 
 void RecipeWizard::TransferScreen() {
-    if (m_waiting) {
-        m_waiting = false;
-        if (m_closed) {
-            --m_busy;
-            if (!m_inExec && m_busy == 0) deleteLater();
-            return;
-        }
-        lblReadStatus->setText(m_statusBeforeWait);
-    }
+    if (std::exchange(m_waiting, false)) lblReadStatus->setText(m_statusBeforeWait);
     AppError error(0, {}, {});
     bool ran = false;
     {
@@ -339,14 +332,7 @@ void RecipeWizard::cmdAutoDetect_Click() {
 }
 
 void RecipeWizard::AutoDetectRun() {
-    if (std::exchange(m_waiting, false)) {
-        lblCommsSettings->clear();
-        if (m_closed) {
-            --m_busy;
-            if (!m_inExec && m_busy == 0) deleteLater();
-            return;
-        }
-    }
+    if (std::exchange(m_waiting, false)) lblCommsSettings->clear();
     AppError error(0, {}, {});
     bool ran = false;
     {
@@ -382,13 +368,17 @@ void RecipeWizard::ShowCommsSettings(const QString& text) {
 
 void RecipeWizard::HideForClose() {
     m_closed = true;
+    // A Next or Auto Detect kept for the device goes with the window: nothing is sent or detected.
+    if (std::exchange(m_waiting, false)) {
+        DropKeptCommands(this);
+        --m_busy;
+    }
     hide();
 }
 
 void RecipeWizard::CloseWizard(int result) {
-    m_closed = true;
+    HideForClose();
     lblCommsSettings->clear();
-    hide();
     if (m_inExec)
         done(result);
     else if (m_busy == 0)

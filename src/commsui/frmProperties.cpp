@@ -13,6 +13,7 @@
 #include "platform/SerialDevice.h"
 #include "state/Drivers.h"
 #include "state/Globals.h"
+#include "widgets/DeviceQueue.h"
 #include "widgets/WindowKit.h"
 
 #include <QCloseEvent>
@@ -24,6 +25,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <initializer_list>
+#include <utility>
 
 namespace {
 
@@ -208,24 +211,61 @@ void frmProperties::LockCharacterProtocol() {
 
 void frmProperties::cboProtocol_Click() {
     ErrorTrap(QStringLiteral("ErrProtocolClickHandler"), [&] {
-        if (const int address = WholeNumber(cboAddress->currentText()); address >= 0)
-            G.DeviceAddress = int16_t(address);
+        const int address = WholeNumber(cboAddress->currentText());
+        QString protocol;
         if (cboProtocol->currentIndex() == 0) {
             LockModbus(true);
-            G.ProtocolName = Caption("COMM11");
+            protocol = Caption("COMM11");
             FillAddresses(255);
         } else if (cboProtocol->currentIndex() == 1) {
             LockCharacterProtocol();
-            G.ProtocolName = Caption("COMM12");
+            protocol = Caption("COMM12");
             FillAddresses(99);
-        } else {
-            return;
         }
-        SelectText(cboAddress, QString::number(G.DeviceAddress));
+        if (!protocol.isEmpty())
+            SelectText(cboAddress, QString::number(address >= 0 ? address : G.DeviceAddress));
+        // The settings change between transfers: a transfer under way goes on with the address
+        // and protocol it began with.
+        RunWhenDeviceFree(this, [address, protocol] {
+            if (address >= 0) G.DeviceAddress = int16_t(address);
+            if (!protocol.isEmpty()) G.ProtocolName = protocol;
+        });
     });
 }
 
+// Pressed during a transfer (a watch-grid update whose wait took the click), OK applies the
+// choice once that transfer has ended: the new port, line and address serve the next transfer,
+// never the rest of the one under way. Meanwhile the choices and OK are locked; Cancel still
+// closes the dialog, and then nothing changes.
 void frmProperties::cmdOK_Click() {
+    if (m_closing || m_okWaiting) return;
+    if (RunWhenDeviceFree(this, [this] { KeptOK(); })) return;
+    m_okWaiting = true;
+    LockChoices(true);
+}
+
+void frmProperties::KeptOK() {
+    m_okWaiting = false;
+    LockChoices(false);
+    ApplyChoices();
+}
+
+void frmProperties::LockChoices(bool locked) {
+    if (locked) {
+        m_lockedChoices.clear();
+        for (QWidget* w : std::initializer_list<QWidget*>{cboProtocol, cboPort, cboSpeed, cboDataBits,
+                                                          cboParity, cboStopBits, cboAddress, cmdOK}) {
+            if (!w->isEnabled()) continue;
+            m_lockedChoices.push_back(w);
+            w->setEnabled(false);
+        }
+        return;
+    }
+    for (const QPointer<QWidget>& w : std::exchange(m_lockedChoices, {}))
+        if (w) w->setEnabled(true);
+}
+
+void frmProperties::ApplyChoices() {
     ErrorTrap(QStringLiteral("ErrPropertiesOKClickHandler"), [&] {
         // No port to choose: the settings are not wrong, the machine has no serial port. Said
         // as everything else that needs a port says it.

@@ -12,6 +12,8 @@
 #include "widgets/WindowKit.h"
 
 #include <QDialog>
+#include <QPointer>
+#include <vector>
 
 class QComboBox;
 class QGroupBox;
@@ -36,14 +38,16 @@ public:
 
     // The user's choice of protocol: the selected address becomes DeviceAddress, the protocol's
     // locks apply, ProtocolName changes, the address list is refilled and DeviceAddress selected
-    // (left unselected when the list lacks it).
+    // (left unselected when the list lacks it). While a transfer holds the device the two
+    // settings change once it has ended.
     void cboProtocol_Click();
 
     // With no port in the list (the machine has none) says that no serial port could be opened
     // ("PV375") and changes nothing. Otherwise checks every choice first; any that does not read
     // (nothing selected, not a number, a speed or settings the control refuses) shows "COMM15",
     // and a chosen port that does not open is named with the reason ("PV170"); nothing changes.
-    // Otherwise applies all of them and closes.
+    // Otherwise applies all of them and closes. Pressed while a transfer holds the device, it
+    // does so once that transfer has ended (widgets/DeviceQueue.h), the choices locked meanwhile.
     void cmdOK_Click();
     // Cancel, Esc and the close box: ProtocolName and DeviceAddress go back to what they were
     // when the dialog opened, and the dialog closes.
@@ -89,10 +93,16 @@ private:
     void FillAddresses(int last);
     void LockModbus(bool parityNone);
     void LockCharacterProtocol();
+    void KeptOK();
+    void ApplyChoices();
+    // Locks the lists and OK while OK waits for the device; unlocks what it locked.
+    void LockChoices(bool locked);
 
     bool m_echo = false;
     int m_flowIndex = 0;
     QString m_openingProtocol;
     int16_t m_openingAddress = 0;
     bool m_closing = false;
+    bool m_okWaiting = false;
+    std::vector<QPointer<QWidget>> m_lockedChoices;
 };

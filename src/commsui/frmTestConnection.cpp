@@ -141,7 +141,7 @@ void frmTestConnection::SetLog(const QString& text) {
 
 void frmTestConnection::cmdOperate_Click() {
     if (m_running) return;
-    if (TransferRunning()) { // another transfer holds the device: the test follows it
+    if (!DeviceFree()) { // the device is held, or a command waits for it: the test follows it
         RunWhenDeviceFree(this, [this] { cmdOperate_Click(); });
         return;
     }

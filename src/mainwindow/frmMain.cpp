@@ -141,15 +141,29 @@ MainWindowOpenings& MainOpenings() {
 }
 
 void OpenWhenDeviceFree(const QString& name, std::function<void()> open) {
-    static QSet<QString> waiting;
-    if (waiting.contains(name)) return;
-    const bool now = RunWhenDeviceFree(QCoreApplication::instance(), [name, open = std::move(open)] {
-        waiting.remove(name);
+    if (frmMain::IsLoaded())
+        frmMain::Instance()->OpenWhenDeviceFree(name, std::move(open));
+    else
+        RunWhenDeviceFree(QCoreApplication::instance(), std::move(open));
+}
+
+void frmMain::OpenWhenDeviceFree(const QString& name, std::function<void()> open) {
+    if (m_keptOpenings.contains(name)) return;
+    QPointer<frmMain> self(this);
+    const bool now = RunWhenDeviceFree(this, [self, name, open = std::move(open)] {
+        if (self) self->KeptOpeningStarts(name);
         open();
     });
     if (now) return;
-    waiting.insert(name);
-    if (frmMain::IsLoaded()) frmMain::Instance()->StatusText(Caption("BUSY2"));
+    if (m_keptOpenings.isEmpty()) m_statusBeforeWait = sbarMain->Panels(1).Text();
+    m_keptOpenings.insert(name);
+    StatusText(Caption("BUSY2"));
+}
+
+// The wait has ended: the status bar no longer says so, unless another opening still waits.
+void frmMain::KeptOpeningStarts(const QString& name) {
+    if (!m_keptOpenings.remove(name) || !m_keptOpenings.isEmpty()) return;
+    if (sbarMain->Panels(1).Text() == Caption("BUSY2")) StatusText(m_statusBeforeWait);
 }
 
 frmMain::frmMain() {
@@ -752,8 +766,9 @@ void frmMain::mnuFind_Click() {
 }
 
 void frmMain::mnuCommsProperties_Click() {
-    ErrorTrap(QStringLiteral("ErrMainmnuCommsPropertiesClickHandler"),
-              [] { OpenWhenDeviceFree(QStringLiteral("Properties"), [] { MainOpenings().Properties(); }); });
+    ErrorTrap(QStringLiteral("ErrMainmnuCommsPropertiesClickHandler"), [this] {
+        OpenWhenDeviceFree(QStringLiteral("Properties"), [] { MainOpenings().Properties(); });
+    });
 }
 
 void frmMain::mnuOptions_Click() {
@@ -939,10 +954,11 @@ void frmMain::Form_Resize() {
 // ---- Closing ---------------------------------------------------------------------------------
 
 // A transfer of another window (a send whose wizard was cancelled, a test tool) also holds the
-// close until it has ended: the close then runs from the event loop.
+// close until it has ended, and a command kept before it until that one has ended: the close then
+// runs from the event loop, in its turn.
 bool frmMain::DeviceCloseWaits() {
     if (DeviceBusy) return true;
-    if (!TransferRunning()) return false;
+    if (DeviceFree()) return false;
     frmMain* self = this;
     RunWhenDeviceFree(self, [self] {
         if (!self->DeviceBusy) self->DeviceWorkEnded();
@@ -953,6 +969,10 @@ bool frmMain::DeviceCloseWaits() {
 void frmMain::DeviceWorkEnded() {
     DeviceBusy = false;
     const PendingClose pending = std::exchange(m_pendingClose, PendingClose::None);
+    if (pending == PendingClose::None) return;
+    // A command kept before the close waits for its questions; it goes with the window when the
+    // close goes on.
+    DeviceCommandScope running;
     if (pending == PendingClose::FileNew)
         mnuNew_Click();
     else if (pending == PendingClose::Close)

@@ -13,6 +13,7 @@
 #include "widgets/FormInstance.h"
 
 #include <QMainWindow>
+#include <QSet>
 #include <QStringList>
 #include <array>
 #include <cstdint>
@@ -59,8 +60,7 @@ MainWindowOpenings& MainOpenings();
 
 // Opens a window that talks to the device, or changes its line, once no transfer holds the device:
 // opened inside a transfer's wait, its modal run would hold that transfer up until it closed.
-// While it waits, panel 1 of the status bar says so; a second command of the same name meanwhile
-// is not kept again.
+// The main window's frmMain::OpenWhenDeviceFree.
 void OpenWhenDeviceFree(const QString& name, std::function<void()> open);
 
 class frmMain : public QMainWindow, public DefaultInstance<frmMain> {
@@ -356,6 +356,12 @@ public:
     // say there what they do).
     void StatusText(const QString& text);
 
+    // Opens a window once the device is free (widgets/DeviceQueue.h). A kept opening belongs to
+    // this window and goes with it. While it waits, panel 1 of the status bar says so ("BUSY2"),
+    // and says again what it said before once no opening waits any more; a second command of the
+    // same name meanwhile is not kept again.
+    void OpenWhenDeviceFree(const QString& name, std::function<void()> open);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -386,6 +392,10 @@ private:
 
     QTimer* m_clock = nullptr;
     bool m_closing = false;
+    void KeptOpeningStarts(const QString& name);
+    // The openings kept until the device is free, and panel 1's text before they were.
+    QSet<QString> m_keptOpenings;
+    QString m_statusBeforeWait;
     // A close asked while DeviceBusy: none, the close, or File New.
     enum class PendingClose { None, Close, FileNew };
     PendingClose m_pendingClose = PendingClose::None;

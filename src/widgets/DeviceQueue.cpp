@@ -4,8 +4,10 @@
 #include "core/modErrorHandling.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QPointer>
 #include <QTimer>
+#include <algorithm>
 #include <deque>
 
 namespace {
@@ -13,6 +15,9 @@ namespace {
 struct Waiting {
     QPointer<QObject> owner;
     std::function<void()> work;
+    // How many commands ran when it was kept: it waits for those that ran before it to end, and
+    // goes before the commands kept by fewer.
+    int level = 0;
 };
 
 std::deque<Waiting>& Queue() {
@@ -20,13 +25,39 @@ std::deque<Waiting>& Queue() {
     return queue;
 }
 
+// Commands running now, one inside another (a kept Next of a wizard that a kept command opened).
+int g_running = 0;
+
 // How often a waiting command asks whether the device is free.
 constexpr int kPollMs = 10;
 bool g_scheduled = false;
 
 void DropGone() {
     auto& queue = Queue();
-    while (!queue.empty() && queue.front().owner.isNull()) queue.pop_front();
+    queue.erase(std::remove_if(queue.begin(), queue.end(), [](const Waiting& w) { return w.owner.isNull(); }),
+                queue.end());
+}
+
+// The command that goes next: the first one kept while as many commands ran as run now. Those kept
+// by fewer wait for the running ones to end.
+std::deque<Waiting>::iterator Next() {
+    auto& queue = Queue();
+    return std::find_if(queue.begin(), queue.end(), [](const Waiting& w) { return w.level >= g_running; });
+}
+
+// Drops an owner's kept commands when it is hidden (closed, unloaded, released). A hide that the
+// window system makes (a minimized window) is no close.
+class OwnerWatch : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Hide && !event->spontaneous()) DropKeptCommands(watched);
+        return false;
+    }
+};
+
+void Watch(QObject* owner) {
+    static OwnerWatch watch;
+    if (owner && owner->isWidgetType()) owner->installEventFilter(&watch);
 }
 
 void Poll();
@@ -42,31 +73,59 @@ void Schedule() {
 void Poll() {
     g_scheduled = false;
     DropGone();
-    if (Queue().empty()) return;
+    auto next = Next();
+    if (next == Queue().end()) return; // the running command's end schedules again
     if (TransferRunning()) {
         Schedule();
         return;
     }
-    Waiting next = std::move(Queue().front());
-    Queue().pop_front();
-    Schedule(); // the next command waits for the one started here
-    ErrorTrap(QStringLiteral("ErrDeviceQueue"), next.work);
+    const std::function<void()> work = std::move(next->work);
+    Queue().erase(next);
+    {
+        DeviceCommandScope running; // the commands kept before it wait until it has returned
+        ErrorTrap(QStringLiteral("ErrDeviceQueue"), work);
+    }
 }
 
 } // namespace
 
+DeviceCommandScope::DeviceCommandScope() {
+    ++g_running;
+}
+
+DeviceCommandScope::~DeviceCommandScope() {
+    --g_running;
+    // What was kept inside the command that ended now goes in its place.
+    for (Waiting& w : Queue()) w.level = std::min(w.level, g_running);
+    Schedule();
+}
+
 bool RunWhenDeviceFree(QObject* owner, std::function<void()> work) {
     DropGone();
-    if (!TransferRunning() && Queue().empty()) {
+    if (!TransferRunning() && Next() == Queue().end()) {
+        DeviceCommandScope running;
         work();
         return true;
     }
-    Queue().push_back({owner, std::move(work)});
+    Watch(owner);
+    Queue().push_back({owner, std::move(work), g_running});
     Schedule();
     return false;
 }
 
+void DropKeptCommands(const QObject* owner) {
+    auto& queue = Queue();
+    queue.erase(
+        std::remove_if(queue.begin(), queue.end(), [owner](const Waiting& w) { return w.owner == owner; }),
+        queue.end());
+}
+
+bool HasKeptCommands(const QObject* owner) {
+    const auto& queue = Queue();
+    return std::any_of(queue.begin(), queue.end(), [owner](const Waiting& w) { return w.owner == owner; });
+}
+
 bool DeviceFree() {
     DropGone();
-    return !TransferRunning() && Queue().empty();
+    return !TransferRunning() && Next() == Queue().end();
 }

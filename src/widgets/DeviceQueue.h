@@ -7,14 +7,40 @@
 // and started from the event loop as soon as the device is free, in the order the commands came;
 // timers that read the device pass over their tick meanwhile (DeviceFree), so that a waiting
 // command is never put off by them.
+//
+// A command runs to its end before the next kept one starts: a command that opens a modal
+// window has ended when that window has closed. The commands of that window (its Next, its
+// operations) come from inside the running command; they go before the ones that were kept
+// before it, which wait for it to end.
+//
+// A kept command belongs to the window it came from (its owner) and goes with it: it is dropped
+// when the owner is hidden (closed, unloaded or released) or deleted.
 
 #include <QObject>
 #include <functional>
 
-// Runs work now when no transfer runs (comms/DeviceTransfer.h, TransferRunning) and no command waits;
-// otherwise keeps it until the device is free. A kept command whose owner is gone by then is dropped. True
-// when it ran at once.
+// Runs work now when no transfer runs (comms/DeviceTransfer.h, TransferRunning) and no command waits
+// that goes before it; otherwise keeps it until the device is free and the commands before it have
+// ended. True when it ran at once.
 bool RunWhenDeviceFree(QObject* owner, std::function<void()> work);
 
-// True while the device is not held and no command waits: what a timer asks before it reads.
+// Drops every kept command of owner.
+void DropKeptCommands(const QObject* owner);
+
+// True while a kept command of owner waits.
+bool HasKeptCommands(const QObject* owner);
+
+// True while the device is not held and no command waits that goes before whatever starts now:
+// what a timer asks before it reads.
 bool DeviceFree();
+
+// While it lives, a command runs that was not started through RunWhenDeviceFree (a close that
+// waited for the main window's own device work): the commands kept before it wait for its end,
+// as they wait for a kept command's.
+class DeviceCommandScope {
+public:
+    DeviceCommandScope();
+    ~DeviceCommandScope();
+    DeviceCommandScope(const DeviceCommandScope&) = delete;
+    DeviceCommandScope& operator=(const DeviceCommandScope&) = delete;
+};

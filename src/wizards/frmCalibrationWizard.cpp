@@ -299,7 +299,7 @@ void frmCalibrationWizard::FailRun(const QString& step, ModbusStatus status) {
 
 void frmCalibrationWizard::cmdCalibrate_Click() {
     if (m_running || Closed()) return;
-    if (TransferRunning()) { // another transfer holds the device: the calibration follows it
+    if (!DeviceFree()) { // the device is held, or a command waits for it: the calibration follows it
         RunWhenDeviceFree(this, [this] { cmdCalibrate_Click(); });
         return;
     }

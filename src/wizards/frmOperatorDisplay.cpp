@@ -200,7 +200,7 @@ void frmOperatorDisplay::cmdBack_Click() {
 
 void frmOperatorDisplay::cmdSend_Click() {
     if (m_sending || Closed()) return;
-    if (TransferRunning()) { // another transfer holds the device: the send follows it
+    if (!DeviceFree()) { // the device is held, or a command waits for it: the send follows it
         RunWhenDeviceFree(this, [this] { cmdSend_Click(); });
         return;
     }

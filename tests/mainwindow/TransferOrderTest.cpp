@@ -1,10 +1,16 @@
 // Transfers never run into each other: a recipe send while the watch grid's Auto Update runs (a
 // character-protocol device and a Modbus device), a Send Recipe pressed during a grid update, and
-// Send Recipe pressed again right after Cancel. Every check looks at the frames the device got,
-// in order, and at what the wizard and the log say.
+// Send Recipe pressed again right after Cancel. Commands kept while another transfer holds the
+// device act on what the user pressed, or not at all: they go with the main window on File > New,
+// a kept close asks its question only once a kept send wizard has closed, and OK in the
+// communication properties during a grid update applies from the next transfer. Every check looks
+// at the frames the device got, in order, and at what the wizard, the status bar and the log say.
 #include "WatchRows.h"
+#include "app/frmSelect.h"
+#include "comms/DeviceTransfer.h"
 #include "comms/modFile.h"
 #include "comms/modReadRecipe.h"
+#include "commsui/frmProperties.h"
 #include "commsui/frmSendRecipe.h"
 #include "mainwindow/ExpertView.h"
 #include "mainwindow/WatchGrid.h"
@@ -12,17 +18,21 @@
 #include "state/Drivers.h"
 #include "state/Globals.h"
 #include "support/CommsLine.h"
-#include "support/FramesSeen.h"
 #include "support/LanguageTable.h"
+#include "support/ModalWatcher.h"
 #include "support/RulesFixture.h"
+#include "support/TestDeadline.h"
 #include "widgets/ButtonBar.h"
 #include "widgets/CellGrid.h"
+#include "widgets/DeviceQueue.h"
+#include "widgets/StatusBar.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QElapsedTimer>
+#include <QEvent>
 #include <QLabel>
+#include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -30,13 +40,45 @@
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
-// As long as the test may take: waits here never count on the device being quick.
-constexpr int kPatienceMs = 120000;
+// What is left of the test's time, less a margin in which a test that waited in vain still
+// closes what it left open and fails with its reason.
+constexpr int kMarginMs = 20000;
+int Patience() {
+    return std::max(1, TestDeadline::MsLeft() - kMarginMs);
+}
 
 const QByteArray kProbe("L1??*");
+
+// The frames as attempts: a frame sent again right after itself (a request repeated when its reply
+// came late) counts once.
+std::vector<QByteArray> Attempts(const std::vector<QByteArray>& frames) {
+    std::vector<QByteArray> attempts;
+    for (const QByteArray& frame : frames)
+        if (attempts.empty() || attempts.back() != frame) attempts.push_back(frame);
+    return attempts;
+}
+
+// Calls seen each time a window of that name shows, before anything runs inside it.
+class ShowWatch : public QObject {
+public:
+    ShowWatch(QString name, std::function<void()> seen) : m_name(std::move(name)), m_seen(std::move(seen)) {
+        qApp->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->isWindow() && watched->objectName() == m_name)
+            m_seen();
+        return false;
+    }
+
+private:
+    QString m_name;
+    std::function<void()> m_seen;
+};
 
 class TransferOrder : public CommsLine {
 protected:
@@ -46,11 +88,23 @@ protected:
         G.ProtocolName = G.LanguageTexts.Item(QStringLiteral("COMM11"));
         G.LoopBackBeforeTransfer = true;
         device.SetPacing(true);
+        // The wizard list offers the calibration wizard, then the operator display.
+        Drivers().WIZ_MenuRows->Add(QStringLiteral("1"), QStringLiteral("WIZCalibration"),
+                                    QStringLiteral("Calibrate"), 3, -1);
         main = frmMain::Instance();
+        main->Wizards->RefillWizardList();
         main->mnuClear_Click();
         main->show();
+        // A test that waited in vain closes every modal window it left open before its time is
+        // up, so that its waits return and it fails with its reason.
+        m_guard.callOnTimeout([] {
+            if (TestDeadline::MsLeft() > kMarginMs / 2) return;
+            if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+        });
+        m_guard.start(200);
     }
     ~TransferOrder() override {
+        m_guard.stop();
         if (frmMain::IsLoaded()) main->tmrUpdate->stop();
         frmSendRecipe::Unload();
         frmMain::Release();
@@ -73,31 +127,58 @@ protected:
         ASSERT_EQ(main->tmrUpdate->interval(), 100);
     }
     void SendRecipeCommand() { main->tbarMenu->ButtonMenu(3, "keySendRecipe")->trigger(); }
+    QString StatusBarText() const { return main->sbarMain->Panels(1).Text(); }
 
-    // Runs script once inside the next send wizard that shows, then finishes or cancels it.
+    // Runs action once, in the first event the program handles when ready() holds. The timer goes
+    // with the test, whether or not it ran.
+    void When(std::function<bool()> ready, std::function<void()> action) {
+        auto* poll = new QTimer(&m_polls);
+        QObject::connect(poll, &QTimer::timeout,
+                         [poll, ready = std::move(ready), action = std::move(action)] {
+                             if (!ready()) return;
+                             poll->stop();
+                             poll->deleteLater();
+                             action();
+                         });
+        poll->start(2);
+    }
+    // Runs script once inside the next send wizard that shows, at a time when no transfer holds the
+    // device (a grid update may run inside the wizard), then finishes or cancels it.
     void InTheNextWizard(std::function<void(frmSendRecipe*)> script) {
-        auto* poll = new QTimer;
-        QObject::connect(poll, &QTimer::timeout, [poll, script] {
-            if (!frmSendRecipe::IsLoaded() || !frmSendRecipe::Instance()->isVisible()) return;
-            poll->stop();
-            poll->deleteLater();
-            frmSendRecipe* w = frmSendRecipe::Instance();
-            script(w);
-            if (frmSendRecipe::IsLoaded() && !w->IsClosed()) w->cmdCancel_Click();
-        });
-        poll->start(5);
+        When(
+            [] {
+                return frmSendRecipe::IsLoaded() && frmSendRecipe::Instance()->isVisible() &&
+                       !TransferRunning();
+            },
+            [script = std::move(script)] {
+                frmSendRecipe* w = frmSendRecipe::Instance();
+                script(w);
+                if (frmSendRecipe::IsLoaded() && !w->IsClosed()) w->cmdCancel_Click();
+            });
     }
     // Runs action once, in the first wait after the device has received that many frames.
     void InTheWaitAfter(size_t frames, std::function<void()> action) {
-        WhenFramesSeen(device, frames, std::move(action), 2);
+        When([this, frames] { return device.Frames().size() >= frames; }, std::move(action));
+    }
+    // Runs action once, in a wait of a grid update once the device's latest frame is that one: the
+    // update waits for its reply, and reads its next rows after it.
+    void InAnUpdateAfter(const QByteArray& frame, std::function<void()> action) {
+        When(
+            [this, frame] {
+                if (!frmMain::IsLoaded() || !main->DeviceBusy) return false;
+                const std::vector<QByteArray> got = device.Frames();
+                return !got.empty() && got.back() == frame;
+            },
+            std::move(action));
     }
     static void Click(QPushButton* button) {
         ASSERT_TRUE(button->isVisible() && button->isEnabled()) << button->objectName().toStdString();
         QTest::mouseClick(button, Qt::LeftButton);
     }
-    // Where the frames begin in what the device got; -1 when they are not there one after another.
+    // Where the frames begin in what the device got (as attempts); -1 when they are not there one
+    // after another.
     ptrdiff_t Run(const std::vector<QByteArray>& frames) const {
-        const std::vector<QByteArray> got = device.Frames();
+        const std::vector<QByteArray> got = Attempts(device.Frames());
         const auto at = std::search(got.begin(), got.end(), frames.begin(), frames.end());
         return at == got.end() ? -1 : at - got.begin();
     }
@@ -105,6 +186,10 @@ protected:
 
     RulesFixture d;
     frmMain* main = nullptr;
+
+private:
+    QObject m_polls;
+    QTimer m_guard;
 };
 
 // The send of a character-protocol device while Continuous ticks come every 100 ms: from the
@@ -135,7 +220,7 @@ TEST_F(TransferOrder, ASendWhileAutoUpdateRunsKeepsEveryFrameOfACharacterProtoco
     EXPECT_EQ(device.CurrentProtocol(), TestDevice::Protocol::Ascii);
     // The grid goes on.
     const size_t after = device.Frames().size();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return device.Frames().size() > after; }, kPatienceMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return device.Frames().size() > after; }, Patience()));
 }
 
 // A read of a character-protocol device while Continuous ticks come every 100 ms: the read's
@@ -163,43 +248,66 @@ TEST_F(TransferOrder, AReadWhileAutoUpdateRunsKeepsEveryFrameOfACharacterProtoco
     EXPECT_EQ(device.CurrentProtocol(), TestDevice::Protocol::Ascii);
     // The grid goes on.
     const size_t after = device.Frames().size();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return device.Frames().size() > after; }, kPatienceMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return device.Frames().size() > after; }, Patience()));
 }
 
-// Send Recipe pressed while an update waits on a Modbus device: the wizard opens once the update
-// has read its rows and logged its end, and the send's frames follow one another; the recipe
-// keeps the values sent.
+// Send Recipe pressed while an update waits for its first row on a Modbus device: the status bar
+// says the command waits, the update reads its second row and logs its end before the wizard
+// opens, and the status bar says again what it said before; the send's frames follow one
+// another and the recipe keeps the values sent.
 TEST_F(TransferOrder, SendRecipeDuringAGridUpdateOpensTheWizardWhenTheUpdateHasEnded) {
     clsRecipe& setpoint = Item("Setpoint", 200, 55);
-    Item("Hysteresis", 201, 3);
+    clsRecipe& hysteresis = Item("Hysteresis", 201, 3);
     Item("Protocol", 132, 7881);
     device.SetRegister(200, 55);
+    device.SetRegister(201, 3);
     Watch(setpoint);
-    Watch(setpoint);
+    Watch(hysteresis);
     AutoUpdateContinuous();
+    const QString statusBefore = StatusBarText();
+    QString statusWhileKept;
+    size_t framesAtPress = 0;
+    std::optional<size_t> framesAtShow;
     bool updateEndedFirst = false;
     bool updateRunning = true;
-    QString status;
-    InTheNextWizard([&](frmSendRecipe* w) {
+    ShowWatch shown(QStringLiteral("frmSendRecipe"), [&] {
+        if (framesAtShow) return;
+        framesAtShow = device.Frames().size();
         updateEndedFirst = LogHas(QStringLiteral("Device Status View Update  ENDED"));
         updateRunning = main->DeviceBusy;
+    });
+    QString statusInWizard;
+    QString status;
+    InTheNextWizard([&](frmSendRecipe* w) {
+        statusInWizard = StatusBarText();
         Click(w->cmdNext);
         status = w->lblReadStatus->text();
         Click(w->cmdNext);
     });
-    // In the wait of the update's first row: the loop-back test and one read have gone out.
-    InTheWaitAfter(2, [&] { SendRecipeCommand(); });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return status.size() > 0; }, kPatienceMs));
+    InAnUpdateAfter(Request(1, 3, 200, 1), [&] {
+        DiagnosticsLog()->clear();
+        framesAtPress = device.Frames().size();
+        SendRecipeCommand();
+        statusWhileKept = StatusBarText();
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return status.size() > 0; }, Patience()));
 
+    EXPECT_EQ(statusWhileKept.toStdString(), G.LanguageTexts.Item(QStringLiteral("BUSY2")).toStdString());
+    ASSERT_TRUE(framesAtShow.has_value());
+    const std::vector<QByteArray> frames = device.Frames();
+    EXPECT_EQ(
+        Attempts({frames.begin() + ptrdiff_t(framesAtPress), frames.begin() + ptrdiff_t(*framesAtShow)}),
+        std::vector<QByteArray>{Request(1, 3, 201, 1)});
     EXPECT_TRUE(updateEndedFirst);
     EXPECT_FALSE(updateRunning);
+    EXPECT_EQ(statusInWizard.toStdString(), statusBefore.toStdString());
     EXPECT_EQ(status, "Parameters Sent : 3   Failed : 0");
     EXPECT_GE(
         Run({Request(1, 8, 0, 0), Request(1, 6, 200, 55), Request(1, 6, 201, 3), Request(1, 6, 132, 7881)}),
         0);
     EXPECT_EQ(device.Register(201), 3);
     const size_t after = device.Frames().size(); // a tick after the send reads the setpoint back
-    EXPECT_TRUE(QTest::qWaitFor([&] { return device.Frames().size() > after + 1; }, kPatienceMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return device.Frames().size() > after + 1; }, Patience()));
     EXPECT_EQ(Drivers().CurrentRecipe->Item(1).Value, 55);
     EXPECT_EQ(main->flxDeviceStatus->TextMatrix(2, 2), "55");
 }
@@ -214,16 +322,6 @@ TEST_F(TransferOrder, SendRecipeRightAfterCancelWaitsForTheCancelledSendToEnd) {
     size_t framesAtSecond = 0;
     bool firstEndedBeforeSecond = false;
     QString secondStatus;
-    // A send that opened on top of the first would leave wizards open: past the patience each
-    // modal window still open is closed, so the test fails instead of hanging.
-    QElapsedTimer since;
-    since.start();
-    QTimer guard;
-    QObject::connect(&guard, &QTimer::timeout, [&] {
-        if (since.elapsed() < kPatienceMs) return;
-        if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
-    });
-    guard.start(500);
     InTheNextWizard([&](frmSendRecipe* first) {
         InTheWaitAfter(2, [&, first] {
             QTest::keyClick(first, Qt::Key_Escape); // Cancel while the first write waits
@@ -240,21 +338,199 @@ TEST_F(TransferOrder, SendRecipeRightAfterCancelWaitsForTheCancelledSendToEnd) {
         Click(first->cmdNext);
     });
     SendRecipeCommand();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return secondStatus.size() > 0; }, kPatienceMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return secondStatus.size() > 0; }, Patience()));
 
     EXPECT_TRUE(firstEndedBeforeSecond);
     const std::vector<QByteArray> frames = device.Frames();
     ASSERT_GE(framesAtSecond, 3u);
+    ASSERT_LE(framesAtSecond, frames.size());
     // The first send: its loop-back test, the write under way, then the protocol register.
     EXPECT_EQ(
-        std::vector<QByteArray>(frames.begin(), frames.begin() + ptrdiff_t(framesAtSecond)),
+        Attempts({frames.begin(), frames.begin() + ptrdiff_t(framesAtSecond)}),
         std::vector<QByteArray>({Request(1, 8, 0, 0), Request(1, 6, 200, 55), Request(1, 6, 132, 7881)}));
     // The second send alone after it.
-    EXPECT_EQ(std::vector<QByteArray>(frames.begin() + ptrdiff_t(framesAtSecond), frames.end()),
+    EXPECT_EQ(Attempts({frames.begin() + ptrdiff_t(framesAtSecond), frames.end()}),
               std::vector<QByteArray>({Request(1, 8, 0, 0), Request(1, 6, 200, 55), Request(1, 6, 201, 3),
                                        Request(1, 6, 132, 7881)}));
     EXPECT_EQ(secondStatus, "Parameters Sent : 3   Failed : 0");
     EXPECT_EQ(device.Register(201), 3);
+}
+
+// Send Recipe and then the close box pressed while a cancelled send still ends: the send wizard
+// opens first, and the close asks its question only once that wizard has closed (No keeps the
+// window); the device gets the second send whole.
+TEST_F(TransferOrder, AKeptCloseAsksItsQuestionOnlyOnceTheKeptSendWizardHasClosed) {
+    Item("Setpoint", 200, 55);
+    Item("Hysteresis", 201, 3);
+    Item("Protocol", 132, 7881);
+    const QString exitQuestion = G.LanguageTexts.Item(QStringLiteral("EXIT1"));
+    QStringList boxesWhileWizardOpen{QStringLiteral("the second wizard did not open")};
+    QString secondStatus;
+    InTheNextWizard([&](frmSendRecipe* first) {
+        InTheWaitAfter(2, [&, first] {
+            QTest::keyClick(first, Qt::Key_Escape);
+            SendRecipeCommand();
+            main->close();
+            InTheNextWizard([&](frmSendRecipe* second) {
+                // Until every command that goes before one started now has run.
+                EXPECT_TRUE(QTest::qWaitFor([] { return DeviceFree(); }, Patience()));
+                device.SetRegister(201, 0);
+                Click(second->cmdNext);
+                secondStatus = second->lblReadStatus->text();
+                boxesWhileWizardOpen = responder.MsgBoxPrompts();
+                Click(second->cmdNext);
+            });
+        });
+        Click(first->cmdNext);
+    });
+    responder.AnswerMsgBox(vbNo);
+    SendRecipeCommand();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !responder.MsgBoxPrompts().isEmpty(); }, Patience()));
+
+    EXPECT_EQ(boxesWhileWizardOpen.join(" | ").toStdString(), "");
+    EXPECT_EQ(responder.MsgBoxPrompts().join(" | ").toStdString(), exitQuestion.toStdString());
+    EXPECT_TRUE(frmMain::IsLoaded() && main->isVisible());
+    EXPECT_EQ(programEnds, 0);
+    EXPECT_EQ(secondStatus.toStdString(), "Parameters Sent : 3   Failed : 0");
+    EXPECT_GE(
+        Run({Request(1, 8, 0, 0), Request(1, 6, 200, 55), Request(1, 6, 201, 3), Request(1, 6, 132, 7881)}),
+        0);
+    EXPECT_EQ(device.Register(201), 3);
+}
+
+// A command that opens a window once the device is free, pressed as the user presses it on the
+// page that offers it.
+struct KeptOpening {
+    const char* Window;
+    QAction* frmMain::*Page;
+    void (*Press)(frmMain* main);
+};
+
+void DoubleClickWizard(frmMain* main, int row) {
+    QListWidget* list = main->lstWizards;
+    QListWidgetItem* item = list->item(row < 0 ? list->count() + row : row);
+    const QPoint at = list->viewport()->mapTo(main, list->visualItemRect(item).center());
+    QTest::mouseDClick(main->windowHandle(), Qt::LeftButton, {}, at);
+}
+
+class KeptOpeningThenFileNew : public TransferOrder, public ::testing::WithParamInterface<KeptOpening> {};
+
+// The command pressed while a grid update waits for its first row, then File > New: the update
+// ends, File > New shows the selection dialog, and the kept command goes with the main window:
+// no window opens, nothing more goes to the device and no main window is made again around the
+// emptied recipe.
+TEST_P(KeptOpeningThenFileNew, GoesWithTheMainWindow) {
+    frmSelect::Instance(); // loaded, as the program starts with it
+    clsRecipe& setpoint = Item("Setpoint", 200, 55);
+    clsRecipe& hysteresis = Item("Hysteresis", 201, 3);
+    Watch(setpoint);
+    Watch(hysteresis);
+    AutoUpdateContinuous();
+    (main->*GetParam().Page)->trigger();
+    QCoreApplication::processEvents();
+    ModalWatcher windows;
+    size_t framesAtPress = 0;
+    QString statusWhileKept;
+    InAnUpdateAfter(Request(1, 3, 200, 1), [&] {
+        framesAtPress = device.Frames().size();
+        GetParam().Press(main);
+        statusWhileKept = StatusBarText();
+        main->mnuNew->trigger();
+    });
+    // Once nothing waits for the device any more, nothing kept can run later.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [] {
+            return !frmMain::IsLoaded() && frmSelect::IsLoaded() && frmSelect::Instance()->isVisible() &&
+                   DeviceFree();
+        },
+        Patience()));
+
+    EXPECT_EQ(statusWhileKept.toStdString(), G.LanguageTexts.Item(QStringLiteral("BUSY2")).toStdString());
+    EXPECT_EQ(responder.MsgBoxPrompts().join(" | ").toStdString(), "");
+    EXPECT_EQ(windows.Seen.join(", ").toStdString(), "");
+    EXPECT_FALSE(frmMain::IsLoaded());
+    EXPECT_FALSE(frmSendRecipe::IsLoaded());
+    EXPECT_EQ(Drivers().CurrentRecipe->Count(), 0);
+    const std::vector<QByteArray> frames = device.Frames();
+    ASSERT_LE(framesAtPress, frames.size());
+    EXPECT_EQ(Attempts({frames.begin() + ptrdiff_t(framesAtPress), frames.end()}),
+              std::vector<QByteArray>{Request(1, 3, 201, 1)});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TransferOrder, KeptOpeningThenFileNew,
+    ::testing::Values(
+        KeptOpening{"frmSendRecipe", &frmMain::mnuExpertView,
+                    [](frmMain* main) { main->tbarMenu->ButtonMenu(3, "keySendRecipe")->trigger(); }},
+        KeptOpening{"frmProperties", &frmMain::mnuExpertView,
+                    [](frmMain* main) { main->mnuCommsProperties->trigger(); }},
+        KeptOpening{"frmTestConnection", &frmMain::mnuDiagnostics,
+                    [](frmMain* main) { QTest::mouseClick(main->cmdTestDiagnostics, Qt::LeftButton); }},
+        KeptOpening{"frmCalibrationWizard", &frmMain::mnuConWizard,
+                    [](frmMain* main) { DoubleClickWizard(main, 0); }},
+        KeptOpening{"frmOperatorDisplay", &frmMain::mnuConWizard,
+                    [](frmMain* main) { DoubleClickWizard(main, -1); }}),
+    [](const ::testing::TestParamInfo<KeptOpening>& info) { return std::string(info.param.Window); });
+
+// OK in the communication properties while a grid update waits for its first row: the dialog
+// stays with its choices locked and the settings as they were, the update reads its second row
+// from the device and address it began with, and then the dialog closes; the next update reads
+// from the device at the new port and address.
+TEST_F(TransferOrder, PropertiesOKDuringAGridUpdateAppliesFromTheNextTransfer) {
+    TestDevice second(2);
+    second.LinkAsPort(2);
+    second.SetPacing(true);
+    clsRecipe& setpoint = Item("Setpoint", 200, 55);
+    clsRecipe& hysteresis = Item("Hysteresis", 201, 3);
+    device.SetRegister(200, 55);
+    device.SetRegister(201, 3);
+    second.SetRegister(200, 66);
+    second.SetRegister(201, 4);
+    Watch(setpoint);
+    Watch(hysteresis);
+    AutoUpdateContinuous();
+    const int portBefore = G.CommPortNumber;
+    size_t framesAtOK = 0;
+    bool shownAfterOK = false;
+    bool okEnabledAfterOK = true;
+    int addressAfterOK = 0;
+    int portAfterOK = 0;
+    When([] { return frmProperties::IsLoaded() && frmProperties::Instance()->isVisible(); },
+         [&] {
+             QPointer<frmProperties> w = frmProperties::Instance();
+             InAnUpdateAfter(Request(1, 3, 200, 1), [&, w] {
+                 if (!w) return;
+                 w->cboPort->setCurrentIndex(w->cboPort->findText(QStringLiteral("Com2")));
+                 w->cboAddress->setCurrentIndex(w->cboAddress->findText(QStringLiteral("2")));
+                 framesAtOK = device.Frames().size();
+                 Click(w->cmdOK);
+                 shownAfterOK = w && w->isVisible();
+                 okEnabledAfterOK = w && w->cmdOK->isEnabled();
+                 addressAfterOK = G.DeviceAddress;
+                 portAfterOK = G.CommPortNumber;
+             });
+         });
+    main->mnuCommsProperties->trigger(); // runs the dialog
+
+    EXPECT_FALSE(frmProperties::IsLoaded());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return main->flxDeviceStatus->TextMatrix(3, 2) == "4"; }, Patience()));
+    EXPECT_TRUE(shownAfterOK);
+    EXPECT_FALSE(okEnabledAfterOK);
+    EXPECT_EQ(addressAfterOK, 1);
+    EXPECT_EQ(portAfterOK, portBefore);
+    const std::vector<QByteArray> first = device.Frames();
+    ASSERT_GT(framesAtOK, 0u);
+    ASSERT_LE(framesAtOK, first.size());
+    EXPECT_EQ(Attempts({first.begin() + ptrdiff_t(framesAtOK), first.end()}),
+              std::vector<QByteArray>{Request(1, 3, 201, 1)});
+    const std::vector<QByteArray> next = Attempts(second.Frames());
+    ASSERT_GE(next.size(), 3u);
+    EXPECT_EQ(std::vector<QByteArray>(next.begin(), next.begin() + 3),
+              std::vector<QByteArray>({Request(2, 8, 0, 0), Request(2, 3, 200, 1), Request(2, 3, 201, 1)}));
+    EXPECT_EQ(main->flxDeviceStatus->TextMatrix(2, 2), "66");
+    EXPECT_EQ(G.DeviceAddress, 2);
+    EXPECT_EQ(G.CommPortNumber, 2);
+    EXPECT_EQ(responder.MsgBoxPrompts().join(" | ").toStdString(), "");
 }
 
 } // namespace
