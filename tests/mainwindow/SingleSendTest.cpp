@@ -2,7 +2,10 @@
 // coil frames, the outcome in panel 2 with a reply and with silence, a second press without a
 // new click, a failed loop-back, a read-only parameter, an address above 32767, and a close
 // asked while the send waits on the device; on the sample driver, a single send that leaves the
-// recipe as it was, so that the next recipe send and a recipe file hold what the user sees.
+// recipe as it was, so that the next recipe send and a recipe file hold what the user sees, a
+// list choice whose commit moves the clicked row (the clicked parameter is written, with the
+// committed value), a parameter no longer shown (nothing written), and a press while the device
+// is in use or Work Online is off (nothing sent, then or later).
 #include "app/frmSelect.h"
 #include "comms/DeviceTransfer.h"
 #include "comms/TransferProgress.h"
@@ -370,9 +373,9 @@ TEST_F(SingleSendOnSampleDriver, TheSendWritesTheClickedListWithItsCommittedChoi
         DiagnosticsLog()->clear();
         PressSend();
 
-        ASSERT_NE(RowOf(id), clickedRow) << "the commit left the row where it was";
         EXPECT_EQ(device.Frames(),
                   std::vector<QByteArray>({Request(1, 8, 0, 0), Request(1, 6, c.Address, c.Value)}));
+        EXPECT_NE(RowOf(id), clickedRow) << "the commit left the row where it was";
         EXPECT_EQ(device.Register(c.Address), c.Value);
         EXPECT_EQ(StatusPanel(2), T("SBAR1") + " : " + T("SBAR13"));
         EXPECT_EQ(Item(id).Value, c.Value);
