@@ -676,6 +676,7 @@ void ExpertView::MSFlexExpertData_Click() {
         const int r = grid->Row();
         SelectedRow = int16_t(r);
         PresentSendRow = int16_t(r);
+        PresentSendID = grid->TextMatrix(r, 4);
         SelectedHelpIndex = grid->TextMatrix(r, 7);
         ParameterSelected = true;
         StatusSelected();

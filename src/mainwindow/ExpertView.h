@@ -58,14 +58,16 @@ public:
     // open editor reported a change since the grid click opened it.
     QString PresentParameterID;
     bool PresentValueChanged = false;
-    // The parameter-grid row waiting for the single send; 0 for none.
+    // The parameter-grid row waiting for the single send; 0 for none. PresentSendID: the
+    // BaseParameterID shown in that row when it was clicked (the send writes that parameter,
+    // wherever a refill has moved its row since).
     int16_t PresentSendRow = 0;
+    QString PresentSendID;
     // Auto Update's state; the button's caption follows it.
     enum class AutoUpdate { Off, Choosing, Running };
     AutoUpdate AutoUpdateState = AutoUpdate::Off;
     // The grid's selection: F1 opens the parameter's help topic (SelectedHelpIndex is its anchor)
-    // while ParameterSelected is set. SelectedRow: the row clicked last (the single send reads
-    // that row's cells).
+    // while ParameterSelected is set. SelectedRow: the row clicked last.
     bool ParameterSelected = false;
     QString SelectedHelpIndex;
     int16_t SelectedRow = 0;

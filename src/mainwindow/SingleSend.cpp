@@ -1,11 +1,15 @@
 // Work Online and the single send of the expert view: with Work Online on (Settings menu, lamp
-// green) Send writes the parameter of the parameter-grid row clicked last to the device, with the
-// value in that row's value cell, through the Modbus transaction under the parameter's own
-// identifier, so a read-only parameter or one not transferred with the device (not "Operator" or
-// "Calibration") is not written. The identifier only gates the write: the device's echo is not
+// green) Send writes the parameter of the parameter-grid row clicked last to the device, through
+// the Modbus transaction under the parameter's own identifier, so a read-only parameter or one not
+// transferred with the device (not "Operator" or "Calibration") is not written. The click keeps
+// the parameter, not its row: pressing Send commits an open editor first, and that commit refills
+// the grid, where the rules may have shown or hidden rows above it. The send finds the
+// parameter's row again and writes the value that row now holds, the committed one; a parameter
+// no longer shown is not written. The identifier only gates the write: the device's echo is not
 // stored, so the recipe keeps the value as it holds it (a check item's 1, a decimal item's shown
-// text) and the next recipe send writes what the user sees. The send is logged and its outcome
-// shown in status panel 2.
+// text) and the next recipe send writes what the user sees. A press while the device is in use
+// is refused, not kept for later: Work Online, the clicked row or the recipe may have changed by
+// then. The send is logged and its outcome shown in status panel 2.
 #include "comms/DeviceTransfer.h"
 #include "comms/PortOwner.h"
 #include "comms/modFile.h"
@@ -21,7 +25,6 @@
 #include "state/Drivers.h"
 #include "state/Globals.h"
 #include "widgets/CellGrid.h"
-#include "widgets/DeviceQueue.h"
 #include "widgets/Shapes.h"
 #include "widgets/WindowKit.h"
 
@@ -33,6 +36,13 @@ namespace {
 
 constexpr uint32_t LampRed = 0x0000FF;
 constexpr uint32_t LampGreen = 0x00FF00;
+
+// The grid row showing the parameter, or 0 when none does.
+int ParameterRow(const CellGrid& grid, const QString& id) {
+    for (int row = 1; row < grid.Rows(); ++row)
+        if (grid.TextMatrix(row, 4) == id) return row;
+    return 0;
+}
 
 // A register or bit address of a cell: 0 to 65535.
 int32_t CellAddress(const QString& text) {
@@ -63,10 +73,10 @@ void ExpertView::mnuWorkOnline_Click() {
 }
 
 void ExpertView::cmdSend_Click() {
-    if (m_main.DeviceBusy) return; // a press while the device is busy is ignored
-    if (TransferRunning()) {       // another window's transfer holds the device: the send follows it
-        RunWhenDeviceFree(this, [this] { cmdSend_Click(); });
-        m_main.StatusText(Caption("BUSY2"));
+    // A press while the device is in use sends nothing; the clicked row stays ready for a press
+    // once the device is free.
+    if (m_main.DeviceBusy || TransferRunning()) {
+        SetStatusPanel(2, Caption("BUSY3"));
         return;
     }
     m_main.DeviceBusy = true;
@@ -83,9 +93,11 @@ void ExpertView::cmdSend_Click() {
             MsgBox(Caption("RR17"), vbInformation);
             if (!self) return;
         }
-        if (PresentSendRow > 0) {
-            const int row = SelectedRow;
-            const QString id = MSFlexExpertData->TextMatrix(row, 4);
+        // The clicked parameter's row as the grid stands now.
+        const int row = PresentSendRow > 0 ? ParameterRow(*MSFlexExpertData, PresentSendID) : 0;
+        if (PresentSendRow > 0 && row == 0) SetStatusPanel(2, Caption("SBAR30"));
+        if (row > 0) {
+            const QString id = PresentSendID;
             const QString valueText = MSFlexExpertData->TextMatrix(row, 3);
             const int32_t value = Numbers::TextToInt32(valueText);
             const int32_t address = CellAddress(MSFlexExpertData->TextMatrix(row, 0));

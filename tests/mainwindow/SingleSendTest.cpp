@@ -2,8 +2,12 @@
 // coil frames, the outcome in panel 2 with a reply and with silence, a second press without a
 // new click, a failed loop-back, a read-only parameter, an address above 32767, and a close
 // asked while the send waits on the device; on the sample driver, a single send that leaves the
-// recipe as it was, so that the next recipe send and a recipe file hold what the user sees.
+// recipe as it was, so that the next recipe send and a recipe file hold what the user sees, a
+// list choice whose commit moves the clicked row (the clicked parameter is written, with the
+// committed value), a parameter no longer shown (nothing written), and a press while the device
+// is in use or Work Online is off (nothing sent, then or later).
 #include "app/frmSelect.h"
+#include "comms/DeviceTransfer.h"
 #include "comms/TransferProgress.h"
 #include "comms/modFile.h"
 #include "comms/modSendRecipe.h"
@@ -27,14 +31,18 @@
 #include "widgets/Shapes.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QComboBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTextDocument>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -57,6 +65,7 @@ protected:
         grid->SetTextMatrix(1, 4, item.BaseParameterID);
         main->SelectedRow = 1;
         main->PresentSendRow = 1;
+        main->Expert->PresentSendID = item.BaseParameterID;
     }
     void Send() { QTest::mouseClick(main->cmdSend, Qt::LeftButton); }
     bool LogHas(const QString& text) { return DiagnosticsLog()->toPlainText().contains(text); }
@@ -195,6 +204,9 @@ protected:
         ReCalculationValues();
         main = frmMain::Instance();
         main->show();
+        // Active, so that the focus follows clicks as it does for a user.
+        main->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(main));
         main->mnuExpertView_Click();
         main->mnuWorkOnline->trigger();
     }
@@ -209,25 +221,48 @@ protected:
             if (item.BaseParameterID == id) return item;
         throw std::runtime_error("no parameter " + id.toStdString());
     }
-    // Shows the category and clicks the parameter's row, as a user picks what to send.
-    void ClickRow(const QString& category, const QString& id) {
+    // Clicks the category's node in the tree.
+    void ClickNode(const QString& category) {
         QTreeWidget* tree = main->trvExpert;
         tree->expandAll();
         for (QTreeWidgetItemIterator it(tree); *it; ++it) {
             if (ExpertNodeKey(*it) != category) continue;
             tree->scrollToItem(*it);
             QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(*it).center());
-            break;
+            return;
         }
+        FAIL() << "no category " << category.toStdString();
+    }
+    // Shows the category and clicks the parameter's row, as a user picks what to send.
+    void ClickRow(const QString& category, const QString& id) {
+        ClickNode(category);
+        const int r = RowOf(id);
+        ASSERT_GT(r, 0) << "no row " << id.toStdString();
+        CellGrid* grid = main->MSFlexExpertData;
+        grid->Sync();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(r, 1).center());
+    }
+    // The grid row showing the parameter; -1 for none.
+    int RowOf(const QString& id) {
         CellGrid* grid = main->MSFlexExpertData;
         for (int r = 1; r < grid->Rows(); ++r)
-            if (grid->TextMatrix(r, 4) == id) {
-                grid->Sync();
-                QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(r, 1).center());
-                return;
-            }
-        FAIL() << "no row " << id.toStdString();
+            if (grid->TextMatrix(r, 4) == id) return r;
+        return -1;
     }
+    // Picks the entry of the open list with the arrow keys, as a user does.
+    void Choose(const QString& entry) {
+        QComboBox* list = main->cboValue;
+        ASSERT_TRUE(list->isVisible());
+        ASSERT_EQ(QApplication::focusWidget(), list);
+        const int to = list->findText(entry);
+        ASSERT_GE(to, 0) << "no entry " << entry.toStdString();
+        for (int i = 0; i < list->count() && list->currentIndex() != to; ++i)
+            QTest::keyClick(list, list->currentIndex() < to ? Qt::Key_Down : Qt::Key_Up);
+        ASSERT_EQ(list->currentText(), entry);
+    }
+    // Clicks Send, as a user does: the button takes the focus from an open editor first.
+    void PressSend() { QTest::mouseClick(main->cmdSend, Qt::LeftButton); }
+    static QString T(const char* key) { return G.LanguageTexts.Item(QLatin1String(key)); }
     // The text the grid shows for the parameter (its row must be in the grid).
     QString GridText(const QString& id) {
         CellGrid* grid = main->MSFlexExpertData;
@@ -264,7 +299,7 @@ TEST_F(SingleSendOnSampleDriver, TheSendLeavesTheRecipeAsItWas) {
         device.ClearFrames();
         ClickRow(QString::fromLatin1(c.Category), id);
         const QString gridBefore = GridText(id);
-        QTest::mouseClick(main->cmdSend, Qt::LeftButton);
+        PressSend();
 
         ASSERT_EQ(device.Frames().size(), 2u);
         EXPECT_EQ(device.Frames()[1], c.Frame);
@@ -303,6 +338,139 @@ TEST_F(SingleSendOnSampleDriver, TheSendLeavesTheRecipeAsItWas) {
             found = true;
         }
         EXPECT_TRUE(found);
+    }
+}
+
+// A list choice whose rules show or hide rows above and below the clicked one (the clicked
+// parameter's row moves, or the old row number lies past the grid's end): Send commits the list
+// and writes the clicked parameter with its committed value, and nothing else.
+TEST_F(SingleSendOnSampleDriver, TheSendWritesTheClickedListWithItsCommittedChoice) {
+    struct Case {
+        const char* Category;
+        const char* Id;
+        const char* Choice;
+        uint16_t Address;
+        uint16_t Value;
+    };
+    // In this order: each case starts from what the one before left.
+    const Case cases[] = {
+        // Self-tune above and the PID terms below go, the on/off hysteresis comes.
+        {"Control_Tuning", "Control_Mode", "On/Off", 20, 1},
+        {"Control_Tuning", "Control_Mode", "PID", 20, 0},
+        // The latch above and the value and hysteresis below go: the grid keeps one row.
+        {"Alarm_1", "Alarm1_Type", "Off", 40, 0},
+        // The latch above and the value and hysteresis below come.
+        {"Alarm_2", "Alarm2_Type", "Process high", 45, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Choice);
+        const QString id = QString::fromLatin1(c.Id);
+        const QString choice = QString::fromUtf8(c.Choice);
+        ClickRow(QString::fromLatin1(c.Category), id);
+        const int clickedRow = RowOf(id);
+        Choose(choice);
+        device.ClearFrames();
+        DiagnosticsLog()->clear();
+        PressSend();
+
+        EXPECT_EQ(device.Frames(),
+                  std::vector<QByteArray>({Request(1, 8, 0, 0), Request(1, 6, c.Address, c.Value)}));
+        EXPECT_NE(RowOf(id), clickedRow) << "the commit left the row where it was";
+        EXPECT_EQ(device.Register(c.Address), c.Value);
+        EXPECT_EQ(StatusPanel(2), T("SBAR1") + " : " + T("SBAR13"));
+        EXPECT_EQ(Item(id).Value, c.Value);
+        EXPECT_EQ(Item(id).ScreenText, choice);
+        EXPECT_EQ(GridText(id), choice);
+        EXPECT_EQ(main->PresentSendRow, 0);
+        EXPECT_FALSE(main->cboValue->isVisible());
+        EXPECT_TRUE(RedLines().empty());
+    }
+}
+
+// The clicked parameter is no longer in the grid when Send is pressed: nothing is written, the
+// status says so, and the recipe keeps what was committed.
+TEST_F(SingleSendOnSampleDriver, AParameterNoLongerShownIsNotSent) {
+    struct Case {
+        const char* Name;
+        std::function<void()> Change; // after the click, before Send
+        const char* Kept;             // the control mode the recipe holds after the press
+    };
+    const Case cases[] = {
+        // Another category shown.
+        {"OtherCategory", [this] { ClickNode("Alarm_1"); }, "PID"},
+        // No category selected: the refill leaves the grid empty.
+        {"NoCategory",
+         [this] {
+             main->trvExpert->clearSelection();
+             ASSERT_EQ(main->MSFlexExpertData->Rows(), 1);
+         },
+         "PID"},
+        // The commit itself takes the row out (a driver rule that hides the control mode under
+        // on/off control).
+        {"CommitHidesIt",
+         [this] {
+             Drivers().DAT_LinkedRelationsRows->Add("99", 99, "Control_Mode", "NULL", 0, "Control_Mode", "=",
+                                                    1, "PARAMETER", -1);
+             Choose("On/Off");
+         },
+         "On/Off"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ClickRow("Control_Tuning", "Control_Mode");
+        c.Change();
+        device.ClearFrames();
+        DiagnosticsLog()->clear();
+        PressSend();
+
+        EXPECT_EQ(RowOf("Control_Mode"), -1);
+        EXPECT_EQ(device.Frames(), std::vector<QByteArray>({Request(1, 8, 0, 0)}));
+        EXPECT_EQ(StatusPanel(2), T("SBAR30"));
+        EXPECT_FALSE(DiagnosticsLog()->toPlainText().contains("STARTED"));
+        EXPECT_EQ(Item("Control_Mode").ScreenText, QString::fromUtf8(c.Kept));
+        EXPECT_EQ(main->PresentSendRow, 0);
+    }
+}
+
+// Send pressed while the device is in use (another transfer, the main window's own device work)
+// or after Work Online was switched off: the press sends nothing, then or later. The click
+// stays: a press once the device is free (Work Online on) writes the clicked parameter.
+TEST_F(SingleSendOnSampleDriver, APressWhileTheDeviceIsInUseSendsNothing) {
+    struct Case {
+        const char* Name;
+        std::function<void()> Hold, Free;
+    };
+    std::optional<DeviceTransfer> transfer;
+    const Case cases[] = {
+        {"AnotherTransfer", [&] { transfer.emplace(); }, [&] { transfer.reset(); }},
+        {"DeviceBusy", [this] { main->DeviceBusy = true; }, [this] { main->DeviceBusy = false; }},
+        {"WorkOnlineOff", [this] { main->mnuWorkOnline->trigger(); },
+         [this] { main->mnuWorkOnline->trigger(); }},
+    };
+    uint16_t value = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        value = value == 0 ? 1 : 0;
+        ClickRow("Control_Tuning", "Control_Mode");
+        Choose(value == 1 ? "On/Off" : "PID");
+        device.ClearFrames();
+        SetStatusPanel(2, QString());
+        c.Hold();
+        const bool workOnline = main->mnuWorkOnline->isChecked();
+        PressSend();
+        EXPECT_TRUE(device.Frames().empty());
+        EXPECT_EQ(StatusPanel(2), workOnline ? T("BUSY3") : T("SBAR1") + ": " + T("SBAR17"));
+        // The press commits the list all the same (a disabled Send takes no focus).
+        if (workOnline) {
+            EXPECT_EQ(Item("Control_Mode").Value, value);
+        }
+        c.Free();
+        QTest::qWait(300);
+        EXPECT_TRUE(device.Frames().empty());
+
+        PressSend();
+        EXPECT_EQ(device.Frames(), std::vector<QByteArray>({Request(1, 8, 0, 0), Request(1, 6, 20, value)}));
+        EXPECT_EQ(StatusPanel(2), T("SBAR1") + " : " + T("SBAR13"));
     }
 }
 
