@@ -374,6 +374,27 @@ TEST_F(ModbusTransaction, ReplyInSingleBytesIsAssembled) {
     EXPECT_EQ(device.Frames().size(), 1u);
 }
 
+// Bytes that come further apart than the test's read hold covers, yet inside the silence that
+// ends a read (20 ms; 80 ms below 4800 baud): the reply is read whole. The hold keeps no read
+// going for them unless a byte is overdue, so a read that ends at a shorter silence shows here.
+TEST_F(ModbusTransaction, ReplyWithGapsInsideTheSilenceIsReadWhole) {
+    const struct {
+        int32_t baud;
+        int gapMs;
+    } cases[] = {{19200, 15}, {2400, 70}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.baud);
+        device.ClearFrames();
+        setpoint.Value = 7;
+        G.CommBaudRate = c.baud;
+        Control()->SetSettings(QStringLiteral("%1,N,8,1").arg(c.baud));
+        device.SetFault(200, Fault::Gapped(c.gapMs));
+        EXPECT_EQ(SendModBusString(3, 1, 200, 1, QStringLiteral("Setpoint1")), ModbusStatus::Good);
+        EXPECT_EQ(setpoint.Value, 4660);
+        EXPECT_EQ(device.Frames(), std::vector<QByteArray>{Request(1, 3, 200, 1)});
+    }
+}
+
 TEST_F(ModbusTransaction, PortThatDoesNotOpenEndsAfterTheFirstRequestLine) {
     // Held by another program, then not there at all.
     auto holder = SerialDevice::Open(device.SlavePath());
