@@ -211,6 +211,17 @@ bool InputWithin(int ms) {
     return g_port && g_port->WaitForInput(ms);
 }
 
+QString ReadPortUntilSilent(int silenceMs) {
+    if (!g_port) return {};
+    const SerialTimeouts kept = g_port->Timeouts();
+    SerialTimeouts longer = kept;
+    longer.ReadInterval = std::max(kept.ReadInterval, silenceMs);
+    g_port->SetTimeouts(longer);
+    const QString reply = ReadPort();
+    g_port->SetTimeouts(kept);
+    return reply;
+}
+
 int32_t ClosePort() {
     if (!g_port) return 0;
     const bool closed = g_port->Close();

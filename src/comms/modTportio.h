@@ -109,6 +109,9 @@ void NoteGoodReply(int ms);
 bool WaitForQuietLine(int quietMs, int capMs);
 // Waits up to ms for the first byte of a reply (nothing is read); true when one came.
 bool InputWithin(int ms);
+// One read as ReadPort, that ends once the line has been silent for silenceMs instead of the
+// silence the port's time-outs set.
+QString ReadPortUntilSilent(int silenceMs);
 
 // Closes the port; nonzero on success, 0 when there was none to close.
 int32_t ClosePort();

@@ -238,11 +238,10 @@ ModbusStatus SendModBusString(int16_t FunctionCode, int16_t SlaveAddress, int32_
             bool beganInTime = true;
             QString replyText;
             if (careful) {
+                // The read ends only once the line has been silent for the bound, so that an
+                // answer queued behind the one that came spoils it.
                 beganInTime = InputWithin(bound);
-                replyText = ReadPort();
-                // More within the bound: the reply did not have the line to itself (an answer
-                // queued behind it); what came with it spoils it.
-                if (beganInTime && !replyText.isEmpty() && InputWithin(bound)) replyText += ReadPort();
+                replyText = beganInTime ? ReadPortUntilSilent(bound) : ReadPort();
             } else {
                 replyText = Comm.ModbusReadEndsAtFrame ? ReadPort(complete) : ReadPort();
             }

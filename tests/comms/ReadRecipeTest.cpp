@@ -478,33 +478,34 @@ TEST_F(ReadMemoryRecipe, ALinkMovedDuringTheReadIsFollowedByTheNextReadOnly) {
 
 // A read through every kind of bad reply, each at a register of its own between good ones: every
 // parameter holds its own register's value or the one it had, and each bad one is counted as not
-// read. A reply that comes on after its read has ended (bytes further apart than the read's
-// silence), a late reply after a failure, and a reply in pieces closer together than the silence
-// are among them.
+// read. Among them: a reply whose bytes come further apart than a read's silence (its first read
+// ends at the first byte and the rest comes on at the wire's pace; the careful retry, which reads
+// to a longer silence, takes it whole), a late reply after a failure, and a reply in pieces closer
+// together than the silence.
 TEST_F(ReadMemoryRecipe, AReadThroughEveryKindOfBadReplyStoresNoValueIntoAnotherParameter) {
     using F = Fault;
     const struct {
         const char* id;
         std::optional<Fault> fault; // nothing: a good reply
         bool read;
-        int requests = 2; // the ones not read
+        int requests;
     } cases[] = {
-        {"Good600", {}, true},
-        {"Exception601", F::Exception(2), false, 1}, // an answer: no second request
-        {"WrongSlave602", F::Of(FaultKind::WrongSlave), false},
-        {"Good603", {}, true},
-        {"BadCrc604", F::Of(FaultKind::BadCrc), false},
-        {"SlowBytes605", F::ByteByByte(40), false}, // further apart than the 20 ms that end a read
-        {"Good606", {}, true},
-        {"Garbage607", F::Of(FaultKind::GarbageBefore), false},
-        {"Good608", {}, true},
-        {"Silence609", F::Of(FaultKind::Silence), false},
-        {"Late610", F::Late(600), false}, // after a failure: too late to be told from another's
-        {"Gapped611", F::Gapped(15), true},
-        {"Bytes612", F::ByteByByte(2), true},
-        {"WrongCount613", F::Of(FaultKind::WrongByteCount), false},
-        {"WrongFunction614", F::Of(FaultKind::WrongFunction), false},
-        {"Good615", {}, true},
+        {"Good600", {}, true, 1},
+        {"SlowBytes601", F::ByteByByte(40), true, 2},
+        {"Good602", {}, true, 1},
+        {"Exception603", F::Exception(2), false, 1}, // an answer: no second request
+        {"WrongSlave604", F::Of(FaultKind::WrongSlave), false, 2},
+        {"Good605", {}, true, 1},
+        {"BadCrc606", F::Of(FaultKind::BadCrc), false, 2},
+        {"Garbage607", F::Of(FaultKind::GarbageBefore), false, 2},
+        {"Good608", {}, true, 1},
+        {"Silence609", F::Of(FaultKind::Silence), false, 2},
+        {"Late610", F::Late(600), false, 2}, // after a failure: too late to be told from another's
+        {"Gapped611", F::Gapped(15), true, 1},
+        {"Bytes612", F::ByteByByte(2), true, 1},
+        {"WrongCount613", F::Of(FaultKind::WrongByteCount), false, 2},
+        {"WrongFunction614", F::Of(FaultKind::WrongFunction), false, 2},
+        {"Good615", {}, true, 1},
     };
     std::vector<clsRecipe*> items;
     std::vector<QByteArray> frames;
@@ -515,9 +516,8 @@ TEST_F(ReadMemoryRecipe, AReadThroughEveryKindOfBadReplyStoresNoValueIntoAnother
         items.push_back(&Item(cases[i].id, address, 7));
         device.SetRegister(address, uint16_t(1000 + i));
         if (cases[i].fault) device.SetFault(3, address, *cases[i].fault);
-        frames.push_back(Request(1, 3, address, 1));
+        frames.insert(frames.end(), size_t(cases[i].requests), Request(1, 3, address, 1));
         if (!cases[i].read) {
-            if (cases[i].requests == 2) frames.push_back(Request(1, 3, address, 1));
             ++failed;
             red.push_back(
                 {QStringLiteral("Parameter Not Read : ") + QLatin1String(cases[i].id), LogColour::Red});

@@ -718,9 +718,15 @@ void TestDevice::Transmit(QByteArray reply, const Fault& fault, int requestSize)
 
     const bool byteByByte = fault.Kind == FaultKind::ByteByByte;
     const bool gapped = fault.Kind == FaultKind::Gapped;
-    if (byteByByte || gapped || perByte.count() > 0) {
+    if (fault.Kind == FaultKind::QueuedBehind) {
+        if (!SendInPieces({fault.Garbage, reply}, std::chrono::milliseconds(fault.QueueGapMs), {}, false,
+                          true))
+            return;
+    } else if (byteByByte || gapped || perByte.count() > 0) {
         const std::chrono::milliseconds gap(byteByByte || gapped ? fault.ByteGapMs : 0);
-        if (!SendInPieces(reply, gap, perByte, byteByByte, !gapped)) return;
+        std::vector<QByteArray> bytes;
+        for (const char c : reply) bytes.push_back(QByteArray(1, c));
+        if (!SendInPieces(bytes, gap, perByte, byteByByte, !gapped)) return;
     } else if (!WriteAll(reply)) {
         return;
     }
@@ -731,7 +737,7 @@ void TestDevice::Transmit(QByteArray reply, const Fault& fault, int requestSize)
     m_changed.notify_all();
 }
 
-bool TestDevice::SendInPieces(const QByteArray& reply, std::chrono::microseconds gap,
+bool TestDevice::SendInPieces(const std::vector<QByteArray>& pieces, std::chrono::microseconds gap,
                               std::chrono::microseconds perByte, bool handOver, bool holdAlways) {
     std::chrono::milliseconds lag;
     {
@@ -742,10 +748,10 @@ bool TestDevice::SendInPieces(const QByteArray& reply, std::chrono::microseconds
         m_nextPieceDue = std::chrono::steady_clock::now() + perByte;
     }
     bool sent = true;
-    for (qsizetype i = 0; i < reply.size() && sent; ++i) {
+    for (size_t i = 0; i < pieces.size() && sent; ++i) {
         if (i > 0) sent = (!handOver || WaitWhileTheReadTakes()) && WaitOrStop(lag) && WaitOrStop(gap);
         // A byte is there once its last bit has crossed the wire.
-        sent = sent && WaitOrStop(perByte) && WriteAll(reply.mid(i, 1));
+        sent = sent && WaitOrStop(perByte * pieces[i].size()) && WriteAll(pieces[i]);
         std::lock_guard lock(m_mutex);
         m_nextPieceDue = std::chrono::steady_clock::now() + gap + perByte;
     }

@@ -88,6 +88,7 @@ public:
         Late,           // reply after DelayMs; requests meanwhile as Meanwhile says
         ByteByByte,     // one byte at a time, each ByteGapMs after the program took the last
         Gapped,         // one byte at a time, ByteGapMs apart at the wire's pace
+        QueuedBehind,   // Garbage (an answer owed to an earlier request), the reply QueueGapMs later
         BadCrc,         // CRC bytes inverted
         GarbageBefore,  // Garbage, then the reply
         Silence,        // no reply
@@ -260,7 +261,7 @@ private:
     Fault TakeFault(int function, int address);
     void Transmit(QByteArray reply, const Fault& fault, int requestSize);
     bool WaitOrStop(std::chrono::microseconds time) const;
-    bool SendInPieces(const QByteArray& reply, std::chrono::microseconds gap,
+    bool SendInPieces(const std::vector<QByteArray>& pieces, std::chrono::microseconds gap,
                       std::chrono::microseconds perByte, bool handOver, bool holdAlways);
     bool WaitWhileTheReadTakes() const;
     bool WriteAll(const QByteArray& bytes);
