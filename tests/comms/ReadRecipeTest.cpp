@@ -603,3 +603,33 @@ INSTANTIATE_TEST_SUITE_P(Devices, LateAnswers,
                          [](const ::testing::TestParamInfo<LateAnswerCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// Two registers whose first requests the device ignores and whose retries it answers 5 s late,
+// with a good one between: the good one's reply does not end the care while the first late answer
+// is still owed, so that answer, coming while the program waits for the second register's first
+// request, is not taken for its value.
+TEST_F(ReadMemoryRecipe, AnAnswerStillOwedAfterAGoodReplyIsNotTakenForALaterRequests) {
+    clsRecipe& first = Item("FirstLate", 300, 7);
+    clsRecipe& good = Item("Good", 301);
+    clsRecipe& second = Item("SecondLate", 302, 7);
+    device.SetRegister(300, 2222);
+    device.SetRegister(301, 3333);
+    device.SetRegister(302, 4444);
+    for (uint16_t late : {uint16_t(300), uint16_t(302)}) {
+        device.SetFault(3, late, Fault::Late(5000, TestDevice::Meanwhile::Answer));
+        device.SetFault(3, late, Fault::Of(FaultKind::Silence).Once()); // taken first
+    }
+
+    ReadDeviceRecipe(progress);
+
+    EXPECT_EQ(first.Value, 7);
+    EXPECT_EQ(good.Value, 3333);
+    EXPECT_EQ(second.Value, 7); // not 2222
+    EXPECT_EQ(device.Frames(),
+              (std::vector<QByteArray>{Request(1, 3, 300, 1), Request(1, 3, 300, 1), Request(1, 3, 301, 1),
+                                       Request(1, 3, 302, 1), Request(1, 3, 302, 1)}));
+    EXPECT_EQ(RedLines(),
+              (std::vector<LogLine>{{QStringLiteral("Parameter Not Read : FirstLate"), LogColour::Red},
+                                    {QStringLiteral("Parameter Not Read : SecondLate"), LogColour::Red},
+                                    {QStringLiteral("Parameters Read : 1   Failed : 2"), LogColour::Red}}));
+}
