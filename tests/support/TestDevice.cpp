@@ -750,10 +750,14 @@ bool TestDevice::SendInPieces(const std::vector<QByteArray>& pieces, std::chrono
     bool sent = true;
     for (size_t i = 0; i < pieces.size() && sent; ++i) {
         if (i > 0) sent = (!handOver || WaitWhileTheReadTakes()) && WaitOrStop(lag) && WaitOrStop(gap);
-        // A byte is there once its last bit has crossed the wire.
-        sent = sent && WaitOrStop(perByte * pieces[i].size()) && WriteAll(pieces[i]);
+        // A byte is there once its last bit has crossed the wire. The next is due a gap after
+        // this one went out (taken before the write: a thread held up after it makes it overdue
+        // sooner, never later).
+        sent = sent && WaitOrStop(perByte * pieces[i].size());
+        const auto writtenAt = std::chrono::steady_clock::now();
+        sent = sent && WriteAll(pieces[i]);
         std::lock_guard lock(m_mutex);
-        m_nextPieceDue = std::chrono::steady_clock::now() + gap + perByte;
+        m_nextPieceDue = writtenAt + gap + perByte;
     }
     {
         std::lock_guard lock(m_mutex);
