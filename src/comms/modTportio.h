@@ -82,7 +82,8 @@ void DiscardInput();
 // goes out, and its good reply clears the mark; a mark left wears off kAnswerOwedMs after its
 // request. While a mark lasts on a device, exchanges there are careful: the request goes out
 // only once the line has been silent for a while (WaitForQuietLine), and only a reply that
-// begins within ReplyBoundMs of the request is taken for its answer.
+// begins within ReplyBoundMs of the request and is followed by that long a silence is taken for
+// its answer (see modsendModBusStringn).
 inline constexpr int kAnswerOwedMs = 2 * (2560 + 600); // a device that misses two attempts
 
 // A mark for the request that goes out next on the open port's device; -1 without a port.
