@@ -14,6 +14,7 @@
 namespace {
 
 DelayHold g_hold;
+DelayWatch g_watch;
 
 // How often a held wait asks again whether what it waits for has happened.
 constexpr int kHoldRoundMs = 2;
@@ -40,11 +41,15 @@ DelayHold SetDelayHold(DelayHold hold) {
     return std::exchange(g_hold, std::move(hold));
 }
 
+DelayWatch SetDelayWatch(DelayWatch watch) {
+    return std::exchange(g_watch, std::move(watch));
+}
+
 void Delay(float milliseconds) {
     if (!(milliseconds > 0)) return; // also refuses NaN
+    QElapsedTimer clock;
+    clock.start();
     ErrorTrap(QStringLiteral("ErrGlobalsDelayHandler:"), [&] {
-        QElapsedTimer clock;
-        clock.start();
         const double amount = std::min(double(milliseconds), 86400000.0);
         auto left = [&] { return amount - double(clock.elapsed()); };
         if (!QCoreApplication::instance()) {
@@ -70,4 +75,5 @@ void Delay(float milliseconds) {
             loop.exec();
         }
     });
+    if (g_watch) g_watch(milliseconds, clock.elapsed());
 }

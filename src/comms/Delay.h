@@ -2,6 +2,7 @@
 // The program's timed pause.
 
 #include <QDeadlineTimer>
+#include <cstdint>
 #include <functional>
 
 // Waits the given number of milliseconds while window events, timers and the serial control's
@@ -22,3 +23,9 @@ struct DelayHold {
 };
 // Installs the hold (an empty one removes it) and returns the one it replaces.
 DelayHold SetDelayHold(DelayHold hold);
+
+// Told at the end of every wait the amount asked and how long the wait lasted in all, in
+// milliseconds. Tests time the program's own waits with it; the program installs none.
+using DelayWatch = std::function<void(float milliseconds, int64_t lastedMs)>;
+// Installs the watch (an empty one removes it) and returns the one it replaces.
+DelayWatch SetDelayWatch(DelayWatch watch);

@@ -4,10 +4,15 @@
 #include "comms/modThex2dec.h"
 #include "state/Globals.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
+#include <cmath>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -18,6 +23,9 @@ int32_t WriteCount = 0;
 std::array<uint8_t, 256> ReadBuffer{};
 
 constexpr int kReadSize = 255;
+
+// The line's time for one character, in microseconds (start, data, parity and stop bits).
+int64_t g_characterMicros = 0;
 
 } // namespace
 
@@ -57,6 +65,9 @@ PortOpenResult OpenPort(const QString& portName, const QString& settings) {
         const std::optional<LineSettings> line = ParseLineSettings(settings);
         if (!line) return failed(PortOpenStatus::SettingsInvalid, EINVAL);
         if (!port->SetLine(*line)) return failed(PortOpenStatus::SettingsRefused, port->LastError());
+        const int bits =
+            1 + line->DataBits + (line->Parity == 'N' ? 0 : 1) + (line->StopBitsTimes10 > 10 ? 2 : 1);
+        g_characterMicros = line->BaudRate > 0 ? int64_t(bits) * 1000000 / line->BaudRate : 0;
         g_port = std::move(port);
         result.Status = PortOpenStatus::Opened;
         return result;
@@ -108,15 +119,107 @@ void DiscardInput() {
 }
 
 namespace {
-bool g_replyMayBeLate = false;
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kTurnaroundMs = 100;
+
+struct OwedAnswer {
+    int Mark;
+    QString Device;
+    Clock::time_point Until;
+};
+std::vector<OwedAnswer> g_owed;
+int g_lastMark = 0;
+int g_keptMark = -1; // SetReplyMayBeLate's
+
+// The slowest good reply of the transfer under way on a device.
+struct ReplyTimes {
+    QString Device;
+    uint64_t Span = 0;
+    int SlowestMs = 0;
+};
+ReplyTimes g_replyTimes;
+
+QString OpenDevice() {
+    return g_port ? g_port->DevicePath() : QString();
+}
+
+ReplyTimes& TimesOfOpenDevice() {
+    if (g_replyTimes.Device != OpenDevice() || g_replyTimes.Span != ComPortHoldSpan())
+        g_replyTimes = {OpenDevice(), ComPortHoldSpan(), 0};
+    return g_replyTimes;
+}
+
+} // namespace
+
+int MarkAnswerOwed() {
+    if (!g_port) return -1;
+    g_owed.push_back({++g_lastMark, OpenDevice(), Clock::now() + std::chrono::milliseconds(kAnswerOwedMs)});
+    return g_lastMark;
+}
+
+void AnswerCame(int mark) {
+    std::erase_if(g_owed, [&](const OwedAnswer& owed) { return owed.Mark == mark; });
+}
+
+bool AnswerMayBeOwed() {
+    const Clock::time_point now = Clock::now();
+    std::erase_if(g_owed, [&](const OwedAnswer& owed) { return owed.Until <= now; });
+    const QString device = OpenDevice();
+    return g_port && std::any_of(g_owed.begin(), g_owed.end(),
+                                 [&](const OwedAnswer& owed) { return owed.Device == device; });
 }
 
 bool ReplyMayBeLate() {
-    return g_replyMayBeLate;
+    return AnswerMayBeOwed();
 }
 
 void SetReplyMayBeLate(bool mayBeLate) {
-    g_replyMayBeLate = mayBeLate;
+    if (mayBeLate) {
+        AnswerCame(g_keptMark);
+        g_keptMark = MarkAnswerOwed();
+    } else {
+        AnswerCame(g_keptMark);
+        g_keptMark = -1;
+    }
+}
+
+int ReplyBoundMs() {
+    const int wire = int(std::ceil(double(9 * g_characterMicros) / 1000.0)); // the request and a byte
+    return std::max(kTurnaroundMs, 2 * TimesOfOpenDevice().SlowestMs) + wire;
+}
+
+void NoteGoodReply(int ms) {
+    ReplyTimes& times = TimesOfOpenDevice();
+    times.SlowestMs = std::max(times.SlowestMs, ms);
+}
+
+bool WaitForQuietLine(int quietMs, int capMs) {
+    QElapsedTimer waited;
+    waited.start();
+    while (g_port) {
+        const int left = capMs - int(waited.elapsed());
+        if (left <= 0) return false;
+        if (!g_port->WaitForInput(std::min(quietMs, left))) return quietMs <= left;
+        g_port->DiscardInput();
+    }
+    return false;
+}
+
+bool InputWithin(int ms) {
+    return g_port && g_port->WaitForInput(ms);
+}
+
+QString ReadPortUntilSilent(int silenceMs) {
+    if (!g_port) return {};
+    const SerialTimeouts kept = g_port->Timeouts();
+    SerialTimeouts longer = kept;
+    longer.ReadInterval = std::max(kept.ReadInterval, silenceMs);
+    g_port->SetTimeouts(longer);
+    const QString reply = ReadPort();
+    g_port->SetTimeouts(kept);
+    return reply;
 }
 
 int32_t ClosePort() {
@@ -150,4 +253,8 @@ void ResetPortLayer() {
     WriteBuffer.fill(0);
     WriteCount = 0;
     ReadBuffer.fill(0);
+    g_characterMicros = 0;
+    g_owed.clear();
+    g_keptMark = -1;
+    g_replyTimes = {};
 }

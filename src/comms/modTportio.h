@@ -76,13 +76,43 @@ void FlushPort();
 // Empties what the port has received and not yet been read.
 void DiscardInput();
 
-// Whether the last Modbus attempt on the line ended without a good reply, so that a late reply
-// to it may still come. The attempt that follows then empties the input before its request and
-// reads until the line falls silent (not only to the first whole frame), so that a stale frame
-// and the real one arrive together and fail the length check instead of being taken for the
-// reply. Set by every attempt.
+// Answers owed. A request that got no good reply may still be answered later: a device that
+// missed it, or one busy for a while, answers it when it can, and every reply to a one-register
+// read looks alike. Each Modbus request marks an answer owed on the device it went to when it
+// goes out, and its good reply clears the mark; a mark left wears off kAnswerOwedMs after its
+// request. While a mark lasts on a device, exchanges there are careful: the request goes out
+// only once the line has been silent for a while (WaitForQuietLine), and only a reply that
+// begins within ReplyBoundMs of the request and is followed by that long a silence is taken for
+// its answer (see modsendModBusStringn).
+inline constexpr int kAnswerOwedMs = 2 * (2560 + 600); // a device that misses two attempts
+
+// A mark for the request that goes out next on the open port's device; -1 without a port.
+int MarkAnswerOwed();
+// The request of the mark got its answer.
+void AnswerCame(int mark);
+// An answer may still be owed on the open port's device.
+bool AnswerMayBeOwed();
+
+// The same for a caller that keeps one mark at a time: true marks the request that goes out next
+// (replacing the caller's last mark), false says that request got its answer.
 bool ReplyMayBeLate();
 void SetReplyMayBeLate(bool mayBeLate);
+
+// The bound within which an answer begins, in milliseconds after its request was written: the
+// device's turnaround (100 ms) or twice the slowest good reply of the transfer on the open port's
+// device, whichever is longer, and the wire time of a request and a byte at the line's speed.
+int ReplyBoundMs();
+// A good reply that ended ms after its request was written (its read ended at the whole frame).
+void NoteGoodReply(int ms);
+
+// Waits until the open port's line has been silent for quietMs, throwing away what comes
+// meanwhile, for at most capMs in all; true when the silence came.
+bool WaitForQuietLine(int quietMs, int capMs);
+// Waits up to ms for the first byte of a reply (nothing is read); true when one came.
+bool InputWithin(int ms);
+// One read as ReadPort, that ends once the line has been silent for silenceMs instead of the
+// silence the port's time-outs set.
+QString ReadPortUntilSilent(int silenceMs);
 
 // Closes the port; nonzero on success, 0 when there was none to close.
 int32_t ClosePort();

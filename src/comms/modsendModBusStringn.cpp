@@ -30,6 +30,8 @@ constexpr size_t kFrameTableSize = 200;
 constexpr int kPauseAfterReplyMs = 900;
 constexpr int kPauseAfterNothingMs = 600;
 constexpr int kDecodeWaitMs = 10;
+// A careful attempt waits at most this long for the line to fall silent before its request.
+constexpr int kQuietCapMs = 2560;
 
 const QString kNotReceived = QStringLiteral("XX");
 const QString kHidden = QStringLiteral("**");
@@ -213,22 +215,48 @@ ModbusStatus SendModBusString(int16_t FunctionCode, int16_t SlaveAddress, int32_
                 ShowPortOpenFailure(opened);
                 return ModbusStatus::PortNotOpened;
             }
-            // After an attempt without a good reply its late reply may still come: the input is
-            // emptied and the read waits for silence, so that a stale frame cannot pass for this
-            // request's reply.
-            const bool careful = ReplyMayBeLate();
-            SetReplyMayBeLate(true);
-            if (careful) DiscardInput();
+            // While an answer to an earlier request may still come to this device (one without a
+            // good reply, here or in an earlier transaction), the attempt is careful: its request
+            // goes out once the line has been silent long enough for a queued answer to show, and
+            // it takes a reply only if the reply begins within the bound of a device's answer and
+            // has the line to itself until it falls silent. A reply that begins later is owed to
+            // an earlier request, or cannot be told from one: it is thrown away.
+            const bool careful = AnswerMayBeOwed();
+            const int bound = ReplyBoundMs();
+            if (careful) {
+                DiscardInput();
+                WaitForQuietLine(bound, kQuietCapMs);
+            }
+            const int owed = MarkAnswerOwed();
             const PortWriteResult written = SendPortString(requestText);
+            QElapsedTimer sinceWrite;
+            sinceWrite.start();
             ShowPortWriteFailure(written);
             if (!written.WholeFrame())
                 ThrowRuntimeError(Err::DeviceIOError, QStringLiteral("SendModBusString"),
                                   QStringLiteral("The request could not be written to the port"));
-            const QString replyText =
-                Comm.ModbusReadEndsAtFrame && !careful ? ReadPort(complete) : ReadPort();
+            bool beganInTime = true;
+            QString replyText;
+            if (careful) {
+                // The read ends only once the line has been silent for the bound, so that an
+                // answer queued behind the one that came spoils it.
+                beganInTime = InputWithin(bound);
+                replyText = beganInTime ? ReadPortUntilSilent(bound) : ReadPort();
+            } else {
+                replyText = Comm.ModbusReadEndsAtFrame ? ReadPort(complete) : ReadPort();
+            }
+            const int replyMs = int(sinceWrite.elapsed());
             ClosePort();
             QElapsedTimer sinceRead;
             sinceRead.start();
+            if (!beganInTime) {
+                // The answer of another request, or this one's too late to be told from one; a
+                // whole one answers a request all the same.
+                const QByteArray lateBytes = QByteArray::fromHex(replyText.toLatin1());
+                const std::vector<uint8_t> late(lateBytes.begin(), lateBytes.end());
+                if (CheckModbusReply(request, late).Check != ReplyCheck::Bad) AnswerCame(owed);
+                replyText.clear();
+            }
 
             const QByteArray bytes = QByteArray::fromHex(replyText.toLatin1());
             reply.assign(bytes.begin(), bytes.end());
@@ -241,7 +269,8 @@ ModbusStatus SendModBusString(int16_t FunctionCode, int16_t SlaveAddress, int32_
                 putTables();
                 decoded = CheckModbusReply(request, reply);
                 if (decoded.Check != ReplyCheck::Bad) {
-                    SetReplyMayBeLate(false);
+                    AnswerCame(owed);
+                    if (!careful) NoteGoodReply(replyMs);
                     break;
                 }
                 if (reply.size() >= 5 && !ModbusCrcMatches(reply)) {

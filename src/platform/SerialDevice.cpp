@@ -41,6 +41,23 @@ std::mutex g_recordMutex;
 QHash<QString, LineSettings> g_applied;
 
 ReadHold g_readHold;
+ReadWatch g_readWatch;
+
+// Tells the watch of a read's beginning and, when it goes, of its end.
+class WatchedRead {
+public:
+    explicit WatchedRead(const QString& devicePath) : m_devicePath(devicePath) {
+        if (g_readWatch) g_readWatch(m_devicePath, true);
+    }
+    ~WatchedRead() {
+        if (g_readWatch) g_readWatch(m_devicePath, false);
+    }
+    WatchedRead(const WatchedRead&) = delete;
+    WatchedRead& operator=(const WatchedRead&) = delete;
+
+private:
+    const QString& m_devicePath;
+};
 
 using Clock = std::chrono::steady_clock;
 
@@ -222,12 +239,17 @@ ReadHold SetReadHold(ReadHold hold) {
     return std::exchange(g_readHold, std::move(hold));
 }
 
+ReadWatch SetReadWatch(ReadWatch watch) {
+    return std::exchange(g_readWatch, std::move(watch));
+}
+
 int SerialDevice::Read(uint8_t* buffer, int max, const ReadComplete& complete) {
     if (m_fd < 0) {
         m_lastError = EBADF;
         return -1;
     }
     if (max <= 0) return 0;
+    const WatchedRead watched(m_devicePath);
     const int total = m_timeouts.ReadTotalMultiplier * max + m_timeouts.ReadTotalConstant;
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(total);
     int got = 0;
@@ -322,6 +344,21 @@ bool SerialDevice::DiscardInput() {
     return true;
 }
 
+bool SerialDevice::WaitForInput(int ms) {
+    if (m_fd < 0) {
+        m_lastError = EBADF;
+        return false;
+    }
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(std::max(ms, 0));
+    for (;;) {
+        pollfd p{m_fd, POLLIN, 0};
+        const int r = ::poll(&p, 1, MillisecondsLeft(deadline));
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) m_lastError = errno;
+        return r > 0 && (p.revents & POLLIN);
+    }
+}
+
 bool SerialDevice::Close() {
     if (m_fd < 0) {
         m_lastError = EBADF;
@@ -350,6 +387,7 @@ namespace {
 
 std::mutex g_heldMutex;
 bool g_held = false;
+uint64_t g_holdSpan = 0;
 QHash<int, QString> g_heldDevices;
 
 QString DeviceOf(const QString& path) {
@@ -382,6 +420,7 @@ QString ComPortDevice(int n) {
 void HoldComPortDevices() {
     std::lock_guard lock(g_heldMutex);
     g_held = true;
+    ++g_holdSpan;
     g_heldDevices.clear();
 }
 
@@ -394,6 +433,11 @@ void ReleaseComPortDevices() {
 bool ComPortDevicesHeld() {
     std::lock_guard lock(g_heldMutex);
     return g_held;
+}
+
+uint64_t ComPortHoldSpan() {
+    std::lock_guard lock(g_heldMutex);
+    return g_holdSpan;
 }
 
 int ComPortNumber(const QString& name) {

@@ -99,6 +99,8 @@ public:
     bool Flush();
     // Drops what has been received and not yet read.
     bool DiscardInput();
+    // Waits up to ms for received bytes (nothing is read); true when some wait to be read.
+    bool WaitForInput(int ms);
     // Gives up the port; true on success. Later calls fail.
     bool Close();
 
@@ -131,6 +133,8 @@ QString ComPortDevice(int n);
 void HoldComPortDevices();
 void ReleaseComPortDevices();
 bool ComPortDevicesHeld();
+// A number that changes at every HoldComPortDevices: the same while one span lasts.
+uint64_t ComPortHoldSpan();
 
 // The port number in a name "COM3", "Com3:" or "\\.\COM12" (letter case ignored); 0 for any
 // other name.
@@ -191,3 +195,10 @@ void RecordLineSettings(const QString& devicePath, const LineSettings& line);
 using ReadHold = std::function<bool(const QString& devicePath, int intervalMs)>;
 // Installs the hold (an empty one removes it) and returns the one it replaces.
 ReadHold SetReadHold(ReadHold hold);
+
+// Told, with the port's device path (canonical), when a read begins (true) and when it ends
+// (false). Tests install one, so that their simulated devices know whether the program is
+// reading a reply or has given up on it. The program installs none.
+using ReadWatch = std::function<void(const QString& devicePath, bool reading)>;
+// Installs the watch (an empty one removes it) and returns the one it replaces.
+ReadWatch SetReadWatch(ReadWatch watch);

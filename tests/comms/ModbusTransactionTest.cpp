@@ -365,6 +365,23 @@ TEST_F(ModbusTransaction, ALateReplyIsNeverTakenForALaterRequestsReply) {
     EXPECT_EQ(second.Value, 2222);
 }
 
+// While an answer may still be owed, a reply with another answer queued close behind it (30 ms)
+// is not taken: the careful read ends only at a silence as long as the reply bound, so the two
+// come together and fail the length check. The next transaction reads true.
+TEST_F(ModbusTransaction, AReplyWithAnotherAnswerCloseBehindIsNotTakenWhileOneIsOwed) {
+    Fault queued = Fault::Of(FaultKind::QueuedBehind);
+    queued.Garbage = WithCrc(QByteArray::fromHex("0103020457")); // another register's answer, 1111
+    device.SetFault(200, queued.Once());
+    device.SetFault(200, Fault::Of(FaultKind::Silence).Once()); // taken first
+    const QByteArray request = Request(1, 3, 200, 1);
+
+    EXPECT_EQ(SendModBusString(3, 1, 200, 1, QStringLiteral("Setpoint1")), ModbusStatus::BadReply);
+    EXPECT_EQ(setpoint.Value, 7); // not 1111
+    EXPECT_EQ(SendModBusString(3, 1, 200, 1, QStringLiteral("Setpoint1")), ModbusStatus::Good);
+    EXPECT_EQ(setpoint.Value, 4660);
+    EXPECT_EQ(device.Frames(), (std::vector<QByteArray>{request, request, request}));
+}
+
 TEST_F(ModbusTransaction, ReplyInSingleBytesIsAssembled) {
     // Each byte 2 ms after the program took the last in: well inside the 20 ms silence that ends
     // a read.
@@ -372,6 +389,27 @@ TEST_F(ModbusTransaction, ReplyInSingleBytesIsAssembled) {
     EXPECT_EQ(SendModBusString(3, 1, 200, 1, QStringLiteral("Setpoint1")), ModbusStatus::Good);
     EXPECT_EQ(setpoint.Value, 4660);
     EXPECT_EQ(device.Frames().size(), 1u);
+}
+
+// Bytes that come further apart than the test's read hold covers, yet inside the silence that
+// ends a read (20 ms; 80 ms below 4800 baud): the reply is read whole. The hold keeps no read
+// going for them unless a byte is overdue, so a read that ends at a shorter silence shows here.
+TEST_F(ModbusTransaction, ReplyWithGapsInsideTheSilenceIsReadWhole) {
+    const struct {
+        int32_t baud;
+        int gapMs;
+    } cases[] = {{19200, 15}, {2400, 70}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.baud);
+        device.ClearFrames();
+        setpoint.Value = 7;
+        G.CommBaudRate = c.baud;
+        Control()->SetSettings(QStringLiteral("%1,N,8,1").arg(c.baud));
+        device.SetFault(200, Fault::Gapped(c.gapMs));
+        EXPECT_EQ(SendModBusString(3, 1, 200, 1, QStringLiteral("Setpoint1")), ModbusStatus::Good);
+        EXPECT_EQ(setpoint.Value, 4660);
+        EXPECT_EQ(device.Frames(), std::vector<QByteArray>{Request(1, 3, 200, 1)});
+    }
 }
 
 TEST_F(ModbusTransaction, PortThatDoesNotOpenEndsAfterTheFirstRequestLine) {

@@ -3,6 +3,7 @@
 // result flag, and Cancel.
 #include "comms/CommsState.h"
 #include "comms/CountTexts.h"
+#include "comms/Delay.h"
 #include "comms/DriverLoad.h"
 #include "comms/PortOwner.h"
 #include "comms/TransferProgress.h"
@@ -25,6 +26,8 @@
 #include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
+#include <optional>
 
 namespace {
 
@@ -145,19 +148,23 @@ TEST_F(ReadMemoryRecipe, SwitchesACharacterDeviceForTheReadAndBack) {
     clsRecipe& setpoint = Item("Setpoint1", 200);
     device.SetRegister(200, 77);
 
+    // The program's own waits, each with the frames the device had at its end (a wait ends once
+    // the device has dealt with what came before it).
+    std::map<size_t, int64_t> waitedAfterFrames;
+    SetDelayWatch([&](float, int64_t lastedMs) { waitedAfterFrames[device.Frames().size()] += lastedMs; });
+
     ReadDeviceRecipe(progress);
+    SetDelayWatch({});
 
     EXPECT_TRUE(G.RecipeReadOK);
     const std::vector<QByteArray> frames = device.Frames();
     EXPECT_EQ(frames,
               (std::vector<QByteArray>{"L12??*", "L12b#78810*", "L12bI*", Request(12, 3, 132, 1),
                                        Request(12, 3, 200, 1), Request(12, 6, 132, 22337), "L12??*"}));
-    const auto times = device.FrameTimes();
-    ASSERT_GE(times.size(), 4u);
-    using std::chrono::milliseconds;
-    EXPECT_GE(times[1] - times[0], milliseconds(250 - 15));
-    EXPECT_GE(times[2] - times[1], milliseconds(200 - 15));
-    EXPECT_GE(times[3] - times[2], milliseconds(200 - 15));
+    // After the probe 250 ms, after the change and the execute frame 200 ms each.
+    EXPECT_GE(waitedAfterFrames[1], 250);
+    EXPECT_GE(waitedAfterFrames[2], 200);
+    EXPECT_GE(waitedAfterFrames[3], 200);
     // The device reported 7881 while it spoke Modbus for the read; the item tells what it
     // speaks afterwards.
     EXPECT_EQ(protocol.Value, 22337);
@@ -467,4 +474,162 @@ TEST_F(ReadMemoryRecipe, ALinkMovedDuringTheReadIsFollowedByTheNextReadOnly) {
     EXPECT_TRUE(G.RecipeReadOK);
     for (int i = 0; i < 10; ++i) EXPECT_EQ(items[size_t(i)]->Value, 900 + i) << i;
     EXPECT_EQ(protocol.ScreenText, QStringLiteral("Modbus"));
+}
+
+// A read through every kind of bad reply, each at a register of its own between good ones: every
+// parameter holds its own register's value or the one it had, and each bad one is counted as not
+// read. Among them: a reply whose bytes come further apart than a read's silence (its first read
+// ends at the first byte and the rest comes on at the wire's pace; the careful retry, which reads
+// to a longer silence, takes it whole), a late reply after a failure, and a reply in pieces closer
+// together than the silence.
+TEST_F(ReadMemoryRecipe, AReadThroughEveryKindOfBadReplyStoresNoValueIntoAnotherParameter) {
+    using F = Fault;
+    const struct {
+        const char* id;
+        std::optional<Fault> fault; // nothing: a good reply
+        bool read;
+        int requests;
+    } cases[] = {
+        {"Good600", {}, true, 1},
+        {"SlowBytes601", F::ByteByByte(40), true, 2},
+        {"Good602", {}, true, 1},
+        {"Exception603", F::Exception(2), false, 1}, // an answer: no second request
+        {"WrongSlave604", F::Of(FaultKind::WrongSlave), false, 2},
+        {"Good605", {}, true, 1},
+        {"BadCrc606", F::Of(FaultKind::BadCrc), false, 2},
+        {"Garbage607", F::Of(FaultKind::GarbageBefore), false, 2},
+        {"Good608", {}, true, 1},
+        {"Silence609", F::Of(FaultKind::Silence), false, 2},
+        {"Late610", F::Late(600), false, 2}, // after a failure: too late to be told from another's
+        {"Gapped611", F::Gapped(15), true, 1},
+        {"Bytes612", F::ByteByByte(2), true, 1},
+        {"WrongCount613", F::Of(FaultKind::WrongByteCount), false, 2},
+        {"WrongFunction614", F::Of(FaultKind::WrongFunction), false, 2},
+        {"Good615", {}, true, 1},
+    };
+    std::vector<clsRecipe*> items;
+    std::vector<QByteArray> frames;
+    int failed = 0;
+    std::vector<LogLine> red;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto address = uint16_t(600 + i);
+        items.push_back(&Item(cases[i].id, address, 7));
+        device.SetRegister(address, uint16_t(1000 + i));
+        if (cases[i].fault) device.SetFault(3, address, *cases[i].fault);
+        frames.insert(frames.end(), size_t(cases[i].requests), Request(1, 3, address, 1));
+        if (!cases[i].read) {
+            ++failed;
+            red.push_back(
+                {QStringLiteral("Parameter Not Read : ") + QLatin1String(cases[i].id), LogColour::Red});
+        }
+    }
+    const QString counts =
+        QStringLiteral("Parameters Read : %1   Failed : %2").arg(int(std::size(cases)) - failed).arg(failed);
+    red.push_back({counts, LogColour::Red});
+
+    ReadDeviceRecipe(progress);
+
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(items[i]->Value, cases[i].read ? 1000 + int(i) : 7) << cases[i].id;
+    EXPECT_EQ(device.Frames(), frames);
+    std::vector<LogLine> counted = RedLines(); // without the lines of exceptions and CRC failures
+    std::erase_if(counted, [](const LogLine& l) { return !l.Text.startsWith(QLatin1String("Parameter")); });
+    EXPECT_EQ(counted, red);
+    EXPECT_EQ(progress->statusTexts.back(), counts);
+}
+
+namespace {
+
+using Meanwhile = TestDevice::Meanwhile;
+
+struct LateAnswerCase {
+    const char* name;
+    Meanwhile meanwhile;
+    int lateMs;
+    int nextAttempts; // requests of the parameter after the late one
+};
+
+void PrintTo(const LateAnswerCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class LateAnswers : public ReadMemoryRecipe, public ::testing::WithParamInterface<LateAnswerCase> {};
+
+} // namespace
+
+// A device that ignores a register's first request and answers the retry late, and does with the
+// requests that come meanwhile what the case says: answers them at once, queues them behind the
+// late answer (30 ms apart), or answers only the newest, when the late one was due. No parameter
+// holds another register's value, the late one is counted as not read, and the one after it is
+// read from its own reply (a second time when its first request waited behind the late answer).
+TEST_P(LateAnswers, NoParameterHoldsAnotherRegistersValue) {
+    const LateAnswerCase& c = GetParam();
+    clsRecipe& before = Item("Before", 299);
+    clsRecipe& late = Item("Late", 300, 7);
+    clsRecipe& next = Item("Next", 301);
+    clsRecipe& last = Item("Last", 302);
+    device.SetRegister(299, 1111);
+    device.SetRegister(300, 2222);
+    device.SetRegister(301, 3333);
+    device.SetRegister(302, 4444);
+    device.SetFault(3, 300, Fault::Late(c.lateMs, c.meanwhile));
+    device.SetFault(3, 300, Fault::Of(FaultKind::Silence).Once()); // taken first
+
+    ReadDeviceRecipe(progress);
+
+    EXPECT_EQ(before.Value, 1111);
+    EXPECT_EQ(late.Value, 7);
+    EXPECT_EQ(next.Value, 3333);
+    EXPECT_EQ(last.Value, 4444);
+    std::vector<QByteArray> frames{Request(1, 3, 299, 1), Request(1, 3, 300, 1), Request(1, 3, 300, 1)};
+    frames.insert(frames.end(), size_t(c.nextAttempts), Request(1, 3, 301, 1));
+    frames.push_back(Request(1, 3, 302, 1));
+    EXPECT_EQ(device.Frames(), frames);
+    EXPECT_EQ(RedLines(),
+              (std::vector<LogLine>{{QStringLiteral("Parameter Not Read : Late"), LogColour::Red},
+                                    {QStringLiteral("Parameters Read : 3   Failed : 1"), LogColour::Red}}));
+    EXPECT_EQ(progress->statusTexts.back(), QStringLiteral("Parameters Read : 3   Failed : 1"));
+}
+
+// The late answer comes inside the retry's read (300, 1200 ms), or after it, when the next
+// parameter's request has gone out (4000, 5000 ms).
+INSTANTIATE_TEST_SUITE_P(Devices, LateAnswers,
+                         ::testing::Values(LateAnswerCase{"Drop300", Meanwhile::Answer, 300, 1},
+                                           LateAnswerCase{"Drop5000", Meanwhile::Answer, 5000, 1},
+                                           LateAnswerCase{"Queue1200", Meanwhile::Queue, 1200, 1},
+                                           LateAnswerCase{"Queue4000", Meanwhile::Queue, 4000, 2},
+                                           LateAnswerCase{"Queue5000", Meanwhile::Queue, 5000, 2},
+                                           LateAnswerCase{"LatestOnly4000", Meanwhile::LatestOnly, 4000, 2}),
+                         [](const ::testing::TestParamInfo<LateAnswerCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// Two registers whose first requests the device ignores and whose retries it answers 5 s late,
+// with a good one between: the good one's reply does not end the care while the first late answer
+// is still owed, so that answer, coming while the program waits for the second register's first
+// request, is not taken for its value.
+TEST_F(ReadMemoryRecipe, AnAnswerStillOwedAfterAGoodReplyIsNotTakenForALaterRequests) {
+    clsRecipe& first = Item("FirstLate", 300, 7);
+    clsRecipe& good = Item("Good", 301);
+    clsRecipe& second = Item("SecondLate", 302, 7);
+    device.SetRegister(300, 2222);
+    device.SetRegister(301, 3333);
+    device.SetRegister(302, 4444);
+    for (uint16_t late : {uint16_t(300), uint16_t(302)}) {
+        device.SetFault(3, late, Fault::Late(5000, TestDevice::Meanwhile::Answer));
+        device.SetFault(3, late, Fault::Of(FaultKind::Silence).Once()); // taken first
+    }
+
+    ReadDeviceRecipe(progress);
+
+    EXPECT_EQ(first.Value, 7);
+    EXPECT_EQ(good.Value, 3333);
+    EXPECT_EQ(second.Value, 7); // not 2222
+    EXPECT_EQ(device.Frames(),
+              (std::vector<QByteArray>{Request(1, 3, 300, 1), Request(1, 3, 300, 1), Request(1, 3, 301, 1),
+                                       Request(1, 3, 302, 1), Request(1, 3, 302, 1)}));
+    EXPECT_EQ(RedLines(),
+              (std::vector<LogLine>{{QStringLiteral("Parameter Not Read : FirstLate"), LogColour::Red},
+                                    {QStringLiteral("Parameter Not Read : SecondLate"), LogColour::Red},
+                                    {QStringLiteral("Parameters Read : 1   Failed : 2"), LogColour::Red}}));
 }

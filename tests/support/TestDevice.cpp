@@ -22,7 +22,7 @@ constexpr int kSilenceMs = 20; // ends a frame that no rule completes
 
 // The devices that exist and are plugged in, for AllSettled.
 std::mutex g_devicesMutex;
-std::set<const TestDevice*> g_devices;
+std::set<TestDevice*> g_devices;
 
 // A busy machine simulated: how long every device sleeps before it handles each frame, and
 // before each piece of a reply it sends in pieces after the first.
@@ -35,10 +35,6 @@ std::chrono::milliseconds PieceLagForAll() {
         qEnvironmentVariableIntValue("PARVANE_TEST_DEVICE_PIECE_LAG_MS"));
     return lag;
 }
-
-// How long a device sending byte by byte waits for the program to take a byte in before it
-// sends the next anyway (the program's read has ended; the rest waits in the terminal).
-constexpr std::chrono::milliseconds kTakeWait(500);
 
 // Bytes wait to be read at fd. Asking also moves what was written at the other end of the
 // terminal into fd's input, so bytes still on their way count.
@@ -281,8 +277,20 @@ bool TestDevice::MoreToCome(const QString& devicePath, int intervalMs) {
     return std::any_of(g_devices.begin(), g_devices.end(), [&](const TestDevice* device) {
         if (device->m_slavePath != devicePath) return false;
         std::lock_guard deviceLock(device->m_mutex);
-        return device->m_pieceSpacing && *device->m_pieceSpacing < std::chrono::milliseconds(intervalMs);
+        return device->m_pieceSpacing && *device->m_pieceSpacing < std::chrono::milliseconds(intervalMs) &&
+               device->ReplysReadRunning() &&
+               (device->m_holdAlways || std::chrono::steady_clock::now() >= device->m_nextPieceDue);
     });
+}
+
+void TestDevice::ProgramReading(const QString& devicePath, bool reading) {
+    std::lock_guard lock(g_devicesMutex);
+    for (TestDevice* device : g_devices) {
+        if (device->m_slavePath != devicePath) continue;
+        std::lock_guard deviceLock(device->m_mutex);
+        if (reading) ++device->m_readsBegun;
+        device->m_programReading = reading;
+    }
 }
 
 bool TestDevice::WaitForHandled(size_t count, int timeoutMs) const {
@@ -330,22 +338,40 @@ int TestDevice::BitsPerCharacter() const {
 }
 
 void TestDevice::Run() {
+    using Clock = std::chrono::steady_clock;
     QByteArray pending;
+    uint64_t pendingRead = 0; // the program's read that a reply to what is in hand belongs to
+    Clock::time_point lastByte;
     for (;;) {
         {
             std::lock_guard lock(m_mutex);
             m_idle = pending.isEmpty();
         }
+        int wait = -1;
+        if (!pending.isEmpty()) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+                lastByte + std::chrono::milliseconds(kSilenceMs) - Clock::now());
+            wait = int(std::max<int64_t>(left.count(), 0));
+        }
+        if (const auto due = NextDue()) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(*due - Clock::now());
+            const int ms = int(std::max<int64_t>(left.count(), 0));
+            wait = wait < 0 ? ms : std::min(wait, ms);
+        }
         pollfd p[2] = {{m_master, POLLIN, 0}, {m_stop, POLLIN, 0}};
-        const int r = ::poll(p, 2, pending.isEmpty() ? -1 : kSilenceMs);
+        const int r = ::poll(p, 2, wait);
         if (r < 0) {
             if (errno == EINTR) continue;
             return;
         }
         if (p[1].revents & POLLIN) return;
-        if (r == 0) { // silence ends whatever came
-            HandleFrame(pending);
-            pending.clear();
+        if (!SendDueAnswers()) return;
+        if (r == 0) {
+            // Silence ends whatever came.
+            if (!pending.isEmpty() && Clock::now() - lastByte >= std::chrono::milliseconds(kSilenceMs)) {
+                HandleFrame(pending, pendingRead);
+                pending.clear();
+            }
             continue;
         }
         if (p[0].revents & POLLIN) {
@@ -354,10 +380,14 @@ void TestDevice::Run() {
                 // hand.
                 std::lock_guard lock(m_mutex);
                 m_idle = false;
+                if (pending.isEmpty()) pendingRead = m_programReading ? m_readsBegun : m_readsBegun + 1;
             }
             char buffer[512];
             const ssize_t n = ::read(m_master, buffer, sizeof buffer);
-            if (n > 0) pending.append(buffer, n);
+            if (n > 0) {
+                pending.append(buffer, n);
+                lastByte = Clock::now();
+            }
         } else if (p[0].revents & (POLLHUP | POLLERR)) {
             if (!WaitOrStop(std::chrono::milliseconds(5))) return;
         }
@@ -376,9 +406,28 @@ void TestDevice::Run() {
             if (length == 0) break;
             const QByteArray frame = pending.left(length);
             pending.remove(0, length);
-            HandleFrame(frame);
+            HandleFrame(frame, pendingRead);
         }
     }
+}
+
+std::optional<std::chrono::steady_clock::time_point> TestDevice::NextDue() const {
+    if (m_lateAnswers.empty()) return std::nullopt;
+    return m_lateAnswers.front().Due;
+}
+
+bool TestDevice::SendDueAnswers() {
+    while (!m_lateAnswers.empty() && m_lateAnswers.front().Due <= std::chrono::steady_clock::now()) {
+        const QByteArray bytes = m_lateAnswers.front().Bytes;
+        m_lateAnswers.erase(m_lateAnswers.begin());
+        if (!WriteAll(bytes)) return false;
+        {
+            std::lock_guard lock(m_mutex);
+            ++m_replies;
+        }
+        m_changed.notify_all();
+    }
+    return true;
 }
 
 bool TestDevice::LineAccepted(Protocol protocol) const {
@@ -409,11 +458,12 @@ TestDevice::Fault TestDevice::TakeFault(int function, int address) {
     return {};
 }
 
-void TestDevice::HandleFrame(const QByteArray& frame) {
+void TestDevice::HandleFrame(const QByteArray& frame, uint64_t replyRead) {
     std::chrono::milliseconds lag;
     {
         std::lock_guard lock(m_mutex);
         lag = m_lag;
+        m_replyRead = replyRead;
     }
     if (!WaitOrStop(lag)) return;
     const Protocol protocol = CurrentProtocol();
@@ -629,6 +679,29 @@ void TestDevice::Transmit(QByteArray reply, const Fault& fault, int requestSize)
     const int32_t baud = LineBaudRate();
     const std::chrono::microseconds perByte(pacing && baud > 0 ? 1000000LL * BitsPerCharacter() / baud : 0);
     if (!WaitOrStop(perByte * requestSize)) return; // the request's own time on the wire
+    const auto now = std::chrono::steady_clock::now();
+    if (fault.Kind == FaultKind::Late && fault.WhileLate != Meanwhile::Wait) {
+        // Held back while the device goes on reading.
+        const auto due = now + std::chrono::milliseconds(fault.DelayMs);
+        if (!m_lateAnswers.empty() && m_meanwhile == Meanwhile::LatestOnly) {
+            m_lateAnswers.back().Bytes = reply;
+        } else {
+            m_lateAnswers.push_back({due, reply});
+            std::stable_sort(m_lateAnswers.begin(), m_lateAnswers.end(),
+                             [](const LateAnswer& a, const LateAnswer& b) { return a.Due < b.Due; });
+        }
+        m_meanwhile = fault.WhileLate;
+        m_queueGapMs = fault.QueueGapMs;
+        return;
+    }
+    if (!m_lateAnswers.empty() && m_meanwhile == Meanwhile::Queue) {
+        m_lateAnswers.push_back({m_lateAnswers.back().Due + std::chrono::milliseconds(m_queueGapMs), reply});
+        return;
+    }
+    if (!m_lateAnswers.empty() && m_meanwhile == Meanwhile::LatestOnly) {
+        m_lateAnswers.back().Bytes = reply;
+        return;
+    }
     if (fault.Kind == FaultKind::Late) {
         {
             std::lock_guard lock(m_mutex);
@@ -643,11 +716,17 @@ void TestDevice::Transmit(QByteArray reply, const Fault& fault, int requestSize)
     }
     if (fault.Kind == FaultKind::GarbageBefore) reply.prepend(fault.Garbage);
 
-    if (fault.Kind == FaultKind::ByteByByte || perByte.count() > 0) {
-        const bool byteByByte = fault.Kind == FaultKind::ByteByByte;
-        if (!SendInPieces(reply, std::chrono::milliseconds(byteByByte ? fault.ByteGapMs : 0), perByte,
-                          byteByByte))
+    const bool byteByByte = fault.Kind == FaultKind::ByteByByte;
+    const bool gapped = fault.Kind == FaultKind::Gapped;
+    if (fault.Kind == FaultKind::QueuedBehind) {
+        if (!SendInPieces({fault.Garbage, reply}, std::chrono::milliseconds(fault.QueueGapMs), {}, false,
+                          true))
             return;
+    } else if (byteByByte || gapped || perByte.count() > 0) {
+        const std::chrono::milliseconds gap(byteByByte || gapped ? fault.ByteGapMs : 0);
+        std::vector<QByteArray> bytes;
+        for (const char c : reply) bytes.push_back(QByteArray(1, c));
+        if (!SendInPieces(bytes, gap, perByte, byteByByte, !gapped)) return;
     } else if (!WriteAll(reply)) {
         return;
     }
@@ -658,19 +737,27 @@ void TestDevice::Transmit(QByteArray reply, const Fault& fault, int requestSize)
     m_changed.notify_all();
 }
 
-bool TestDevice::SendInPieces(const QByteArray& reply, std::chrono::microseconds gap,
-                              std::chrono::microseconds perByte, bool handOver) {
+bool TestDevice::SendInPieces(const std::vector<QByteArray>& pieces, std::chrono::microseconds gap,
+                              std::chrono::microseconds perByte, bool handOver, bool holdAlways) {
     std::chrono::milliseconds lag;
     {
         std::lock_guard lock(m_mutex);
         lag = m_pieceLag;
         m_pieceSpacing = gap + perByte;
+        m_holdAlways = holdAlways;
+        m_nextPieceDue = std::chrono::steady_clock::now() + perByte;
     }
     bool sent = true;
-    for (qsizetype i = 0; i < reply.size() && sent; ++i) {
-        if (i > 0) sent = (!handOver || WaitUntilTaken()) && WaitOrStop(lag) && WaitOrStop(gap);
-        // A byte is there once its last bit has crossed the wire.
-        sent = sent && WaitOrStop(perByte) && WriteAll(reply.mid(i, 1));
+    for (size_t i = 0; i < pieces.size() && sent; ++i) {
+        if (i > 0) sent = (!handOver || WaitWhileTheReadTakes()) && WaitOrStop(lag) && WaitOrStop(gap);
+        // A byte is there once its last bit has crossed the wire. The next is due a gap after
+        // this one went out (taken before the write: a thread held up after it makes it overdue
+        // sooner, never later).
+        sent = sent && WaitOrStop(perByte * pieces[i].size());
+        const auto writtenAt = std::chrono::steady_clock::now();
+        sent = sent && WriteAll(pieces[i]);
+        std::lock_guard lock(m_mutex);
+        m_nextPieceDue = writtenAt + gap + perByte;
     }
     {
         std::lock_guard lock(m_mutex);
@@ -679,9 +766,19 @@ bool TestDevice::SendInPieces(const QByteArray& reply, std::chrono::microseconds
     return sent;
 }
 
-bool TestDevice::WaitUntilTaken() const {
-    const auto until = std::chrono::steady_clock::now() + kTakeWait;
-    while (Readable(m_slave) && std::chrono::steady_clock::now() < until)
+bool TestDevice::ReplysReadRunning() const {
+    return m_programReading && m_readsBegun == m_replyRead;
+}
+
+// While the program's read of the reply runs, the device waits for it to take the last byte in;
+// once that read has ended (or before it has begun) the line goes at its own pace.
+bool TestDevice::WaitWhileTheReadTakes() const {
+    for (;;) {
+        {
+            std::lock_guard lock(m_mutex);
+            if (!ReplysReadRunning()) return true;
+        }
+        if (!Readable(m_slave)) return true;
         if (!WaitOrStop(std::chrono::microseconds(200))) return false;
-    return true;
+    }
 }

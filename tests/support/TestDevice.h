@@ -27,10 +27,20 @@
 // Timing: with pacing on, the device takes the request's wire time before it answers and sends
 // each reply byte at the wire time of the baud rate the program set (read with tcgetattr on the
 // device's own end; character size from the port layer's record of what it applied, since a
-// Linux pty always runs 8 data bits without parity). A reply byte by byte goes out one byte at a
-// time, each once the program's end has taken the previous one in, ByteGapMs later; so the
-// program always gets it in pieces. A required line makes the device answer only while the
-// program's line matches it.
+// Linux pty always runs 8 data bits without parity). Like a real line, the device sends at its own
+// pace whether or not the program reads: a reply byte by byte goes out one byte at a time,
+// ByteGapMs apart, and while the program's read of that reply runs, each byte only once the
+// program has taken the previous one in (so the program gets it in pieces); once that read has
+// ended, the rest goes at the wire's pace and waits in the terminal. The device knows of the
+// program's reads through the port layer's read watch (ProgramReading, installed by the test
+// main). A gapped reply goes out byte by byte ByteGapMs apart at the wire's pace, never handed
+// over. A required line makes the device answer only while the program's line matches it.
+//
+// Late answers: a Late fault holds the reply DelayMs. What the device does with requests that come
+// meanwhile is the fault's Meanwhile: they wait unread (Wait, a device busy with the late one),
+// are answered at once (Answer), are answered in order after the late one, QueueGapMs apart
+// (Queue), or the newest takes the late answer's place and is answered when that was due
+// (LatestOnly).
 //
 // Every frame received is recorded in order, so tests compare the bytes on the line. Frames are
 // split as the device reads them: a Modbus request is complete after 8 bytes with a good CRC,
@@ -41,8 +51,10 @@
 // is there however late the device's thread runs. Likewise a read of the port layer that falls
 // silent while a device is sending a reply in pieces meant to come closer together than the
 // read's interval of silence goes on until the next piece comes (MoreToCome, installed by the
-// test main as the read hold): the gaps the program sees are the ones the device meant, however
-// late its thread runs between two pieces. A lag (SetLag, or for every device the environment
+// test main as the read hold), while the program's read of that reply runs: the gaps the program
+// sees are the ones the device meant, however late its thread runs between two pieces. A gapped
+// reply holds a read only once its next piece is overdue: a read that ends before the gap the
+// device meant is over is not kept going. A lag (SetLag, or for every device the environment
 // variable PARVANE_TEST_DEVICE_LAG_MS) makes the device sleep before it handles each frame, and a
 // piece lag (SetPieceLag, or PARVANE_TEST_DEVICE_PIECE_LAG_MS) before each piece of a reply after
 // the first, as a thread held up on a busy machine: run under them, a test that would not hold
@@ -73,11 +85,21 @@ public:
         WrongFunction,  // reply with function byte + 1
         WrongByteCount, // reads: byte count + 1; other replies: last data byte left out
         WrongData,      // the last byte before the CRC changed (the CRC fits the changed reply)
-        Late,           // reply after DelayMs
+        Late,           // reply after DelayMs; requests meanwhile as Meanwhile says
         ByteByByte,     // one byte at a time, each ByteGapMs after the program took the last
+        Gapped,         // one byte at a time, ByteGapMs apart at the wire's pace
+        QueuedBehind,   // Garbage (an answer owed to an earlier request), the reply QueueGapMs later
         BadCrc,         // CRC bytes inverted
         GarbageBefore,  // Garbage, then the reply
         Silence,        // no reply
+    };
+
+    // What a device holding back a late answer does with the requests that come meanwhile.
+    enum class Meanwhile {
+        Wait,       // leaves them unread until the late answer is out, then answers them
+        Answer,     // answers them at once; the late answer goes out at its time
+        Queue,      // answers them in order after the late answer, QueueGapMs apart
+        LatestOnly, // the newest takes the late answer's place and is answered when that was due
     };
 
     struct Fault {
@@ -87,11 +109,24 @@ public:
         int ByteGapMs = 5;
         QByteArray Garbage = QByteArray("\x00\xFF\x13", 3);
         int Times = -1; // requests it spoils before it wears off; -1 for all
+        Meanwhile WhileLate = Meanwhile::Wait;
+        int QueueGapMs = 30;
 
         static Fault Exception(uint8_t code) { return {FaultKind::Exception, code}; }
-        static Fault Late(int ms) { return {FaultKind::Late, 2, ms}; }
+        static Fault Late(int ms, Meanwhile meanwhile = Meanwhile::Wait) {
+            Fault f{FaultKind::Late, 2, ms};
+            f.WhileLate = meanwhile;
+            return f;
+        }
         static Fault ByteByByte(int gapMs) { return {FaultKind::ByteByByte, 2, 0, gapMs}; }
+        static Fault Gapped(int gapMs) { return {FaultKind::Gapped, 2, 0, gapMs}; }
         static Fault Of(FaultKind kind) { return {kind}; }
+        // Once: for the next request only.
+        Fault Once() const {
+            Fault f = *this;
+            f.Times = 1;
+            return f;
+        }
     };
 
     // A line the device insists on; 0 in a field accepts anything there.
@@ -191,8 +226,12 @@ public:
     // Every device that exists and is plugged in is settled.
     static bool AllSettled(const QString& eventPort);
     // The device whose end is devicePath is sending a reply in pieces meant to come less than
-    // intervalMs apart, and has not sent all of them yet (the port layer's read hold).
+    // intervalMs apart, has not sent all of them yet, and the program's read of that reply is
+    // the one running (the port layer's read hold). A gapped reply only once its next piece is
+    // overdue.
     static bool MoreToCome(const QString& devicePath, int intervalMs);
+    // The program's port layer began (true) or ended (false) a read at devicePath (its read watch).
+    static void ProgramReading(const QString& devicePath, bool reading);
 
     // The Modbus CRC of bytes (the device's own, independent of the program's).
     static uint16_t Crc16(const QByteArray& bytes);
@@ -205,8 +244,16 @@ private:
     };
 
     template <class T> std::optional<T> Lookup(const std::map<uint16_t, T>& map, uint16_t address) const;
+    struct LateAnswer {
+        std::chrono::steady_clock::time_point Due;
+        QByteArray Bytes;
+    };
+
     void Run();
-    void HandleFrame(const QByteArray& frame);
+    void HandleFrame(const QByteArray& frame, uint64_t replyRead);
+    bool SendDueAnswers();
+    std::optional<std::chrono::steady_clock::time_point> NextDue() const;
+    bool ReplysReadRunning() const; // under m_mutex
     std::optional<QByteArray> ModbusReply(const QByteArray& frame, bool& switchToAscii,
                                           std::optional<uint8_t>& newAddress, Fault& fault);
     std::optional<QByteArray> AsciiReply(const QByteArray& frame, Fault& fault);
@@ -214,9 +261,9 @@ private:
     Fault TakeFault(int function, int address);
     void Transmit(QByteArray reply, const Fault& fault, int requestSize);
     bool WaitOrStop(std::chrono::microseconds time) const;
-    bool SendInPieces(const QByteArray& reply, std::chrono::microseconds gap,
-                      std::chrono::microseconds perByte, bool handOver);
-    bool WaitUntilTaken() const;
+    bool SendInPieces(const std::vector<QByteArray>& pieces, std::chrono::microseconds gap,
+                      std::chrono::microseconds perByte, bool handOver, bool holdAlways);
+    bool WaitWhileTheReadTakes() const;
     bool WriteAll(const QByteArray& bytes);
     int BitsPerCharacter() const;
 
@@ -253,8 +300,21 @@ private:
     int m_replies = 0;
     bool m_idle = true;         // waiting for bytes, with no part of a frame in hand
     bool m_holdingBack = false; // waiting out a late reply on purpose
-    // Sending a reply in pieces, meant to come this far apart; nothing when not.
+    // Sending a reply in pieces, meant to come this far apart; nothing when not. A read is held
+    // for it always, or only once the next piece is overdue.
     std::optional<std::chrono::microseconds> m_pieceSpacing;
+    bool m_holdAlways = true;
+    std::chrono::steady_clock::time_point m_nextPieceDue;
+    // The program's reads: how many began, whether one runs, and the one the reply under way
+    // belongs to (the one running when its request came, or else the next to begin).
+    uint64_t m_readsBegun = 0;
+    bool m_programReading = false;
+    uint64_t m_replyRead = 0;
+    // Late answers held back on purpose (not for Meanwhile::Wait), in the order they go out; the
+    // device thread's own.
+    std::vector<LateAnswer> m_lateAnswers;
+    Meanwhile m_meanwhile = Meanwhile::Answer;
+    int m_queueGapMs = 30;
 
     std::thread m_thread;
 };

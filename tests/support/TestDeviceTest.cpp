@@ -157,6 +157,23 @@ TEST(TestDevice, AReadGoesOnThroughALateThreadsPauseButNotThroughAGapMeantLonger
     EXPECT_EQ(slowLine.Exchange(request, 255).toHex(), "01");
 }
 
+// Once the program's read of a reply byte by byte has ended, the rest of the reply goes at the
+// wire's pace, whether or not anyone reads: it does not wait for the program to take each byte.
+TEST(TestDevice, ARepliesRestGoesAtTheWiresPaceOnceItsReadHasEnded) {
+    TestDevice device(1);
+    for (uint16_t r = 10; r < 20; ++r) device.SetRegister(r, r);
+    device.SetFault(10, TestDevice::Fault::ByteByByte(5));
+    Line line(device);
+    // A read that ends at the first byte; nothing reads the other 24.
+    EXPECT_EQ(line.Exchange(QByteArray::fromHex("0103000A000A"), 1).toHex(), "01");
+    QElapsedTimer t;
+    t.start();
+    ASSERT_TRUE(device.WaitForReplies(1));
+    // 24 gaps of 5 ms; a device waiting for the program to take each byte takes seconds.
+    EXPECT_LT(t.elapsed(), 5000);
+    EXPECT_EQ(line.Read(24).size(), 24);
+}
+
 TEST(TestDevice, PacesRepliesAtTheBaudRateTheProgramSet) {
     TestDevice device(1);
     device.SetRegister(0, 1);

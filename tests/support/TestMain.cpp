@@ -10,8 +10,8 @@
 // in this process. At the end of the run the tests skipped for want of the shared fixture folder,
 // or of something the machine lacks, are listed. The program's timed waits last until the test
 // devices are settled (support/TestDevice.h), within the test's time, and a read of the port
-// layer goes on through a silence while a device is sending a reply in pieces meant to come
-// closer together.
+// layer goes on through a silence while a device is sending it a reply in pieces meant to come
+// closer together; the devices are told when the port layer's reads begin and end.
 #include "comms/Delay.h"
 #include "comms/PortMessages.h"
 #include "comms/PortOwner.h"
@@ -119,6 +119,7 @@ class ResetState : public ::testing::EmptyTestEventListener {
         Numbers::ResetLocale();
         DiagnosticsLog()->clear();
         ResetPortLayer();
+        SetDelayWatch({});
         ForgetToldPorts();
         ForgetLineSettings();
 #ifdef PARVANE_WINDOW_TESTS
@@ -181,5 +182,6 @@ int main(int argc, char** argv) {
     SetEndProgramHandler([] { ADD_FAILURE() << "the program would end here"; });
     SetDelayHold({DevicesSettled, TestDeadline::Deadline});
     SetReadHold(TestDevice::MoreToCome);
+    SetReadWatch(TestDevice::ProgramReading);
     return RUN_ALL_TESTS();
 }
