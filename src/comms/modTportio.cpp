@@ -176,13 +176,8 @@ bool ReplyMayBeLate() {
 }
 
 void SetReplyMayBeLate(bool mayBeLate) {
-    if (mayBeLate) {
-        AnswerCame(g_keptMark);
-        g_keptMark = MarkAnswerOwed();
-    } else {
-        AnswerCame(g_keptMark);
-        g_keptMark = -1;
-    }
+    AnswerCame(g_keptMark);
+    g_keptMark = mayBeLate ? MarkAnswerOwed() : -1;
 }
 
 int ReplyBoundMs() {

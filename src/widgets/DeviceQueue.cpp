@@ -120,11 +120,6 @@ void DropKeptCommands(const QObject* owner) {
         queue.end());
 }
 
-bool HasKeptCommands(const QObject* owner) {
-    const auto& queue = Queue();
-    return std::any_of(queue.begin(), queue.end(), [owner](const Waiting& w) { return w.owner == owner; });
-}
-
 bool DeviceFree() {
     DropGone();
     return !TransferRunning() && Next() == Queue().end();

@@ -27,9 +27,6 @@ bool RunWhenDeviceFree(QObject* owner, std::function<void()> work);
 // Drops every kept command of owner.
 void DropKeptCommands(const QObject* owner);
 
-// True while a kept command of owner waits.
-bool HasKeptCommands(const QObject* owner);
-
 // True while the device is not held and no command waits that goes before whatever starts now:
 // what a timer asks before it reads.
 bool DeviceFree();
