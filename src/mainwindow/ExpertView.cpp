@@ -827,5 +827,7 @@ void ExpertView::chkValue_LostFocus() {
         ApplyParameterChange(PresentParameterID, chkValue->text().trimmed(), QStringLiteral("CHECK"));
     });
     step([&] { trvExpert_Click(); });
-    QCoreApplication::processEvents();
+    // No pending events are let run here: the commit runs inside the focus change of a press
+    // (Send's), and a release already waiting would be handled before that press, losing the
+    // click. The grid repaints once the press has been handled.
 }

@@ -113,7 +113,11 @@ public:
     void cmdUpdate_Click();
     // One update: a transfer that holds the device from the loop-back test to the last row.
     void GetDeviceStatusData();
+    // A tick reads only while the watch is in front of the user (WatchInFront) and the device is
+    // free; otherwise it passes over, and the ticks read again once both hold.
     void tmrUpdate_Timer();
+    // The main window shows the expert view's watch tab, and no window is open over it.
+    bool WatchInFront() const;
     void cmdAutoUpdate_Click();
     void cmdRemove_Click();
     void mnuRemove_Click();

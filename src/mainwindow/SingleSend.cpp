@@ -9,7 +9,8 @@
 // stored, so the recipe keeps the value as it holds it (a check item's 1, a decimal item's shown
 // text) and the next recipe send writes what the user sees. A press while the device is in use
 // is refused, not kept for later: Work Online, the clicked row or the recipe may have changed by
-// then. The send is logged and its outcome shown in status panel 2.
+// then. A press with no parameter chosen (none clicked since the last send or the last tab
+// change) writes nothing and says so. The send is logged and its outcome shown in status panel 2.
 #include "comms/DeviceTransfer.h"
 #include "comms/PortOwner.h"
 #include "comms/modFile.h"
@@ -95,6 +96,7 @@ void ExpertView::cmdSend_Click() {
         }
         // The clicked parameter's row as the grid stands now.
         const int row = PresentSendRow > 0 ? ParameterRow(*MSFlexExpertData, PresentSendID) : 0;
+        if (PresentSendRow <= 0) SetStatusPanel(2, Caption("SBAR31"));
         if (PresentSendRow > 0 && row == 0) SetStatusPanel(2, Caption("SBAR30"));
         if (row > 0) {
             const QString id = PresentSendID;

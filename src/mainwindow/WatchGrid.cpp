@@ -21,6 +21,7 @@
 #include "widgets/WindowKit.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
@@ -194,10 +195,18 @@ void ExpertView::ReadWatchedRows() {
     });
 }
 
-// A tick while another transfer holds the device, or a command waits for it, passes over; the
-// ticks after it read again.
+// Each read stores the device's value into the recipe. While the user works elsewhere (another
+// page of the main window, the other tab of the expert view, a wizard, tool or dialog opened over
+// the main window), a read would overwrite what they edit there: the tick passes over, and the
+// grid goes on once the watch is in front again. A tick while another transfer holds the device,
+// or a command waits for it, passes over as well.
+bool ExpertView::WatchInFront() const {
+    return m_main.SSTabMain->Tab() == frmMain::PageExpert && SSTabExpertView->Tab() == 1 &&
+           !QApplication::activeModalWidget();
+}
+
 void ExpertView::tmrUpdate_Timer() {
-    if (!DeviceFree()) return;
+    if (!WatchInFront() || !DeviceFree()) return;
     GetDeviceStatusData();
 }
 

@@ -215,7 +215,11 @@ void WizardPage::lstWizards_DblClick() {
                                [] { MainOpenings().CalibrationWizard(); });
             break;
         default:
-            MainOpenings().ConfigureWizard(text);
+            // It opens once no transfer holds the device: opened inside a transfer's wait, the
+            // transfer would go on after the wizard closed and store the device's values over
+            // what the user set in it.
+            OpenWhenDeviceFree(QStringLiteral("ConfigureWizard"),
+                               [text] { MainOpenings().ConfigureWizard(text); });
             break;
         }
     });

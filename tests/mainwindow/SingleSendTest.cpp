@@ -29,11 +29,15 @@
 #include "support/SampleDriverStart.h"
 #include "widgets/CellGrid.h"
 #include "widgets/Shapes.h"
+#include "widgets/TabControl.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTest>
 #include <QTextDocument>
 #include <QTimer>
@@ -429,6 +433,74 @@ TEST_F(SingleSendOnSampleDriver, AParameterNoLongerShownIsNotSent) {
         EXPECT_FALSE(DiagnosticsLog()->toPlainText().contains("STARTED"));
         EXPECT_EQ(Item("Control_Mode").ScreenText, QString::fromUtf8(c.Kept));
         EXPECT_EQ(main->PresentSendRow, 0);
+    }
+}
+
+// A check item ticked, then Send clicked so quickly (or on so busy a machine) that the button's
+// release already waits when its press is handled. The press takes the focus from the box, whose
+// commit must not let the waiting release run ahead of the press: the click would be lost, the
+// button left drawn down and nothing sent. The send writes the ticked value, once.
+TEST_F(SingleSendOnSampleDriver, AQuickClickOnSendWritesTheTickedBox) {
+    ClickRow("Input_Range", "CJC_Enable");
+    QCheckBox* box = main->chkValue;
+    ASSERT_TRUE(box->isVisible());
+    ASSERT_EQ(QApplication::focusWidget(), box);
+    ASSERT_TRUE(box->isChecked());
+    ASSERT_EQ(device.Bit(1), true);
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(7, box->height() / 2)); // on the box itself
+    ASSERT_FALSE(box->isChecked());
+    device.ClearFrames();
+    DiagnosticsLog()->clear();
+
+    QPushButton* send = main->cmdSend;
+    const QPoint at = send->rect().center();
+    QCoreApplication::postEvent(send, new QMouseEvent(QEvent::MouseButtonRelease, at, send->mapToGlobal(at),
+                                                      Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+    // Delivered as the window system delivers it: the press gives the button the focus.
+    QTest::mousePress(send, Qt::LeftButton, {}, at);
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(device.Frames(), std::vector<QByteArray>({Request(1, 8, 0, 0), Request(1, 5, 1, 0)}));
+    EXPECT_EQ(device.Bit(1), false);
+    EXPECT_FALSE(send->isDown());
+    EXPECT_EQ(StatusPanel(2), T("SBAR1") + " : " + T("SBAR13"));
+    EXPECT_EQ(Item("CJC_Enable").Value, 0);
+    EXPECT_EQ(Item("CJC_Enable").ScreenText, "Off");
+    EXPECT_EQ(GridText("CJC_Enable"), "Off");
+    EXPECT_FALSE(box->isVisible());
+}
+
+// Send with no parameter chosen (none clicked since the last send, or since the tab changed): the
+// loop-back runs as before, nothing is written, and the status says that no parameter is chosen.
+TEST_F(SingleSendOnSampleDriver, ASendWithNoParameterChosenSaysSo) {
+    ClickRow("Control_Tuning", "Proportional_Band");
+    PressSend();
+    ASSERT_EQ(device.Frames(), std::vector<QByteArray>({Request(1, 8, 0, 0), Request(1, 6, 22, 50)}));
+    ASSERT_EQ(StatusPanel(2), T("SBAR1") + " : " + T("SBAR13"));
+    struct Case {
+        const char* Name;
+        std::function<void()> Before;
+    };
+    const Case cases[] = {
+        {"AfterASend", [] {}},
+        {"AfterATabChange",
+         [this] {
+             QTabBar* bar = main->SSTabExpertView->TabBar();
+             QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
+             QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(0).center());
+             ASSERT_EQ(main->SSTabExpertView->Tab(), 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        c.Before();
+        device.ClearFrames();
+        DiagnosticsLog()->clear();
+        PressSend();
+        EXPECT_EQ(device.Frames(), std::vector<QByteArray>({Request(1, 8, 0, 0)}));
+        EXPECT_EQ(StatusPanel(2), T("SBAR31"));
+        EXPECT_FALSE(DiagnosticsLog()->toPlainText().contains("STARTED"));
+        EXPECT_EQ(Item("Proportional_Band").ScreenText, "5.0");
     }
 }
 

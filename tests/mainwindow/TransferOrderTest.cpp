@@ -26,6 +26,7 @@
 #include "widgets/CellGrid.h"
 #include "widgets/DeviceQueue.h"
 #include "widgets/StatusBar.h"
+#include "widgets/TabControl.h"
 
 #include <QAction>
 #include <QApplication>
@@ -93,8 +94,11 @@ protected:
                                     QStringLiteral("Calibrate"), 3, -1);
         main = frmMain::Instance();
         main->Wizards->RefillWizardList();
-        main->mnuClear_Click();
         main->show();
+        // On the watch tab, where Auto Update's ticks read.
+        main->SSTabMain->SetTab(frmMain::PageExpert);
+        main->SSTabExpertView->SetTab(1);
+        main->mnuClear_Click();
         // A test that waited in vain closes every modal window it left open before its time is
         // up, so that its waits return and it fails with its reason.
         m_guard.callOnTimeout([] {
@@ -472,11 +476,11 @@ INSTANTIATE_TEST_SUITE_P(
                     [](frmMain* main) { DoubleClickWizard(main, -1); }}),
     [](const ::testing::TestParamInfo<KeptOpening>& info) { return std::string(info.param.Window); });
 
-// OK in the communication properties while a grid update waits for its first row: the dialog
-// stays with its choices locked and the settings as they were, the update reads its second row
-// from the device and address it began with, and then the dialog closes; the next update reads
-// from the device at the new port and address.
-TEST_F(TransferOrder, PropertiesOKDuringAGridUpdateAppliesFromTheNextTransfer) {
+// OK in the communication properties while another transfer holds the device (no grid update
+// runs under the dialog: the watch reads only while it is in front): the dialog stays with its
+// choices locked and the settings as they were, nothing goes to the device, and once the transfer
+// has ended the dialog closes; the grid goes on at the new port and address.
+TEST_F(TransferOrder, PropertiesOKDuringATransferAppliesFromTheNextTransfer) {
     TestDevice second(2);
     second.LinkAsPort(2);
     second.SetPacing(true);
@@ -491,25 +495,31 @@ TEST_F(TransferOrder, PropertiesOKDuringAGridUpdateAppliesFromTheNextTransfer) {
     AutoUpdateContinuous();
     const int portBefore = G.CommPortNumber;
     size_t framesAtOK = 0;
+    size_t framesAtEnd = 0;
     bool shownAfterOK = false;
     bool okEnabledAfterOK = true;
     int addressAfterOK = 0;
     int portAfterOK = 0;
-    When([] { return frmProperties::IsLoaded() && frmProperties::Instance()->isVisible(); },
-         [&] {
-             QPointer<frmProperties> w = frmProperties::Instance();
-             InAnUpdateAfter(Request(1, 3, 200, 1), [&, w] {
-                 if (!w) return;
-                 w->cboPort->setCurrentIndex(w->cboPort->findText(QStringLiteral("Com2")));
-                 w->cboAddress->setCurrentIndex(w->cboAddress->findText(QStringLiteral("2")));
-                 framesAtOK = device.Frames().size();
-                 Click(w->cmdOK);
-                 shownAfterOK = w && w->isVisible();
-                 okEnabledAfterOK = w && w->cmdOK->isEnabled();
-                 addressAfterOK = G.DeviceAddress;
-                 portAfterOK = G.CommPortNumber;
-             });
-         });
+    std::optional<DeviceTransfer> held;
+    When(
+        [] {
+            return frmProperties::IsLoaded() && frmProperties::Instance()->isVisible() && !TransferRunning();
+        },
+        [&] {
+            QPointer<frmProperties> w = frmProperties::Instance();
+            held.emplace();
+            w->cboPort->setCurrentIndex(w->cboPort->findText(QStringLiteral("Com2")));
+            w->cboAddress->setCurrentIndex(w->cboAddress->findText(QStringLiteral("2")));
+            framesAtOK = device.Frames().size();
+            Click(w->cmdOK);
+            shownAfterOK = w && w->isVisible();
+            okEnabledAfterOK = w && w->cmdOK->isEnabled();
+            addressAfterOK = G.DeviceAddress;
+            portAfterOK = G.CommPortNumber;
+            for (int i = 0; i < 30; ++i) QTest::qWait(10); // ticks fall due meanwhile
+            framesAtEnd = device.Frames().size();
+            held.reset();
+        });
     main->mnuCommsProperties->trigger(); // runs the dialog
 
     EXPECT_FALSE(frmProperties::IsLoaded());
@@ -518,11 +528,8 @@ TEST_F(TransferOrder, PropertiesOKDuringAGridUpdateAppliesFromTheNextTransfer) {
     EXPECT_FALSE(okEnabledAfterOK);
     EXPECT_EQ(addressAfterOK, 1);
     EXPECT_EQ(portAfterOK, portBefore);
-    const std::vector<QByteArray> first = device.Frames();
-    ASSERT_GT(framesAtOK, 0u);
-    ASSERT_LE(framesAtOK, first.size());
-    EXPECT_EQ(Attempts({first.begin() + ptrdiff_t(framesAtOK), first.end()}),
-              std::vector<QByteArray>{Request(1, 3, 201, 1)});
+    EXPECT_EQ(framesAtEnd, framesAtOK);
+    EXPECT_EQ(device.Frames().size(), framesAtOK);
     const std::vector<QByteArray> next = Attempts(second.Frames());
     ASSERT_GE(next.size(), 3u);
     EXPECT_EQ(std::vector<QByteArray>(next.begin(), next.begin() + 3),

@@ -5,31 +5,43 @@
 #include "mainwindow/WatchGrid.h"
 #include "ViewKeys.h"
 #include "WatchRows.h"
+#include "app/frmSelect.h"
 #include "comms/DriverLoad.h"
 #include "comms/modFile.h"
+#include "comms/modSendRecipe.h"
 #include "mainwindow/ExpertView.h"
 #include "mainwindow/MainWindowState.h"
 #include "mainwindow/frmMain.h"
+#include "rules/modBaseparam.h"
+#include "rules/modRecalculatedValues.h"
 #include "state/Drivers.h"
 #include "state/Globals.h"
 #include "support/CommsLine.h"
+#include "support/FakeProgress.h"
 #include "support/FixtureDriver.h"
 #include "support/KeyTexts.h"
 #include "support/RulesFixture.h"
+#include "support/SampleDriver.h"
+#include "support/SampleDriverStart.h"
 #include "widgets/CellGrid.h"
 #include "widgets/TabControl.h"
+#include "wizards/frmConfigureWizard.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -353,6 +365,221 @@ TEST_F(WatchGrid, ADoubleClickAddsParameterLeavesOnTheWatchTabOnly) {
     Watch(*item);
     doubleClick(tree->topLevelItem(0));
     EXPECT_EQ(grid->Rows(), 3);
+}
+
+// ---- On the sample driver ------------------------------------------------------------------------
+
+// The sample driver in English at the test device, which holds its defaults, on the expert
+// view's watch tab, the window active so that the focus follows clicks.
+class WatchGridOnSampleDriver : public CommsLine {
+protected:
+    WatchGridOnSampleDriver() {
+        EXPECT_TRUE(LoadSampleDriver(app.Path()));
+        SampleDriver::AnswerDefaults(device);
+        G.CommParity = QStringLiteral("None");
+        ApplyRangeRules();
+        ReCalculationValues();
+        main = frmMain::Instance();
+        main->show();
+        main->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(main));
+        main->mnuExpertView->trigger();
+        QTabBar* bar = main->SSTabExpertView->TabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
+        EXPECT_EQ(main->SSTabExpertView->Tab(), 1);
+    }
+    ~WatchGridOnSampleDriver() override {
+        if (frmConfigureWizard::IsLoaded()) frmConfigureWizard::Instance()->close();
+        frmMain::Release();
+        frmSelect::Release();
+        QCoreApplication::processEvents();
+    }
+    static clsRecipe& Item(const QString& id) {
+        for (clsRecipe& item : *Drivers().CurrentRecipe)
+            if (item.BaseParameterID == id) return item;
+        throw std::runtime_error("no parameter " + id.toStdString());
+    }
+    static QString T(const char* key) { return G.LanguageTexts.Item(QLatin1String(key)); }
+    // Waits, as long as a busy machine needs, until done() holds.
+    static bool Eventually(const std::function<bool()>& done) {
+        for (int i = 0; i < 6000 && !done(); ++i) QTest::qWait(10);
+        return done();
+    }
+    // The wizard page, and a double-click on the wizard of that name in its list.
+    void OpenWizardFromItsPage(const QString& name) {
+        main->mnuConWizard->trigger();
+        QListWidget* list = main->lstWizards;
+        const QList<QListWidgetItem*> found = list->findItems(name, Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1);
+        const QPoint at = list->viewport()->mapTo(main, list->visualItemRect(found[0]).center());
+        QTest::mouseDClick(main->windowHandle(), Qt::LeftButton, {}, at);
+    }
+
+    frmMain* main = nullptr;
+    QTimer poll;
+};
+
+// The configuration wizard opened while the watch grid updates the setpoint it shows, with Auto
+// Update running at its short period, or with an Update waiting on the device when the wizard is
+// double-clicked (it opens once the update has ended). A new setpoint typed in the wizard stays
+// while the wizard is open, however many ticks fall due, and afterwards: no read reaches the
+// device meanwhile, the recipe send writes the typed value, and the watch goes on once the user
+// is back on it.
+TEST_F(WatchGridOnSampleDriver, WhatAWizardSetsIsNeverOverwrittenByTheWatch) {
+    struct Case {
+        const char* Name;
+        bool AutoUpdate; // else one Update, the wizard double-clicked in its wait
+    };
+    const Case cases[] = {{"AutoUpdate", true}, {"UpdateWaiting", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        main->mnuClear_Click();
+        device.SetRegister(10, 250);
+        AddWatchRow(main->flxDeviceStatus, Item("Setpoint1"));
+        device.ClearFrames();
+
+        // The user's work in the wizard, once it shows: the setpoints screen, 300 typed into
+        // Setpoint 1 and applied, then a while with the wizard open before Esc closes it.
+        bool typed = false, closed = false;
+        size_t framesWhileOpen = 0;
+        int valueWhileOpen = 0;
+        poll.disconnect();
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (!frmConfigureWizard::IsLoaded() || !frmConfigureWizard::Instance()->isVisible()) return;
+            poll.stop();
+            frmConfigureWizard* w = frmConfigureWizard::Instance();
+            w->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+            for (int i = 0; i < 3; ++i) QTest::mouseClick(w->cmdNext, Qt::LeftButton);
+            ASSERT_EQ(w->LabelId[1]->text(), "Setpoint1");
+            QLineEdit* box = w->Text[1];
+            QTest::mouseClick(box, Qt::LeftButton);
+            box->selectAll();
+            QTest::keyClicks(box, QStringLiteral("300"));
+            QTest::keyClick(box, Qt::Key_Return);
+            typed = Item("Setpoint1").Value == 300;
+            const size_t before = device.Frames().size();
+            QTest::qWait(2500); // ticks fall due meanwhile
+            framesWhileOpen = device.Frames().size() - before;
+            valueWhileOpen = int(Item("Setpoint1").Value);
+            QTest::keyClick(box, Qt::Key_Escape);
+            closed = true;
+        });
+        poll.start(10);
+
+        if (c.AutoUpdate) {
+            QTest::mouseClick(main->cmdAutoUpdate, Qt::LeftButton);
+            main->cboTimePeriod->setCurrentIndex(1);
+            QTest::mouseClick(main->cmdAutoUpdate, Qt::LeftButton);
+            ASSERT_EQ(main->tmrUpdate->interval(), 100);
+            ASSERT_TRUE(Eventually([] { return Item("Setpoint1").Value == 250; }));
+            OpenWizardFromItsPage("Input and Control");
+        } else {
+            auto silentOnce = TestDevice::Fault::Of(TestDevice::FaultKind::Silence);
+            silentOnce.Times = 1;
+            device.SetFault(10, silentOnce);
+            QTimer wait;
+            QObject::connect(&wait, &QTimer::timeout, [&] {
+                if (device.Frames().size() < 2) return;
+                wait.stop();
+                OpenWizardFromItsPage("Input and Control");
+            });
+            wait.start(5);
+            QTest::mouseClick(main->cmdUpdate, Qt::LeftButton);
+            EXPECT_FALSE(wait.isActive());
+            EXPECT_EQ(Item("Setpoint1").Value, 250); // the update's own read, before the wizard
+        }
+        ASSERT_TRUE(Eventually([&] { return closed && !frmConfigureWizard::IsLoaded(); }));
+        EXPECT_TRUE(typed);
+        EXPECT_EQ(framesWhileOpen, 0u);
+        EXPECT_EQ(valueWhileOpen, 300);
+        EXPECT_EQ(Item("Setpoint1").Value, 300);
+        EXPECT_EQ(Item("Setpoint1").ScreenText, "300");
+        EXPECT_TRUE(G.RecipeModified);
+        // Nothing read the setpoint after the user typed it.
+        const std::vector<QByteArray> frames = device.Frames();
+        const auto readOfSetpoint = std::find(frames.begin(), frames.end(), Request(1, 3, 10, 1));
+        if (c.AutoUpdate) {
+            ASSERT_NE(readOfSetpoint, frames.end());
+            EXPECT_EQ(std::count(frames.begin(), frames.end(), Request(1, 3, 10, 1)),
+                      std::count(frames.begin(), frames.end(), Request(1, 8, 0, 0)));
+        } else {
+            EXPECT_EQ(frames, std::vector<QByteArray>(
+                                  {Request(1, 8, 0, 0), Request(1, 3, 10, 1), Request(1, 3, 10, 1)}));
+        }
+        // Still on the wizard page: the ticks pass over; the recipe send writes the typed value.
+        device.ClearFrames();
+        auto progress = std::make_unique<FakeProgress>();
+        SendDeviceRecipe(progress.get());
+        const std::vector<QByteArray> sent = device.Frames();
+        EXPECT_EQ(std::count(sent.begin(), sent.end(), Request(1, 6, 10, 300)), 1);
+        EXPECT_EQ(std::count(sent.begin(), sent.end(), Request(1, 3, 10, 1)), 0);
+        EXPECT_EQ(device.Register(10), 300);
+        EXPECT_EQ(Item("Setpoint1").Value, 300);
+
+        // Back on the watch, Auto Update reads again and shows the device's value.
+        main->mnuExpertView->trigger();
+        ASSERT_EQ(main->SSTabExpertView->Tab(), 1);
+        if (c.AutoUpdate) {
+            device.ClearFrames();
+            device.SetRegister(10, 275);
+            EXPECT_TRUE(
+                Eventually([this] { return main->flxDeviceStatus->TextMatrix(2, 2).startsWith("275"); }));
+            QTest::mouseClick(main->cmdAutoUpdate, Qt::LeftButton); // stops it
+            ASSERT_EQ(main->AutoUpdateState, frmMain::AutoUpdate::Off);
+            EXPECT_EQ(Item("Setpoint1").Value, 275);
+        }
+    }
+}
+
+// The parameter tab clicked while an update waits on the device (one Update, or Auto Update at
+// its short period): the parameter grid comes back empty with the columns and headers it has
+// after a tab change at any other time.
+TEST_F(WatchGridOnSampleDriver, ATabChangeDuringAnUpdateKeepsTheParameterColumns) {
+    QTabBar* bar = main->SSTabExpertView->TabBar();
+    CellGrid* grid = main->MSFlexExpertData;
+    const auto columns = [grid] {
+        QStringList shown;
+        for (int c = 0; c < grid->Cols(); ++c)
+            shown << QStringLiteral("%1:%2").arg(grid->TextMatrix(0, c)).arg(grid->ColWidth(c));
+        return shown;
+    };
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(0).center());
+    const QStringList usual = columns();
+    ASSERT_GT(grid->ColWidth(2), 100);
+    for (const bool autoUpdate : {false, true}) {
+        SCOPED_TRACE(autoUpdate ? "AutoUpdate" : "Update");
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
+        AddWatchRow(main->flxDeviceStatus, Item("Setpoint1"));
+        auto silentOnce = TestDevice::Fault::Of(TestDevice::FaultKind::Silence);
+        silentOnce.Times = 1;
+        device.SetFault(10, silentOnce);
+        device.ClearFrames();
+        QTimer wait;
+        QObject::connect(&wait, &QTimer::timeout, [&] {
+            if (device.Frames().size() < 2) return;
+            wait.stop();
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(0).center());
+        });
+        wait.start(5);
+        if (autoUpdate) {
+            QTest::mouseClick(main->cmdAutoUpdate, Qt::LeftButton);
+            main->cboTimePeriod->setCurrentIndex(1);
+            QTest::mouseClick(main->cmdAutoUpdate, Qt::LeftButton);
+            ASSERT_TRUE(Eventually([&] { return !wait.isActive() && !main->DeviceBusy; }));
+        } else {
+            QTest::mouseClick(main->cmdUpdate, Qt::LeftButton);
+        }
+        ASSERT_FALSE(wait.isActive());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(main->SSTabExpertView->Tab(), 0);
+        EXPECT_FALSE(main->tmrUpdate->isActive());
+        EXPECT_EQ(columns(), usual);
+        EXPECT_EQ(grid->Rows(), 1);
+        EXPECT_EQ(device.Frames(),
+                  std::vector<QByteArray>({Request(1, 8, 0, 0), Request(1, 3, 10, 1), Request(1, 3, 10, 1)}));
+        if (autoUpdate) QTest::mouseClick(main->cmdAutoUpdate, Qt::LeftButton); // off again
+    }
 }
 
 } // namespace
