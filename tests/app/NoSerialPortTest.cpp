@@ -19,6 +19,7 @@
 #include "support/RulesFixture.h"
 #include "support/TestDeadline.h"
 #include "widgets/CellGrid.h"
+#include "widgets/TabControl.h"
 #include "wizards/frmCalibrationWizard.h"
 #include "wizards/frmOperatorDisplay.h"
 
@@ -81,6 +82,9 @@ public:
     frmMain* WatchSetpoint() {
         const clsRecipe& item = d.Parameter("Setpoint", 0);
         frmMain* main = frmMain::Instance();
+        // On the watch tab, where Auto Update's ticks read.
+        main->SSTabMain->SetTab(frmMain::PageExpert);
+        main->SSTabExpertView->SetTab(1);
         main->mnuClear_Click();
         CellGrid* grid = main->flxDeviceStatus;
         grid->SetRows(3);

@@ -430,13 +430,14 @@ TEST_P(KeptOpeningThenFileNew, GoesWithTheMainWindow) {
     Watch(setpoint);
     Watch(hysteresis);
     AutoUpdateContinuous();
-    (main->*GetParam().Page)->trigger();
-    QCoreApplication::processEvents();
     ModalWatcher windows;
     size_t framesAtPress = 0;
     QString statusWhileKept;
+    // The user leaves the watch for the page that offers the command while an update waits.
     InAnUpdateAfter(Request(1, 3, 200, 1), [&] {
         framesAtPress = device.Frames().size();
+        (main->*GetParam().Page)->trigger();
+        QCoreApplication::processEvents();
         GetParam().Press(main);
         statusWhileKept = StatusBarText();
         main->mnuNew->trigger();
