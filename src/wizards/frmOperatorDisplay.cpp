@@ -167,6 +167,7 @@ void frmOperatorDisplay::CmdMove_Click() {
             if (lstRight->count() >= SlotCount()) {
                 lblMessage->setText(Caption("OPD4"));
                 lblMessage->show();
+                m_refusalShown = false;
                 return;
             }
             int first = -1;
@@ -185,7 +186,8 @@ void frmOperatorDisplay::cmdBack_Click() {
     ErrorTrap(QStringLiteral("ErrcmdBackClickHandler"), [this] {
         while (true) {
             if (lstRight->count() == 0) return;
-            if (lstRight->count() < SlotCount()) lblMessage->clear();
+            // The slot limit's message goes once there is room; a refused send's stays.
+            if (lstRight->count() < SlotCount() && !m_refusalShown) lblMessage->clear();
             int first = -1;
             for (int i = 0; i < lstRight->count() && first < 0; ++i)
                 if (lstRight->item(i)->isSelected()) first = i;
@@ -200,10 +202,15 @@ void frmOperatorDisplay::cmdBack_Click() {
 
 void frmOperatorDisplay::cmdSend_Click() {
     if (m_sending || Closed()) return;
-    if (!DeviceFree()) { // the device is held, or a command waits for it: the send follows it
-        RunWhenDeviceFree(this, [this] { cmdSend_Click(); });
+    // A press while the device is in use sends nothing, then or later: the choice may have
+    // changed by the time the device is free. The choice stays ready for a press then.
+    if (!DeviceFree()) {
+        lblMessage->setText(Caption("BUSY3"));
+        lblMessage->show();
+        m_refusalShown = true;
         return;
     }
+    if (std::exchange(m_refusalShown, false)) lblMessage->clear();
     DeviceTransfer transfer;
     m_sending = true;
     cmdSend->setEnabled(false);

@@ -8,7 +8,9 @@
 // Send works from a copy of the choice taken when it starts and is disabled while it runs (Add
 // and Remove meanwhile change the next send); a send whose window closed finishes from its copy
 // without the final box. It stops on a failure of its own exchanges, and a slot write without a
-// good reply gets a red log line and counts toward the failure text shown at the end.
+// good reply gets a red log line and counts toward the failure text shown at the end. Send
+// pressed while another transfer holds the device sends nothing, then or later, and the message
+// line says so until the next press.
 
 #include "widgets/FormInstance.h"
 #include "wizards/WizardDialog.h"
@@ -70,4 +72,5 @@ private:
     int SlotCount() const;
 
     bool m_sending = false;
+    bool m_refusalShown = false; // lblMessage says that a press sent nothing
 };
