@@ -8,6 +8,7 @@
 #include "state/Globals.h"
 #include "support/CommsLine.h"
 #include "support/KeyTexts.h"
+#include "support/LanguageTable.h"
 #include "widgets/DeviceQueue.h"
 
 #include <QCheckBox>
@@ -192,11 +193,22 @@ TEST_F(TestConnection, TestIsOffWhileARunIsUnderWay) {
     EXPECT_TRUE(dialog->cmdOperate->isEnabled());
 }
 
+// The dialog with the program's English texts.
+class TestConnectionInEnglish : public TestConnection {
+protected:
+    TestConnectionInEnglish() {
+        frmTestConnection::Unload();
+        G.LanguageTexts.Clear();
+        UseLanguage(QStringLiteral("English"));
+        dialog = frmTestConnection::Instance();
+        dialog->show();
+    }
+};
+
 // Test pressed while another transfer holds the device, then the data box changed, then the
 // device freed: nothing goes out, then or later (a kept press would send the changed message), and
 // the dialog's log says so. A press once the device is free sends the message the boxes show then.
-TEST_F(TestConnection, APressWhileTheDeviceIsInUseSendsNothing) {
-    AddTableTexts({"BUSY3"});
+TEST_F(TestConnectionInEnglish, APressWhileTheDeviceIsInUseSendsNothing) {
     device.SetRegister(0x64, 0);
     SendMode();
     Type(1, "6");
@@ -207,16 +219,18 @@ TEST_F(TestConnection, APressWhileTheDeviceIsInUseSendsNothing) {
 
     std::optional<DeviceTransfer> transfer(std::in_place);
     Test();
-    EXPECT_EQ(dialog->LogText(), "Device in use: nothing sent.\r\n");
-    EXPECT_EQ(dialog->rtbTestLog->toPlainText(), "Device in use: nothing sent.\n");
+    const QString busy = G.LanguageTexts.Item(QStringLiteral("BUSY3"));
+    EXPECT_EQ(dialog->LogText(), busy + "\r\n");
+    EXPECT_EQ(dialog->rtbTestLog->toPlainText(), busy + "\n");
     EXPECT_TRUE(dialog->cmdOperate->isEnabled());
+
     Type(5, "07");
     transfer.reset();
     EXPECT_TRUE(DeviceFree()); // nothing kept for later
     QTest::qWait(200);
     EXPECT_TRUE(device.Frames().empty());
     EXPECT_EQ(device.Register(0x64), 0);
-    EXPECT_EQ(dialog->LogText(), "Device in use: nothing sent.\r\n");
+    EXPECT_EQ(dialog->LogText(), busy + "\r\n");
     EXPECT_TRUE(DiagnosticsLog()->toPlainText().trimmed().isEmpty());
 
     Test();

@@ -295,8 +295,7 @@ private:
 // A press once the device is free writes the choice shown then.
 TEST_F(OperatorDisplayOnSampleDriver, APressWhileTheDeviceIsInUseSendsNothing) {
     bool ran = false;
-    QTimer::singleShot(0, [&] {
-        Wizard* w = Wizard::Instance();
+    const auto user = [&](Wizard* w) {
         ASSERT_EQ(Entries(w->lstRight), QStringList({"Process Value", "Working Setpoint"}));
         Move(w->LstLeft, "Setpoint 1", w->CmdMove);
         ASSERT_EQ(w->RightBaseParameter, QStringList({"Process_Value", "Working_Setpoint", "Setpoint1"}));
@@ -306,6 +305,7 @@ TEST_F(OperatorDisplayOnSampleDriver, APressWhileTheDeviceIsInUseSendsNothing) {
         EXPECT_TRUE(w->lblMessage->isVisible());
         EXPECT_EQ(w->lblMessage->text(), T("BUSY3"));
         EXPECT_TRUE(w->cmdSend->isEnabled());
+
         Move(w->lstRight, "Setpoint 1", w->cmdBack);
         EXPECT_EQ(w->RightBaseParameter, QStringList({"Process_Value", "Working_Setpoint"}));
         transfer.reset();
@@ -320,7 +320,11 @@ TEST_F(OperatorDisplayOnSampleDriver, APressWhileTheDeviceIsInUseSendsNothing) {
         QTest::mouseClick(w->cmdSend, Qt::LeftButton);
         EXPECT_EQ(w->lblMessage->text(), "");
         ran = true;
-        QTest::mouseClick(w->cmdOK, Qt::LeftButton);
+    };
+    QTimer::singleShot(0, [&] {
+        Wizard* w = Wizard::Instance();
+        user(w);
+        if (w->isVisible()) QTest::mouseClick(w->cmdOK, Qt::LeftButton);
     });
     Wizard::OpenWizard();
 

@@ -89,19 +89,21 @@ TEST_F(SampleDriverCalibration, APressWhileTheDeviceIsInUseCalibratesNothing) {
     device.ScriptCalibration(301, 302, {2}); // passed at the first poll
     const QString busy = G.LanguageTexts.Item(QStringLiteral("BUSY3"));
     bool ran = false;
-    QTimer::singleShot(0, [&] {
-        Wizard* w = Wizard::Instance();
+    const auto user = [&](Wizard* w) {
         w->tmrCalibration->setInterval(20);
+        const QString zero = w->lstCalibration->item(1)->text();
+        const QString span = w->lstCalibration->item(2)->text();
         w->lstCalibration->setCurrentRow(1);
-        ASSERT_EQ(w->lblDescText->text(), "Zero");
+        EXPECT_EQ(w->lblDescText->text(), zero);
         std::optional<DeviceTransfer> transfer(std::in_place);
         QTest::mouseClick(w->cmdCalibrate, Qt::LeftButton);
         EXPECT_TRUE(w->lblCalibrationStatus->isVisible());
         EXPECT_EQ(w->lblCalibrationStatus->text(), busy);
+
         EXPECT_TRUE(w->cmdCalibrate->isEnabled());
         EXPECT_FALSE(w->RunInProgress());
         QTest::mouseClick(w->cmdNext, Qt::LeftButton);
-        EXPECT_EQ(w->lblDescText->text(), "Span");
+        EXPECT_EQ(w->lblDescText->text(), span);
         transfer.reset();
         EXPECT_TRUE(DeviceFree()); // nothing kept for later
         QTest::qWait(200);
@@ -112,13 +114,17 @@ TEST_F(SampleDriverCalibration, APressWhileTheDeviceIsInUseCalibratesNothing) {
         EXPECT_FALSE(DiagnosticsLog()->toPlainText().contains(QStringLiteral("STARTED")));
 
         QTest::mouseClick(w->cmdPrevious, Qt::LeftButton);
-        EXPECT_EQ(w->lblDescText->text(), "Zero");
+        EXPECT_EQ(w->lblDescText->text(), zero);
         QTest::mouseClick(w->cmdCalibrate, Qt::LeftButton);
         const QDeadlineTimer deadline = TestDeadline::Deadline();
         while (w->RunInProgress() && !deadline.hasExpired()) QTest::qWait(20);
         EXPECT_EQ(w->lblCalibrationStatus->text(), G.LanguageTexts.Item(QStringLiteral("CW8")));
         ran = true;
-        QTest::keyClick(w, Qt::Key_Escape);
+    };
+    QTimer::singleShot(0, [&] {
+        Wizard* w = Wizard::Instance();
+        user(w);
+        if (w->isVisible()) QTest::keyClick(w, Qt::Key_Escape);
     });
     Wizard::OpenWizard();
 
