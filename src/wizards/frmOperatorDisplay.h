@@ -10,7 +10,8 @@
 // without the final box. It stops on a failure of its own exchanges, and a slot write without a
 // good reply gets a red log line and counts toward the failure text shown at the end. Send
 // pressed while another transfer holds the device sends nothing, then or later, and the message
-// line says so until the next press.
+// line says so until the next press. The properties button is off during a send; pressed while
+// another transfer holds the device, it opens the dialog once that transfer has ended.
 
 #include "widgets/FormInstance.h"
 #include "wizards/WizardDialog.h"
@@ -71,6 +72,13 @@ private:
     void cmdCommSettings_Click();
     int SlotCount() const;
 
+    // What the message line lblMessage says.
+    enum class Note { None, SlotLimit, Refused, Waiting };
+    void ShowNote(Note note, const QString& text);
+    // Clears the message line when it says that.
+    void ClearNote(Note note);
+
     bool m_sending = false;
-    bool m_refusalShown = false; // lblMessage says that a press sent nothing
+    Note m_note = Note::None;
+    bool m_propertiesWaiting = false; // the properties dialog opens once the device is free
 };

@@ -1,6 +1,7 @@
 // The operator-display wizard against the test device: the preselection, Add and Remove within
-// the slot limit, and Send's frames, log and end; on the sample driver, Send pressed while another
-// transfer holds the device (nothing sent, then or later).
+// the slot limit, Send's frames, log and end, the properties dialog never opened inside a
+// transfer; on the sample driver, Send pressed while another transfer holds the device (nothing
+// sent, then or later).
 #include "app/frmSelect.h"
 #include "comms/DeviceTransfer.h"
 #include "comms/modFile.h"
@@ -15,6 +16,7 @@
 #include "support/OnceReady.h"
 #include "support/SampleDriver.h"
 #include "support/SampleDriverStart.h"
+#include "support/TestDeadline.h"
 #include "widgets/DeviceQueue.h"
 #include "wizards/frmOperatorDisplay.h"
 
@@ -229,6 +231,50 @@ TEST_F(OperatorDisplay, ClosingDuringASendFinishesFromItsCopyWithoutTheBox) {
               std::vector<QByteArray>({Echo(), Write(500, 600), Write(501, 602), Write(502, 0)}));
     EXPECT_TRUE(Log().contains(" Operator Display Parameter send Operation ENDED  "));
     EXPECT_TRUE(responder.MsgBoxPrompts().isEmpty());
+}
+
+// The properties button is off while a send runs (a dialog opened inside the send's waits could
+// not apply its OK before it had closed); pressed while another transfer holds the device, it
+// opens the dialog once that transfer has ended, once however often it was pressed, and the
+// message line says that it waits meanwhile.
+TEST_F(OperatorDisplay, ThePropertiesDialogNeverOpensInsideATransfer) {
+    Load();
+    AddKeyTexts({"BUSY2"});
+    int opened = 0;
+    bool freeWhenOpened = true;
+    const Wizard::PropertiesOpener kept = Wizard::SetPropertiesOpener([&] {
+        ++opened;
+        freeWhenOpened = freeWhenOpened && !TransferRunning();
+    });
+    device.SetFault(6, 500, TestDevice::Fault::Late(400));
+    Run([&](Wizard& w) {
+        bool offDuringSend = false;
+        OnceReady(
+            &w, [&] { return device.Frames().size() >= 2; },
+            [&] {
+                offDuringSend = !w.cmdCommSettings->isEnabled();
+                QTest::mouseClick(w.cmdCommSettings, Qt::LeftButton);
+            });
+        QTest::mouseClick(w.cmdSend, Qt::LeftButton);
+        EXPECT_TRUE(offDuringSend);
+        EXPECT_EQ(opened, 0);
+        EXPECT_TRUE(w.cmdCommSettings->isEnabled());
+
+        std::optional<DeviceTransfer> transfer(std::in_place);
+        QTest::mouseClick(w.cmdCommSettings, Qt::LeftButton);
+        QTest::mouseClick(w.cmdCommSettings, Qt::LeftButton);
+        EXPECT_EQ(opened, 0);
+        EXPECT_TRUE(w.lblMessage->isVisible());
+        EXPECT_EQ(w.lblMessage->text(), "[BUSY2]");
+        transfer.reset();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return opened > 0 && DeviceFree(); }, TestDeadline::MsLeft()));
+        EXPECT_EQ(opened, 1);
+        EXPECT_TRUE(freeWhenOpened);
+        EXPECT_EQ(w.lblMessage->text(), "");
+    });
+    Wizard::SetPropertiesOpener(kept);
+    EXPECT_EQ(device.Frames(),
+              std::vector<QByteArray>({Echo(), Write(500, 600), Write(501, 602), Write(502, 0)}));
 }
 
 TEST_F(OperatorDisplay, WithoutSlotRowsAddRefusesAndSendWritesNothing) {
