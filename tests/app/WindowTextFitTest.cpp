@@ -579,10 +579,11 @@ std::vector<Window> AllWindows() {
                                       }},
                                      {"cmdCalibrate"},
                                      {"cmdNext", [] { return QStringList{T("COMM13")}; }}}),
-        Plain<frmOperatorDisplay>("frmOperatorDisplay", {{"lblMessage",
-                                                          [] {
-                                                              return QStringList{T("OPD4"), T("BUSY3")};
-                                                          }}}),
+        Plain<frmOperatorDisplay>("frmOperatorDisplay",
+                                  {{"lblMessage",
+                                    [] {
+                                        return QStringList{T("OPD4"), T("BUSY3"), T("BUSY2")};
+                                    }}}),
     };
 }
 
