@@ -141,8 +141,10 @@ void frmTestConnection::SetLog(const QString& text) {
 
 void frmTestConnection::cmdOperate_Click() {
     if (m_running) return;
-    if (!DeviceFree()) { // the device is held, or a command waits for it: the test follows it
-        RunWhenDeviceFree(this, [this] { cmdOperate_Click(); });
+    // A press while the device is in use sends nothing, then or later: the message may have
+    // changed by the time the device is free. The boxes stay ready for a press then.
+    if (!DeviceFree()) {
+        SetLog(Caption("BUSY3") + kCrLf);
         return;
     }
     DeviceTransfer transfer;

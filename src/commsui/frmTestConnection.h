@@ -8,7 +8,8 @@
 //
 // Boxes: A, AH, AL, DH and DL are hexadecimal, F decimal; a box that does not read so stops the
 // run before anything is sent, naming the box in the log. Register addresses 8000..FFFF hex go
-// out as typed. Test is off while a run is under way.
+// out as typed. Test is off while a run is under way. Test pressed while another transfer holds
+// the device sends nothing, then or later, and the log says so.
 
 #include "widgets/FormInstance.h"
 #include "widgets/WindowKit.h"

@@ -285,7 +285,16 @@ void frmCalibrationWizard::SetStatus(const QString& text) {
 
 void frmCalibrationWizard::EndRun() {
     m_running = false;
-    if (!Closed()) cmdCalibrate->setEnabled(true);
+    if (Closed()) return;
+    cmdCalibrate->setEnabled(true);
+    // A run starts only on a calibration screen, where Next and Previous are on.
+    EnableNavigation(true);
+}
+
+void frmCalibrationWizard::EnableNavigation(bool on) {
+    cmdNext->setEnabled(on);
+    cmdPrevious->setEnabled(on);
+    lstCalibration->setEnabled(on);
 }
 
 void frmCalibrationWizard::FailRun(const QString& step, ModbusStatus status) {
@@ -299,13 +308,19 @@ void frmCalibrationWizard::FailRun(const QString& step, ModbusStatus status) {
 
 void frmCalibrationWizard::cmdCalibrate_Click() {
     if (m_running || Closed()) return;
-    if (!DeviceFree()) { // the device is held, or a command waits for it: the calibration follows it
-        RunWhenDeviceFree(this, [this] { cmdCalibrate_Click(); });
+    // A press while the device is in use calibrates nothing, then or later: the screen may have
+    // changed by the time the device is free. The screen stays ready for a press then.
+    if (!DeviceFree()) {
+        SetStatus(Caption("BUSY3"));
+        lblCalibrationStatus->show();
         return;
     }
     DeviceTransfer transfer;
     m_running = true;
     cmdCalibrate->setEnabled(false);
+    // The screen stays the run's until it ends, so that what the status line says is about the
+    // step shown.
+    EnableNavigation(false);
     bool polling = false;
     ErrorTrap(QStringLiteral("ErrcmdCalibrateClickHandler"), [&] {
         const QString id = PresentCalibrationID;

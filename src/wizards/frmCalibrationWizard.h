@@ -7,10 +7,12 @@
 // reports pass or fail or 61 polls go by. A range or unlock write that the device does not
 // confirm ends the run as failed, without polling. Every step is logged in the diagnostics log.
 //
-// One exchange at a time: Calibrate stays disabled until a run ends, and a tick that falls due
-// while a poll still waits is skipped. A window closed while one of its handlers waits (Cancel
-// Yes, Esc, the close box, Next on the last page) is hidden at once and released only after
-// that handler returns; nothing is shown on it afterwards.
+// One exchange at a time: Calibrate stays disabled until a run ends (and Next, Previous and the
+// step list with it, so that the status line speaks of the step shown), and a tick that falls due
+// while a poll still waits is skipped. Calibrate pressed while another transfer holds the device
+// runs nothing, then or later, and the status line says so. A window closed while one of its
+// handlers waits (Cancel Yes, Esc, the close box, Next on the last page) is hidden at once and
+// released only after that handler returns; nothing is shown on it afterwards.
 //
 // Opening: OpenWizard() loads the window (which loads the calibration rows into
 // CALB_ParametersRows), runs it modally and releases it and the rows when it closes.
@@ -78,6 +80,8 @@ private:
     void cmdCancel_Click();
     void cmdHelp_Click();
     void EndRun();
+    // Next, Previous and the step list.
+    void EnableNavigation(bool on);
     // Ends a run whose write (step, e.g. "the range write") did not get a good reply: a red log
     // line with the reason, the status label "Calibration Failed" and the red "CW5" line.
     void FailRun(const QString& step, ModbusStatus status);

@@ -165,8 +165,7 @@ void frmOperatorDisplay::CmdMove_Click() {
         while (true) {
             if (LstLeft->count() == 0) return;
             if (lstRight->count() >= SlotCount()) {
-                lblMessage->setText(Caption("OPD4"));
-                lblMessage->show();
+                ShowNote(Note::SlotLimit, Caption("OPD4"));
                 return;
             }
             int first = -1;
@@ -185,7 +184,8 @@ void frmOperatorDisplay::cmdBack_Click() {
     ErrorTrap(QStringLiteral("ErrcmdBackClickHandler"), [this] {
         while (true) {
             if (lstRight->count() == 0) return;
-            if (lstRight->count() < SlotCount()) lblMessage->clear();
+            // The slot limit's message goes once there is room; a refused send's stays.
+            if (lstRight->count() < SlotCount()) ClearNote(Note::SlotLimit);
             int first = -1;
             for (int i = 0; i < lstRight->count() && first < 0; ++i)
                 if (lstRight->item(i)->isSelected()) first = i;
@@ -200,13 +200,19 @@ void frmOperatorDisplay::cmdBack_Click() {
 
 void frmOperatorDisplay::cmdSend_Click() {
     if (m_sending || Closed()) return;
-    if (!DeviceFree()) { // the device is held, or a command waits for it: the send follows it
-        RunWhenDeviceFree(this, [this] { cmdSend_Click(); });
+    // A press while the device is in use sends nothing, then or later: the choice may have
+    // changed by the time the device is free. The choice stays ready for a press then.
+    if (!DeviceFree()) {
+        ShowNote(Note::Refused, Caption("BUSY3"));
         return;
     }
+    ClearNote(Note::Refused);
     DeviceTransfer transfer;
     m_sending = true;
+    // The properties dialog is not opened inside the send's waits, where its OK could never
+    // apply before the send has ended.
     cmdSend->setEnabled(false);
+    cmdCommSettings->setEnabled(false);
     // The send's own copies: the choice as it stands now and the slots' registers.
     const QStringList chosen = RightBaseParameter;
     std::vector<int32_t> registers;
@@ -217,7 +223,9 @@ void frmOperatorDisplay::cmdSend_Click() {
         frmOperatorDisplay* w;
         ~Done() {
             w->m_sending = false;
-            if (!w->Closed()) w->cmdSend->setEnabled(true);
+            if (w->Closed()) return;
+            w->cmdSend->setEnabled(true);
+            w->cmdCommSettings->setEnabled(true);
         }
     } done{this};
 
@@ -284,8 +292,31 @@ void frmOperatorDisplay::cmdHelp_Click() {
     ErrorTrap(QStringLiteral("ErrcmdHelpClickHandler"), [] { OpenHelpTopic(kHelpTopic); });
 }
 
+void frmOperatorDisplay::ShowNote(Note note, const QString& text) {
+    lblMessage->setText(text);
+    lblMessage->show();
+    m_note = note;
+}
+
+void frmOperatorDisplay::ClearNote(Note note) {
+    if (m_note != note) return;
+    lblMessage->clear();
+    m_note = Note::None;
+}
+
 void frmOperatorDisplay::cmdCommSettings_Click() {
-    ErrorTrap(QStringLiteral("ErrcmdCommSettingsClickHandler"), [] {
-        if (Properties()) Properties()();
-    });
+    if (m_propertiesWaiting || Closed()) return;
+    // While another transfer holds the device the dialog opens once it has ended (inside that
+    // transfer's waits its OK could not apply until the dialog had closed); the message line says
+    // so meanwhile. The wait goes with the window.
+    const auto open = [this] {
+        m_propertiesWaiting = false;
+        ClearNote(Note::Waiting);
+        ErrorTrap(QStringLiteral("ErrcmdCommSettingsClickHandler"), [] {
+            if (Properties()) Properties()();
+        });
+    };
+    if (RunWhenDeviceFree(this, open)) return;
+    m_propertiesWaiting = true;
+    ShowNote(Note::Waiting, Caption("BUSY2"));
 }

@@ -8,7 +8,10 @@
 // Send works from a copy of the choice taken when it starts and is disabled while it runs (Add
 // and Remove meanwhile change the next send); a send whose window closed finishes from its copy
 // without the final box. It stops on a failure of its own exchanges, and a slot write without a
-// good reply gets a red log line and counts toward the failure text shown at the end.
+// good reply gets a red log line and counts toward the failure text shown at the end. Send
+// pressed while another transfer holds the device sends nothing, then or later, and the message
+// line says so until the next press. The properties button is off during a send; pressed while
+// another transfer holds the device, it opens the dialog once that transfer has ended.
 
 #include "widgets/FormInstance.h"
 #include "wizards/WizardDialog.h"
@@ -69,5 +72,13 @@ private:
     void cmdCommSettings_Click();
     int SlotCount() const;
 
+    // What the message line lblMessage says.
+    enum class Note { None, SlotLimit, Refused, Waiting };
+    void ShowNote(Note note, const QString& text);
+    // Clears the message line when it says that.
+    void ClearNote(Note note);
+
     bool m_sending = false;
+    Note m_note = Note::None;
+    bool m_propertiesWaiting = false; // the properties dialog opens once the device is free
 };

@@ -574,12 +574,16 @@ std::vector<Window> AllWindows() {
                                                              T("CW8"),
                                                              T("CW9"),
                                                              T("CW10") + QStringLiteral(" : 10"),
-                                                             QStringLiteral("Calibration Failed")};
+                                                             QStringLiteral("Calibration Failed"),
+                                                             T("BUSY3")};
                                       }},
                                      {"cmdCalibrate"},
                                      {"cmdNext", [] { return QStringList{T("COMM13")}; }}}),
         Plain<frmOperatorDisplay>("frmOperatorDisplay",
-                                  {{"lblMessage", [] { return QStringList{T("OPD4")}; }}}),
+                                  {{"lblMessage",
+                                    [] {
+                                        return QStringList{T("OPD4"), T("BUSY3"), T("BUSY2")};
+                                    }}}),
     };
 }
 

@@ -1,11 +1,15 @@
 // The test-connection dialog against the simulated device: the pair of mode boxes, the loop-back
 // and test-message runs with their log texts, the diagnostics-log lines, the address in
-// hexadecimal, and boxes that do not read.
+// hexadecimal, boxes that do not read, and Test pressed while another transfer holds the device
+// (nothing sent, then or later).
+#include "comms/DeviceTransfer.h"
 #include "comms/modFile.h"
 #include "commsui/frmTestConnection.h"
 #include "state/Globals.h"
 #include "support/CommsLine.h"
 #include "support/KeyTexts.h"
+#include "support/LanguageTable.h"
+#include "widgets/DeviceQueue.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -16,6 +20,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -186,6 +191,55 @@ TEST_F(TestConnection, TestIsOffWhileARunIsUnderWay) {
     Test();
     EXPECT_TRUE(offDuringRun);
     EXPECT_TRUE(dialog->cmdOperate->isEnabled());
+}
+
+// The dialog with the program's English texts.
+class TestConnectionInEnglish : public TestConnection {
+protected:
+    TestConnectionInEnglish() {
+        frmTestConnection::Unload();
+        G.LanguageTexts.Clear();
+        UseLanguage(QStringLiteral("English"));
+        dialog = frmTestConnection::Instance();
+        dialog->show();
+    }
+};
+
+// Test pressed while another transfer holds the device, then the data box changed, then the
+// device freed: nothing goes out, then or later (a kept press would send the changed message), and
+// the dialog's log says so. A press once the device is free sends the message the boxes show then.
+TEST_F(TestConnectionInEnglish, APressWhileTheDeviceIsInUseSendsNothing) {
+    device.SetRegister(0x64, 0);
+    SendMode();
+    Type(1, "6");
+    Type(2, "00");
+    Type(3, "64");
+    Type(4, "00");
+    Type(5, "05");
+
+    std::optional<DeviceTransfer> transfer(std::in_place);
+    Test();
+    const QString busy = G.LanguageTexts.Item(QStringLiteral("BUSY3"));
+    EXPECT_EQ(dialog->LogText(), busy + "\r\n");
+    EXPECT_EQ(dialog->rtbTestLog->toPlainText(), busy + "\n");
+    EXPECT_TRUE(dialog->cmdOperate->isEnabled());
+
+    Type(5, "07");
+    transfer.reset();
+    EXPECT_TRUE(DeviceFree()); // nothing kept for later
+    QTest::qWait(200);
+    EXPECT_TRUE(device.Frames().empty());
+    EXPECT_EQ(device.Register(0x64), 0);
+    EXPECT_EQ(dialog->LogText(), busy + "\r\n");
+    EXPECT_TRUE(DiagnosticsLog()->toPlainText().trimmed().isEmpty());
+
+    Test();
+    EXPECT_EQ(device.Frames(), std::vector<QByteArray>{Request(1, 6, 0x64, 7)});
+    EXPECT_EQ(device.Register(0x64), 7);
+    const QString crc = QString::fromLatin1(Request(1, 6, 0x64, 7).right(2).toHex(',').toUpper());
+    EXPECT_EQ(dialog->LogText(), "Diagnostics Started\r\n\r\nSending Test String..\r\n1,6,00,64,00,07\r\n\r\n"
+                                 "Response Received \r\n01,06,00,64,00,07," +
+                                     crc + "\r\n");
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The calibration wizard against the test device: a run's frames and log, its end by pass, fail
-// or time-out, Cancel and closing at its checkpoints, and the screen rules.
+// or time-out, the screen held by a run, Cancel and closing at its checkpoints, and the screen
+// rules.
 #include "app/frmSelect.h"
 #include "comms/CommsState.h"
 #include "comms/modFile.h"
@@ -142,6 +143,42 @@ TEST_F(CalibrationWizard, AFullRunWritesTheRangeCountsDownUnlocksAndPollsToAPass
     EXPECT_FALSE(log.contains("A5,A5"));
     EXPECT_FALSE(log.contains("A5A5"));
     for (const QString& piece : Comm.SentFrameHex) EXPECT_NE(piece, "A5");
+}
+
+// Next, Previous and the step list are off from Calibrate to the run's end: clicks on them during
+// the settling time change nothing, and the run's outcome shows on the screen of its step.
+TEST_F(CalibrationWizard, TheScreenStaysTheRunsUntilItEnds) {
+    device.ScriptCalibration(301, 302, {1});
+    Run([&](Wizard& w) {
+        GoTo(w, 2); // CAL_ZERO: settling 2 s
+        bool offDuringRun = false;
+        int screenDuringRun = 0;
+        OnceReady(
+            &w, [&] { return device.Frames().size() >= 2; },
+            [&] {
+                offDuringRun =
+                    !w.cmdNext->isEnabled() && !w.cmdPrevious->isEnabled() && !w.lstCalibration->isEnabled();
+                QTest::mouseClick(w.cmdNext, Qt::LeftButton);
+                QTest::mouseClick(w.cmdPrevious, Qt::LeftButton);
+                QListWidget* list = w.lstCalibration;
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                                  list->visualItemRect(list->item(2)).center());
+                screenDuringRun = w.PresentScreen;
+            });
+        Calibrate(w);
+        EXPECT_TRUE(offDuringRun);
+        EXPECT_EQ(screenDuringRun, 2);
+        EXPECT_EQ(w.PresentScreen, 2);
+        EXPECT_EQ(w.PresentCalibrationID, "CAL_ZERO");
+        EXPECT_TRUE(w.lblCalibrationStatus->isVisible());
+        EXPECT_EQ(w.lblCalibrationStatus->text(), "[CW8]");
+        EXPECT_TRUE(w.cmdNext->isEnabled());
+        EXPECT_TRUE(w.cmdPrevious->isEnabled());
+        EXPECT_TRUE(w.lstCalibration->isEnabled());
+        QTest::mouseClick(w.cmdNext, Qt::LeftButton);
+        EXPECT_EQ(w.PresentScreen, 3);
+    });
+    EXPECT_EQ(Frames(), Join({{Echo(), Write(300, 1), Write(301, 0xA5A5)}, Reads(1)}));
 }
 
 TEST_F(CalibrationWizard, AnEightDigitUnlockCodeSendsItsLastFourDigits) {

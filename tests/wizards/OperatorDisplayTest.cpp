@@ -1,6 +1,9 @@
 // The operator-display wizard against the test device: the preselection, Add and Remove within
-// the slot limit, and Send's frames, log and end.
+// the slot limit, Send's frames, log and end, the properties dialog never opened inside a
+// transfer; on the sample driver, Send pressed while another transfer holds the device (nothing
+// sent, then or later).
 #include "app/frmSelect.h"
+#include "comms/DeviceTransfer.h"
 #include "comms/modFile.h"
 #include "comms/modStatusPanel.h"
 #include "model/DriverCollections.h"
@@ -11,6 +14,10 @@
 #include "support/FixtureDriver.h"
 #include "support/KeyTexts.h"
 #include "support/OnceReady.h"
+#include "support/SampleDriver.h"
+#include "support/SampleDriverStart.h"
+#include "support/TestDeadline.h"
+#include "widgets/DeviceQueue.h"
 #include "wizards/frmOperatorDisplay.h"
 
 #include <QComboBox>
@@ -22,6 +29,7 @@
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -225,6 +233,50 @@ TEST_F(OperatorDisplay, ClosingDuringASendFinishesFromItsCopyWithoutTheBox) {
     EXPECT_TRUE(responder.MsgBoxPrompts().isEmpty());
 }
 
+// The properties button is off while a send runs (a dialog opened inside the send's waits could
+// not apply its OK before it had closed); pressed while another transfer holds the device, it
+// opens the dialog once that transfer has ended, once however often it was pressed, and the
+// message line says that it waits meanwhile.
+TEST_F(OperatorDisplay, ThePropertiesDialogNeverOpensInsideATransfer) {
+    Load();
+    AddKeyTexts({"BUSY2"});
+    int opened = 0;
+    bool freeWhenOpened = true;
+    const Wizard::PropertiesOpener kept = Wizard::SetPropertiesOpener([&] {
+        ++opened;
+        freeWhenOpened = freeWhenOpened && !TransferRunning();
+    });
+    device.SetFault(6, 500, TestDevice::Fault::Late(400));
+    Run([&](Wizard& w) {
+        bool offDuringSend = false;
+        OnceReady(
+            &w, [&] { return device.Frames().size() >= 2; },
+            [&] {
+                offDuringSend = !w.cmdCommSettings->isEnabled();
+                QTest::mouseClick(w.cmdCommSettings, Qt::LeftButton);
+            });
+        QTest::mouseClick(w.cmdSend, Qt::LeftButton);
+        EXPECT_TRUE(offDuringSend);
+        EXPECT_EQ(opened, 0);
+        EXPECT_TRUE(w.cmdCommSettings->isEnabled());
+
+        std::optional<DeviceTransfer> transfer(std::in_place);
+        QTest::mouseClick(w.cmdCommSettings, Qt::LeftButton);
+        QTest::mouseClick(w.cmdCommSettings, Qt::LeftButton);
+        EXPECT_EQ(opened, 0);
+        EXPECT_TRUE(w.lblMessage->isVisible());
+        EXPECT_EQ(w.lblMessage->text(), "[BUSY2]");
+        transfer.reset();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return opened > 0 && DeviceFree(); }, TestDeadline::MsLeft()));
+        EXPECT_EQ(opened, 1);
+        EXPECT_TRUE(freeWhenOpened);
+        EXPECT_EQ(w.lblMessage->text(), "");
+    });
+    Wizard::SetPropertiesOpener(kept);
+    EXPECT_EQ(device.Frames(),
+              std::vector<QByteArray>({Echo(), Write(500, 600), Write(501, 602), Write(502, 0)}));
+}
+
 TEST_F(OperatorDisplay, WithoutSlotRowsAddRefusesAndSendWritesNothing) {
     Load("DELETE FROM \"Dev100_OPD_BaseParameter\";");
     Run([&](Wizard& w) {
@@ -246,6 +298,88 @@ TEST_F(OperatorDisplay, ATableThatDoesNotLoadShowsErrorInOp) {
     EXPECT_EQ(responder.MsgBoxPrompts(), QStringList({"Error In Op"}));
     ASSERT_EQ(RedLines().size(), 1u);
     EXPECT_TRUE(RedLines().front().Text.contains("Dev100_OPD_BaseParameter"));
+}
+
+// ---- On the sample driver ------------------------------------------------------------------------
+
+// The sample driver in English at the test device, which holds its defaults: the display lines
+// (registers 60 to 62) show the process value and the working setpoint, the third none.
+class OperatorDisplayOnSampleDriver : public CommsLine {
+protected:
+    OperatorDisplayOnSampleDriver() {
+        EXPECT_TRUE(LoadSampleDriver(app.Path()));
+        SampleDriver::AnswerDefaults(device);
+        m_help = SetHelpOpener([](const QString&, const QString&) {});
+    }
+    ~OperatorDisplayOnSampleDriver() override {
+        SetHelpOpener(m_help);
+        Wizard::Unload();
+        frmSelect::Unload();
+    }
+    static QStringList Entries(const QListWidget* list) {
+        QStringList e;
+        for (int i = 0; i < list->count(); ++i) e << list->item(i)->text();
+        return e;
+    }
+    // Selects the entry alone and presses the button, as a user moves it.
+    static void Move(QListWidget* from, const QString& entry, QPushButton* button) {
+        from->clearSelection();
+        const QList<QListWidgetItem*> found = from->findItems(entry, Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << entry.toStdString();
+        found.front()->setSelected(true);
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    static QString T(const char* key) { return G.LanguageTexts.Item(QLatin1String(key)); }
+
+private:
+    HelpOpener m_help;
+};
+
+// Send pressed while another transfer holds the device, with Setpoint 1 added to the third line;
+// then Setpoint 1 moved back and the device freed: nothing is written, then or later (a kept press
+// would write the choice as it stood when the device came free), and the message line says so.
+// A press once the device is free writes the choice shown then.
+TEST_F(OperatorDisplayOnSampleDriver, APressWhileTheDeviceIsInUseSendsNothing) {
+    bool ran = false;
+    const auto user = [&](Wizard* w) {
+        ASSERT_EQ(Entries(w->lstRight), QStringList({"Process Value", "Working Setpoint"}));
+        Move(w->LstLeft, "Setpoint 1", w->CmdMove);
+        ASSERT_EQ(w->RightBaseParameter, QStringList({"Process_Value", "Working_Setpoint", "Setpoint1"}));
+
+        std::optional<DeviceTransfer> transfer(std::in_place);
+        QTest::mouseClick(w->cmdSend, Qt::LeftButton);
+        EXPECT_TRUE(w->lblMessage->isVisible());
+        EXPECT_EQ(w->lblMessage->text(), T("BUSY3"));
+        EXPECT_TRUE(w->cmdSend->isEnabled());
+
+        Move(w->lstRight, "Setpoint 1", w->cmdBack);
+        EXPECT_EQ(w->RightBaseParameter, QStringList({"Process_Value", "Working_Setpoint"}));
+        transfer.reset();
+        EXPECT_TRUE(DeviceFree()); // nothing kept for later
+        QTest::qWait(200);
+        EXPECT_TRUE(device.Frames().empty());
+        EXPECT_TRUE(responder.MsgBoxPrompts().isEmpty());
+        EXPECT_FALSE(w->Sending());
+        EXPECT_EQ(w->lblMessage->text(), T("BUSY3"));
+        EXPECT_TRUE(w->cmdSend->isEnabled());
+
+        QTest::mouseClick(w->cmdSend, Qt::LeftButton);
+        EXPECT_EQ(w->lblMessage->text(), "");
+        ran = true;
+    };
+    QTimer::singleShot(0, [&] {
+        Wizard* w = Wizard::Instance();
+        user(w);
+        if (w->isVisible()) QTest::mouseClick(w->cmdOK, Qt::LeftButton);
+    });
+    Wizard::OpenWizard();
+
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(device.Frames(), std::vector<QByteArray>({Request(1, 8, 0, 0), Request(1, 6, 60, 200),
+                                                        Request(1, 6, 61, 201), Request(1, 6, 62, 0)}));
+    EXPECT_EQ(responder.MsgBoxPrompts(), QStringList({T("OPD3")}));
+    EXPECT_EQ(StatusPanel(2), T("SBAR1") + ": " + T("SBAR21"));
+    EXPECT_TRUE(DeviceFree());
 }
 
 } // namespace

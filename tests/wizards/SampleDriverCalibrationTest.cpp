@@ -1,6 +1,8 @@
 // The calibration wizard with the sample driver, as a user runs it: its steps listed in the
-// program's language, the zero step run against the test device to a pass.
+// program's language, the zero step run against the test device to a pass, and Calibrate pressed
+// while another transfer holds the device (nothing calibrated, then or later).
 #include "app/frmSelect.h"
+#include "comms/DeviceTransfer.h"
 #include "comms/DriverLoad.h"
 #include "comms/modFile.h"
 #include "state/Drivers.h"
@@ -10,6 +12,7 @@
 #include "support/SampleDriver.h"
 #include "support/SampleDriverStart.h"
 #include "support/TestDeadline.h"
+#include "widgets/DeviceQueue.h"
 #include "wizards/frmCalibrationWizard.h"
 
 #include <QComboBox>
@@ -21,6 +24,7 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -75,4 +79,59 @@ TEST_F(SampleDriverCalibration, TheZeroStepRunsToAPass) {
     EXPECT_EQ(frames[2], Request(1, 6, 301, 0xA5A5));
     for (size_t i = 3; i < frames.size(); ++i) EXPECT_EQ(frames[i], Request(1, 3, 302, 1));
     EXPECT_TRUE(DiagnosticsLog()->toPlainText().trimmed().endsWith(QStringLiteral("Calibration Complete")));
+}
+
+// Calibrate pressed on the Zero screen while another transfer holds the device, then Next to the
+// Span screen, then the device freed: nothing is written, then or later (a kept press would run
+// the Span calibration, the screen shown when the device came free). The status line said so at
+// the press. Back on Zero, a press once the device is free calibrates Zero.
+TEST_F(SampleDriverCalibration, APressWhileTheDeviceIsInUseCalibratesNothing) {
+    device.ScriptCalibration(301, 302, {2}); // passed at the first poll
+    const QString busy = G.LanguageTexts.Item(QStringLiteral("BUSY3"));
+    bool ran = false;
+    const auto user = [&](Wizard* w) {
+        w->tmrCalibration->setInterval(20);
+        const QString zero = w->lstCalibration->item(1)->text();
+        const QString span = w->lstCalibration->item(2)->text();
+        w->lstCalibration->setCurrentRow(1);
+        EXPECT_EQ(w->lblDescText->text(), zero);
+        std::optional<DeviceTransfer> transfer(std::in_place);
+        QTest::mouseClick(w->cmdCalibrate, Qt::LeftButton);
+        EXPECT_TRUE(w->lblCalibrationStatus->isVisible());
+        EXPECT_EQ(w->lblCalibrationStatus->text(), busy);
+
+        EXPECT_TRUE(w->cmdCalibrate->isEnabled());
+        EXPECT_FALSE(w->RunInProgress());
+        QTest::mouseClick(w->cmdNext, Qt::LeftButton);
+        EXPECT_EQ(w->lblDescText->text(), span);
+        transfer.reset();
+        EXPECT_TRUE(DeviceFree()); // nothing kept for later
+        QTest::qWait(200);
+        EXPECT_TRUE(device.Frames().empty());
+        EXPECT_FALSE(w->RunInProgress());
+        EXPECT_EQ(w->PresentScreen, 3);
+        EXPECT_TRUE(w->cmdCalibrate->isEnabled());
+        EXPECT_FALSE(DiagnosticsLog()->toPlainText().contains(QStringLiteral("STARTED")));
+
+        QTest::mouseClick(w->cmdPrevious, Qt::LeftButton);
+        EXPECT_EQ(w->lblDescText->text(), zero);
+        QTest::mouseClick(w->cmdCalibrate, Qt::LeftButton);
+        const QDeadlineTimer deadline = TestDeadline::Deadline();
+        while (w->RunInProgress() && !deadline.hasExpired()) QTest::qWait(20);
+        EXPECT_EQ(w->lblCalibrationStatus->text(), G.LanguageTexts.Item(QStringLiteral("CW8")));
+        ran = true;
+    };
+    QTimer::singleShot(0, [&] {
+        Wizard* w = Wizard::Instance();
+        user(w);
+        if (w->isVisible()) QTest::keyClick(w, Qt::Key_Escape);
+    });
+    Wizard::OpenWizard();
+
+    ASSERT_TRUE(ran);
+    // The loop-back test, Zero's range, the unlock code, the status read that passed.
+    EXPECT_EQ(device.Frames(), std::vector<QByteArray>({Request(1, 8, 0, 0), Request(1, 6, 300, 1),
+                                                        Request(1, 6, 301, 0xA5A5), Request(1, 3, 302, 1)}));
+    EXPECT_EQ(device.Register(300), 1);
+    EXPECT_TRUE(DeviceFree());
 }
