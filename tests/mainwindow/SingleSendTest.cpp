@@ -6,6 +6,7 @@
 // list choice whose commit moves the clicked row (the clicked parameter is written, with the
 // committed value), a parameter no longer shown (nothing written), and a press while the device
 // is in use or Work Online is off (nothing sent, then or later).
+#include "SampleDriverMain.h"
 #include "app/frmSelect.h"
 #include "comms/DeviceTransfer.h"
 #include "comms/TransferProgress.h"
@@ -201,17 +202,7 @@ TEST_F(SingleSend, ACloseDuringTheSendRunsWhenItEnds) {
 class SingleSendOnSampleDriver : public CommsLine {
 protected:
     SingleSendOnSampleDriver() {
-        EXPECT_TRUE(LoadSampleDriver(app.Path()));
-        SampleDriver::AnswerDefaults(device);
-        G.CommParity = QStringLiteral("None");
-        ApplyRangeRules();
-        ReCalculationValues();
-        main = frmMain::Instance();
-        main->show();
-        // Active, so that the focus follows clicks as it does for a user.
-        main->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(main));
-        main->mnuExpertView_Click();
+        main = ShowMainOnSampleDriver(app.Path(), device);
         main->mnuWorkOnline->trigger();
     }
     ~SingleSendOnSampleDriver() override {
@@ -220,11 +211,7 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    static clsRecipe& Item(const QString& id) {
-        for (clsRecipe& item : *Drivers().CurrentRecipe)
-            if (item.BaseParameterID == id) return item;
-        throw std::runtime_error("no parameter " + id.toStdString());
-    }
+    static clsRecipe& Item(const QString& id) { return RecipeItem(id); }
     // Clicks the category's node in the tree.
     void ClickNode(const QString& category) {
         QTreeWidget* tree = main->trvExpert;

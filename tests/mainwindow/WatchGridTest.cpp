@@ -3,6 +3,7 @@
 // change, a failed loop-back, and a tick, a Remove and an Exit while an update waits on the
 // device; adding by a double-click on the tree of the fixture driver.
 #include "mainwindow/WatchGrid.h"
+#include "SampleDriverMain.h"
 #include "ViewKeys.h"
 #include "WatchRows.h"
 #include "app/frmSelect.h"
@@ -374,16 +375,7 @@ TEST_F(WatchGrid, ADoubleClickAddsParameterLeavesOnTheWatchTabOnly) {
 class WatchGridOnSampleDriver : public CommsLine {
 protected:
     WatchGridOnSampleDriver() {
-        EXPECT_TRUE(LoadSampleDriver(app.Path()));
-        SampleDriver::AnswerDefaults(device);
-        G.CommParity = QStringLiteral("None");
-        ApplyRangeRules();
-        ReCalculationValues();
-        main = frmMain::Instance();
-        main->show();
-        main->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(main));
-        main->mnuExpertView->trigger();
+        main = ShowMainOnSampleDriver(app.Path(), device);
         QTabBar* bar = main->SSTabExpertView->TabBar();
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
         EXPECT_EQ(main->SSTabExpertView->Tab(), 1);
@@ -394,11 +386,7 @@ protected:
         frmSelect::Release();
         QCoreApplication::processEvents();
     }
-    static clsRecipe& Item(const QString& id) {
-        for (clsRecipe& item : *Drivers().CurrentRecipe)
-            if (item.BaseParameterID == id) return item;
-        throw std::runtime_error("no parameter " + id.toStdString());
-    }
+    static clsRecipe& Item(const QString& id) { return RecipeItem(id); }
     static QString T(const char* key) { return G.LanguageTexts.Item(QLatin1String(key)); }
     // Waits, as long as a busy machine needs, until done() holds.
     static bool Eventually(const std::function<bool()>& done) {
