@@ -806,10 +806,12 @@ TEST_F(TransferOrder, AProtocolChosenDuringAGridUpdateAppliesWhenItHasEndedEvenA
          });
     main->mnuCommsProperties->trigger(); // runs the dialog
     EXPECT_FALSE(frmProperties::IsLoaded());
+    // Until the next update has begun: the rest of this one, then the next one's first frame.
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             const std::vector<QByteArray> got = device.Frames();
-            return std::find(got.begin(), got.end(), Request(2, 8, 0, 0)) != got.end();
+            return framesAtCancel > 0 && framesAtCancel <= got.size() &&
+                   Attempts({got.begin() + ptrdiff_t(framesAtCancel), got.end()}).size() >= 2;
         },
         Patience()));
     main->tmrUpdate->stop();
