@@ -334,9 +334,11 @@ void RecipeWizard::cmdPrevious_Click() {
 }
 
 void RecipeWizard::cmdAutoDetect_Click() {
-    if (m_closed) return;
+    // One detection at a time: a press while one runs or waits for the device is not kept again.
+    if (m_closed || m_busy > 0) return;
     cmdNext->setEnabled(false);
     cmdPrevious->setEnabled(false);
+    cmdAutoDetect->setEnabled(false);
     // Inside another transfer's wait the detection waits for that one to end; it then holds the
     // device from its first try to its last (each try is a transfer of its own).
     ++m_busy;
@@ -366,6 +368,7 @@ void RecipeWizard::AutoDetectRun() {
         lblCommsSettings->setText(error.Description);
     cmdNext->setEnabled(true);
     cmdPrevious->setEnabled(true);
+    cmdAutoDetect->setEnabled(true);
 }
 
 void RecipeWizard::cmdSettings_Click() {

@@ -31,6 +31,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
 #include <QLabel>
@@ -829,6 +830,53 @@ TEST_F(TransferOrder, AProtocolChosenDuringAGridUpdateAppliesWhenItHasEndedEvenA
     ASSERT_GE(after.size(), 2u);
     EXPECT_EQ(std::vector<QByteArray>(after.begin(), after.begin() + 2),
               std::vector<QByteArray>({Request(1, 3, 201, 1), Request(2, 8, 0, 0)}));
+    EXPECT_EQ(responder.MsgBoxPrompts().join(" | ").toStdString(), "");
+}
+
+// Auto Detect pressed twice on screen 2 of the read wizard while a grid update waits for its first
+// row: the wizard says that the detection waits and the button is off, so the second press is not
+// kept again; Cancel then closes the wizard, which is released, and nothing is detected.
+TEST_F(TransferOrder, AutoDetectPressedTwiceDuringAGridUpdateIsKeptOnceAndGoesWithCancel) {
+    clsRecipe& setpoint = Item("Setpoint", 200, 55);
+    clsRecipe& hysteresis = Item("Hysteresis", 201, 3);
+    Watch(setpoint);
+    Watch(hysteresis);
+    AutoUpdateContinuous();
+    size_t framesAtPress = 0;
+    QString settingsWhileWaiting = QStringLiteral("Auto Detect not pressed");
+    bool enabledWhileWaiting = true;
+    When(
+        [] {
+            return frmReadRecipe::IsLoaded() && frmReadRecipe::Instance()->isVisible() && !TransferRunning();
+        },
+        [&] {
+            QPointer<frmReadRecipe> w = frmReadRecipe::Instance();
+            QTest::mouseClick(w->cheUsePrevious, Qt::LeftButton, {},
+                              QPoint(5, w->cheUsePrevious->height() / 2));
+            ASSERT_FALSE(w->cheUsePrevious->isChecked());
+            Click(w->cmdNext); // screen 2
+            InAnUpdateAfter(Request(1, 3, 200, 1), [&, w] {
+                if (!w) return;
+                framesAtPress = device.Frames().size();
+                QTest::mouseClick(w->cmdAutoDetect, Qt::LeftButton);
+                QTest::mouseClick(w->cmdAutoDetect, Qt::LeftButton);
+                settingsWhileWaiting = w->lblCommsSettings->text();
+                enabledWhileWaiting = w->cmdAutoDetect->isEnabled();
+                Click(w->cmdCancel);
+            });
+        });
+    frmReadRecipe::Instance()->exec();
+    EXPECT_FALSE(frmReadRecipe::IsLoaded());
+    // Two more updates after the one the press came in.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return device.Frames().size() >= framesAtPress + 7; }, Patience()));
+    main->tmrUpdate->stop();
+
+    EXPECT_EQ(settingsWhileWaiting.toStdString(), Text("BUSY2").toStdString());
+    EXPECT_FALSE(enabledWhileWaiting);
+    const std::vector<QByteArray> frames = device.Frames();
+    ASSERT_GT(framesAtPress, 0u);
+    EXPECT_EQ(NotTheGrids({frames.begin() + ptrdiff_t(framesAtPress), frames.end()}, {200, 201}),
+              std::vector<QByteArray>{});
     EXPECT_EQ(responder.MsgBoxPrompts().join(" | ").toStdString(), "");
 }
 
