@@ -159,14 +159,19 @@ void frmMain::OpenWhenDeviceFree(const QString& name, std::function<void()> open
     ShowWaitingForTheDevice();
 }
 
+// The status bar's texts never stop a command: a failure is caught here.
 void frmMain::ShowWaitingForTheDevice() {
-    const QString waiting = Caption("BUSY2");
-    if (sbarMain->Panels(1).Text() != waiting) m_statusBeforeWait = sbarMain->Panels(1).Text();
-    StatusText(waiting);
+    ErrorTrap(QStringLiteral("ErrMainStatusBarWaiting"), [&] {
+        const QString waiting = Caption("BUSY2");
+        if (sbarMain->Panels(1).Text() != waiting) m_statusBeforeWait = sbarMain->Panels(1).Text();
+        StatusText(waiting);
+    });
 }
 
 void frmMain::EndWaitingForTheDevice() {
-    if (sbarMain->Panels(1).Text() == Caption("BUSY2")) StatusText(m_statusBeforeWait);
+    ErrorTrap(QStringLiteral("ErrMainStatusBarWaiting"), [&] {
+        if (sbarMain->Panels(1).Text() == Caption("BUSY2")) StatusText(m_statusBeforeWait);
+    });
 }
 
 // The wait has ended: the status bar no longer says so, unless another opening still waits.
