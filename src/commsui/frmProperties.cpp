@@ -235,15 +235,15 @@ void frmProperties::cboProtocol_Click() {
         // confirmed or cancelled, so it waits with the program, not with the dialog, and the
         // dialog says that it waits while it is open.
         QPointer<frmProperties> self(this);
-        const bool now = RunWhenDeviceFree(QCoreApplication::instance(), [self, address, protocol] {
+        ++m_protocolsWaiting;
+        RunWhenDeviceFree(QCoreApplication::instance(), [self, address, protocol] {
             if (address >= 0) G.DeviceAddress = int16_t(address);
             if (!protocol.isEmpty()) G.ProtocolName = protocol;
-            if (self && --self->m_protocolsWaiting == 0) self->ShowWaiting();
+            if (!self) return;
+            --self->m_protocolsWaiting;
+            self->ShowWaiting();
         });
-        if (!now) {
-            ++m_protocolsWaiting;
-            ShowWaiting();
-        }
+        ShowWaiting();
     });
 }
 

@@ -773,8 +773,8 @@ INSTANTIATE_TEST_SUITE_P(
                                  std::vector<QByteArray>{Request(1, 6, 200, 55), Request(1, 6, 201, 3)}}),
     [](const ::testing::TestParamInfo<WizardRoad>& info) { return std::string(info.param.Name); });
 
-// The character protocol and address 2 chosen in the communication properties while a grid update
-// waits for its first row, then Cancel: the dialog said that the settings wait for the device; the
+// Modbus chosen again between two updates, then the character protocol and address 2 while a grid
+// update waits for its first row, then Cancel: the dialog said that the settings wait for the device; the
 // update reads its second row from address 1 under Modbus, and the choice applies once it has
 // ended, although the dialog was cancelled: the next update goes to address 2.
 TEST_F(TransferOrder, AProtocolChosenDuringAGridUpdateAppliesWhenItHasEndedEvenAfterCancel) {
@@ -786,25 +786,32 @@ TEST_F(TransferOrder, AProtocolChosenDuringAGridUpdateAppliesWhenItHasEndedEvenA
     const QString modbus = Text("COMM11");
     const QString characterProtocol = Text("COMM12");
     size_t framesAtCancel = 0;
+    QString waitingBetweenUpdates = QStringLiteral("not seen");
     QString waitingAfterChoice;
     QString protocolAtCancel;
     int addressAtCancel = 0;
-    When([] { return frmProperties::IsLoaded() && frmProperties::Instance()->isVisible(); },
-         [&] {
-             QPointer<frmProperties> w = frmProperties::Instance();
-             InAnUpdateAfter(Request(1, 3, 200, 1), [&, w] {
-                 if (!w) return;
-                 w->cboAddress->setCurrentIndex(w->cboAddress->findText(QStringLiteral("2")));
-                 const int ascii = w->cboProtocol->findText(characterProtocol);
-                 w->cboProtocol->setCurrentIndex(ascii);
-                 emit w->cboProtocol->activated(ascii);
-                 waitingAfterChoice = w->lblWaiting->text();
-                 framesAtCancel = device.Frames().size();
-                 Click(w->cmdCancel);
-                 protocolAtCancel = G.ProtocolName;
-                 addressAtCancel = G.DeviceAddress;
-             });
-         });
+    When(
+        [] {
+            return frmProperties::IsLoaded() && frmProperties::Instance()->isVisible() && !TransferRunning();
+        },
+        [&] {
+            QPointer<frmProperties> w = frmProperties::Instance();
+            // Modbus chosen again between two updates: it applies at once, nothing waits.
+            emit w->cboProtocol->activated(w->cboProtocol->currentIndex());
+            waitingBetweenUpdates = w->lblWaiting->text();
+            InAnUpdateAfter(Request(1, 3, 200, 1), [&, w] {
+                if (!w) return;
+                w->cboAddress->setCurrentIndex(w->cboAddress->findText(QStringLiteral("2")));
+                const int ascii = w->cboProtocol->findText(characterProtocol);
+                w->cboProtocol->setCurrentIndex(ascii);
+                emit w->cboProtocol->activated(ascii);
+                waitingAfterChoice = w->lblWaiting->text();
+                framesAtCancel = device.Frames().size();
+                Click(w->cmdCancel);
+                protocolAtCancel = G.ProtocolName;
+                addressAtCancel = G.DeviceAddress;
+            });
+        });
     main->mnuCommsProperties->trigger(); // runs the dialog
     EXPECT_FALSE(frmProperties::IsLoaded());
     // Until the next update has begun: the rest of this one, then the next one's first frame.
@@ -817,6 +824,7 @@ TEST_F(TransferOrder, AProtocolChosenDuringAGridUpdateAppliesWhenItHasEndedEvenA
         Patience()));
     main->tmrUpdate->stop();
 
+    EXPECT_EQ(waitingBetweenUpdates.toStdString(), "");
     EXPECT_EQ(waitingAfterChoice.toStdString(), Text("BUSY4").toStdString());
     EXPECT_EQ(protocolAtCancel.toStdString(), modbus.toStdString());
     EXPECT_EQ(addressAtCancel, 1);
