@@ -52,6 +52,7 @@ public:
     explicit WizardProgress(RecipeWizard* wizard) : TransferProgress(wizard), m_wizard(wizard) {}
 
     void SetStatusText(const QString& text) override {
+        Said = true;
         if (Open()) m_wizard->lblReadStatus->setText(text);
     }
     void ShowCurrentProgress() override {
@@ -71,6 +72,8 @@ public:
 
     QString m_barName;
     std::function<RecipeWizard*()> m_twin;
+    // Set when the engine writes the status line.
+    bool Said = false;
 
 private:
     bool Open() const { return !m_wizard->IsClosed(); }
@@ -196,7 +199,7 @@ void RecipeWizard::FillSettingsValues() {
 bool RecipeWizard::PortReady() {
     QString told;
     if (PortReadyOrSaySo(&told)) return true;
-    lblReadStatus->setText(told.section(QStringLiteral("\r\n"), 0, 0));
+    m_progress->SetStatusText(told.section(QStringLiteral("\r\n"), 0, 0));
     return false;
 }
 
@@ -263,21 +266,28 @@ void RecipeWizard::ScreenNavigation() {
     cmdCancel->setEnabled(true);
 
     // Another transfer holds the device (a watch-grid update whose wait took this click): the
-    // engine starts once it has ended. Cancel meanwhile closes the wizard and nothing is sent.
+    // engine starts once it has ended. Meanwhile the description says that the wizard waits, not
+    // that it reads or sends, and the status line is empty. Cancel closes the wizard and nothing
+    // is read or sent.
     ++m_busy;
     if (!RunWhenDeviceFree(this, [this] { TransferScreen(); })) {
         m_waiting = true;
-        lblReadStatus->setText(Caption("BUSY2"));
+        lblReadRecipeDescription->setText(Caption("BUSY2"));
+        lblReadStatus->clear();
     }
 }
 
 void RecipeWizard::TransferScreen() {
-    if (std::exchange(m_waiting, false)) lblReadStatus->setText(m_statusBeforeWait);
+    if (std::exchange(m_waiting, false)) {
+        lblReadRecipeDescription->setText(Caption(TransferDescriptionKey()));
+        lblReadStatus->setText(m_statusBeforeWait);
+    }
     AppError error(0, {}, {});
     bool ran = false;
     {
         // The wizard holds the device from the engine's first frame to its last.
         DeviceTransfer transfer;
+        static_cast<WizardProgress*>(m_progress)->Said = false;
         ran = ErrorTrap(
             QStringLiteral("ErrTransferHandler"), [&] { RunTransfer(); }, &error);
     }
@@ -288,6 +298,11 @@ void RecipeWizard::TransferScreen() {
         return;
     }
     if (!ran) lblReadStatus->setText(error.Description);
+    // The description no longer says that the wizard reads or sends: it takes the line in which
+    // the engine said how the transfer ended (its count line, or why it stopped), and is empty
+    // when the engine stopped without a word.
+    const bool said = !ran || static_cast<WizardProgress*>(m_progress)->Said;
+    lblReadRecipeDescription->setText(said ? lblReadStatus->text() : QString());
     m_transferEnded = true;
     cmdNext->setText(Caption("COMM13"));
     cmdNext->setEnabled(true);
@@ -319,9 +334,11 @@ void RecipeWizard::cmdPrevious_Click() {
 }
 
 void RecipeWizard::cmdAutoDetect_Click() {
-    if (m_closed) return;
+    // One detection at a time: a press while one runs or waits for the device is not kept again.
+    if (m_closed || m_busy > 0) return;
     cmdNext->setEnabled(false);
     cmdPrevious->setEnabled(false);
+    cmdAutoDetect->setEnabled(false);
     // Inside another transfer's wait the detection waits for that one to end; it then holds the
     // device from its first try to its last (each try is a transfer of its own).
     ++m_busy;
@@ -351,6 +368,7 @@ void RecipeWizard::AutoDetectRun() {
         lblCommsSettings->setText(error.Description);
     cmdNext->setEnabled(true);
     cmdPrevious->setEnabled(true);
+    cmdAutoDetect->setEnabled(true);
 }
 
 void RecipeWizard::cmdSettings_Click() {

@@ -18,6 +18,7 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -31,7 +32,10 @@
 namespace {
 
 constexpr int kWidth = 5625;
-constexpr int kHeight = 4905;
+// Room under the frames for the line that says the settings wait for the device.
+constexpr int kWaitingHeight = 510;
+constexpr int kHeight = 4905 + kWaitingHeight;
+constexpr int kButtonTop = 4260 + kWaitingHeight;
 
 QComboBox* MakeList(QWidget* parent, const char* name, int left, int top, int width) {
     auto* c = MakeControl<QComboBox>(parent, name, left, top, width, 315);
@@ -92,8 +96,12 @@ frmProperties::frmProperties() : FixedDialog(MainWindowOwner(), "frmProperties",
     lblDeviceAddress = MakeControl<QLabel>(this, "lblDeviceAddress", 3120, 2730, 2265, 255);
     cboAddress = MakeList(this, "cboAddress", 3120, 3120, 2265);
 
-    cmdOK = MakeControl<QPushButton>(this, "cmdOK", 2880, 4260, 1215, 375);
-    cmdCancel = MakeControl<QPushButton>(this, "cmdCancel", 4200, 4260, 1215, 375);
+    lblWaiting = MakeControl<QLabel>(this, "lblWaiting", 120, 4170, 5385, kWaitingHeight);
+    lblWaiting->setWordWrap(true);
+    lblWaiting->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+
+    cmdOK = MakeControl<QPushButton>(this, "cmdOK", 2880, kButtonTop, 1215, 375);
+    cmdCancel = MakeControl<QPushButton>(this, "cmdCancel", 4200, kButtonTop, 1215, 375);
     cmdCancel->setAutoDefault(false);
     cmdOK->setDefault(true);
     cmdOK->setText(QStringLiteral("OK"));
@@ -142,8 +150,6 @@ void frmProperties::Form_Load() {
 
         if (G.ProtocolName.size() < 3) G.ProtocolName = Caption("COMM11");
         SelectText(cboProtocol, G.ProtocolName);
-        m_openingProtocol = G.ProtocolName;
-        m_openingAddress = G.DeviceAddress;
 
         SelectText(cboParity, current.Parity);
         SelectText(cboPort, QStringLiteral("Com%1").arg(G.CommPortNumber));
@@ -225,12 +231,24 @@ void frmProperties::cboProtocol_Click() {
         if (!protocol.isEmpty())
             SelectText(cboAddress, QString::number(address >= 0 ? address : G.DeviceAddress));
         // The settings change between transfers: a transfer under way goes on with the address
-        // and protocol it began with.
-        RunWhenDeviceFree(this, [address, protocol] {
+        // and protocol it began with. The choice is the user's whether the dialog is then
+        // confirmed or cancelled, so it waits with the program, not with the dialog, and the
+        // dialog says that it waits while it is open.
+        QPointer<frmProperties> self(this);
+        ++m_protocolsWaiting;
+        RunWhenDeviceFree(QCoreApplication::instance(), [self, address, protocol] {
             if (address >= 0) G.DeviceAddress = int16_t(address);
             if (!protocol.isEmpty()) G.ProtocolName = protocol;
+            if (!self) return;
+            --self->m_protocolsWaiting;
+            self->ShowWaiting();
         });
+        ShowWaiting();
     });
+}
+
+void frmProperties::ShowWaiting() {
+    lblWaiting->setText(m_okWaiting || m_protocolsWaiting > 0 ? Caption("BUSY4") : QString());
 }
 
 // Pressed during a transfer (a watch-grid update whose wait took the click), OK applies the
@@ -242,11 +260,13 @@ void frmProperties::cmdOK_Click() {
     if (RunWhenDeviceFree(this, [this] { KeptOK(); })) return;
     m_okWaiting = true;
     LockChoices(true);
+    ShowWaiting();
 }
 
 void frmProperties::KeptOK() {
     m_okWaiting = false;
     LockChoices(false);
+    ShowWaiting();
     ApplyChoices();
 }
 
@@ -356,8 +376,6 @@ void frmProperties::ApplyChoices() {
 void frmProperties::cmdCancel_Click() {
     if (m_closing) return;
     m_closing = true;
-    G.ProtocolName = m_openingProtocol;
-    G.DeviceAddress = m_openingAddress;
     QDialog::reject();
 }
 

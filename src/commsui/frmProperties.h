@@ -38,8 +38,9 @@ public:
 
     // The user's choice of protocol: the selected address becomes DeviceAddress, the protocol's
     // locks apply, ProtocolName changes, the address list is refilled and DeviceAddress selected
-    // (left unselected when the list lacks it). While a transfer holds the device the two
-    // settings change once it has ended.
+    // (left unselected when the list lacks it). The two settings stay when the dialog is then
+    // cancelled. While a transfer holds the device they change once it has ended, also when the
+    // dialog has closed meanwhile; until then lblWaiting says so.
     void cboProtocol_Click();
 
     // With no port in the list (the machine has none) says that no serial port could be opened
@@ -49,8 +50,8 @@ public:
     // Otherwise applies all of them and closes. Pressed while a transfer holds the device, it
     // does so once that transfer has ended (widgets/DeviceQueue.h), the choices locked meanwhile.
     void cmdOK_Click();
-    // Cancel, Esc and the close box: ProtocolName and DeviceAddress go back to what they were
-    // when the dialog opened, and the dialog closes.
+    // Cancel, Esc and the close box close the dialog and apply nothing more: an OK that waits
+    // for the device is dropped; a protocol chosen stays chosen.
     void cmdCancel_Click();
 
     // Handlers no control raises.
@@ -81,6 +82,8 @@ public:
     QGroupBox* frmDeviceAddress = nullptr;
     QLabel* lblDeviceAddress = nullptr;
     QComboBox* cboAddress = nullptr;
+    // Empty, or "BUSY4" while OK or a protocol choice waits for the transfer under way to end.
+    QLabel* lblWaiting = nullptr;
     QPushButton* cmdOK = nullptr;
     QPushButton* cmdCancel = nullptr;
 
@@ -97,12 +100,12 @@ private:
     void ApplyChoices();
     // Locks the lists and OK while OK waits for the device; unlocks what it locked.
     void LockChoices(bool locked);
+    void ShowWaiting();
 
     bool m_echo = false;
     int m_flowIndex = 0;
-    QString m_openingProtocol;
-    int16_t m_openingAddress = 0;
     bool m_closing = false;
     bool m_okWaiting = false;
+    int m_protocolsWaiting = 0; // protocol choices kept until the device is free
     std::vector<QPointer<QWidget>> m_lockedChoices;
 };

@@ -155,15 +155,29 @@ void frmMain::OpenWhenDeviceFree(const QString& name, std::function<void()> open
         open();
     });
     if (now) return;
-    if (m_keptOpenings.isEmpty()) m_statusBeforeWait = sbarMain->Panels(1).Text();
     m_keptOpenings.insert(name);
-    StatusText(Caption("BUSY2"));
+    ShowWaitingForTheDevice();
+}
+
+// The status bar's texts never stop a command: a failure is caught here.
+void frmMain::ShowWaitingForTheDevice() {
+    ErrorTrap(QStringLiteral("ErrMainStatusBarWaiting"), [&] {
+        const QString waiting = Caption("BUSY2");
+        if (sbarMain->Panels(1).Text() != waiting) m_statusBeforeWait = sbarMain->Panels(1).Text();
+        StatusText(waiting);
+    });
+}
+
+void frmMain::EndWaitingForTheDevice() {
+    ErrorTrap(QStringLiteral("ErrMainStatusBarWaiting"), [&] {
+        if (sbarMain->Panels(1).Text() == Caption("BUSY2")) StatusText(m_statusBeforeWait);
+    });
 }
 
 // The wait has ended: the status bar no longer says so, unless another opening still waits.
 void frmMain::KeptOpeningStarts(const QString& name) {
     if (!m_keptOpenings.remove(name) || !m_keptOpenings.isEmpty()) return;
-    if (sbarMain->Panels(1).Text() == Caption("BUSY2")) StatusText(m_statusBeforeWait);
+    EndWaitingForTheDevice();
 }
 
 frmMain::frmMain() {
@@ -711,6 +725,7 @@ void frmMain::lblMainExpert_Click() {
 void frmMain::mnuNew_Click() {
     if (DeviceCloseWaits()) { // runs when the device work ends
         m_pendingClose = PendingClose::FileNew;
+        ShowWaitingForTheDevice();
         return;
     }
     bool proceed = false;
@@ -971,7 +986,9 @@ void frmMain::DeviceWorkEnded() {
     const PendingClose pending = std::exchange(m_pendingClose, PendingClose::None);
     if (pending == PendingClose::None) return;
     // A command kept before the close waits for its questions; it goes with the window when the
-    // close goes on.
+    // close goes on. It now waits for the close, not for a transfer: the status bar no longer
+    // says that one runs while the close asks.
+    EndWaitingForTheDevice();
     DeviceCommandScope running;
     if (pending == PendingClose::FileNew)
         mnuNew_Click();
@@ -995,6 +1012,7 @@ void frmMain::Form_Unload(int& cancel) {
     if (DeviceCloseWaits()) { // runs when the device work ends
         cancel = 1;
         if (m_pendingClose == PendingClose::None) m_pendingClose = PendingClose::Close;
+        ShowWaitingForTheDevice();
         return;
     }
     m_closing = true;

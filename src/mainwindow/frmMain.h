@@ -342,7 +342,8 @@ public:
 
     // Set while an operation of this window (the watch grid's update, the single send) waits on
     // the device. A close asked meanwhile (Exit, the close box, File New), or while any other
-    // transfer runs, waits for DeviceWorkEnded, which runs it (DeviceCloseWaits).
+    // transfer runs, waits for DeviceWorkEnded, which runs it (DeviceCloseWaits). Panel 1 says
+    // "BUSY2" while it waits, and what it said before once the close runs.
     bool DeviceBusy = false;
     void DeviceWorkEnded();
     bool DeviceCloseWaits();
@@ -393,7 +394,11 @@ private:
     QTimer* m_clock = nullptr;
     bool m_closing = false;
     void KeptOpeningStarts(const QString& name);
-    // The openings kept until the device is free, and panel 1's text before they were.
+    // Panel 1 says that a command waits for another transfer to end ("BUSY2"), and then again
+    // what it said before.
+    void ShowWaitingForTheDevice();
+    void EndWaitingForTheDevice();
+    // The openings kept until the device is free, and panel 1's text before they waited.
     QSet<QString> m_keptOpenings;
     QString m_statusBeforeWait;
     // A close asked while DeviceBusy: none, the close, or File New.

@@ -1,8 +1,11 @@
 #include "platform/MsgBox.h"
 
+#include "platform/MsgBoxWatch.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <cstdio>
+#include <utility>
 
 namespace {
 DialogResponder* g_responder = nullptr;
@@ -42,8 +45,17 @@ QStringList DialogResponder::MsgBoxPrompts() const {
     return out;
 }
 
+namespace {
+MsgBoxWatch g_msgBoxWatch;
+} // namespace
+
+MsgBoxWatch SetMsgBoxWatch(MsgBoxWatch watch) {
+    return std::exchange(g_msgBoxWatch, std::move(watch));
+}
+
 int DialogResponder::NextMsgBox(const DialogRecord& r, int defaultResult) {
     m_records.push_back(r);
+    if (g_msgBoxWatch) g_msgBoxWatch(r);
     if (m_msgAnswers.empty()) return defaultResult;
     const int a = m_msgAnswers.front();
     m_msgAnswers.pop_front();

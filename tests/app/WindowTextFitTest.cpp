@@ -443,7 +443,10 @@ std::vector<InUse> RecipeWizardInUse(const char* key, std::function<QStringList(
         {"lblCommsSettings"},
         // A press while another transfer holds the device.
         {"lblCommsSettings", [] { return QStringList{T("BUSY2")}; }},
-        {"lblReadStatus", [status = std::move(status)] { return status() << T("BUSY2"); }},
+        {"lblReadRecipeDescription", [] { return QStringList{T("BUSY2")}; }},
+        // How the transfer ended shows in the status line and the description.
+        {"lblReadStatus", [status] { return status(); }},
+        {"lblReadRecipeDescription", [status] { return status(); }},
         {"cmdNext", [] { return QStringList{T("COMM13")}; }},
     };
 }
@@ -537,16 +540,24 @@ std::vector<Window> AllWindows() {
                return QStringList{T("DS4"), T("DS6"), T("DS10")};
            }}}},
         Plain<frmSaveComments>("frmSaveComments"),
-        Plain<frmProperties>("frmProperties"),
+        Plain<frmProperties>("frmProperties", {{"lblWaiting", [] { return QStringList{T("BUSY4")}; }}}),
         Plain<frmAutoOption>("frmAutoOption"),
-        Plain<frmReadRecipe>(
-            "frmReadRecipe",
-            RecipeWizardInUse("RR12",
-                              [] {
-                                  return QStringList{T("RR2"), T("RR17"),
-                                                     T("RR18") + QStringLiteral("  Setpoint 1"), T("PV375")};
-                              })),
-        Plain<frmSendRecipe>("frmSendRecipe", RecipeWizardInUse("SR2", [] { return QStringList{T("SR3")}; })),
+        Plain<frmReadRecipe>("frmReadRecipe",
+                             RecipeWizardInUse("RR12",
+                                               [] {
+                                                   return QStringList{
+                                                       T("RR2"), T("RR17"),
+                                                       T("RR18") + QStringLiteral("  Setpoint 1"), T("PV375"),
+                                                       T("PV301") + QStringLiteral(" 120   ") + T("PV303") +
+                                                           QStringLiteral(" 120")};
+                                               })),
+        Plain<frmSendRecipe>("frmSendRecipe",
+                             RecipeWizardInUse("SR2",
+                                               [] {
+                                                   return QStringList{
+                                                       T("SR3"), T("PV302") + QStringLiteral(" 120   ") +
+                                                                     T("PV303") + QStringLiteral(" 120")};
+                                               })),
         Plain<frmTest>("frmTest"),
         Plain<frmTestConnection>("frmTestConnection", {{"Label1"},
                                                        {"Label2"},

@@ -148,10 +148,11 @@ TEST_F(ReadMemoryRecipe, SwitchesACharacterDeviceForTheReadAndBack) {
     clsRecipe& setpoint = Item("Setpoint1", 200);
     device.SetRegister(200, 77);
 
-    // The program's own waits, each with the frames the device had at its end (a wait ends once
-    // the device has dealt with what came before it).
-    std::map<size_t, int64_t> waitedAfterFrames;
-    SetDelayWatch([&](float, int64_t lastedMs) { waitedAfterFrames[device.Frames().size()] += lastedMs; });
+    // The waits the program asks for, each with the frames the device had at its end (a wait
+    // ends once the device has dealt with what came before it). What a wait asked, not how long
+    // it lasted: the test's hold stretches a wait on a busy machine.
+    std::map<size_t, double> askedAfterFrames;
+    SetDelayWatch([&](float asked, int64_t) { askedAfterFrames[device.Frames().size()] += asked; });
 
     ReadDeviceRecipe(progress);
     SetDelayWatch({});
@@ -162,9 +163,9 @@ TEST_F(ReadMemoryRecipe, SwitchesACharacterDeviceForTheReadAndBack) {
               (std::vector<QByteArray>{"L12??*", "L12b#78810*", "L12bI*", Request(12, 3, 132, 1),
                                        Request(12, 3, 200, 1), Request(12, 6, 132, 22337), "L12??*"}));
     // After the probe 250 ms, after the change and the execute frame 200 ms each.
-    EXPECT_GE(waitedAfterFrames[1], 250);
-    EXPECT_GE(waitedAfterFrames[2], 200);
-    EXPECT_GE(waitedAfterFrames[3], 200);
+    EXPECT_GE(askedAfterFrames[1], 250);
+    EXPECT_GE(askedAfterFrames[2], 200);
+    EXPECT_GE(askedAfterFrames[3], 200);
     // The device reported 7881 while it spoke Modbus for the read; the item tells what it
     // speaks afterwards.
     EXPECT_EQ(protocol.Value, 22337);

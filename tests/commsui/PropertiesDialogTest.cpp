@@ -1,6 +1,6 @@
 // The communication properties dialog against the port window's control: what loading selects
 // (also when a current setting is not among the choices), the protocol's locks, OK applying
-// everything or nothing, a refused port, the same port kept open, and Cancel.
+// everything or nothing, a refused port, the same port kept open, and Cancel keeping the protocol.
 #include "app/frmSelect.h"
 #include "comms/PortOwner.h"
 #include "commsui/frmProperties.h"
@@ -156,7 +156,9 @@ TEST_F(PropertiesDialog, SwitchingProtocolsLocksDataBitsAndParityAndKeepsTheAddr
     });
 }
 
-TEST_F(PropertiesDialog, CancelEscAndTheCloseBoxPutProtocolAndAddressBack) {
+// The protocol chosen, and the address it carried over, stay when the dialog is then closed
+// without OK; the port and speed chosen do not apply.
+TEST_F(PropertiesDialog, CancelEscAndTheCloseBoxKeepTheProtocolChosen) {
     const std::vector<std::pair<const char*, std::function<void(frmProperties*)>>> ways = {
         {"Cancel", [](frmProperties* d) { QTest::mouseClick(d->cmdCancel, Qt::LeftButton); }},
         {"Esc", [](frmProperties* d) { QTest::keyClick(d, Qt::Key_Escape); }},
@@ -164,15 +166,22 @@ TEST_F(PropertiesDialog, CancelEscAndTheCloseBoxPutProtocolAndAddressBack) {
     };
     for (const auto& [name, close] : ways) {
         SCOPED_TRACE(name);
+        G.ProtocolName = Modbus();
+        G.DeviceAddress = 5;
         Run([&](frmProperties* d) {
-            Choose(d->cboAddress, QStringLiteral("200"));
+            Choose(d->cboAddress, QStringLiteral("42"));
             Choose(d->cboProtocol, Ascii());
             EXPECT_EQ(G.ProtocolName, Ascii());
-            EXPECT_EQ(G.DeviceAddress, 200);
+            EXPECT_EQ(G.DeviceAddress, 42);
+            Choose(d->cboPort, QStringLiteral("Com2"));
+            Choose(d->cboSpeed, QStringLiteral("19200"));
             close(d);
         });
-        EXPECT_EQ(G.ProtocolName, Modbus());
-        EXPECT_EQ(G.DeviceAddress, 5);
+        EXPECT_EQ(G.ProtocolName, Ascii());
+        EXPECT_EQ(G.DeviceAddress, 42);
+        EXPECT_EQ(G.CommPortNumber, 1);
+        EXPECT_EQ(G.CommBaudRate, 9600);
+        EXPECT_EQ(Control()->CommPort(), 1);
     }
 }
 

@@ -125,10 +125,11 @@ TEST_F(ReadWizard, BoxCheckedNextReadsAtOnceAndFinishOpensTheMainWindow) {
     const int result = Run([this](frmReadRecipe* w) {
         Click(w->cmdNext);
         EXPECT_EQ(w->CurrentScreen(), 3);
-        EXPECT_EQ(w->lblReadRecipeDescription->text(), "[RR12]");
         EXPECT_EQ(device.Frames().size(), 3u);
         EXPECT_EQ(Drivers().CurrentRecipe->Item(2).Value, -1234);
         EXPECT_EQ(w->lblReadStatus->text(), "Parameters Read : 3   Failed : 0"); // the read is done
+        // The description says how the read ended, no longer that it reads.
+        EXPECT_EQ(w->lblReadRecipeDescription->text(), "Parameters Read : 3   Failed : 0");
         EXPECT_TRUE(w->shpReadCurrentProgress->isVisible());
         EXPECT_FLOAT_EQ(w->CurrentProgressWidth(), 15 + 6735);
         EXPECT_EQ(w->shpReadCurrentProgress->width(), w->shpReadProgress->width() + 1);

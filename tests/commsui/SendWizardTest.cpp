@@ -86,10 +86,11 @@ TEST_F(SendWizard, BoxCheckedNextSendsAtOnceAndFinishOnlyClosesTheWizard) {
         EXPECT_EQ(w->size(), QSize(598, 353)); // 8970 x 5295 twips
         Click(w->cmdNext);
         EXPECT_EQ(w->CurrentScreen(), 3);
-        EXPECT_EQ(w->lblReadRecipeDescription->text(), "[SR2]");
         EXPECT_EQ(device.Register(200), 55);
         EXPECT_EQ(device.Register(201), 3);
         EXPECT_EQ(w->lblReadStatus->text(), "Parameters Sent : 3   Failed : 0");
+        // The send has ended: the description says how, no longer that it sends.
+        EXPECT_EQ(w->lblReadRecipeDescription->text(), "Parameters Sent : 3   Failed : 0");
         EXPECT_TRUE(w->shpSendCurrentProgress->isVisible());
         EXPECT_FLOAT_EQ(w->CurrentProgressWidth(), 15 + 6300);
         EXPECT_EQ(w->cmdNext->text(), "[COMM13]");

@@ -11,10 +11,12 @@
 #include "comms/modFile.h"
 #include "comms/modReadRecipe.h"
 #include "commsui/frmProperties.h"
+#include "commsui/frmReadRecipe.h"
 #include "commsui/frmSendRecipe.h"
 #include "mainwindow/ExpertView.h"
 #include "mainwindow/WatchGrid.h"
 #include "mainwindow/frmMain.h"
+#include "platform/MsgBoxWatch.h"
 #include "state/Drivers.h"
 #include "state/Globals.h"
 #include "support/CommsLine.h"
@@ -30,17 +32,21 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTextDocument>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <optional>
 
 namespace {
@@ -54,13 +60,43 @@ int Patience() {
 
 const QByteArray kProbe("L1??*");
 
-// The frames as attempts: a frame sent again right after itself (a request repeated when its reply
-// came late) counts once.
-std::vector<QByteArray> Attempts(const std::vector<QByteArray>& frames) {
-    std::vector<QByteArray> attempts;
-    for (const QByteArray& frame : frames)
-        if (attempts.empty() || attempts.back() != frame) attempts.push_back(frame);
-    return attempts;
+// The Modbus requests whose attempt got no good reply, as the diagnostics log tells them: a request
+// logged as sent with no reply logged before the next request. The log is watched from the start
+// of the test, also across the times a transfer empties it.
+class MissedReplies : public QObject {
+public:
+    MissedReplies() {
+        m_current = DiagnosticsLog()->toPlainText();
+        connect(DiagnosticsLog(), &QTextDocument::contentsChanged, this, [this] {
+            const QString now = DiagnosticsLog()->toPlainText();
+            if (!now.startsWith(m_current)) m_before += m_current + QLatin1Char('\n'); // emptied since
+            m_current = now;
+        });
+    }
+    // Each request once for every attempt of it that got no good reply.
+    std::vector<QByteArray> Requests() const {
+        std::vector<QByteArray> missed;
+        std::optional<QByteArray> open;
+        const QStringList lines = (m_before + m_current).split(QRegularExpression(QStringLiteral("[\r\n]+")));
+        for (const QString& line : lines) {
+            if (const qsizetype at = line.indexOf(QLatin1String("Sent:")); at >= 0) {
+                if (open) missed.push_back(*open);
+                open = QByteArray::fromHex(line.mid(at + 5).remove(QLatin1Char(',')).trimmed().toLatin1());
+            } else if (line.contains(QLatin1String("Received:"))) {
+                open.reset();
+            }
+        }
+        if (open) missed.push_back(*open);
+        return missed;
+    }
+
+private:
+    QString m_before;
+    QString m_current;
+};
+
+bool IsRead(const QByteArray& request) {
+    return request.size() == 8 && (request[1] == 2 || request[1] == 3);
 }
 
 // Calls seen each time a window of that name shows, before anything runs inside it.
@@ -179,6 +215,27 @@ protected:
         ASSERT_TRUE(button->isVisible() && button->isEnabled()) << button->objectName().toStdString();
         QTest::mouseClick(button, Qt::LeftButton);
     }
+    // The frames as attempts: a request sent again right after itself counts once only where a
+    // retry was due, after an attempt of it that got no good reply. After a missed reply a read
+    // may also be asked twice to confirm its answer. Any other repeat stays, so that a request sent
+    // twice shows.
+    std::vector<QByteArray> Attempts(const std::vector<QByteArray>& frames) const {
+        const std::vector<QByteArray> missedList = missed.Requests();
+        std::map<QByteArray, int> retries;
+        for (const QByteArray& request : missedList) ++retries[request];
+        std::vector<QByteArray> attempts;
+        for (const QByteArray& frame : frames) {
+            if (!attempts.empty() && attempts.back() == frame) {
+                if (retries[frame] > 0) {
+                    --retries[frame];
+                    continue;
+                }
+                if (!missedList.empty() && IsRead(frame)) continue;
+            }
+            attempts.push_back(frame);
+        }
+        return attempts;
+    }
     // Where the frames begin in what the device got (as attempts); -1 when they are not there one
     // after another.
     ptrdiff_t Run(const std::vector<QByteArray>& frames) const {
@@ -187,9 +244,22 @@ protected:
         return at == got.end() ? -1 : at - got.begin();
     }
     static bool LogHas(const QString& text) { return DiagnosticsLog()->toPlainText().contains(text); }
+    static QString Text(const char* key) { return G.LanguageTexts.Item(QLatin1String(key)); }
+    // The frames other than the watch grid's loop-back tests and reads of the registers.
+    static std::vector<QByteArray> NotTheGrids(const std::vector<QByteArray>& frames,
+                                               std::initializer_list<uint16_t> registers) {
+        std::vector<QByteArray> others;
+        for (const QByteArray& frame : frames)
+            if (frame != Request(1, 8, 0, 0) &&
+                std::none_of(registers.begin(), registers.end(),
+                             [&](uint16_t r) { return frame == Request(1, 3, r, 1); }))
+                others.push_back(frame);
+        return others;
+    }
 
     RulesFixture d;
     frmMain* main = nullptr;
+    MissedReplies missed;
 
 private:
     QObject m_polls;
@@ -499,6 +569,8 @@ TEST_F(TransferOrder, PropertiesOKDuringATransferAppliesFromTheNextTransfer) {
     size_t framesAtEnd = 0;
     bool shownAfterOK = false;
     bool okEnabledAfterOK = true;
+    QString waitingBeforeOK = QStringLiteral("not seen");
+    QString waitingAfterOK;
     int addressAfterOK = 0;
     int portAfterOK = 0;
     std::optional<DeviceTransfer> held;
@@ -512,9 +584,11 @@ TEST_F(TransferOrder, PropertiesOKDuringATransferAppliesFromTheNextTransfer) {
             w->cboPort->setCurrentIndex(w->cboPort->findText(QStringLiteral("Com2")));
             w->cboAddress->setCurrentIndex(w->cboAddress->findText(QStringLiteral("2")));
             framesAtOK = device.Frames().size();
+            waitingBeforeOK = w->lblWaiting->text();
             Click(w->cmdOK);
             shownAfterOK = w && w->isVisible();
             okEnabledAfterOK = w && w->cmdOK->isEnabled();
+            if (w) waitingAfterOK = w->lblWaiting->text();
             addressAfterOK = G.DeviceAddress;
             portAfterOK = G.CommPortNumber;
             for (int i = 0; i < 30; ++i) QTest::qWait(10); // ticks fall due meanwhile
@@ -527,6 +601,8 @@ TEST_F(TransferOrder, PropertiesOKDuringATransferAppliesFromTheNextTransfer) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return main->flxDeviceStatus->TextMatrix(3, 2) == "4"; }, Patience()));
     EXPECT_TRUE(shownAfterOK);
     EXPECT_FALSE(okEnabledAfterOK);
+    EXPECT_EQ(waitingBeforeOK.toStdString(), "");
+    EXPECT_EQ(waitingAfterOK.toStdString(), Text("BUSY4").toStdString());
     EXPECT_EQ(addressAfterOK, 1);
     EXPECT_EQ(portAfterOK, portBefore);
     EXPECT_EQ(framesAtEnd, framesAtOK);
@@ -538,6 +614,282 @@ TEST_F(TransferOrder, PropertiesOKDuringATransferAppliesFromTheNextTransfer) {
     EXPECT_EQ(main->flxDeviceStatus->TextMatrix(2, 2), "66");
     EXPECT_EQ(G.DeviceAddress, 2);
     EXPECT_EQ(G.CommPortNumber, 2);
+    EXPECT_EQ(responder.MsgBoxPrompts().join(" | ").toStdString(), "");
+}
+
+// Sees each message box before the responder answers it, while it lives.
+class BoxWatch {
+public:
+    explicit BoxWatch(MsgBoxWatch watch) : m_before(SetMsgBoxWatch(std::move(watch))) {}
+    ~BoxWatch() { SetMsgBoxWatch(m_before); }
+    BoxWatch(const BoxWatch&) = delete;
+    BoxWatch& operator=(const BoxWatch&) = delete;
+
+private:
+    MsgBoxWatch m_before;
+};
+
+// A road that closes the main window, and the question it asks.
+struct CloseRoad {
+    const char* Name;
+    void (*Press)(frmMain* main);
+    const char* Question;
+    int Answer; // keeps the window
+};
+
+class KeptCloseStatus : public TransferOrder, public ::testing::WithParamInterface<CloseRoad> {};
+
+// Send Recipe, then a close pressed while a grid update waits for its first row: the status bar
+// says that both wait; when the update has ended the close asks its question with the status bar
+// saying again what it said before, not that a transfer runs. The answer keeps the window; then
+// the kept send wizard opens and is cancelled. Nothing is written.
+TEST_P(KeptCloseStatus, TheWaitingTextGoesWhenTheCloseAsks) {
+    clsRecipe& setpoint = Item("Setpoint", 200, 55);
+    clsRecipe& hysteresis = Item("Hysteresis", 201, 3);
+    Watch(setpoint);
+    Watch(hysteresis);
+    AutoUpdateContinuous();
+    const QString statusBefore = StatusBarText();
+    QString statusWhileKept;
+    QString statusAtQuestion = QStringLiteral("no question");
+    bool updateRunningAtQuestion = true;
+    size_t framesAtPress = 0;
+    const BoxWatch watch([&](const DialogRecord&) {
+        statusAtQuestion = StatusBarText();
+        updateRunningAtQuestion = main->DeviceBusy || TransferRunning();
+    });
+    responder.AnswerMsgBox(GetParam().Answer);
+    bool wizardOpened = false;
+    InTheNextWizard([&](frmSendRecipe*) { wizardOpened = true; });
+    InAnUpdateAfter(Request(1, 3, 200, 1), [&] {
+        framesAtPress = device.Frames().size();
+        SendRecipeCommand();
+        GetParam().Press(main);
+        statusWhileKept = StatusBarText();
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return wizardOpened && !frmSendRecipe::IsLoaded(); }, Patience()));
+    main->tmrUpdate->stop();
+
+    EXPECT_EQ(statusWhileKept.toStdString(), Text("BUSY2").toStdString());
+    EXPECT_EQ(responder.MsgBoxPrompts().join(" | ").toStdString(), Text(GetParam().Question).toStdString());
+    EXPECT_FALSE(updateRunningAtQuestion);
+    EXPECT_EQ(statusAtQuestion.toStdString(), statusBefore.toStdString());
+    EXPECT_EQ(StatusBarText().toStdString(), statusBefore.toStdString());
+    EXPECT_TRUE(frmMain::IsLoaded() && main->isVisible());
+    EXPECT_EQ(programEnds, 0);
+    const std::vector<QByteArray> frames = device.Frames();
+    ASSERT_LE(framesAtPress, frames.size());
+    EXPECT_EQ(NotTheGrids({frames.begin() + ptrdiff_t(framesAtPress), frames.end()}, {200, 201}),
+              std::vector<QByteArray>{});
+    EXPECT_EQ(device.Register(200), 0);
+    EXPECT_EQ(device.Register(201), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TransferOrder, KeptCloseStatus,
+    ::testing::Values(CloseRoad{"CloseBox", [](frmMain* main) { main->close(); }, "EXIT1", vbNo},
+                      CloseRoad{"FileNewWithTheRecipeModified",
+                                [](frmMain* main) {
+                                    G.RecipeModified = true;
+                                    main->mnuNew->trigger();
+                                },
+                                "MA5", vbCancel}),
+    [](const ::testing::TestParamInfo<CloseRoad>& info) { return std::string(info.param.Name); });
+
+// A read or send wizard, opened as the program opens it.
+struct WizardRoad {
+    const char* Name;
+    RecipeWizard* (*Instance)();
+    bool (*Loaded)();
+    const char* CountLine;
+    std::vector<QByteArray> Frames; // of the transfer, after the loop-back test
+};
+
+class WizardNextDuringATransfer : public TransferOrder, public ::testing::WithParamInterface<WizardRoad> {};
+
+// Next pressed on screen 1 while another transfer holds the device (the test's own: no grid update
+// runs under a wizard, the watch reads only while it is in front): the description says that the
+// wizard waits for the device, and the status line says nothing; once the device is free the
+// transfer runs whole. Once it has ended, the description says what ended (the count line), not
+// that the wizard reads or sends.
+TEST_P(WizardNextDuringATransfer, SaysThatItWaitsAndThenWhatEnded) {
+    clsRecipe& setpoint = Item("Setpoint", 200, 55);
+    clsRecipe& hysteresis = Item("Hysteresis", 201, 3);
+    device.SetRegister(200, 55);
+    device.SetRegister(201, 3);
+    Watch(setpoint);
+    Watch(hysteresis);
+    AutoUpdateContinuous();
+    const WizardRoad& road = GetParam();
+    size_t framesAtPress = 0;
+    QString descriptionWhileWaiting = QStringLiteral("Next not pressed");
+    QString statusWhileWaiting;
+    bool engineWaited = false;
+    QString descriptionAtEnd = QStringLiteral("did not end");
+    QString statusAtEnd;
+    When([&] { return road.Loaded() && road.Instance()->isVisible() && !TransferRunning(); },
+         [&] {
+             RecipeWizard* w = road.Instance();
+             const DeviceTransfer held;
+             framesAtPress = device.Frames().size();
+             Click(w->cmdNext);
+             engineWaited = !w->TransferEnded();
+             descriptionWhileWaiting = w->lblReadRecipeDescription->text();
+             statusWhileWaiting = w->lblReadStatus->text();
+         });
+    When([&] { return road.Loaded() && road.Instance()->TransferEnded(); },
+         [&] {
+             RecipeWizard* w = road.Instance();
+             descriptionAtEnd = w->lblReadRecipeDescription->text();
+             statusAtEnd = w->lblReadStatus->text();
+             Click(w->cmdNext); // Finish
+         });
+    road.Instance()->exec();
+    main->tmrUpdate->stop();
+
+    EXPECT_TRUE(engineWaited);
+    EXPECT_EQ(descriptionWhileWaiting.toStdString(), Text("BUSY2").toStdString());
+    EXPECT_EQ(statusWhileWaiting.toStdString(), "");
+    EXPECT_EQ(descriptionAtEnd.toStdString(), road.CountLine);
+    EXPECT_EQ(statusAtEnd.toStdString(), road.CountLine);
+    const std::vector<QByteArray> frames = device.Frames();
+    ASSERT_LE(framesAtPress, frames.size());
+    std::vector<QByteArray> expected{Request(1, 8, 0, 0)};
+    expected.insert(expected.end(), road.Frames.begin(), road.Frames.end());
+    const std::vector<QByteArray> got = Attempts({frames.begin() + ptrdiff_t(framesAtPress), frames.end()});
+    ASSERT_GE(got.size(), expected.size());
+    EXPECT_EQ(std::vector<QByteArray>(got.begin(), got.begin() + ptrdiff_t(expected.size())), expected);
+    // The grid's later reads only.
+    EXPECT_EQ(NotTheGrids({got.begin() + ptrdiff_t(expected.size()), got.end()}, {200, 201}),
+              std::vector<QByteArray>{});
+    EXPECT_EQ(device.Register(200), 55);
+    EXPECT_EQ(device.Register(201), 3);
+    EXPECT_EQ(Drivers().CurrentRecipe->Item(1).Value, 55);
+    EXPECT_EQ(Drivers().CurrentRecipe->Item(2).Value, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TransferOrder, WizardNextDuringATransfer,
+    ::testing::Values(WizardRoad{"frmReadRecipe",
+                                 [] { return static_cast<RecipeWizard*>(frmReadRecipe::Instance()); },
+                                 [] { return frmReadRecipe::IsLoaded(); }, "Parameters Read : 2   Failed : 0",
+                                 std::vector<QByteArray>{Request(1, 3, 200, 1), Request(1, 3, 201, 1)}},
+                      WizardRoad{"frmSendRecipe",
+                                 [] { return static_cast<RecipeWizard*>(frmSendRecipe::Instance()); },
+                                 [] { return frmSendRecipe::IsLoaded(); }, "Parameters Sent : 2   Failed : 0",
+                                 std::vector<QByteArray>{Request(1, 6, 200, 55), Request(1, 6, 201, 3)}}),
+    [](const ::testing::TestParamInfo<WizardRoad>& info) { return std::string(info.param.Name); });
+
+// Modbus chosen again while the device is free, then the character protocol and address 2 while
+// another transfer holds the device (the test's own), then Cancel: the dialog said that the
+// settings wait for the device; nothing goes out meanwhile, and the choice applies once that
+// transfer has ended, although the dialog was cancelled: the next update goes to address 2.
+TEST_F(TransferOrder, AProtocolChosenDuringATransferAppliesWhenItHasEndedEvenAfterCancel) {
+    clsRecipe& setpoint = Item("Setpoint", 200, 55);
+    clsRecipe& hysteresis = Item("Hysteresis", 201, 3);
+    Watch(setpoint);
+    Watch(hysteresis);
+    AutoUpdateContinuous();
+    const QString modbus = Text("COMM11");
+    const QString characterProtocol = Text("COMM12");
+    size_t framesAtCancel = 0;
+    size_t framesWhileHeld = 0;
+    QString waitingBetweenUpdates = QStringLiteral("not seen");
+    QString waitingAfterChoice;
+    QString protocolAtCancel;
+    int addressAtCancel = 0;
+    When(
+        [] {
+            return frmProperties::IsLoaded() && frmProperties::Instance()->isVisible() && !TransferRunning();
+        },
+        [&] {
+            QPointer<frmProperties> w = frmProperties::Instance();
+            // Modbus chosen again while the device is free: it applies at once, nothing waits.
+            emit w->cboProtocol->activated(w->cboProtocol->currentIndex());
+            waitingBetweenUpdates = w->lblWaiting->text();
+            const DeviceTransfer held;
+            w->cboAddress->setCurrentIndex(w->cboAddress->findText(QStringLiteral("2")));
+            const int ascii = w->cboProtocol->findText(characterProtocol);
+            w->cboProtocol->setCurrentIndex(ascii);
+            emit w->cboProtocol->activated(ascii);
+            waitingAfterChoice = w->lblWaiting->text();
+            framesAtCancel = device.Frames().size();
+            Click(w->cmdCancel);
+            protocolAtCancel = G.ProtocolName;
+            addressAtCancel = G.DeviceAddress;
+            for (int i = 0; i < 30; ++i) QTest::qWait(10); // ticks fall due meanwhile
+            framesWhileHeld = device.Frames().size() - framesAtCancel;
+        });
+    main->mnuCommsProperties->trigger(); // runs the dialog
+    EXPECT_FALSE(frmProperties::IsLoaded());
+    // Until the next update has begun.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const std::vector<QByteArray> got = device.Frames();
+            return framesAtCancel <= got.size() &&
+                   !Attempts({got.begin() + ptrdiff_t(framesAtCancel), got.end()}).empty();
+        },
+        Patience()));
+    main->tmrUpdate->stop();
+
+    EXPECT_EQ(waitingBetweenUpdates.toStdString(), "");
+    EXPECT_EQ(waitingAfterChoice.toStdString(), Text("BUSY4").toStdString());
+    EXPECT_EQ(protocolAtCancel.toStdString(), modbus.toStdString());
+    EXPECT_EQ(addressAtCancel, 1);
+    EXPECT_EQ(G.ProtocolName.toStdString(), characterProtocol.toStdString());
+    EXPECT_EQ(G.DeviceAddress, 2);
+    EXPECT_EQ(framesWhileHeld, 0u);
+    const std::vector<QByteArray> frames = device.Frames();
+    ASSERT_LE(framesAtCancel, frames.size());
+    const std::vector<QByteArray> after =
+        Attempts({frames.begin() + ptrdiff_t(framesAtCancel), frames.end()});
+    ASSERT_GE(after.size(), 1u);
+    EXPECT_EQ(after[0], Request(2, 8, 0, 0));
+    EXPECT_EQ(responder.MsgBoxPrompts().join(" | ").toStdString(), "");
+}
+
+// Auto Detect pressed twice on screen 2 of the read wizard while another transfer holds the device
+// (the test's own): the wizard says that the detection waits and the button is off, so the second
+// press is not kept again; Cancel then closes the wizard, which is released, and nothing is
+// detected: the grid goes on alone.
+TEST_F(TransferOrder, AutoDetectPressedTwiceDuringATransferIsKeptOnceAndGoesWithCancel) {
+    clsRecipe& setpoint = Item("Setpoint", 200, 55);
+    clsRecipe& hysteresis = Item("Hysteresis", 201, 3);
+    Watch(setpoint);
+    Watch(hysteresis);
+    AutoUpdateContinuous();
+    size_t framesAtPress = 0;
+    QString settingsWhileWaiting = QStringLiteral("Auto Detect not pressed");
+    bool enabledWhileWaiting = true;
+    When(
+        [] {
+            return frmReadRecipe::IsLoaded() && frmReadRecipe::Instance()->isVisible() && !TransferRunning();
+        },
+        [&] {
+            QPointer<frmReadRecipe> w = frmReadRecipe::Instance();
+            QTest::mouseClick(w->cheUsePrevious, Qt::LeftButton, {},
+                              QPoint(5, w->cheUsePrevious->height() / 2));
+            ASSERT_FALSE(w->cheUsePrevious->isChecked());
+            Click(w->cmdNext); // screen 2
+            const DeviceTransfer held;
+            framesAtPress = device.Frames().size();
+            QTest::mouseClick(w->cmdAutoDetect, Qt::LeftButton);
+            QTest::mouseClick(w->cmdAutoDetect, Qt::LeftButton);
+            settingsWhileWaiting = w->lblCommsSettings->text();
+            enabledWhileWaiting = w->cmdAutoDetect->isEnabled();
+            Click(w->cmdCancel);
+        });
+    frmReadRecipe::Instance()->exec();
+    EXPECT_FALSE(frmReadRecipe::IsLoaded());
+    // Two updates after the press.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return device.Frames().size() >= framesAtPress + 6; }, Patience()));
+    main->tmrUpdate->stop();
+
+    EXPECT_EQ(settingsWhileWaiting.toStdString(), Text("BUSY2").toStdString());
+    EXPECT_FALSE(enabledWhileWaiting);
+    const std::vector<QByteArray> frames = device.Frames();
+    EXPECT_EQ(NotTheGrids({frames.begin() + ptrdiff_t(framesAtPress), frames.end()}, {200, 201}),
+              std::vector<QByteArray>{});
     EXPECT_EQ(responder.MsgBoxPrompts().join(" | ").toStdString(), "");
 }
 
