@@ -335,9 +335,12 @@ TEST_F(ModbusTransaction, SecondAttemptRecoversFromASpoiledFirstReply) {
 
     EXPECT_EQ(SendModBusString(3, 1, 200, 1, QStringLiteral("Setpoint1")), ModbusStatus::Good);
     EXPECT_EQ(setpoint.Value, 4660);
+    // The retry is careful (the first request may yet be answered): it is sent again at once and
+    // its reply taken because the second is the same.
     EXPECT_EQ(LogLines(), Log({{Sent(request)},
                                CrcFailure(QByteArray::fromHex("01030212") + reply),
-                               {Sent(request), Received(reply), Separator()}}));
+                               {Sent(request), Sent(request), Received(reply), Separator()}}));
+    EXPECT_EQ(device.Frames(), (std::vector<QByteArray>{request, request, request}));
 }
 
 // A device's late reply to an earlier request comes right before the real reply to the retry of a
@@ -379,7 +382,8 @@ TEST_F(ModbusTransaction, AReplyWithAnotherAnswerCloseBehindIsNotTakenWhileOneIs
     EXPECT_EQ(setpoint.Value, 7); // not 1111
     EXPECT_EQ(SendModBusString(3, 1, 200, 1, QStringLiteral("Setpoint1")), ModbusStatus::Good);
     EXPECT_EQ(setpoint.Value, 4660);
-    EXPECT_EQ(device.Frames(), (std::vector<QByteArray>{request, request, request}));
+    // The last transaction is careful too: its reply confirmed by a second request.
+    EXPECT_EQ(device.Frames(), (std::vector<QByteArray>{request, request, request, request}));
 }
 
 TEST_F(ModbusTransaction, ReplyInSingleBytesIsAssembled) {
@@ -532,9 +536,11 @@ TEST_F(ModbusTransaction, TransactionStartedByATimerInsideAWaitKeepsBothApart) {
     EXPECT_EQ(inner, ModbusStatus::Good);
     EXPECT_EQ(other.Value, 66);
     EXPECT_EQ(setpoint.Value, 4660);
-    // Outer request, inner request, outer retry.
+    // Outer request, inner request, outer retry; both after the spoiled reply careful, each
+    // confirmed by a second request.
     EXPECT_EQ(device.Frames(),
-              (std::vector<QByteArray>{Request(1, 3, 200, 1), Request(1, 3, 201, 1), Request(1, 3, 200, 1)}));
+              (std::vector<QByteArray>{Request(1, 3, 200, 1), Request(1, 3, 201, 1), Request(1, 3, 201, 1),
+                                       Request(1, 3, 200, 1), Request(1, 3, 200, 1)}));
     // The tables hold the outer's frames, which finished last.
     EXPECT_EQ(Comm.SentFrameHex[3], QStringLiteral("C8"));
     EXPECT_EQ(G.ReceivedFrameHex[4], QStringLiteral("34"));

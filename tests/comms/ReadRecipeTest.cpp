@@ -491,21 +491,23 @@ TEST_F(ReadMemoryRecipe, AReadThroughEveryKindOfBadReplyStoresNoValueIntoAnother
         int requests;
     } cases[] = {
         {"Good600", {}, true, 1},
-        {"SlowBytes601", F::ByteByByte(40), true, 2},
-        {"Good602", {}, true, 1},
-        {"Exception603", F::Exception(2), false, 1}, // an answer: no second request
+        // From here on an answer may be owed: a reply (an exception too) is taken only when a
+        // second request at once gets the same one.
+        {"SlowBytes601", F::ByteByByte(40), true, 3},
+        {"Good602", {}, true, 2},
+        {"Exception603", F::Exception(2), false, 2}, // an answer: no second attempt
         {"WrongSlave604", F::Of(FaultKind::WrongSlave), false, 2},
-        {"Good605", {}, true, 1},
+        {"Good605", {}, true, 2},
         {"BadCrc606", F::Of(FaultKind::BadCrc), false, 2},
         {"Garbage607", F::Of(FaultKind::GarbageBefore), false, 2},
-        {"Good608", {}, true, 1},
+        {"Good608", {}, true, 2},
         {"Silence609", F::Of(FaultKind::Silence), false, 2},
         {"Late610", F::Late(600), false, 2}, // after a failure: too late to be told from another's
-        {"Gapped611", F::Gapped(15), true, 1},
-        {"Bytes612", F::ByteByByte(2), true, 1},
+        {"Gapped611", F::Gapped(15), true, 2},
+        {"Bytes612", F::ByteByByte(2), true, 2},
         {"WrongCount613", F::Of(FaultKind::WrongByteCount), false, 2},
         {"WrongFunction614", F::Of(FaultKind::WrongFunction), false, 2},
-        {"Good615", {}, true, 1},
+        {"Good615", {}, true, 2},
     };
     std::vector<clsRecipe*> items;
     std::vector<QByteArray> frames;
@@ -546,7 +548,7 @@ struct LateAnswerCase {
     const char* name;
     Meanwhile meanwhile;
     int lateMs;
-    int nextAttempts; // requests of the parameter after the late one
+    int nextAttempts; // requests of the parameter after the late one (a careful read is asked twice)
 };
 
 void PrintTo(const LateAnswerCase& c, std::ostream* os) {
@@ -583,7 +585,7 @@ TEST_P(LateAnswers, NoParameterHoldsAnotherRegistersValue) {
     EXPECT_EQ(last.Value, 4444);
     std::vector<QByteArray> frames{Request(1, 3, 299, 1), Request(1, 3, 300, 1), Request(1, 3, 300, 1)};
     frames.insert(frames.end(), size_t(c.nextAttempts), Request(1, 3, 301, 1));
-    frames.push_back(Request(1, 3, 302, 1));
+    frames.insert(frames.end(), 2, Request(1, 3, 302, 1)); // still careful: confirmed
     EXPECT_EQ(device.Frames(), frames);
     EXPECT_EQ(RedLines(),
               (std::vector<LogLine>{{QStringLiteral("Parameter Not Read : Late"), LogColour::Red},
@@ -594,12 +596,12 @@ TEST_P(LateAnswers, NoParameterHoldsAnotherRegistersValue) {
 // The late answer comes inside the retry's read (300, 1200 ms), or after it, when the next
 // parameter's request has gone out (4000, 5000 ms).
 INSTANTIATE_TEST_SUITE_P(Devices, LateAnswers,
-                         ::testing::Values(LateAnswerCase{"Drop300", Meanwhile::Answer, 300, 1},
-                                           LateAnswerCase{"Drop5000", Meanwhile::Answer, 5000, 1},
-                                           LateAnswerCase{"Queue1200", Meanwhile::Queue, 1200, 1},
-                                           LateAnswerCase{"Queue4000", Meanwhile::Queue, 4000, 2},
-                                           LateAnswerCase{"Queue5000", Meanwhile::Queue, 5000, 2},
-                                           LateAnswerCase{"LatestOnly4000", Meanwhile::LatestOnly, 4000, 2}),
+                         ::testing::Values(LateAnswerCase{"Drop300", Meanwhile::Answer, 300, 2},
+                                           LateAnswerCase{"Drop5000", Meanwhile::Answer, 5000, 2},
+                                           LateAnswerCase{"Queue1200", Meanwhile::Queue, 1200, 2},
+                                           LateAnswerCase{"Queue4000", Meanwhile::Queue, 4000, 3},
+                                           LateAnswerCase{"Queue5000", Meanwhile::Queue, 5000, 3},
+                                           LateAnswerCase{"LatestOnly4000", Meanwhile::LatestOnly, 4000, 3}),
                          [](const ::testing::TestParamInfo<LateAnswerCase>& info) {
                              return std::string(info.param.name);
                          });
@@ -627,7 +629,7 @@ TEST_F(ReadMemoryRecipe, AnAnswerStillOwedAfterAGoodReplyIsNotTakenForALaterRequ
     EXPECT_EQ(second.Value, 7); // not 2222
     EXPECT_EQ(device.Frames(),
               (std::vector<QByteArray>{Request(1, 3, 300, 1), Request(1, 3, 300, 1), Request(1, 3, 301, 1),
-                                       Request(1, 3, 302, 1), Request(1, 3, 302, 1)}));
+                                       Request(1, 3, 301, 1), Request(1, 3, 302, 1), Request(1, 3, 302, 1)}));
     EXPECT_EQ(RedLines(),
               (std::vector<LogLine>{{QStringLiteral("Parameter Not Read : FirstLate"), LogColour::Red},
                                     {QStringLiteral("Parameter Not Read : SecondLate"), LogColour::Red},
