@@ -261,11 +261,14 @@ ModbusStatus SendModBusString(int16_t FunctionCode, int16_t SlaveAddress, int32_
             QElapsedTimer sinceWrite;
             sinceWrite.start();
             const auto readLeft = [&] { return kDocumentedReadMs - int(sinceWrite.elapsed()); };
-            // The careful read of one reply: true when it began within the bound.
-            const auto carefulRead = [&](QString& text) {
+            // The careful read of one reply: when it began after the request (in ms), or -1 when
+            // it did not begin within the bound. The first reply is read to a silence as long as
+            // the bound; the confirming one, which has to equal it, to its whole frame.
+            const auto carefulRead = [&](QString& text, bool toWholeFrame) {
                 if (InputWithin(bound)) {
                     const int firstMs = int(sinceWrite.elapsed());
-                    text = ReadPortWithin(readLeft(), bound);
+                    text = toWholeFrame ? ReadPortWithin(readLeft(), 0, complete)
+                                        : ReadPortWithin(readLeft(), bound);
                     return firstMs;
                 }
                 // Too late to be told from another request's answer; a whole one answers this
@@ -294,7 +297,7 @@ ModbusStatus SendModBusString(int16_t FunctionCode, int16_t SlaveAddress, int32_
                             break;
                         }
             } else {
-                const int firstMs = carefulRead(replyText);
+                const int firstMs = carefulRead(replyText, false);
                 if (firstMs >= 0) replyMs = firstMs + WireMs(int(replyText.size() / 2));
                 if (firstMs >= 0 && confirmed &&
                     CheckModbusReply(request, bytesOf(replyText)).Check != ReplyCheck::Bad) {
@@ -305,7 +308,7 @@ ModbusStatus SendModBusString(int16_t FunctionCode, int16_t SlaveAddress, int32_
                     writeRequest();
                     sinceWrite.restart();
                     QString again;
-                    agreed = carefulRead(again) >= 0 && again == replyText;
+                    agreed = carefulRead(again, true) >= 0 && again == replyText;
                     if (!agreed) replyText = again;
                 }
             }
