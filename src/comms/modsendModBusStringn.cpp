@@ -263,12 +263,14 @@ ModbusStatus SendModBusString(int16_t FunctionCode, int16_t SlaveAddress, int32_
             const auto readLeft = [&] { return kDocumentedReadMs - int(sinceWrite.elapsed()); };
             // The careful read of one reply: when it began after the request (in ms), or -1 when
             // it did not begin within the bound. The first reply is read to a silence as long as
-            // the bound; the confirming one, which has to equal it, to its whole frame.
+            // the bound; the confirming one, which has to equal it, to its whole frame (or that
+            // silence). Bytes that come further apart than the port's read interval, within the
+            // bound, are read whole either way.
             const auto carefulRead = [&](QString& text, bool toWholeFrame) {
                 if (InputWithin(bound)) {
                     const int firstMs = int(sinceWrite.elapsed());
-                    text = toWholeFrame ? ReadPortWithin(readLeft(), 0, complete)
-                                        : ReadPortWithin(readLeft(), bound);
+                    text = ReadPortWithin(readLeft(), bound,
+                                          toWholeFrame ? complete : SerialDevice::ReadComplete{});
                     return firstMs;
                 }
                 // Too late to be told from another request's answer; a whole one answers this
