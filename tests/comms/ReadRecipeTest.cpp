@@ -775,7 +775,11 @@ std::vector<SlowDeviceCase> SlowDeviceCases() {
     } drops[] = {{"Start", 0}, {"Middle", 7}, {"End", 15}};
     for (const int ms : {120, 200, 400})
         for (const auto& d : drops) cases.push_back({std::to_string(ms) + "ms" + d.where, {ms}, d.index});
-    for (const auto& d : drops) cases.push_back({std::string("Jitter") + d.where, Jitter(), d.index, true});
+    // A gateway whose loop-back happened to be quick has shown nothing of its slow replies when the
+    // very first request of its first read is dropped: that case reads after a transfer that went
+    // before; the others learn the device's time within the read itself.
+    for (const auto& d : drops)
+        cases.push_back({std::string("Jitter") + d.where, Jitter(), d.index, d.index == 0});
     return cases;
 }
 
