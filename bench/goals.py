@@ -26,6 +26,7 @@ RUNS = [
      "|ApplyParameterChange_(Many|No)Rules/1|ReCalculationValues/1)(/|$)", None),
     ("install", "parvane_bench", "^BM_InstallPackageBesideUnzip/", 3),
     ("device", "parvane_bench", "^BM_(ReadRecipe200|SendRecipe200)BesideMbpoll(/|$)", 1),
+    ("failure", "parvane_bench", "^BM_(ReadRecipe200OneFailure|SilentDeviceTwoAttempts)(/|$)", 1),
     ("lookup-device", "parvane_bench", "^BM_(Read|Send)Recipe200ThroughSystemPortList(/|$)", 1),
     ("lookup", "parvane_bench", "^BM_(ComPortLookUpThroughSystemList|SystemPortListingByTheToolkit)(/|$)",
      None),
@@ -143,6 +144,26 @@ def beside_floor(limit):
     return f"at most {limit:g} x the floor", measure
 
 
+def added_by_failure(limit_ms):
+    # The time one failure added to its read and the read after it, against a clean read twice.
+    def measure(f, name):
+        added = f.counter(name, "added_ms")
+        clean, failed, after = (f.counter(name, c) for c in ("clean_ms", "failed_read_ms", "after_ms"))
+        text = f"{ms(added)} (clean {ms(clean)}, with the failure {ms(failed)}, after {ms(after)})"
+        not_read = f.counter(name, "not_read")
+        if not_read:
+            text += f", {not_read:g} registers not read"
+        return text, added <= limit_ms and not not_read
+    return f"at most {limit_ms / 1000:g} s added", measure
+
+
+def time_near(target_ms, within_ms):
+    def measure(f, name):
+        v = f.time_ms(name)
+        return ms(v), abs(v - target_ms) <= within_ms
+    return f"within {within_ms:g} ms of {ms(target_ms)}", measure
+
+
 # (figure, benchmark, (goal text, measure)).
 GOALS = [
     ("Recipe file of 2,000 parameters, write", "BM_RecipeFileWrite2000", time_below(20)),
@@ -169,6 +190,11 @@ GOALS = [
      ratio_counter(1.5, "unzip -q -o", "install_ms", "unzip_ms")),
     ("Read a 200-register recipe at 19200 baud", "BM_ReadRecipe200BesideMbpoll", beside_mbpoll("read")),
     ("Send a 200-register recipe at 19200 baud", "BM_SendRecipe200BesideMbpoll", beside_mbpoll("send")),
+    ("Read of 200 registers at 19200 baud with one request ignored, and the read after it",
+     "BM_ReadRecipe200OneFailure/0", added_by_failure(6300)),
+    ("Read of 200 registers at 19200 baud with one answer 3 s late, and the read after it",
+     "BM_ReadRecipe200OneFailure/1", added_by_failure(6300)),
+    ("A silent device's two attempts", "BM_SilentDeviceTwoAttempts", time_near(6320, 100)),
     ("Read a 200-register recipe at 19200 8E1, COM1 found through the system's port list",
      "BM_ReadRecipe200ThroughSystemPortList", beside_floor(1.05)),
     ("Send a 200-register recipe at 19200 8E1, COM1 found through the system's port list",

@@ -10,6 +10,7 @@
 #include "platform/CommControl.h"
 #include "state/Globals.h"
 
+#include <QElapsedTimer>
 #include <algorithm>
 
 bool LoopBack() {
@@ -45,11 +46,16 @@ bool LoopBack() {
         return (count >= 8 && std::equal(sent.begin(), sent.begin() + 6, bytes)) ||
                ModbusReplyComplete(request, {bytes, size_t(count)});
     };
+    QElapsedTimer sinceWrite;
+    sinceWrite.start();
     const QString reply = Comm.ModbusReadEndsAtFrame && !careful ? ReadPort(complete) : ReadPort();
+    // The echo's time is the device's too (noted while the port still names the device).
+    const bool echoed = reply.size() >= 8 && reply.left(12) == requestText;
+    if (echoed) NoteGoodReply(int(sinceWrite.elapsed()));
     ClosePort();
 
     if (reply.size() < 8) return false;
-    if (reply.left(12) == requestText) {
+    if (echoed) {
         SetReplyMayBeLate(false);
         return true;
     }

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -133,22 +134,12 @@ std::vector<OwedAnswer> g_owed;
 int g_lastMark = 0;
 int g_keptMark = -1; // SetReplyMayBeLate's
 
-// The slowest good reply of the transfer under way on a device.
-struct ReplyTimes {
-    QString Device;
-    uint64_t Span = 0;
-    int SlowestMs = 0;
-};
-ReplyTimes g_replyTimes;
+// The slowest good reply of each device, for the program's life: a device's time does not change
+// between transfers.
+std::map<QString, int> g_slowestReply;
 
 QString OpenDevice() {
     return g_port ? g_port->DevicePath() : QString();
-}
-
-ReplyTimes& TimesOfOpenDevice() {
-    if (g_replyTimes.Device != OpenDevice() || g_replyTimes.Span != ComPortHoldSpan())
-        g_replyTimes = {OpenDevice(), ComPortHoldSpan(), 0};
-    return g_replyTimes;
 }
 
 } // namespace
@@ -182,12 +173,23 @@ void SetReplyMayBeLate(bool mayBeLate) {
 
 int ReplyBoundMs() {
     const int wire = int(std::ceil(double(9 * g_characterMicros) / 1000.0)); // the request and a byte
-    return std::max(kTurnaroundMs, 2 * TimesOfOpenDevice().SlowestMs) + wire;
+    const auto known = g_slowestReply.find(OpenDevice());
+    const int slowest = known == g_slowestReply.end() ? 0 : known->second;
+    return std::min(kDocumentedReadMs, std::max(kTurnaroundMs, 2 * slowest) + wire);
 }
 
 void NoteGoodReply(int ms) {
-    ReplyTimes& times = TimesOfOpenDevice();
-    times.SlowestMs = std::max(times.SlowestMs, ms);
+    if (!g_port) return;
+    int& slowest = g_slowestReply[OpenDevice()];
+    slowest = std::max(slowest, std::min(ms, kDocumentedReadMs));
+}
+
+int WireMs(int bytes) {
+    return int(std::ceil(double(bytes) * double(g_characterMicros) / 1000.0));
+}
+
+int ReadIntervalMs() {
+    return g_port ? g_port->Timeouts().ReadInterval : 0;
 }
 
 bool WaitForQuietLine(int quietMs, int capMs) {
@@ -196,7 +198,13 @@ bool WaitForQuietLine(int quietMs, int capMs) {
     while (g_port) {
         const int left = capMs - int(waited.elapsed());
         if (left <= 0) return false;
-        if (!g_port->WaitForInput(std::min(quietMs, left))) return quietMs <= left;
+        if (!g_port->WaitForInput(std::min(quietMs, left))) {
+            if (quietMs > left) return false;
+            // An answer the other end meant to have sent by now is waited for (tests: a device's
+            // thread held up).
+            if (QuietHeld(g_port->DevicePath())) continue;
+            return true;
+        }
         g_port->DiscardInput();
     }
     return false;
@@ -204,6 +212,20 @@ bool WaitForQuietLine(int quietMs, int capMs) {
 
 bool InputWithin(int ms) {
     return g_port && g_port->WaitForInput(ms);
+}
+
+QString ReadPortWithin(int totalMs, int silenceMs, const SerialDevice::ReadComplete& complete) {
+    if (!g_port) return {};
+    if (totalMs <= 0) totalMs = 1;
+    const SerialTimeouts kept = g_port->Timeouts();
+    SerialTimeouts within = kept;
+    within.ReadInterval = std::max(kept.ReadInterval, silenceMs);
+    within.ReadTotalMultiplier = 0;
+    within.ReadTotalConstant = totalMs;
+    g_port->SetTimeouts(within);
+    const QString reply = ReadPort(complete);
+    g_port->SetTimeouts(kept);
+    return reply;
 }
 
 QString ReadPortUntilSilent(int silenceMs) {
@@ -251,5 +273,5 @@ void ResetPortLayer() {
     g_characterMicros = 0;
     g_owed.clear();
     g_keptMark = -1;
-    g_replyTimes = {};
+    g_slowestReply.clear();
 }

@@ -76,15 +76,18 @@ void FlushPort();
 // Empties what the port has received and not yet been read.
 void DiscardInput();
 
+// The longest a read waits when nothing comes: 10 ms a byte for 255 bytes, and 10 ms.
+inline constexpr int kDocumentedReadMs = 2560;
+
 // Answers owed. A request that got no good reply may still be answered later: a device that
 // missed it, or one busy for a while, answers it when it can, and every reply to a one-register
 // read looks alike. Each Modbus request marks an answer owed on the device it went to when it
 // goes out, and its good reply clears the mark; a mark left wears off kAnswerOwedMs after its
-// request. While a mark lasts on a device, exchanges there are careful: the request goes out
-// only once the line has been silent for a while (WaitForQuietLine), and only a reply that
-// begins within ReplyBoundMs of the request and is followed by that long a silence is taken for
-// its answer (see modsendModBusStringn).
-inline constexpr int kAnswerOwedMs = 2 * (2560 + 600); // a device that misses two attempts
+// request. While a mark lasts on a device, exchanges there are careful (see modsendModBusStringn):
+// the request goes out only once the line has been silent for a while (WaitForQuietLine), and a
+// read's reply is taken only when it begins within ReplyBoundMs of the request, is followed by
+// that long a silence, and a second request of the same register gets the same reply.
+inline constexpr int kAnswerOwedMs = 2 * (kDocumentedReadMs + 600); // a device that misses two attempts
 
 // A mark for the request that goes out next on the open port's device; -1 without a port.
 int MarkAnswerOwed();
@@ -99,11 +102,17 @@ bool ReplyMayBeLate();
 void SetReplyMayBeLate(bool mayBeLate);
 
 // The bound within which an answer begins, in milliseconds after its request was written: the
-// device's turnaround (100 ms) or twice the slowest good reply of the transfer on the open port's
-// device, whichever is longer, and the wire time of a request and a byte at the line's speed.
+// device's turnaround (100 ms) or twice the slowest good reply the open port's device ever gave,
+// whichever is longer, and the wire time of a request and a byte at the line's speed; never more
+// than the documented read (kDocumentedReadMs).
 int ReplyBoundMs();
-// A good reply that ended ms after its request was written (its read ended at the whole frame).
+// A good reply of the open port's device that ended ms after its request was written. Kept for
+// the device (the port's resolved device) across transfers, for as long as the program runs.
 void NoteGoodReply(int ms);
+// The wire time of bytes at the open port's line speed, in milliseconds (rounded up).
+int WireMs(int bytes);
+// The silence that ends a read under the open port's time-outs (20 ms; 80 ms below 4800 baud).
+int ReadIntervalMs();
 
 // Waits until the open port's line has been silent for quietMs, throwing away what comes
 // meanwhile, for at most capMs in all; true when the silence came.
@@ -113,6 +122,9 @@ bool InputWithin(int ms);
 // One read as ReadPort, that ends once the line has been silent for silenceMs instead of the
 // silence the port's time-outs set.
 QString ReadPortUntilSilent(int silenceMs);
+// One read as ReadPort that lasts at most totalMs in all and, once a byte has come, ends at a
+// silence of silenceMs (or of the time-outs' interval, if longer), or when complete says so.
+QString ReadPortWithin(int totalMs, int silenceMs, const SerialDevice::ReadComplete& complete = {});
 
 // Closes the port; nonzero on success, 0 when there was none to close.
 int32_t ClosePort();

@@ -20,6 +20,7 @@
 
 #include <QElapsedTimer>
 #include <QStringList>
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -198,14 +199,39 @@ ModbusStatus SendModBusString(int16_t FunctionCode, int16_t SlaveAddress, int32_
             return ModbusReplyComplete(request, {bytes, size_t(count)});
         };
         ModbusReply decoded;
-        for (int attempt = 1; attempt <= 2; ++attempt) {
-            reply.clear();
-            replyPieces.clear();
-            putTables();
+        // A read's reply names no register: in the careful time it is taken only when a second
+        // request gets the same reply. A write's echo names its register and value.
+        const bool confirmed = FunctionCode >= 1 && FunctionCode <= 4;
+        const bool echoed = FunctionCode == 5 || FunctionCode == 6;
+        const auto endsWithEcho = [&](const uint8_t* bytes, int count) {
+            return (count >= 8 && std::equal(requestBytes.begin(), requestBytes.end(), bytes + count - 8)) ||
+                   ModbusReplyComplete(request, {bytes, size_t(count)});
+        };
+        const auto logSent = [&] {
             AddTextToBox(DiagnosticsLog(),
                          LogTime() + QStringLiteral(" ") + QStringLiteral("    Sent:             ") +
                              sentPieces.join(QLatin1Char(',')),
                          LogColour::Black);
+        };
+        const auto writeRequest = [&] {
+            const PortWriteResult written = SendPortString(requestText);
+            ShowPortWriteFailure(written);
+            if (!written.WholeFrame())
+                ThrowRuntimeError(Err::DeviceIOError, QStringLiteral("SendModBusString"),
+                                  QStringLiteral("The request could not be written to the port"));
+        };
+        const auto bytesOf = [](const QString& hex) {
+            const QByteArray bytes = QByteArray::fromHex(hex.toLatin1());
+            return std::vector<uint8_t>(bytes.begin(), bytes.end());
+        };
+        // The part of the pause before a careful attempt in which its port is open and the line
+        // watched (the quiet wait before its request), so the request goes out when documented.
+        int watchedPause = 0;
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            reply.clear();
+            replyPieces.clear();
+            putTables();
+            logSent();
             const QString portName = QStringLiteral("Com%1:").arg(control->CommPort());
             const QString settings = control->Settings();
             if (g_exchangeListener) g_exchangeListener(portName, settings);
@@ -217,49 +243,91 @@ ModbusStatus SendModBusString(int16_t FunctionCode, int16_t SlaveAddress, int32_
             }
             // While an answer to an earlier request may still come to this device (one without a
             // good reply, here or in an earlier transaction), the attempt is careful: its request
-            // goes out once the line has been silent long enough for a queued answer to show, and
-            // it takes a reply only if the reply begins within the bound of a device's answer and
-            // has the line to itself until it falls silent. A reply that begins later is owed to
-            // an earlier request, or cannot be told from one: it is thrown away.
+            // goes out once the line has been silent for the bound of a device's answer, so that
+            // a queued answer shows first. A reply is taken only if it begins within the bound and
+            // has the line to itself until it falls silent for as long; a read's reply only when a
+            // second request of the same register, sent at once, gets the same reply in time. A
+            // reply that begins later is owed to an earlier request, or cannot be told from one:
+            // it is thrown away. A write's echo names its register and value: a matching one is
+            // taken whenever it comes within the documented read.
             const bool careful = AnswerMayBeOwed();
             const int bound = ReplyBoundMs();
             if (careful) {
                 DiscardInput();
-                WaitForQuietLine(bound, kQuietCapMs);
+                WaitForQuietLine(std::max(bound, watchedPause), kQuietCapMs);
             }
-            const int owed = MarkAnswerOwed();
-            const PortWriteResult written = SendPortString(requestText);
+            std::vector<int> owed{MarkAnswerOwed()};
+            writeRequest();
             QElapsedTimer sinceWrite;
             sinceWrite.start();
-            ShowPortWriteFailure(written);
-            if (!written.WholeFrame())
-                ThrowRuntimeError(Err::DeviceIOError, QStringLiteral("SendModBusString"),
-                                  QStringLiteral("The request could not be written to the port"));
-            bool beganInTime = true;
+            const auto readLeft = [&] { return kDocumentedReadMs - int(sinceWrite.elapsed()); };
+            // The careful read of one reply: when it began after the request (in ms), or -1 when
+            // it did not begin within the bound. The first reply is read to a silence as long as
+            // the bound; the confirming one, which has to equal it, to its whole frame (or that
+            // silence). Bytes that come further apart than the port's read interval, within the
+            // bound, are read whole either way.
+            const auto carefulRead = [&](QString& text, bool toWholeFrame) {
+                if (InputWithin(bound)) {
+                    const int firstMs = int(sinceWrite.elapsed());
+                    text = ReadPortWithin(readLeft(), bound,
+                                          toWholeFrame ? complete : SerialDevice::ReadComplete{});
+                    return firstMs;
+                }
+                // Too late to be told from another request's answer; a whole one answers this
+                // request all the same. The read keeps the documented time from the request.
+                const std::vector<uint8_t> late = bytesOf(ReadPortWithin(readLeft(), 0));
+                if (CheckModbusReply(request, late).Check != ReplyCheck::Bad) AnswerCame(owed.back());
+                text.clear();
+                return -1;
+            };
             QString replyText;
-            if (careful) {
-                // The read ends only once the line has been silent for the bound, so that an
-                // answer queued behind the one that came spoils it.
-                beganInTime = InputWithin(bound);
-                replyText = beganInTime ? ReadPortUntilSilent(bound) : ReadPort();
-            } else {
+            int replyMs = -1; // when the good reply had ended, for the device's time
+            bool agreed = true;
+            if (!careful) {
                 replyText = Comm.ModbusReadEndsAtFrame ? ReadPort(complete) : ReadPort();
+                replyMs = int(sinceWrite.elapsed());
+            } else if (echoed) {
+                replyText = ReadPortWithin(kDocumentedReadMs, 0, endsWithEcho);
+                replyMs = int(sinceWrite.elapsed());
+                const QString echo = QString::fromLatin1(
+                    QByteArray(reinterpret_cast<const char*>(requestBytes.data()), 8).toHex().toUpper());
+                if (CheckModbusReply(request, bytesOf(replyText)).Check == ReplyCheck::Bad &&
+                    replyText.size() % 2 == 0)
+                    for (qsizetype at = 0; at + echo.size() <= replyText.size(); at += 2)
+                        if (replyText.mid(at, echo.size()) == echo) {
+                            replyText = echo;
+                            break;
+                        }
+            } else {
+                const int firstMs = carefulRead(replyText, false);
+                if (firstMs >= 0) replyMs = firstMs + WireMs(int(replyText.size() / 2));
+                if (firstMs >= 0 && confirmed &&
+                    CheckModbusReply(request, bytesOf(replyText)).Check != ReplyCheck::Bad) {
+                    // The read ended at a silence as long as the bound: the confirming request
+                    // needs no quiet wait of its own.
+                    logSent();
+                    owed.push_back(MarkAnswerOwed());
+                    writeRequest();
+                    sinceWrite.restart();
+                    QString again;
+                    agreed = carefulRead(again, true) >= 0 && again == replyText;
+                    if (!agreed) replyText = again;
+                }
             }
-            const int replyMs = int(sinceWrite.elapsed());
+            const std::vector<uint8_t> got = bytesOf(replyText);
+            const bool good =
+                agreed && got.size() >= 2 && CheckModbusReply(request, got).Check != ReplyCheck::Bad;
+            if (good) {
+                for (const int mark : owed) AnswerCame(mark);
+                if (replyMs >= 0) NoteGoodReply(replyMs);
+            }
+            // A careful second attempt watches the line for the end of the pause before it.
+            watchedPause = !good && AnswerMayBeOwed() ? ReplyBoundMs() : 0;
             ClosePort();
             QElapsedTimer sinceRead;
             sinceRead.start();
-            if (!beganInTime) {
-                // The answer of another request, or this one's too late to be told from one; a
-                // whole one answers a request all the same.
-                const QByteArray lateBytes = QByteArray::fromHex(replyText.toLatin1());
-                const std::vector<uint8_t> late(lateBytes.begin(), lateBytes.end());
-                if (CheckModbusReply(request, late).Check != ReplyCheck::Bad) AnswerCame(owed);
-                replyText.clear();
-            }
 
-            const QByteArray bytes = QByteArray::fromHex(replyText.toLatin1());
-            reply.assign(bytes.begin(), bytes.end());
+            reply = got;
             if (reply.size() >= 2) {
                 Delay(kDecodeWaitMs);
                 if (reply.size() > kFrameTableSize)
@@ -267,12 +335,8 @@ ModbusStatus SendModBusString(int16_t FunctionCode, int16_t SlaveAddress, int32_
                                       QStringLiteral("The reply does not fit the frame table"));
                 replyPieces = HexPieces(reply.data(), reply.size(), secret);
                 putTables();
-                decoded = CheckModbusReply(request, reply);
-                if (decoded.Check != ReplyCheck::Bad) {
-                    AnswerCame(owed);
-                    if (!careful) NoteGoodReply(replyMs);
-                    break;
-                }
+                decoded = good ? CheckModbusReply(request, reply) : ModbusReply{};
+                if (decoded.Check != ReplyCheck::Bad) break;
                 if (reply.size() >= 5 && !ModbusCrcMatches(reply)) {
                     AddTextToBox(DiagnosticsLog(),
                                  LogTime() + QStringLiteral("Received :CRCRFailure: ") +
@@ -283,7 +347,9 @@ ModbusStatus SendModBusString(int16_t FunctionCode, int16_t SlaveAddress, int32_
                 }
             }
             const int pause = reply.size() >= 2 ? kPauseAfterReplyMs : kPauseAfterNothingMs;
-            Delay(float(pause - sinceRead.elapsed()));
+            const int watched = attempt < 2 ? std::min(watchedPause, pause) : 0;
+            watchedPause = watched;
+            Delay(float(pause - watched - sinceRead.elapsed()));
             putTables();
         }
         if (decoded.Check == ReplyCheck::Bad)

@@ -42,6 +42,8 @@ QHash<QString, LineSettings> g_applied;
 
 ReadHold g_readHold;
 ReadWatch g_readWatch;
+OpenWatch g_openWatch;
+QuietHold g_quietHold;
 
 // Tells the watch of a read's beginning and, when it goes, of its end.
 class WatchedRead {
@@ -161,7 +163,9 @@ std::unique_ptr<SerialDevice> SerialDevice::Open(const QString& path, SerialOpen
     if (systemError) *systemError = 0;
     QString device = QFileInfo(path).canonicalFilePath();
     if (device.isEmpty()) device = path;
-    return std::unique_ptr<SerialDevice>(new SerialDevice(fd, path, device));
+    std::unique_ptr<SerialDevice> port(new SerialDevice(fd, path, device));
+    if (g_openWatch) g_openWatch(device);
+    return port;
 }
 
 bool SerialDevice::SetTimeouts(const SerialTimeouts& timeouts) {
@@ -241,6 +245,18 @@ ReadHold SetReadHold(ReadHold hold) {
 
 ReadWatch SetReadWatch(ReadWatch watch) {
     return std::exchange(g_readWatch, std::move(watch));
+}
+
+OpenWatch SetOpenWatch(OpenWatch watch) {
+    return std::exchange(g_openWatch, std::move(watch));
+}
+
+QuietHold SetQuietHold(QuietHold hold) {
+    return std::exchange(g_quietHold, std::move(hold));
+}
+
+bool QuietHeld(const QString& devicePath) {
+    return g_quietHold && g_quietHold(devicePath);
 }
 
 int SerialDevice::Read(uint8_t* buffer, int max, const ReadComplete& complete) {

@@ -202,3 +202,18 @@ ReadHold SetReadHold(ReadHold hold);
 using ReadWatch = std::function<void(const QString& devicePath, bool reading)>;
 // Installs the watch (an empty one removes it) and returns the one it replaces.
 ReadWatch SetReadWatch(ReadWatch watch);
+
+// Told, with the device path (canonical), when a port has been opened (its buffers emptied).
+// Tests install one, so that a simulated device can time an answer from the program's open. The
+// program installs none.
+using OpenWatch = std::function<void(const QString& devicePath)>;
+OpenWatch SetOpenWatch(OpenWatch watch);
+
+// Asked, with the port's device path (canonical), when a wait for a quiet line has seen the
+// silence it waits for: whether the other end meant to have sent something by now and has not
+// yet, so that the wait goes on. Tests install one, for their simulated devices run in threads of
+// this process, which a busy machine may hold up. The program installs none.
+using QuietHold = std::function<bool(const QString& devicePath)>;
+QuietHold SetQuietHold(QuietHold hold);
+// The installed hold's answer; false when none is installed.
+bool QuietHeld(const QString& devicePath);

@@ -335,9 +335,12 @@ TEST_F(ModbusTransaction, SecondAttemptRecoversFromASpoiledFirstReply) {
 
     EXPECT_EQ(SendModBusString(3, 1, 200, 1, QStringLiteral("Setpoint1")), ModbusStatus::Good);
     EXPECT_EQ(setpoint.Value, 4660);
+    // The retry is careful (the first request may yet be answered): it is sent again at once and
+    // its reply taken because the second is the same.
     EXPECT_EQ(LogLines(), Log({{Sent(request)},
                                CrcFailure(QByteArray::fromHex("01030212") + reply),
-                               {Sent(request), Received(reply), Separator()}}));
+                               {Sent(request), Sent(request), Received(reply), Separator()}}));
+    EXPECT_EQ(device.Frames(), (std::vector<QByteArray>{request, request, request}));
 }
 
 // A device's late reply to an earlier request comes right before the real reply to the retry of a
@@ -379,7 +382,8 @@ TEST_F(ModbusTransaction, AReplyWithAnotherAnswerCloseBehindIsNotTakenWhileOneIs
     EXPECT_EQ(setpoint.Value, 7); // not 1111
     EXPECT_EQ(SendModBusString(3, 1, 200, 1, QStringLiteral("Setpoint1")), ModbusStatus::Good);
     EXPECT_EQ(setpoint.Value, 4660);
-    EXPECT_EQ(device.Frames(), (std::vector<QByteArray>{request, request, request}));
+    // The last transaction is careful too: its reply confirmed by a second request.
+    EXPECT_EQ(device.Frames(), (std::vector<QByteArray>{request, request, request, request}));
 }
 
 TEST_F(ModbusTransaction, ReplyInSingleBytesIsAssembled) {
@@ -532,11 +536,60 @@ TEST_F(ModbusTransaction, TransactionStartedByATimerInsideAWaitKeepsBothApart) {
     EXPECT_EQ(inner, ModbusStatus::Good);
     EXPECT_EQ(other.Value, 66);
     EXPECT_EQ(setpoint.Value, 4660);
-    // Outer request, inner request, outer retry.
+    // Outer request, inner request, outer retry; both after the spoiled reply careful, each
+    // confirmed by a second request.
     EXPECT_EQ(device.Frames(),
-              (std::vector<QByteArray>{Request(1, 3, 200, 1), Request(1, 3, 201, 1), Request(1, 3, 200, 1)}));
+              (std::vector<QByteArray>{Request(1, 3, 200, 1), Request(1, 3, 201, 1), Request(1, 3, 201, 1),
+                                       Request(1, 3, 200, 1), Request(1, 3, 200, 1)}));
     // The tables hold the outer's frames, which finished last.
     EXPECT_EQ(Comm.SentFrameHex[3], QStringLiteral("C8"));
     EXPECT_EQ(G.ReceivedFrameHex[4], QStringLiteral("34"));
     EXPECT_EQ(StatusPanel(2), QStringLiteral("Comms : OK"));
+}
+
+// An answer still owed (the first request of register 200 drew a reply from the wrong slave), the
+// next register's first request ignored, and the owed answer sent 20 to 40 ms after that careful
+// attempt opened its port. The request waits for the line to be quiet, so the owed answer comes
+// before it and is thrown away: register 201 is asked once, then retried and confirmed. (The
+// device tells the program's quiet wait when it is late with that answer, so a busy machine
+// cannot push it past the wait.)
+TEST_F(ModbusTransaction, AnAnswerOwedWhenACarefulAttemptOpensItsPortComesBeforeItsRequest) {
+    device.SetPacing(true);
+    device.SetRegister(201, 0x0042);
+    clsRecipe& next = d.Parameter(QStringLiteral("Next"), 7);
+    next.ParameterAddress = 201;
+    const QByteArray owed = WithCrc(QByteArray::fromHex("0103021234")); // register 200's answer
+    for (const int delayMs : {20, 30, 40}) {
+        SCOPED_TRACE(delayMs);
+        device.ClearFrames();
+        device.ClearFaults();
+        setpoint.Value = 7;
+        next.Value = 7;
+        device.SetFault(3, 200, Fault::Of(FaultKind::WrongSlave).Once());
+        ASSERT_EQ(SendModBusString(3, 1, 200, 1, QStringLiteral("Setpoint1")), ModbusStatus::Good);
+        ASSERT_EQ(setpoint.Value, 4660);
+        device.SetFault(3, 201, Fault::Of(FaultKind::Silence).Once());
+        device.SendAfterOpen(1, owed, delayMs);
+
+        EXPECT_EQ(SendModBusString(3, 1, 201, 1, QStringLiteral("Next")), ModbusStatus::Good);
+
+        EXPECT_EQ(next.Value, 0x42);
+        const QByteArray r200 = Request(1, 3, 200, 1), r201 = Request(1, 3, 201, 1);
+        EXPECT_EQ(device.Frames(), (std::vector<QByteArray>{r200, r200, r200, r201, r201, r201}));
+    }
+}
+
+// While an answer may be owed, a write's echo that comes later than the bound of a read's reply
+// is taken all the same: it names the register and the value written.
+TEST_F(ModbusTransaction, AWritesEchoIsTakenWheneverItComesWithinTheDocumentedRead) {
+    device.SetPacing(true);
+    device.SetAnswerTimes({0, 600}); // the wrong slave's reply at once, the echo after 600 ms
+    device.SetFault(6, 200, Fault::Of(FaultKind::WrongSlave).Once());
+    const QByteArray write = Request(1, 6, 200, 0x0321);
+
+    EXPECT_EQ(SendModBusString(6, 1, 200, 0x0321, QStringLiteral("temp3e4")), ModbusStatus::Good);
+
+    EXPECT_EQ(device.Frames(), (std::vector<QByteArray>{write, write}));
+    EXPECT_EQ(device.Register(200), 0x0321);
+    EXPECT_TRUE(G.ModbusExchangeDone);
 }

@@ -492,21 +492,23 @@ TEST_F(ReadMemoryRecipe, AReadThroughEveryKindOfBadReplyStoresNoValueIntoAnother
         int requests;
     } cases[] = {
         {"Good600", {}, true, 1},
-        {"SlowBytes601", F::ByteByByte(40), true, 2},
-        {"Good602", {}, true, 1},
-        {"Exception603", F::Exception(2), false, 1}, // an answer: no second request
+        // From here on an answer may be owed: a reply (an exception too) is taken only when a
+        // second request at once gets the same one.
+        {"SlowBytes601", F::ByteByByte(40), true, 3},
+        {"Good602", {}, true, 2},
+        {"Exception603", F::Exception(2), false, 2}, // an answer: no second attempt
         {"WrongSlave604", F::Of(FaultKind::WrongSlave), false, 2},
-        {"Good605", {}, true, 1},
+        {"Good605", {}, true, 2},
         {"BadCrc606", F::Of(FaultKind::BadCrc), false, 2},
         {"Garbage607", F::Of(FaultKind::GarbageBefore), false, 2},
-        {"Good608", {}, true, 1},
+        {"Good608", {}, true, 2},
         {"Silence609", F::Of(FaultKind::Silence), false, 2},
         {"Late610", F::Late(600), false, 2}, // after a failure: too late to be told from another's
-        {"Gapped611", F::Gapped(15), true, 1},
-        {"Bytes612", F::ByteByByte(2), true, 1},
+        {"Gapped611", F::Gapped(15), true, 2},
+        {"Bytes612", F::ByteByByte(2), true, 2},
         {"WrongCount613", F::Of(FaultKind::WrongByteCount), false, 2},
         {"WrongFunction614", F::Of(FaultKind::WrongFunction), false, 2},
-        {"Good615", {}, true, 1},
+        {"Good615", {}, true, 2},
     };
     std::vector<clsRecipe*> items;
     std::vector<QByteArray> frames;
@@ -547,7 +549,7 @@ struct LateAnswerCase {
     const char* name;
     Meanwhile meanwhile;
     int lateMs;
-    int nextAttempts; // requests of the parameter after the late one
+    int nextAttempts; // requests of the parameter after the late one (a careful read is asked twice)
 };
 
 void PrintTo(const LateAnswerCase& c, std::ostream* os) {
@@ -584,7 +586,7 @@ TEST_P(LateAnswers, NoParameterHoldsAnotherRegistersValue) {
     EXPECT_EQ(last.Value, 4444);
     std::vector<QByteArray> frames{Request(1, 3, 299, 1), Request(1, 3, 300, 1), Request(1, 3, 300, 1)};
     frames.insert(frames.end(), size_t(c.nextAttempts), Request(1, 3, 301, 1));
-    frames.push_back(Request(1, 3, 302, 1));
+    frames.insert(frames.end(), 2, Request(1, 3, 302, 1)); // still careful: confirmed
     EXPECT_EQ(device.Frames(), frames);
     EXPECT_EQ(RedLines(),
               (std::vector<LogLine>{{QStringLiteral("Parameter Not Read : Late"), LogColour::Red},
@@ -595,12 +597,12 @@ TEST_P(LateAnswers, NoParameterHoldsAnotherRegistersValue) {
 // The late answer comes inside the retry's read (300, 1200 ms), or after it, when the next
 // parameter's request has gone out (4000, 5000 ms).
 INSTANTIATE_TEST_SUITE_P(Devices, LateAnswers,
-                         ::testing::Values(LateAnswerCase{"Drop300", Meanwhile::Answer, 300, 1},
-                                           LateAnswerCase{"Drop5000", Meanwhile::Answer, 5000, 1},
-                                           LateAnswerCase{"Queue1200", Meanwhile::Queue, 1200, 1},
-                                           LateAnswerCase{"Queue4000", Meanwhile::Queue, 4000, 2},
-                                           LateAnswerCase{"Queue5000", Meanwhile::Queue, 5000, 2},
-                                           LateAnswerCase{"LatestOnly4000", Meanwhile::LatestOnly, 4000, 2}),
+                         ::testing::Values(LateAnswerCase{"Drop300", Meanwhile::Answer, 300, 2},
+                                           LateAnswerCase{"Drop5000", Meanwhile::Answer, 5000, 2},
+                                           LateAnswerCase{"Queue1200", Meanwhile::Queue, 1200, 2},
+                                           LateAnswerCase{"Queue4000", Meanwhile::Queue, 4000, 3},
+                                           LateAnswerCase{"Queue5000", Meanwhile::Queue, 5000, 3},
+                                           LateAnswerCase{"LatestOnly4000", Meanwhile::LatestOnly, 4000, 3}),
                          [](const ::testing::TestParamInfo<LateAnswerCase>& info) {
                              return std::string(info.param.name);
                          });
@@ -628,9 +630,238 @@ TEST_F(ReadMemoryRecipe, AnAnswerStillOwedAfterAGoodReplyIsNotTakenForALaterRequ
     EXPECT_EQ(second.Value, 7); // not 2222
     EXPECT_EQ(device.Frames(),
               (std::vector<QByteArray>{Request(1, 3, 300, 1), Request(1, 3, 300, 1), Request(1, 3, 301, 1),
-                                       Request(1, 3, 302, 1), Request(1, 3, 302, 1)}));
+                                       Request(1, 3, 301, 1), Request(1, 3, 302, 1), Request(1, 3, 302, 1)}));
     EXPECT_EQ(RedLines(),
               (std::vector<LogLine>{{QStringLiteral("Parameter Not Read : FirstLate"), LogColour::Red},
                                     {QStringLiteral("Parameter Not Read : SecondLate"), LogColour::Red},
                                     {QStringLiteral("Parameters Read : 1   Failed : 2"), LogColour::Red}}));
+}
+
+namespace {
+
+// A device that owes an answer, at the wire's pace, with the lateness of that answer swept in small
+// steps across the times at which it meets the next requests: while the program waits for a quiet
+// line, inside the bound of a request, during the silence after a reply, and inside the bound of
+// the confirming request.
+struct SweepCase {
+    std::string name;
+    enum Kind {
+        Drop,     // the first request of the late register ignored, its retry answered late, and the
+                  // next register's first request ignored while the answer is owed
+        Queue,    // the first ignored, the retry answered late, later requests answered after it
+        BothLate, // both requests of the register answered late, the others at once
+        OneLate,  // the first request answered late, the retry at once
+    } kind;
+    int lateMs;
+    int answerMs = 0; // the device's own time to answer every request
+};
+
+void PrintTo(const SweepCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+std::vector<SweepCase> SweepCases() {
+    std::vector<SweepCase> cases;
+    const auto sweep = [&](const char* name, SweepCase::Kind kind, int from, int to, int step,
+                           int answerMs = 0) {
+        for (int ms = from; ms <= to; ms += step)
+            cases.push_back({std::string(name) + std::to_string(ms), kind, ms, answerMs});
+    };
+    sweep("Drop", SweepCase::Drop, 3160, 3460, 10);
+    sweep("Queue", SweepCase::Queue, 3160, 3460, 20);
+    sweep("BothLate", SweepCase::BothLate, 3160, 3460, 30);
+    sweep("OneLate", SweepCase::OneLate, 3400, 4000, 30);
+    sweep("Drop200msDevice", SweepCase::Drop, 3380, 3460, 80, 200);
+    return cases;
+}
+
+class LatenessSweep : public ReadMemoryRecipe, public ::testing::WithParamInterface<SweepCase> {};
+
+} // namespace
+
+TEST_P(LatenessSweep, NoParameterHoldsAnotherRegistersValueAndEachCountIsTrue) {
+    const SweepCase& c = GetParam();
+    device.SetPacing(true);
+    if (c.answerMs > 0) device.SetAnswerTimes({c.answerMs});
+    const struct {
+        const char* id;
+        uint16_t address;
+        uint16_t value;
+    } registers[] = {{"Before", 299, 1111}, {"Late", 300, 2222}, {"Next", 301, 3333}, {"Last", 302, 4444}};
+    std::vector<clsRecipe*> items;
+    for (const auto& r : registers) {
+        items.push_back(&Item(r.id, r.address, 7));
+        device.SetRegister(r.address, r.value);
+    }
+    using K = SweepCase::Kind;
+    const Meanwhile meanwhile = c.kind == K::Queue ? Meanwhile::Queue : Meanwhile::Answer;
+    const Fault late = Fault::Late(c.lateMs, meanwhile);
+    device.SetFault(3, 300, c.kind == K::OneLate ? late.Once() : late);
+    if (c.kind == K::Drop || c.kind == K::Queue)
+        device.SetFault(3, 300, Fault::Of(FaultKind::Silence).Once()); // taken first
+    if (c.kind == K::Drop) device.SetFault(3, 301, Fault::Of(FaultKind::Silence).Once());
+
+    ReadDeviceRecipe(progress);
+
+    // Each parameter holds its own register's value or the one it had.
+    std::vector<LogLine> red;
+    int read = 0;
+    for (size_t i = 0; i < std::size(registers); ++i) {
+        const double value = items[i]->Value;
+        EXPECT_TRUE(value == registers[i].value || value == 7) << registers[i].id << " holds " << value;
+        if (value == registers[i].value)
+            ++read;
+        else
+            red.push_back(
+                {QStringLiteral("Parameter Not Read : ") + QLatin1String(registers[i].id), LogColour::Red});
+    }
+    EXPECT_EQ(items[0]->Value, 1111); // before any failure: read at once
+    // The count line and the lines of the parameters not read tell what the recipe holds.
+    const QString counts = QStringLiteral("Parameters Read : %1   Failed : %2").arg(read).arg(4 - read);
+    red.push_back({counts, read == 4 ? LogColour::Blue : LogColour::Red});
+    std::vector<LogLine> counted = LogLines(); // without the lines of CRC failures
+    std::erase_if(counted, [](const LogLine& l) {
+        return !l.Text.startsWith(QLatin1String("Parameter Not Read")) &&
+               !l.Text.startsWith(QLatin1String("Parameters Read"));
+    });
+    EXPECT_EQ(counted, red);
+    EXPECT_EQ(progress->statusTexts.back(), counts);
+    // Every frame: the registers' requests in order, the first once, each other one to four times
+    // (two attempts, each confirmed by a second request while an answer may be owed).
+    const std::vector<QByteArray> frames = device.Frames();
+    size_t at = 0;
+    for (const auto& r : registers) {
+        size_t times = 0;
+        while (at < frames.size() && frames[at] == Request(1, 3, r.address, 1)) ++at, ++times;
+        EXPECT_GE(times, 1u) << r.id;
+        EXPECT_LE(times, r.address == 299 ? 1u : 4u) << r.id;
+    }
+    EXPECT_EQ(at, frames.size()) << "a frame out of order or of no register";
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, LatenessSweep, ::testing::ValuesIn(SweepCases()),
+                         [](const ::testing::TestParamInfo<SweepCase>& info) { return info.param.name; });
+
+namespace {
+
+// Devices slower than the turnaround the program assumes of a device it has not heard, with one
+// request dropped.
+struct SlowDeviceCase {
+    std::string name;
+    std::vector<int> answerMs; // the device's time to answer each request, in turn
+    size_t dropped;            // the register (of 16) whose first request the device ignores
+    bool heardBefore = false;  // a read of the recipe went before (the device's time learned)
+};
+
+void PrintTo(const SlowDeviceCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// 30 to 500 ms, as a gateway whose time varies from request to request (the same every run).
+std::vector<int> Jitter() {
+    std::vector<int> ms;
+    uint32_t x = 12345;
+    for (int i = 0; i < 64; ++i) {
+        x = x * 1103515245u + 12345u;
+        ms.push_back(30 + int((x >> 16) % 471));
+    }
+    return ms;
+}
+
+std::vector<SlowDeviceCase> SlowDeviceCases() {
+    std::vector<SlowDeviceCase> cases;
+    const struct {
+        const char* where;
+        size_t index;
+    } drops[] = {{"Start", 0}, {"Middle", 7}, {"End", 15}};
+    for (const int ms : {120, 200, 400})
+        for (const auto& d : drops) cases.push_back({std::to_string(ms) + "ms" + d.where, {ms}, d.index});
+    // A gateway whose loop-back happened to be quick has shown nothing of its slow replies when the
+    // very first request of its first read is dropped: that case reads after a transfer that went
+    // before; the others learn the device's time within the read itself.
+    for (const auto& d : drops)
+        cases.push_back({std::string("Jitter") + d.where, Jitter(), d.index, d.index == 0});
+    return cases;
+}
+
+class SlowDevices : public ReadMemoryRecipe, public ::testing::WithParamInterface<SlowDeviceCase> {};
+
+} // namespace
+
+// Every answer the device gives is read and counted so, in the read with the dropped request and
+// in the transfer right after it: the careful exchanges after the drop wait as long as twice the
+// device's slowest reply (the loop-back's counts, and a reply of an earlier transfer).
+TEST_P(SlowDevices, EveryAnswerIsReadAfterADroppedRequestAndInTheNextTransfer) {
+    const SlowDeviceCase& c = GetParam();
+    device.SetPacing(true);
+    device.SetAnswerTimes(c.answerMs);
+    G.LoopBackBeforeTransfer = true;
+    std::vector<clsRecipe*> items;
+    for (int i = 0; i < 16; ++i) {
+        items.push_back(&Item(("Parameter" + std::to_string(i)).c_str(), 500 + i, 7));
+        device.SetRegister(uint16_t(500 + i), uint16_t(1000 + i));
+    }
+    const auto readAll = [&](const char* which) {
+        SCOPED_TRACE(which);
+        for (clsRecipe* item : items) item->Value = 7;
+        DiagnosticsLog()->clear();
+        device.ClearFrames();
+        ReadDeviceRecipe(progress);
+        for (int i = 0; i < 16; ++i) EXPECT_EQ(items[size_t(i)]->Value, 1000 + i) << i;
+        EXPECT_TRUE(RedLines().empty());
+        EXPECT_EQ(progress->statusTexts.back(), QStringLiteral("Parameters Read : 16   Failed : 0"));
+        return device.Frames();
+    };
+    if (c.heardBefore) readAll("heard before");
+    device.SetFault(3, uint16_t(500 + c.dropped), Fault::Of(FaultKind::Silence).Once());
+
+    const std::vector<QByteArray> frames = readAll("with a dropped request");
+    // The loop-back, then each register: once before the drop; the dropped one twice more (its
+    // retry confirmed); after it, twice while an answer may be owed, and once after.
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(frames.front(), Request(1, 8, 0, 0));
+    size_t at = 1;
+    for (size_t i = 0; i < 16; ++i) {
+        size_t times = 0;
+        while (at < frames.size() && frames[at] == Request(1, 3, uint16_t(500 + i), 1)) ++at, ++times;
+        if (i < c.dropped)
+            EXPECT_EQ(times, 1u) << i;
+        else if (i == c.dropped)
+            EXPECT_EQ(times, 3u) << i;
+        else
+            EXPECT_TRUE(times == 1 || times == 2) << i << ": " << times;
+    }
+    EXPECT_EQ(at, frames.size());
+
+    // The transfer right after: read whole again.
+    readAll("right after");
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, SlowDevices, ::testing::ValuesIn(SlowDeviceCases()),
+                         [](const ::testing::TestParamInfo<SlowDeviceCase>& info) {
+                             return info.param.name;
+                         });
+
+// A two-parameter read from a device that answers in 150 ms, whose first request it ignores: the
+// loop-back taught the program the device's time, so the retry's reply and the next one are read.
+TEST_F(ReadMemoryRecipe, ATwoParameterReadFromASlowDeviceSurvivesItsFirstRequestDropped) {
+    device.SetPacing(true);
+    device.SetAnswerTimes({150});
+    G.LoopBackBeforeTransfer = true;
+    clsRecipe& first = Item("First", 400, 7);
+    clsRecipe& second = Item("Second", 401, 7);
+    device.SetRegister(400, 4000);
+    device.SetRegister(401, 4001);
+    device.SetFault(3, 400, Fault::Of(FaultKind::Silence).Once());
+
+    ReadDeviceRecipe(progress);
+
+    EXPECT_EQ(first.Value, 4000);
+    EXPECT_EQ(second.Value, 4001);
+    // The loop-back; the first register ignored, retried and confirmed; the second confirmed.
+    EXPECT_EQ(device.Frames(),
+              (std::vector<QByteArray>{Request(1, 8, 0, 0), Request(1, 3, 400, 1), Request(1, 3, 400, 1),
+                                       Request(1, 3, 400, 1), Request(1, 3, 401, 1), Request(1, 3, 401, 1)}));
+    EXPECT_TRUE(RedLines().empty());
+    EXPECT_EQ(progress->statusTexts.back(), QStringLiteral("Parameters Read : 2   Failed : 0"));
 }

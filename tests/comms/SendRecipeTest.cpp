@@ -402,3 +402,26 @@ TEST_F(SendToCharacterDevice, AStopBeforeTheLoopGivesTheSwitchedDeviceBack) {
 }
 
 } // namespace
+
+// A device that takes 150 to 300 ms to write, with one write ignored: every echo names its
+// register and value, so each is taken whenever it comes within the documented read, also while
+// an answer may be owed. Every write is counted as sent, and the device holds every value.
+TEST_F(SendRecipe, ADeviceSlowToWriteHasEveryWriteCountedAfterOneIsIgnored) {
+    device.SetPacing(true);
+    device.SetAnswerTimes({150, 300, 220, 180, 260});
+    std::vector<QByteArray> writes;
+    for (int i = 0; i < 16; ++i) {
+        Item(("Parameter" + std::to_string(i)).c_str(), 700 + i, 100 + i);
+        const QByteArray write = Request(1, 6, uint16_t(700 + i), uint16_t(100 + i));
+        writes.insert(writes.end(), i == 3 ? 2 : 1, write); // the ignored one again
+    }
+    device.SetFault(6, 703, Fault::Of(TestDevice::FaultKind::Silence).Once());
+
+    SendDeviceRecipe(progress);
+
+    EXPECT_EQ(Writes(), writes);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(device.Register(uint16_t(700 + i)), 100 + i) << i;
+    EXPECT_EQ(progress->statusTexts.back(), "Parameters Sent : 16   Failed : 0");
+    const std::vector<LogLine> red = RedLines();
+    EXPECT_TRUE(red.empty()) << red.size();
+}

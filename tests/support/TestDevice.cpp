@@ -105,6 +105,7 @@ TestDevice::TestDevice(uint8_t address, Protocol protocol)
     ::tcsetattr(m_slave, TCSANOW, &t);
     ::fcntl(m_master, F_SETFL, ::fcntl(m_master, F_GETFL) | O_NONBLOCK);
     m_stop = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    m_wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     m_registers[kProtocolRegister] = protocol == Protocol::Modbus ? kModbusValue : kAsciiValue;
     m_thread = std::thread([this] { Run(); });
     std::lock_guard lock(g_devicesMutex);
@@ -114,6 +115,7 @@ TestDevice::TestDevice(uint8_t address, Protocol protocol)
 TestDevice::~TestDevice() {
     Unplug();
     ::close(m_stop);
+    ::close(m_wake);
     ::close(m_slave);
 }
 
@@ -193,6 +195,49 @@ void TestDevice::ClearFaults() {
     std::lock_guard lock(m_mutex);
     m_faults.clear();
 }
+void TestDevice::SetAnswerTimes(std::vector<int> ms) {
+    std::lock_guard lock(m_mutex);
+    m_answerTimes = std::move(ms);
+    m_nextAnswerTime = 0;
+}
+void TestDevice::SendAfterOpen(int opensAhead, const QByteArray& bytes, int delayMs) {
+    std::lock_guard lock(m_mutex);
+    m_afterOpen.push_back({opensAhead, bytes, delayMs});
+}
+
+void TestDevice::ProgramOpened(const QString& devicePath) {
+    std::lock_guard lock(g_devicesMutex);
+    for (TestDevice* device : g_devices) {
+        if (device->m_slavePath != devicePath) continue;
+        bool wake = false;
+        {
+            std::lock_guard deviceLock(device->m_mutex);
+            const auto now = std::chrono::steady_clock::now();
+            for (AfterOpen& after : device->m_afterOpen)
+                if (--after.OpensLeft == 0) {
+                    device->m_dueAfterOpen.push_back(
+                        {now + std::chrono::milliseconds(after.DelayMs), after.Bytes});
+                    wake = true;
+                }
+            std::erase_if(device->m_afterOpen, [](const AfterOpen& after) { return after.OpensLeft <= 0; });
+        }
+        const uint64_t one = 1;
+        if (wake) [[maybe_unused]]
+            const ssize_t w = ::write(device->m_wake, &one, sizeof one);
+    }
+}
+
+bool TestDevice::AnswerOverdue(const QString& devicePath) {
+    std::lock_guard lock(g_devicesMutex);
+    const auto now = std::chrono::steady_clock::now();
+    return std::any_of(g_devices.begin(), g_devices.end(), [&](const TestDevice* device) {
+        if (device->m_slavePath != devicePath) return false;
+        std::lock_guard deviceLock(device->m_mutex);
+        return std::any_of(device->m_dueAfterOpen.begin(), device->m_dueAfterOpen.end(),
+                           [&](const LateAnswer& due) { return due.Due <= now; });
+    });
+}
+
 void TestDevice::SetPacing(bool on) {
     std::lock_guard lock(m_mutex);
     m_pacing = on;
@@ -358,13 +403,18 @@ void TestDevice::Run() {
             const int ms = int(std::max<int64_t>(left.count(), 0));
             wait = wait < 0 ? ms : std::min(wait, ms);
         }
-        pollfd p[2] = {{m_master, POLLIN, 0}, {m_stop, POLLIN, 0}};
-        const int r = ::poll(p, 2, wait);
+        pollfd p[3] = {{m_master, POLLIN, 0}, {m_stop, POLLIN, 0}, {m_wake, POLLIN, 0}};
+        const int r = ::poll(p, 3, wait);
         if (r < 0) {
             if (errno == EINTR) continue;
             return;
         }
         if (p[1].revents & POLLIN) return;
+        if (p[2].revents & POLLIN) {
+            uint64_t count = 0;
+            [[maybe_unused]] const ssize_t n = ::read(m_wake, &count, sizeof count);
+            if (r == 1) continue; // only woken: wait again, with the new answer's time
+        }
         if (!SendDueAnswers()) return;
         if (r == 0) {
             // Silence ends whatever came.
@@ -412,11 +462,36 @@ void TestDevice::Run() {
 }
 
 std::optional<std::chrono::steady_clock::time_point> TestDevice::NextDue() const {
-    if (m_lateAnswers.empty()) return std::nullopt;
-    return m_lateAnswers.front().Due;
+    std::optional<std::chrono::steady_clock::time_point> next;
+    if (!m_lateAnswers.empty()) next = m_lateAnswers.front().Due;
+    std::lock_guard lock(m_mutex);
+    for (const LateAnswer& due : m_dueAfterOpen)
+        if (!next || due.Due < *next) next = due.Due;
+    return next;
 }
 
 bool TestDevice::SendDueAnswers() {
+    for (;;) {
+        QByteArray bytes;
+        {
+            std::lock_guard lock(m_mutex);
+            const auto due =
+                std::find_if(m_dueAfterOpen.begin(), m_dueAfterOpen.end(),
+                             [](const LateAnswer& a) { return a.Due <= std::chrono::steady_clock::now(); });
+            if (due == m_dueAfterOpen.end()) break;
+            bytes = due->Bytes;
+        }
+        if (!WriteAll(bytes)) return false;
+        {
+            // Gone from the list only once written: the quiet hold sees it overdue until then.
+            std::lock_guard lock(m_mutex);
+            const auto sent = std::find_if(m_dueAfterOpen.begin(), m_dueAfterOpen.end(),
+                                           [&](const LateAnswer& a) { return a.Bytes == bytes; });
+            if (sent != m_dueAfterOpen.end()) m_dueAfterOpen.erase(sent);
+            ++m_replies;
+        }
+        m_changed.notify_all();
+    }
     while (!m_lateAnswers.empty() && m_lateAnswers.front().Due <= std::chrono::steady_clock::now()) {
         const QByteArray bytes = m_lateAnswers.front().Bytes;
         m_lateAnswers.erase(m_lateAnswers.begin());
@@ -679,6 +754,23 @@ void TestDevice::Transmit(QByteArray reply, const Fault& fault, int requestSize)
     const int32_t baud = LineBaudRate();
     const std::chrono::microseconds perByte(pacing && baud > 0 ? 1000000LL * BitsPerCharacter() / baud : 0);
     if (!WaitOrStop(perByte * requestSize)) return; // the request's own time on the wire
+    int answerMs = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_answerTimes.empty()) answerMs = m_answerTimes[m_nextAnswerTime++ % m_answerTimes.size()];
+    }
+    if (answerMs > 0) {
+        {
+            std::lock_guard lock(m_mutex);
+            m_holdingBack = true;
+        }
+        const bool waited = WaitOrStop(std::chrono::milliseconds(answerMs));
+        {
+            std::lock_guard lock(m_mutex);
+            m_holdingBack = false;
+        }
+        if (!waited) return;
+    }
     const auto now = std::chrono::steady_clock::now();
     if (fault.Kind == FaultKind::Late && fault.WhileLate != Meanwhile::Wait) {
         // Held back while the device goes on reading.

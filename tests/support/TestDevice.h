@@ -171,6 +171,14 @@ public:
     void SetFaultForAll(const Fault& fault);
     void ClearFaults();
 
+    // The device's own time to answer: each request it answers waits the next of these times (in
+    // turn, from the first again after the last) before its reply goes out, the requests that come
+    // meanwhile unread, as a device busy working out its answer. Empty: at once.
+    void SetAnswerTimes(std::vector<int> ms);
+    // At the program's opensAhead-th open of this device from now (1: the next), the device sends
+    // bytes delayMs after that open, as an answer owed to an earlier request that comes then.
+    void SendAfterOpen(int opensAhead, const QByteArray& bytes, int delayMs);
+
     void SetPacing(bool on);
     // Milliseconds the device sleeps before it handles each frame.
     void SetLag(int ms);
@@ -232,6 +240,11 @@ public:
     static bool MoreToCome(const QString& devicePath, int intervalMs);
     // The program's port layer began (true) or ended (false) a read at devicePath (its read watch).
     static void ProgramReading(const QString& devicePath, bool reading);
+    // The program opened the port at devicePath (its open watch).
+    static void ProgramOpened(const QString& devicePath);
+    // The device at devicePath meant to have sent bytes after an open by now and has not yet (the
+    // port layer's quiet hold).
+    static bool AnswerOverdue(const QString& devicePath);
 
     // The Modbus CRC of bytes (the device's own, independent of the program's).
     static uint16_t Crc16(const QByteArray& bytes);
@@ -315,6 +328,18 @@ private:
     std::vector<LateAnswer> m_lateAnswers;
     Meanwhile m_meanwhile = Meanwhile::Answer;
     int m_queueGapMs = 30;
+    // Answer times, the next one's index; bytes to send after an open (opens still to come), and
+    // those due at a time (under m_mutex).
+    std::vector<int> m_answerTimes;
+    size_t m_nextAnswerTime = 0;
+    struct AfterOpen {
+        int OpensLeft;
+        QByteArray Bytes;
+        int DelayMs;
+    };
+    std::vector<AfterOpen> m_afterOpen;
+    std::vector<LateAnswer> m_dueAfterOpen;
+    int m_wake = -1;
 
     std::thread m_thread;
 };

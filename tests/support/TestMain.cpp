@@ -183,5 +183,7 @@ int main(int argc, char** argv) {
     SetDelayHold({DevicesSettled, TestDeadline::Deadline});
     SetReadHold(TestDevice::MoreToCome);
     SetReadWatch(TestDevice::ProgramReading);
+    SetOpenWatch(TestDevice::ProgramOpened);
+    SetQuietHold(TestDevice::AnswerOverdue);
     return RUN_ALL_TESTS();
 }
