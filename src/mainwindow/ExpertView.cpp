@@ -634,12 +634,14 @@ void ExpertView::SSTabExpertView_Click(int PreviousTab) {
         // An open editor closes with the tab it stood on (its commit runs when it had the focus).
         HideEditors(*this);
         MSFlexExpertData->SetRows(1);
-        if (SSTabExpertView->Tab() == 0) SetParameterWidths(*this);
         {
             TreeBuilding building(*this);
             trvExpert->clear();
         }
         LoadViewExpert();
+        // The loading sets the first columns for Show All off; the empty grid takes the widths of
+        // the Show All state after it, as a fill does, so that the value column stays in view.
+        if (SSTabExpertView->Tab() == 0) SetParameterWidths(*this);
         // Leaving the watch grid while it updates stops the timer; any other change stops Auto
         // Update and empties the grid.
         if (tmrUpdate->isActive() && PreviousTab == 1) {

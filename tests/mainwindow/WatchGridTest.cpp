@@ -43,6 +43,7 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -526,7 +527,8 @@ TEST_F(WatchGridOnSampleDriver, WhatAWizardSetsIsNeverOverwrittenByTheWatch) {
 
 // The parameter tab clicked while an update waits on the device (one Update, or Auto Update at
 // its short period): the parameter grid comes back empty with the columns and headers it has
-// after a tab change at any other time.
+// after a tab change at any other time, which are those a category shows (the value column in
+// view while Show All is on).
 TEST_F(WatchGridOnSampleDriver, ATabChangeDuringAnUpdateKeepsTheParameterColumns) {
     QTabBar* bar = main->SSTabExpertView->TabBar();
     CellGrid* grid = main->MSFlexExpertData;
@@ -534,11 +536,27 @@ TEST_F(WatchGridOnSampleDriver, ATabChangeDuringAnUpdateKeepsTheParameterColumns
         QStringList shown;
         for (int c = 0; c < grid->Cols(); ++c)
             shown << QStringLiteral("%1:%2").arg(grid->TextMatrix(0, c)).arg(grid->ColWidth(c));
-        return shown;
+        return shown.join(QLatin1Char(' ')).toStdString();
     };
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(0).center());
-    const QStringList usual = columns();
+    QCoreApplication::processEvents();
+    const std::string usual = columns();
     ASSERT_GT(grid->ColWidth(2), 100);
+    // The empty grid has the columns a category shows: with Show All on, the value column stands
+    // in view beside the others.
+    ASSERT_TRUE(main->mnuShowAll->isChecked());
+    EXPECT_FALSE(grid->isColumnHidden(3));
+    EXPECT_LE(grid->columnViewportPosition(3) + grid->columnWidth(3), grid->viewport()->width());
+    // A top category that lists parameters, clicked.
+    QTreeWidget* tree = main->trvExpert;
+    QTreeWidgetItem* category = nullptr;
+    for (int i = 0; i < tree->topLevelItemCount() && !category; ++i)
+        for (const clsRecipe& item : *Drivers().CurrentRecipe)
+            if (item.ExpertCategory == ExpertNodeKey(tree->topLevelItem(i))) category = tree->topLevelItem(i);
+    ASSERT_TRUE(category);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(category).center());
+    ASSERT_GT(grid->Rows(), 1);
+    EXPECT_EQ(columns(), usual);
     for (const bool autoUpdate : {false, true}) {
         SCOPED_TRACE(autoUpdate ? "AutoUpdate" : "Update");
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
