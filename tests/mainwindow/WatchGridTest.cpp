@@ -497,8 +497,9 @@ TEST_F(WatchGridOnSampleDriver, WhatAWizardSetsIsNeverOverwrittenByTheWatch) {
             EXPECT_EQ(std::count(frames.begin(), frames.end(), Request(1, 3, 10, 1)),
                       std::count(frames.begin(), frames.end(), Request(1, 8, 0, 0)));
         } else {
-            EXPECT_EQ(frames, std::vector<QByteArray>(
-                                  {Request(1, 8, 0, 0), Request(1, 3, 10, 1), Request(1, 3, 10, 1)}));
+            // The silent request, then the retry and the request that confirms its reply.
+            EXPECT_EQ(frames, std::vector<QByteArray>({Request(1, 8, 0, 0), Request(1, 3, 10, 1),
+                                                       Request(1, 3, 10, 1), Request(1, 3, 10, 1)}));
         }
         // Still on the wizard page: the ticks pass over; the recipe send writes the typed value.
         device.ClearFrames();
@@ -586,8 +587,8 @@ TEST_F(WatchGridOnSampleDriver, ATabChangeDuringAnUpdateKeepsTheParameterColumns
         EXPECT_FALSE(main->tmrUpdate->isActive());
         EXPECT_EQ(columns(), usual);
         EXPECT_EQ(grid->Rows(), 1);
-        EXPECT_EQ(device.Frames(),
-                  std::vector<QByteArray>({Request(1, 8, 0, 0), Request(1, 3, 10, 1), Request(1, 3, 10, 1)}));
+        EXPECT_EQ(device.Frames(), std::vector<QByteArray>({Request(1, 8, 0, 0), Request(1, 3, 10, 1),
+                                                            Request(1, 3, 10, 1), Request(1, 3, 10, 1)}));
         if (autoUpdate) QTest::mouseClick(main->cmdAutoUpdate, Qt::LeftButton); // off again
     }
 }
