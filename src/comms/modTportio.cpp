@@ -172,7 +172,7 @@ void SetReplyMayBeLate(bool mayBeLate) {
 }
 
 int ReplyBoundMs() {
-    const int wire = int(std::ceil(double(9 * g_characterMicros) / 1000.0)); // the request and a byte
+    const int wire = WireMs(9); // the request and a byte
     const auto known = g_slowestReply.find(OpenDevice());
     const int slowest = known == g_slowestReply.end() ? 0 : known->second;
     return std::min(kDocumentedReadMs, std::max(kTurnaroundMs, 2 * slowest) + wire);
@@ -186,10 +186,6 @@ void NoteGoodReply(int ms) {
 
 int WireMs(int bytes) {
     return int(std::ceil(double(bytes) * double(g_characterMicros) / 1000.0));
-}
-
-int ReadIntervalMs() {
-    return g_port ? g_port->Timeouts().ReadInterval : 0;
 }
 
 bool WaitForQuietLine(int quietMs, int capMs) {
@@ -224,17 +220,6 @@ QString ReadPortWithin(int totalMs, int silenceMs, const SerialDevice::ReadCompl
     within.ReadTotalConstant = totalMs;
     g_port->SetTimeouts(within);
     const QString reply = ReadPort(complete);
-    g_port->SetTimeouts(kept);
-    return reply;
-}
-
-QString ReadPortUntilSilent(int silenceMs) {
-    if (!g_port) return {};
-    const SerialTimeouts kept = g_port->Timeouts();
-    SerialTimeouts longer = kept;
-    longer.ReadInterval = std::max(kept.ReadInterval, silenceMs);
-    g_port->SetTimeouts(longer);
-    const QString reply = ReadPort();
     g_port->SetTimeouts(kept);
     return reply;
 }

@@ -111,17 +111,12 @@ int ReplyBoundMs();
 void NoteGoodReply(int ms);
 // The wire time of bytes at the open port's line speed, in milliseconds (rounded up).
 int WireMs(int bytes);
-// The silence that ends a read under the open port's time-outs (20 ms; 80 ms below 4800 baud).
-int ReadIntervalMs();
 
 // Waits until the open port's line has been silent for quietMs, throwing away what comes
 // meanwhile, for at most capMs in all; true when the silence came.
 bool WaitForQuietLine(int quietMs, int capMs);
 // Waits up to ms for the first byte of a reply (nothing is read); true when one came.
 bool InputWithin(int ms);
-// One read as ReadPort, that ends once the line has been silent for silenceMs instead of the
-// silence the port's time-outs set.
-QString ReadPortUntilSilent(int silenceMs);
 // One read as ReadPort that lasts at most totalMs in all and, once a byte has come, ends at a
 // silence of silenceMs (or of the time-outs' interval, if longer), or when complete says so.
 QString ReadPortWithin(int totalMs, int silenceMs, const SerialDevice::ReadComplete& complete = {});

@@ -32,7 +32,7 @@ constexpr int kPauseAfterReplyMs = 900;
 constexpr int kPauseAfterNothingMs = 600;
 constexpr int kDecodeWaitMs = 10;
 // A careful attempt waits at most this long for the line to fall silent before its request.
-constexpr int kQuietCapMs = 2560;
+constexpr int kQuietCapMs = kDocumentedReadMs;
 
 const QString kNotReceived = QStringLiteral("XX");
 const QString kHidden = QStringLiteral("**");
