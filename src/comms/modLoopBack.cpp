@@ -13,14 +13,23 @@
 #include <QElapsedTimer>
 #include <algorithm>
 
+namespace {
+
+// The data of a careful loop-back: a number of its own for each, never 0, so that its echo names
+// the exchange it answers.
+uint16_t g_lastTag = 0;
+
+uint16_t NextTag() {
+    if (++g_lastTag == 0) ++g_lastTag;
+    return g_lastTag;
+}
+
+} // namespace
+
 bool LoopBack() {
     if (G.DeviceAddress < 0 || G.DeviceAddress > 255) return false;
     DeviceTransfer transfer;
     CRC16Setup();
-    const ModbusRequest request{uint8_t(G.DeviceAddress), 8, 0, 0};
-    const std::array<uint8_t, 8> sent = RequestBytes(request);
-    const QString requestText = QStringLiteral("%1").arg(G.DeviceAddress, 2, 16, QLatin1Char('0')).toUpper() +
-                                QStringLiteral("08") + QStringLiteral("0000") + QStringLiteral("0000");
 
     CommControl* control = PortOwner::Instance()->VantorComm;
     if (control->PortOpen()) control->SetPortOpen(false);
@@ -30,33 +39,67 @@ bool LoopBack() {
         ShowPortOpenFailure(opened);
         return false;
     }
-    // As in every Modbus attempt: after one without a good reply, empty the input and read to
-    // silence, so that a late reply cannot pass for this one.
-    const bool careful = ReplyMayBeLate();
-    SetReplyMayBeLate(true);
-    if (careful) DiscardInput();
+    // As in every Modbus exchange: while an answer to an earlier request may still come (an echo
+    // of an earlier loop-back among them), the request waits for a quiet line and carries data of
+    // its own, and only an echo of that data is taken; what comes before it is thrown away.
+    const bool careful = AnswerMayBeOwed();
+    const uint16_t data = careful ? NextTag() : 0;
+    const ModbusRequest request{uint8_t(G.DeviceAddress), 8, 0, data};
+    const std::array<uint8_t, 8> sent = RequestBytes(request);
+    QString requestText;
+    for (size_t i = 0; i < 6; ++i)
+        requestText += QStringLiteral("%1").arg(sent[i], 2, 16, QLatin1Char('0')).toUpper();
+    if (careful) {
+        DiscardInput();
+        WaitForQuietLine(OwnReplyMs(), kDocumentedReadMs);
+    }
+    const int mark = MarkAnswerOwed();
     const PortWriteResult written = SendPortString(requestText);
     ShowPortWriteFailure(written);
     if (!written.WholeFrame()) {
         ClosePort();
         return false;
     }
-    // An echo is whole at eight bytes, whatever its CRC; an exception reply at five.
+    // An echo is whole at eight bytes, whatever its CRC; an exception reply at five. A careful
+    // read ends once the bytes end with the whole echo of this exchange (or as any read, at a
+    // silence after what came, or when nothing came in the documented time).
     const auto complete = [&](const uint8_t* bytes, int count) {
         return (count >= 8 && std::equal(sent.begin(), sent.begin() + 6, bytes)) ||
                ModbusReplyComplete(request, {bytes, size_t(count)});
     };
+    const auto endsWithEcho = [&](const uint8_t* bytes, int count) {
+        return count >= 8 && std::equal(sent.begin(), sent.end(), bytes + count - 8);
+    };
     QElapsedTimer sinceWrite;
     sinceWrite.start();
-    const QString reply = Comm.ModbusReadEndsAtFrame && !careful ? ReadPort(complete) : ReadPort();
-    // The echo's time is the device's too (noted while the port still names the device).
+    QString reply;
+    bool alone = true; // nothing came before the echo
+    if (!careful) {
+        reply = Comm.ModbusReadEndsAtFrame ? ReadPort(complete) : ReadPort();
+    } else {
+        reply = ReadPort(endsWithEcho);
+        // Only the echo of this exchange counts; what came before it was owed to earlier requests.
+        const qsizetype at = reply.size() - 16;
+        if (at > 0 && at % 2 == 0 && reply.mid(at, 12) == requestText) {
+            reply = reply.mid(at);
+            alone = false;
+        }
+    }
+    // The echo's time is the device's too (noted while the port still names the device), when it
+    // came alone.
     const bool echoed = reply.size() >= 8 && reply.left(12) == requestText;
-    if (echoed) NoteGoodReply(int(sinceWrite.elapsed()));
+    if (echoed && alone) NoteGoodReply(int(sinceWrite.elapsed()));
     ClosePort();
 
+    // An exception reply answers the request too, when nothing else may be owed.
+    const QByteArray got = QByteArray::fromHex(reply.toLatin1());
+    if (!echoed && !careful &&
+        CheckModbusReply(request, {reinterpret_cast<const uint8_t*>(got.constData()), size_t(got.size())})
+                .Check != ReplyCheck::Bad)
+        AnswerCame(mark);
     if (reply.size() < 8) return false;
     if (echoed) {
-        SetReplyMayBeLate(false);
+        AnswerCame(mark);
         return true;
     }
     ClearReceived();

@@ -132,7 +132,6 @@ struct OwedAnswer {
 };
 std::vector<OwedAnswer> g_owed;
 int g_lastMark = 0;
-int g_keptMark = -1; // SetReplyMayBeLate's
 
 // The slowest good reply of each device, for the program's life: a device's time does not change
 // between transfers.
@@ -162,20 +161,17 @@ bool AnswerMayBeOwed() {
                                  [&](const OwedAnswer& owed) { return owed.Device == device; });
 }
 
-bool ReplyMayBeLate() {
-    return AnswerMayBeOwed();
-}
-
-void SetReplyMayBeLate(bool mayBeLate) {
-    AnswerCame(g_keptMark);
-    g_keptMark = mayBeLate ? MarkAnswerOwed() : -1;
-}
-
 int ReplyBoundMs() {
     const int wire = WireMs(9); // the request and a byte
     const auto known = g_slowestReply.find(OpenDevice());
     const int slowest = known == g_slowestReply.end() ? 0 : known->second;
     return std::min(kDocumentedReadMs, std::max(kTurnaroundMs, 2 * slowest) + wire);
+}
+
+int OwnReplyMs() {
+    const auto known = g_slowestReply.find(OpenDevice());
+    const int slowest = known == g_slowestReply.end() ? 0 : known->second;
+    return std::min(ReplyBoundMs(), std::max(kTurnaroundMs, slowest) + WireMs(9));
 }
 
 void NoteGoodReply(int ms) {
@@ -204,6 +200,36 @@ bool WaitForQuietLine(int quietMs, int capMs) {
         g_port->DiscardInput();
     }
     return false;
+}
+
+void DiscardFor(int ms) {
+    QElapsedTimer waited;
+    waited.start();
+    while (g_port) {
+        const int left = ms - int(waited.elapsed());
+        if (left <= 0) {
+            // An answer the other end meant to have sent by now is waited for and thrown away
+            // (tests: a device's thread held up).
+            if (!QuietHeld(g_port->DevicePath())) return;
+            if (g_port->WaitForInput(kTurnaroundMs)) g_port->DiscardInput();
+            continue;
+        }
+        if (g_port->WaitForInput(left)) g_port->DiscardInput();
+    }
+}
+
+QString ReadPortFor(int totalMs) {
+    QElapsedTimer waited;
+    waited.start();
+    QString got;
+    while (g_port) {
+        const int left = totalMs - int(waited.elapsed());
+        if (left <= 0) break;
+        const QString piece = ReadPortWithin(left, left);
+        if (got.size() < 2 * kReadSize) got += piece.left(2 * kReadSize - got.size());
+        if (piece.isEmpty()) break; // nothing came in the time left
+    }
+    return got;
 }
 
 bool InputWithin(int ms) {
@@ -257,6 +283,5 @@ void ResetPortLayer() {
     ReadBuffer.fill(0);
     g_characterMicros = 0;
     g_owed.clear();
-    g_keptMark = -1;
     g_slowestReply.clear();
 }

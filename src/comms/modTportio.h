@@ -82,11 +82,12 @@ inline constexpr int kDocumentedReadMs = 2560;
 // Answers owed. A request that got no good reply may still be answered later: a device that
 // missed it, or one busy for a while, answers it when it can, and every reply to a one-register
 // read looks alike. Each Modbus request marks an answer owed on the device it went to when it
-// goes out, and its good reply clears the mark; a mark left wears off kAnswerOwedMs after its
-// request. While a mark lasts on a device, exchanges there are careful (see modsendModBusStringn):
-// the request goes out only once the line has been silent for a while (WaitForQuietLine), and a
-// read's reply is taken only when it begins within ReplyBoundMs of the request, is followed by
-// that long a silence, and a second request of the same register gets the same reply.
+// goes out, and a whole reply that checks good for it and begins within the bound clears the mark
+// (a reply that begins later cannot be told from another request's answer and clears nothing);
+// a mark left wears off kAnswerOwedMs after its request. While a mark lasts on a device, exchanges there are
+// careful (see modsendModBusStringn): the request goes out only once the line has been silent for a while
+// (WaitForQuietLine), and a read's reply is taken only when it begins within ReplyBoundMs of the request, is
+// followed by that long a silence, and a second request of the same register gets the same reply.
 inline constexpr int kAnswerOwedMs = 2 * (kDocumentedReadMs + 600); // a device that misses two attempts
 
 // A mark for the request that goes out next on the open port's device; -1 without a port.
@@ -96,16 +97,16 @@ void AnswerCame(int mark);
 // An answer may still be owed on the open port's device.
 bool AnswerMayBeOwed();
 
-// The same for a caller that keeps one mark at a time: true marks the request that goes out next
-// (replacing the caller's last mark), false says that request got its answer.
-bool ReplyMayBeLate();
-void SetReplyMayBeLate(bool mayBeLate);
-
 // The bound within which an answer begins, in milliseconds after its request was written: the
 // device's turnaround (100 ms) or twice the slowest good reply the open port's device ever gave,
 // whichever is longer, and the wire time of a request and a byte at the line's speed; never more
 // than the documented read (kDocumentedReadMs).
 int ReplyBoundMs();
+// The device's own time to answer: its slowest good reply (at least the turnaround, 100 ms) and
+// the wire time of a request and a byte, never more than the reply bound. A careful request waits
+// for the line to have been silent this long, so that an answer the device still had under way
+// shows first.
+int OwnReplyMs();
 // A good reply of the open port's device that ended ms after its request was written. Kept for
 // the device (the port's resolved device) across transfers, for as long as the program runs.
 void NoteGoodReply(int ms);
@@ -115,8 +116,13 @@ int WireMs(int bytes);
 // Waits until the open port's line has been silent for quietMs, throwing away what comes
 // meanwhile, for at most capMs in all; true when the silence came.
 bool WaitForQuietLine(int quietMs, int capMs);
+// Lets ms pass with the port open, throwing away whatever comes meanwhile.
+void DiscardFor(int ms);
 // Waits up to ms for the first byte of a reply (nothing is read); true when one came.
 bool InputWithin(int ms);
+// Reads whatever comes until totalMs have passed, whatever the silences between (at most 255
+// bytes are kept; what comes beyond them is thrown away).
+QString ReadPortFor(int totalMs);
 // One read as ReadPort that lasts at most totalMs in all and, once a byte has come, ends at a
 // silence of silenceMs (or of the time-outs' interval, if longer), or when complete says so.
 QString ReadPortWithin(int totalMs, int silenceMs, const SerialDevice::ReadComplete& complete = {});

@@ -224,9 +224,12 @@ ModbusStatus SendModBusString(int16_t FunctionCode, int16_t SlaveAddress, int32_
             const QByteArray bytes = QByteArray::fromHex(hex.toLatin1());
             return std::vector<uint8_t>(bytes.begin(), bytes.end());
         };
-        // The part of the pause before a careful attempt in which its port is open and the line
-        // watched (the quiet wait before its request), so the request goes out when documented.
+        // The pause before a second attempt: while an answer may be owed its last part passes
+        // with the port open, throwing away what comes, and the request goes out when it ends,
+        // at its documented time.
         int watchedPause = 0;
+        int pause = 0;
+        QElapsedTimer sinceRead;
         for (int attempt = 1; attempt <= 2; ++attempt) {
             reply.clear();
             replyPieces.clear();
@@ -241,20 +244,24 @@ ModbusStatus SendModBusString(int16_t FunctionCode, int16_t SlaveAddress, int32_
                 ShowPortOpenFailure(opened);
                 return ModbusStatus::PortNotOpened;
             }
-            // While an answer to an earlier request may still come to this device (one without a
-            // good reply, here or in an earlier transaction), the attempt is careful: its request
-            // goes out once the line has been silent for the bound of a device's answer, so that
-            // a queued answer shows first. A reply is taken only if it begins within the bound and
-            // has the line to itself until it falls silent for as long; a read's reply only when a
-            // second request of the same register, sent at once, gets the same reply in time. A
-            // reply that begins later is owed to an earlier request, or cannot be told from one:
-            // it is thrown away. A write's echo names its register and value: a matching one is
-            // taken whenever it comes within the documented read.
+            // While an answer to an earlier request may still come to this device (one that got no
+            // reply, here or in an earlier transaction), the attempt is careful. Its request goes
+            // out once the line has been silent for the device's own time to answer, so that an
+            // answer under way shows first (a second attempt's at the end of its pause). A reply is
+            // taken only if it begins within the bound and has the line to itself until it falls
+            // silent for as long; a read's reply only when a second request of the same register,
+            // sent at once, gets the same reply in time. A reply that begins later is owed to an
+            // earlier request, or cannot be told from one: it is thrown away and answers nothing.
+            // A write's echo names its register and value: a matching one is taken whenever it
+            // comes within the documented read.
             const bool careful = AnswerMayBeOwed();
             const int bound = ReplyBoundMs();
-            if (careful) {
+            if (watchedPause > 0) {
+                DiscardFor(pause - int(sinceRead.elapsed()));
                 DiscardInput();
-                WaitForQuietLine(std::max(bound, watchedPause), kQuietCapMs);
+            } else if (careful) {
+                DiscardInput();
+                WaitForQuietLine(OwnReplyMs(), kQuietCapMs);
             }
             std::vector<int> owed{MarkAnswerOwed()};
             writeRequest();
@@ -265,18 +272,22 @@ ModbusStatus SendModBusString(int16_t FunctionCode, int16_t SlaveAddress, int32_
             // it did not begin within the bound. The first reply is read to a silence as long as
             // the bound; the confirming one, which has to equal it, to its whole frame (or that
             // silence). Bytes that come further apart than the port's read interval, within the
-            // bound, are read whole either way.
+            // bound, are read whole either way. A whole reply that checks good for the request
+            // answers it: its mark goes, even when the two replies of a read differ (a value that
+            // changed between them), so that the careful time ends with the last request left
+            // without a reply.
             const auto carefulRead = [&](QString& text, bool toWholeFrame) {
                 if (InputWithin(bound)) {
                     const int firstMs = int(sinceWrite.elapsed());
                     text = ReadPortWithin(readLeft(), bound,
                                           toWholeFrame ? complete : SerialDevice::ReadComplete{});
+                    if (CheckModbusReply(request, bytesOf(text)).Check != ReplyCheck::Bad)
+                        AnswerCame(owed.back());
                     return firstMs;
                 }
-                // Too late to be told from another request's answer; a whole one answers this
-                // request all the same. The read keeps the documented time from the request.
-                const std::vector<uint8_t> late = bytesOf(ReadPortWithin(readLeft(), 0));
-                if (CheckModbusReply(request, late).Check != ReplyCheck::Bad) AnswerCame(owed.back());
+                // Too late to be told from another request's answer: thrown away, and it clears no
+                // mark. The read keeps the documented time from the request, whatever comes.
+                ReadPortFor(readLeft());
                 text.clear();
                 return -1;
             };
@@ -321,10 +332,10 @@ ModbusStatus SendModBusString(int16_t FunctionCode, int16_t SlaveAddress, int32_
                 for (const int mark : owed) AnswerCame(mark);
                 if (replyMs >= 0) NoteGoodReply(replyMs);
             }
+            pause = got.size() >= 2 ? kPauseAfterReplyMs : kPauseAfterNothingMs;
             // A careful second attempt watches the line for the end of the pause before it.
-            watchedPause = !good && AnswerMayBeOwed() ? ReplyBoundMs() : 0;
+            watchedPause = attempt < 2 && !good && AnswerMayBeOwed() ? std::min(ReplyBoundMs(), pause) : 0;
             ClosePort();
-            QElapsedTimer sinceRead;
             sinceRead.start();
 
             reply = got;
@@ -346,10 +357,7 @@ ModbusStatus SendModBusString(int16_t FunctionCode, int16_t SlaveAddress, int32_
                                  LogColour::Red);
                 }
             }
-            const int pause = reply.size() >= 2 ? kPauseAfterReplyMs : kPauseAfterNothingMs;
-            const int watched = attempt < 2 ? std::min(watchedPause, pause) : 0;
-            watchedPause = watched;
-            Delay(float(pause - watched - sinceRead.elapsed()));
+            Delay(float(pause - watchedPause - sinceRead.elapsed()));
             putTables();
         }
         if (decoded.Check == ReplyCheck::Bad)

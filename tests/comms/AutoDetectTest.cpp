@@ -73,12 +73,21 @@ TEST_F(AutoDetect, FindsAModbusDeviceAtAddress3AnsweringOnlyAt9600EvenParity) {
     EXPECT_EQ(G.ProtocolName, QStringLiteral("Modbus RTU"));
     EXPECT_FALSE(Comm.AsciiDeviceDetected);
     EXPECT_EQ(Control()->Settings(), QStringLiteral("9600,E,8,1"));
-    // The probe at row 2 of each address before it, the loop-back tests of rows 1 to 10 of address 3.
+    // The probe at row 2 of each address before it, the loop-back tests of rows 1 to 10 of address 3:
+    // after the first without an echo each carries data of its own, and the last is echoed.
     const std::vector<QByteArray> frames = device.Frames();
     EXPECT_EQ(std::count(frames.begin(), frames.end(), QByteArray("L1??*")), 1);
     EXPECT_EQ(std::count(frames.begin(), frames.end(), QByteArray("L3??*")), 1);
-    EXPECT_EQ(std::count(frames.begin(), frames.end(), Request(3, 8, 0, 0)), 10);
-    EXPECT_EQ(frames.back(), Request(3, 8, 0, 0));
+    std::vector<QByteArray> loopBacks;
+    for (const QByteArray& f : frames)
+        if (f.size() == 8 && f.startsWith(QByteArray::fromHex("03080000"))) loopBacks.push_back(f);
+    ASSERT_EQ(loopBacks.size(), 10u);
+    for (size_t i = 0; i < loopBacks.size(); ++i) {
+        const uint16_t data = uint16_t((uint8_t(loopBacks[i][4]) << 8) | uint8_t(loopBacks[i][5]));
+        EXPECT_EQ(loopBacks[i], Request(3, 8, 0, data)) << i;
+        for (size_t j = 0; j < i; ++j) EXPECT_NE(loopBacks[i], loopBacks[j]) << i << " and " << j;
+    }
+    EXPECT_EQ(frames.back(), loopBacks.back());
     EXPECT_TRUE(ReceivedText().isEmpty());
 }
 
@@ -123,6 +132,36 @@ TEST_F(AutoDetect, CancelEndsItBeforeTheNextTryAndPutsBackWhatItStartedWith) {
     EXPECT_EQ(Control()->Settings(), QStringLiteral("9600,O,8,1"));
     EXPECT_EQ(G.CommBaudRate, 19200);
     EXPECT_EQ(G.ProtocolName, QStringLiteral("before"));
+}
+
+// A device that takes any line settings (a USB device, a gateway) and echoes every loop-back 3 s
+// late: each try's echo comes during a later try, which waits for a quiet line and asks with data
+// of its own, so no echo is taken for a later try's and nothing is found or applied. Cancelled
+// after the fifth label (the try under way then goes on).
+TEST_F(AutoDetect, ALateEchoIsNeverTakenForALaterTrys) {
+    device.SetNoiseForUnanswered({});
+    device.SetFault(8, 0, TestDevice::Fault::Late(3000, TestDevice::Meanwhile::Answer));
+    Control()->SetSettings(QStringLiteral("9600,O,8,1"));
+    progress->onCommsSettings = [&](const QString&) {
+        if (progress->commsSettingsTexts.size() == 5)
+            QTimer::singleShot(0, [&] { G.AutoDetectAddress = 300; });
+    };
+
+    CommsAutoDetect(progress);
+
+    EXPECT_EQ(Joined(progress->commsSettingsTexts), Joined(FirstPass(1, 5)));
+    EXPECT_EQ(G.DeviceAddress, 17);
+    EXPECT_EQ(Control()->Settings(), QStringLiteral("9600,O,8,1"));
+    EXPECT_EQ(G.CommBaudRate, 19200);
+    EXPECT_EQ(G.ProtocolName, QStringLiteral("before"));
+    // The first try asks with data 0, each later one with data of its own.
+    std::vector<QByteArray> loopBacks;
+    for (const QByteArray& f : device.Frames())
+        if (f.size() == 8 && f.startsWith(QByteArray::fromHex("01080000"))) loopBacks.push_back(f);
+    ASSERT_GE(loopBacks.size(), 5u);
+    EXPECT_EQ(loopBacks[0], Request(1, 8, 0, 0));
+    for (size_t i = 1; i < loopBacks.size(); ++i)
+        for (size_t j = 0; j < i; ++j) EXPECT_NE(loopBacks[i], loopBacks[j]) << i << " and " << j;
 }
 
 TEST_F(AutoDetect, APortThatDoesNotOpenEndsItWithTheControlsErrorAndPutsBackWhatItStartedWith) {

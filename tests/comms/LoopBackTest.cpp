@@ -54,6 +54,7 @@ TEST_F(LoopBackTest, TrueOnlyForAnEchoOfTheRequest) {
     size_t frames = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        ResetPortLayer(); // no answer owed from the case before: the request's data stays 0
         device.ClearFaults();
         c.setup(device);
         LeaveInReceive();

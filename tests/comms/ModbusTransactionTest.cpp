@@ -1,9 +1,11 @@
 // The Modbus transaction against the simulated device: the bytes on the line, the log line by
 // line, what is stored into the recipe, the shared frame tables, the flags and the status panel.
 #include "comms/CommsState.h"
+#include "comms/Delay.h"
 #include "comms/PortOwner.h"
 #include "comms/modFile.h"
 #include "comms/modStatusPanel.h"
+#include "comms/modTportio.h"
 #include "comms/modsendModBusStringn.h"
 #include "platform/CommControl.h"
 #include "platform/RichTextBox.h"
@@ -15,6 +17,7 @@
 
 #include <QTextDocument>
 #include <QTimer>
+#include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -592,4 +595,83 @@ TEST_F(ModbusTransaction, AWritesEchoIsTakenWheneverItComesWithinTheDocumentedRe
     EXPECT_EQ(device.Frames(), (std::vector<QByteArray>{write, write}));
     EXPECT_EQ(device.Register(200), 0x0321);
     EXPECT_TRUE(G.ModbusExchangeDone);
+}
+
+// A measured value that moves on with every request, read back to back after one dropped
+// request. While the careful time lasts the two requests of a read never agree, so it is not
+// read; each of those requests got a reply and leaves no answer owed, so the careful time ends
+// 6.32 s after the dropped request, and every transaction that begins after that reads the
+// device's value of the moment: one request each, with a value above every one read before.
+TEST_F(ModbusTransaction, ALiveValueIsReadAgainOnceTheCarefulTimeAfterADroppedRequestIsOver) {
+    device.SetPacing(true);
+    device.SetRegister(200, 100);
+    device.SetLiveRegister(200, 1);
+    device.SetFault(3, 200, Fault::Of(FaultKind::Silence).Once());
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    std::vector<std::pair<Clock::time_point, ModbusStatus>> results;
+    while (Clock::now() - start < std::chrono::milliseconds(10500)) {
+        const Clock::time_point began = Clock::now();
+        const size_t framesBefore = device.Frames().size();
+        const double before = setpoint.Value;
+        const ModbusStatus status = SendModBusString(3, 1, 200, 1, QStringLiteral("Setpoint1"));
+        results.emplace_back(began, status);
+        const std::vector<Clock::time_point> times = device.FrameTimes();
+        ASSERT_FALSE(times.empty());
+        // The careful time is over 6.32 s after the dropped request (the first frame) went out.
+        if (began >= times.front() + std::chrono::milliseconds(kAnswerOwedMs)) {
+            EXPECT_EQ(status, ModbusStatus::Good);
+            EXPECT_EQ(device.Frames().size(), framesBefore + 1);
+            EXPECT_EQ(setpoint.Value, double(*device.Register(200)));
+            EXPECT_GT(setpoint.Value, before);
+        } else if (status == ModbusStatus::Good) {
+            EXPECT_EQ(setpoint.Value, double(*device.Register(200)));
+        }
+    }
+    // Reads after the careful time there were, and before it none was taken.
+    const std::vector<Clock::time_point> times = device.FrameTimes();
+    const auto after = std::count_if(results.begin(), results.end(), [&](const auto& r) {
+        return r.first >= times.front() + std::chrono::milliseconds(kAnswerOwedMs);
+    });
+    EXPECT_GE(after, 10);
+    EXPECT_NE(results.front().second, ModbusStatus::Good);
+}
+
+// While an answer is owed (register 201's first request was ignored), a register whose two
+// requests the device ignores, with an old answer coming 600 ms after each attempt's port opened:
+// well past the bound, so it cannot be told from that attempt's own answer. It is thrown away and
+// clears no mark: once the first request's mark has worn off, the retry's is still there, and the
+// next transaction is careful (its reply confirmed). And an attempt with no reply begun within its
+// bound keeps its documented read whatever comes late: the retry goes out no sooner than 3.16 s
+// after the first request.
+TEST_F(ModbusTransaction, ALateAnswerClearsNoMarkOfTheRequestItCannotBeToldToAnswer) {
+    device.SetPacing(true);
+    device.SetRegister(201, 0x0042);
+    clsRecipe& next = d.Parameter(QStringLiteral("Next"), 7);
+    next.ParameterAddress = 201;
+    device.SetFault(3, 201, Fault::Of(FaultKind::Silence).Once());
+    ASSERT_EQ(SendModBusString(3, 1, 201, 1, QStringLiteral("Next")), ModbusStatus::Good);
+    device.ClearFrames();
+    Fault silent = Fault::Of(FaultKind::Silence);
+    silent.Times = 2;
+    device.SetFault(3, 200, silent);
+    const QByteArray old = WithCrc(QByteArray::fromHex("0103020457"));
+    device.SendAfterOpen(1, old, 600);
+    device.SendAfterOpen(2, old, 600);
+    const QByteArray r200 = Request(1, 3, 200, 1), r201 = Request(1, 3, 201, 1);
+
+    EXPECT_EQ(SendModBusString(3, 1, 200, 1, QStringLiteral("Setpoint1")), ModbusStatus::NoReply);
+    EXPECT_EQ(setpoint.Value, 7);
+    ASSERT_EQ(device.Frames(), (std::vector<QByteArray>{r200, r200}));
+    const std::vector<std::chrono::steady_clock::time_point> times = device.FrameTimes();
+    EXPECT_GE(times[1] - times[0], std::chrono::milliseconds(kDocumentedReadMs + 600 - 20));
+
+    // The first request's mark has worn off; the retry's has not.
+    const auto wornOff = times[0] + std::chrono::milliseconds(kAnswerOwedMs + 50);
+    while (std::chrono::steady_clock::now() < wornOff) Delay(20);
+    device.ClearFrames();
+    next.Value = 7;
+    EXPECT_EQ(SendModBusString(3, 1, 201, 1, QStringLiteral("Next")), ModbusStatus::Good);
+    EXPECT_EQ(next.Value, 0x42);
+    EXPECT_EQ(device.Frames(), (std::vector<QByteArray>{r201, r201}));
 }

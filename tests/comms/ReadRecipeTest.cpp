@@ -865,3 +865,58 @@ TEST_F(ReadMemoryRecipe, ATwoParameterReadFromASlowDeviceSurvivesItsFirstRequest
     EXPECT_TRUE(RedLines().empty());
     EXPECT_EQ(progress->statusTexts.back(), QStringLiteral("Parameters Read : 2   Failed : 0"));
 }
+
+namespace {
+
+class OneRegisterAlwaysLate : public ReadMemoryRecipe, public ::testing::WithParamInterface<int> {};
+
+} // namespace
+
+// A device that answers every read of one register (the third of 24) late, each in its own time,
+// and every other request at once. Its first request's answer comes during its retry's read, too
+// late to be told from another's: it answers nothing, so the retry's answer, coming after the first
+// request's mark has worn off, finds the program still careful and spoils at most one attempt of a
+// later parameter. No parameter holds another register's value: the late one is not read, every
+// other one is, and the count line says so.
+TEST_P(OneRegisterAlwaysLate, NoParameterHoldsAnotherRegistersValueAndEachCountIsTrue) {
+    device.SetPacing(true);
+    device.SetAnswerTimes({60}); // the program reads most of the time: an answer that comes is read
+    std::vector<clsRecipe*> items;
+    for (int i = 0; i < 24; ++i) {
+        items.push_back(&Item(("Parameter" + std::to_string(i)).c_str(), 700 + i, 7));
+        device.SetRegister(uint16_t(700 + i), uint16_t(5000 + i));
+    }
+    device.SetFault(3, 702, Fault::Late(GetParam(), TestDevice::Meanwhile::Answer));
+
+    ReadDeviceRecipe(progress);
+
+    for (int i = 0; i < 24; ++i) EXPECT_EQ(items[size_t(i)]->Value, i == 2 ? 7 : 5000 + i) << i;
+    const QString counts = QStringLiteral("Parameters Read : 23   Failed : 1");
+    std::vector<LogLine> counted = RedLines(); // without the lines of CRC failures
+    std::erase_if(counted, [](const LogLine& l) { return !l.Text.startsWith(QLatin1String("Parameter")); });
+    EXPECT_EQ(counted,
+              (std::vector<LogLine>{{QStringLiteral("Parameter Not Read : Parameter2"), LogColour::Red},
+                                    {counts, LogColour::Red}}));
+    EXPECT_EQ(progress->statusTexts.back(), counts);
+    // Every frame: each register in turn, the late one asked twice (no reply began within its
+    // bound), every other one once, or up to four times while careful (two attempts, a confirming
+    // request each).
+    const std::vector<QByteArray> frames = device.Frames();
+    size_t at = 0;
+    for (int i = 0; i < 24; ++i) {
+        size_t times = 0;
+        while (at < frames.size() && frames[at] == Request(1, 3, uint16_t(700 + i), 1)) ++at, ++times;
+        if (i < 2)
+            EXPECT_EQ(times, 1u) << i;
+        else if (i == 2)
+            EXPECT_EQ(times, 2u) << i;
+        else
+            EXPECT_TRUE(times >= 1 && times <= 4) << i << ": " << times;
+    }
+    EXPECT_EQ(at, frames.size()) << "a frame out of order or of no register";
+}
+
+INSTANTIATE_TEST_SUITE_P(Lateness, OneRegisterAlwaysLate, ::testing::Range(3400, 4801, 50),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "Late" + std::to_string(info.param) + "ms";
+                         });

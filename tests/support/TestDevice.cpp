@@ -577,6 +577,12 @@ void TestDevice::HandleFrame(const QByteArray& frame, uint64_t replyRead) {
     m_changed.notify_all();
 }
 
+void TestDevice::SetLiveRegister(uint16_t address, uint16_t step) {
+    const std::lock_guard lock(m_mutex);
+    m_liveSteps[address] = step;
+    if (!m_registers.count(address)) m_registers[address] = 0;
+}
+
 void TestDevice::ScriptCalibration(uint16_t unlockRegister, uint16_t statusRegister,
                                    std::vector<uint16_t> sequence) {
     std::lock_guard lock(m_mutex);
@@ -642,6 +648,8 @@ std::optional<QByteArray> TestDevice::ModbusReply(const QByteArray& frame, bool&
                     m_calibrationSequence[std::min(m_calibrationReads, m_calibrationSequence.size() - 1)];
                 ++m_calibrationReads;
             }
+            if (const auto live = m_liveSteps.find(address); live != m_liveSteps.end())
+                m_registers[address] = uint16_t(m_registers[address] + live->second);
             QByteArray data;
             for (int i = 0; i < value && reply.isEmpty(); ++i) {
                 const auto it = m_registers.find(uint16_t(address + i));

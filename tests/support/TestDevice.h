@@ -219,6 +219,10 @@ public:
     // of statusRegister answers the next value of the sequence (the last one repeats); before
     // that the status register reads what it holds. Both registers join the map.
     void ScriptCalibration(uint16_t unlockRegister, uint16_t statusRegister, std::vector<uint16_t> sequence);
+    // A measured value: every read request of the register (function 3) moves its value on by step
+    // before it is answered, so no two requests get the same reply.
+    void SetLiveRegister(uint16_t address, uint16_t step);
+
     // Reads of the status register answered since the unlock write.
     size_t CalibrationStatusReads() const;
 
@@ -309,6 +313,7 @@ private:
     std::vector<uint16_t> m_calibrationSequence;
     bool m_calibrationStarted = false;
     size_t m_calibrationReads = 0;
+    std::map<uint16_t, uint16_t> m_liveSteps;
     size_t m_handled = 0;
     int m_replies = 0;
     bool m_idle = true;         // waiting for bytes, with no part of a frame in hand
