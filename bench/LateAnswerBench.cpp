@@ -12,6 +12,7 @@
 #include "state/Drivers.h"
 #include "support/RulesFixture.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTextDocument>
 #include <benchmark/benchmark.h>
@@ -89,3 +90,81 @@ static void BM_SilentDeviceTwoAttempts(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SilentDeviceTwoAttempts)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A slow device (argument: its time to answer, in ms) with one request dropped: a read of 12
+// registers, the fourth one's first request ignored, beside a clean read of the same 12 in the
+// same run. The failure may add at most the careful time (6.32 s) and the device's own time.
+static void BM_SlowDeviceOneDroppedRequest(benchmark::State& state) {
+    constexpr int kRegisters = 12;
+    const int answerMs = int(state.range(0));
+    BenchLine line(kBaud);
+    RulesFixture recipe;
+    for (int i = 0; i < kRegisters; ++i) {
+        clsRecipe& item = recipe.Parameter(QStringLiteral("Parameter_%1").arg(i));
+        item.ParameterAddress = kFirstRegister + i;
+        line.device.SetRegister(uint16_t(kFirstRegister + i), uint16_t(i + 1));
+    }
+    line.device.SetAnswerTimes({answerMs});
+    const auto timedRead = [&](int& notRead) {
+        for (clsRecipe& item : *Drivers().CurrentRecipe) item.Value = 0;
+        DiagnosticsLog()->clear();
+        QElapsedTimer clock;
+        clock.start();
+        ReadDeviceRecipe();
+        for (int i = 1; i <= kRegisters; ++i)
+            if (Drivers().CurrentRecipe->Item(i).Value != i) ++notRead;
+        return double(clock.nsecsElapsed()) / 1e6;
+    };
+    double clean = 0, failed = 0;
+    int notRead = 0;
+    for (auto _ : state) {
+        ResetPortLayer(); // the device's time learned afresh, nothing owed
+        clean += timedRead(notRead);
+        line.device.SetFault(3, uint16_t(kFirstRegister + 3),
+                             TestDevice::Fault::Of(TestDevice::FaultKind::Silence).Once());
+        const double ms = timedRead(notRead);
+        failed += ms;
+        state.SetIterationTime(ms / 1000);
+        line.device.ClearFaults();
+        // Let every mark wear off before the next round.
+        QElapsedTimer wait;
+        wait.start();
+        while (wait.elapsed() < kAnswerOwedMs) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    const double n = double(state.iterations());
+    state.counters["clean_ms"] = clean / n;
+    state.counters["failed_read_ms"] = failed / n;
+    state.counters["added_ms"] = (failed - clean) / n;
+    state.counters["answer_ms"] = answerMs;
+    state.counters["not_read"] = notRead;
+}
+BENCHMARK(BM_SlowDeviceOneDroppedRequest)
+    ->Arg(400)
+    ->Arg(2000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// A device that once answered in 1.4 s (its bound at the 2.56 s cap) and then falls silent, as a
+// pulled cable: the time of one parameter's transaction once every exchange is careful. At most
+// the careful time (6.32 s) and the device's own time (1.4 s).
+static void BM_SilentDeviceAfterASlowReply(benchmark::State& state) {
+    BenchLine line(kBaud);
+    RulesFixture recipe;
+    line.device.SetRegister(uint16_t(kFirstRegister), 1);
+    for (auto _ : state) {
+        ResetPortLayer();
+        line.device.ClearFaults();
+        line.device.SetAnswerTimes({1400});
+        SendModBusString(3, 1, kFirstRegister, 1, QStringLiteral("Nothing")); // learns 1.4 s
+        line.device.SetAnswerTimes({});
+        line.device.SetFaultForAll(TestDevice::Fault::Of(TestDevice::FaultKind::Silence));
+        SendModBusString(3, 1, kFirstRegister, 1, QStringLiteral("Nothing")); // the first failure
+        QElapsedTimer clock;
+        clock.start();
+        SendModBusString(3, 1, kFirstRegister, 1, QStringLiteral("Nothing")); // careful from its start
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+    }
+    state.counters["answer_ms"] = 1400;
+}
+BENCHMARK(BM_SilentDeviceAfterASlowReply)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);

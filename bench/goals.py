@@ -27,6 +27,7 @@ RUNS = [
     ("install", "parvane_bench", "^BM_InstallPackageBesideUnzip/", 3),
     ("device", "parvane_bench", "^BM_(ReadRecipe200|SendRecipe200)BesideMbpoll(/|$)", 1),
     ("failure", "parvane_bench", "^BM_(ReadRecipe200OneFailure|SilentDeviceTwoAttempts)(/|$)", 1),
+    ("slow-failure", "parvane_bench", "^BM_(SlowDeviceOneDroppedRequest|SilentDeviceAfterASlowReply)(/|$)", 1),
     ("lookup-device", "parvane_bench", "^BM_(Read|Send)Recipe200ThroughSystemPortList(/|$)", 1),
     ("lookup", "parvane_bench", "^BM_(ComPortLookUpThroughSystemList|SystemPortListingByTheToolkit)(/|$)",
      None),
@@ -157,6 +158,26 @@ def added_by_failure(limit_ms):
     return f"at most {limit_ms / 1000:g} s added", measure
 
 
+def added_within_careful_time():
+    # The time one failure added, against the careful time (6.32 s) and the device's own time.
+    def measure(f, name):
+        added, answer = f.counter(name, "added_ms"), f.counter(name, "answer_ms")
+        clean, failed = f.counter(name, "clean_ms"), f.counter(name, "failed_read_ms")
+        text = f"{ms(added)} (clean {ms(clean)}, with the failure {ms(failed)}; limit {ms(6320 + answer)})"
+        not_read = f.counter(name, "not_read")
+        if not_read:
+            text += f", {not_read:g} registers not read"
+        return text, added <= 6320 + answer and not not_read
+    return "at most 6.32 s + the device's time", measure
+
+
+def time_within_careful_time():
+    def measure(f, name):
+        v, answer = f.time_ms(name), f.counter(name, "answer_ms")
+        return f"{ms(v)} (limit {ms(6320 + answer)})", v <= 6320 + answer
+    return "at most 6.32 s + the device's time", measure
+
+
 def time_near(target_ms, within_ms):
     def measure(f, name):
         v = f.time_ms(name)
@@ -195,6 +216,12 @@ GOALS = [
     ("Read of 200 registers at 19200 baud with one answer 3 s late, and the read after it",
      "BM_ReadRecipe200OneFailure/1", added_by_failure(6300)),
     ("A silent device's two attempts", "BM_SilentDeviceTwoAttempts", time_near(6320, 100)),
+    ("Read of 12 registers from a 400 ms device with one request ignored: time added",
+     "BM_SlowDeviceOneDroppedRequest/400", added_within_careful_time()),
+    ("Read of 12 registers from a 2 s device with one request ignored: time added",
+     "BM_SlowDeviceOneDroppedRequest/2000", added_within_careful_time()),
+    ("A silent device after a 1.4 s reply: one parameter's transaction, careful",
+     "BM_SilentDeviceAfterASlowReply", time_within_careful_time()),
     ("Read a 200-register recipe at 19200 8E1, COM1 found through the system's port list",
      "BM_ReadRecipe200ThroughSystemPortList", beside_floor(1.05)),
     ("Send a 200-register recipe at 19200 8E1, COM1 found through the system's port list",

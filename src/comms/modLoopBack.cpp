@@ -13,19 +13,6 @@
 #include <QElapsedTimer>
 #include <algorithm>
 
-namespace {
-
-// The data of a careful loop-back: a number of its own for each, never 0, so that its echo names
-// the exchange it answers.
-uint16_t g_lastTag = 0;
-
-uint16_t NextTag() {
-    if (++g_lastTag == 0) ++g_lastTag;
-    return g_lastTag;
-}
-
-} // namespace
-
 bool LoopBack() {
     if (G.DeviceAddress < 0 || G.DeviceAddress > 255) return false;
     DeviceTransfer transfer;
@@ -43,7 +30,7 @@ bool LoopBack() {
     // of an earlier loop-back among them), the request waits for a quiet line and carries data of
     // its own, and only an echo of that data is taken; what comes before it is thrown away.
     const bool careful = AnswerMayBeOwed();
-    const uint16_t data = careful ? NextTag() : 0;
+    const uint16_t data = careful ? NextExchangeTag() : 0;
     const ModbusRequest request{uint8_t(G.DeviceAddress), 8, 0, data};
     const std::array<uint8_t, 8> sent = RequestBytes(request);
     QString requestText;
@@ -51,7 +38,7 @@ bool LoopBack() {
         requestText += QStringLiteral("%1").arg(sent[i], 2, 16, QLatin1Char('0')).toUpper();
     if (careful) {
         DiscardInput();
-        WaitForQuietLine(OwnReplyMs(), kDocumentedReadMs);
+        WaitForQuietLine(QuietBeforeRequestMs(), kDocumentedReadMs);
     }
     const int mark = MarkAnswerOwed();
     const PortWriteResult written = SendPortString(requestText);

@@ -136,6 +136,10 @@ int g_lastMark = 0;
 // The slowest good reply of each device, for the program's life: a device's time does not change
 // between transfers.
 std::map<QString, int> g_slowestReply;
+uint16_t g_lastTag = 0;
+
+// When the last request went out to each device.
+std::map<QString, Clock::time_point> g_lastRequest;
 
 QString OpenDevice() {
     return g_port ? g_port->DevicePath() : QString();
@@ -146,6 +150,7 @@ QString OpenDevice() {
 int MarkAnswerOwed() {
     if (!g_port) return -1;
     g_owed.push_back({++g_lastMark, OpenDevice(), Clock::now() + std::chrono::milliseconds(kAnswerOwedMs)});
+    g_lastRequest[OpenDevice()] = Clock::now();
     return g_lastMark;
 }
 
@@ -168,10 +173,15 @@ int ReplyBoundMs() {
     return std::min(kDocumentedReadMs, std::max(kTurnaroundMs, 2 * slowest) + wire);
 }
 
-int OwnReplyMs() {
-    const auto known = g_slowestReply.find(OpenDevice());
+int QuietBeforeRequestMs() {
+    const QString device = OpenDevice();
+    const auto known = g_slowestReply.find(device);
     const int slowest = known == g_slowestReply.end() ? 0 : known->second;
-    return std::min(ReplyBoundMs(), std::max(kTurnaroundMs, slowest) + WireMs(9));
+    int quiet = std::max(kTurnaroundMs, slowest) + WireMs(9);
+    if (const auto last = g_lastRequest.find(device); last != g_lastRequest.end())
+        quiet -=
+            int(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - last->second).count());
+    return std::min(ReplyBoundMs(), std::max(kTurnaroundMs, quiet));
 }
 
 void NoteGoodReply(int ms) {
@@ -200,6 +210,11 @@ bool WaitForQuietLine(int quietMs, int capMs) {
         g_port->DiscardInput();
     }
     return false;
+}
+
+uint16_t NextExchangeTag() {
+    if (++g_lastTag == 0) ++g_lastTag;
+    return g_lastTag;
 }
 
 void DiscardFor(int ms) {
@@ -284,4 +299,6 @@ void ResetPortLayer() {
     g_characterMicros = 0;
     g_owed.clear();
     g_slowestReply.clear();
+    g_lastRequest.clear();
+    g_lastTag = 0;
 }

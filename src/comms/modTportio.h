@@ -102,11 +102,11 @@ bool AnswerMayBeOwed();
 // whichever is longer, and the wire time of a request and a byte at the line's speed; never more
 // than the documented read (kDocumentedReadMs).
 int ReplyBoundMs();
-// The device's own time to answer: its slowest good reply (at least the turnaround, 100 ms) and
-// the wire time of a request and a byte, never more than the reply bound. A careful request waits
-// for the line to have been silent this long, so that an answer the device still had under way
-// shows first.
-int OwnReplyMs();
+// How long the line must have been silent before a careful request, so that an answer the device
+// still had under way shows first: the device's own time to answer (its slowest good reply, at
+// least the turnaround of 100 ms, and the wire time of a request and a byte) less the time since
+// the last request went out to it, and at least the turnaround; never more than the reply bound.
+int QuietBeforeRequestMs();
 // A good reply of the open port's device that ended ms after its request was written. Kept for
 // the device (the port's resolved device) across transfers, for as long as the program runs.
 void NoteGoodReply(int ms);
@@ -116,6 +116,10 @@ int WireMs(int bytes);
 // Waits until the open port's line has been silent for quietMs, throwing away what comes
 // meanwhile, for at most capMs in all; true when the silence came.
 bool WaitForQuietLine(int quietMs, int capMs);
+// A number of its own for an exchange whose reply has to name it (a careful loop-back's data):
+// 1, 2, ... from the start (or ResetPortLayer), never 0.
+uint16_t NextExchangeTag();
+
 // Lets ms pass with the port open, throwing away whatever comes meanwhile.
 void DiscardFor(int ms);
 // Waits up to ms for the first byte of a reply (nothing is read); true when one came.

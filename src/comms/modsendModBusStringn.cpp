@@ -246,7 +246,7 @@ ModbusStatus SendModBusString(int16_t FunctionCode, int16_t SlaveAddress, int32_
             }
             // While an answer to an earlier request may still come to this device (one that got no
             // reply, here or in an earlier transaction), the attempt is careful. Its request goes
-            // out once the line has been silent for the device's own time to answer, so that an
+            // out once the line has been silent for a while (QuietBeforeRequestMs), so that an
             // answer under way shows first (a second attempt's at the end of its pause). A reply is
             // taken only if it begins within the bound and has the line to itself until it falls
             // silent for as long; a read's reply only when a second request of the same register,
@@ -261,7 +261,7 @@ ModbusStatus SendModBusString(int16_t FunctionCode, int16_t SlaveAddress, int32_
                 DiscardInput();
             } else if (careful) {
                 DiscardInput();
-                WaitForQuietLine(OwnReplyMs(), kQuietCapMs);
+                WaitForQuietLine(QuietBeforeRequestMs(), kQuietCapMs);
             }
             std::vector<int> owed{MarkAnswerOwed()};
             writeRequest();

@@ -675,3 +675,27 @@ TEST_F(ModbusTransaction, ALateAnswerClearsNoMarkOfTheRequestItCannotBeToldToAns
     EXPECT_EQ(next.Value, 0x42);
     EXPECT_EQ(device.Frames(), (std::vector<QByteArray>{r201, r201}));
 }
+
+// A device that once answered in 2 s: twice that is past the documented read, so its bound is the
+// documented 2.56 s, and a careful attempt that gets nothing waits no longer than that for a first
+// byte. After one missed request the device falls silent: the careful retry goes out 3.16 s after
+// the first request (the read
+// and the 600 ms pause), not at twice the device's time and the pause (4.6 s). The upper limit
+// leaves a busy machine a second.
+TEST_F(ModbusTransaction, TheReplyBoundNeverPassesTheDocumentedRead) {
+    device.SetPacing(true);
+    device.SetFault(3, 200, Fault::Late(2000).Once());
+    ASSERT_EQ(SendModBusString(3, 1, 200, 1, QStringLiteral("Setpoint1")), ModbusStatus::Good);
+    device.SetFault(3, 200, Fault::Of(FaultKind::Silence).Once()); // an answer owed from here on
+    ASSERT_EQ(SendModBusString(3, 1, 200, 1, QStringLiteral("Setpoint1")), ModbusStatus::Good);
+    device.SetFault(3, 200, Fault::Of(FaultKind::Silence)); // a pulled cable
+    device.ClearFrames();
+
+    EXPECT_EQ(SendModBusString(3, 1, 200, 1, QStringLiteral("Setpoint1")), ModbusStatus::NoReply);
+
+    const QByteArray r200 = Request(1, 3, 200, 1);
+    ASSERT_EQ(device.Frames(), (std::vector<QByteArray>{r200, r200}));
+    const std::vector<std::chrono::steady_clock::time_point> times = device.FrameTimes();
+    EXPECT_GE(times[1] - times[0], std::chrono::milliseconds(kDocumentedReadMs + 600 - 20));
+    EXPECT_LT(times[1] - times[0], std::chrono::milliseconds(kDocumentedReadMs + 600 + 1000));
+}

@@ -716,6 +716,13 @@ TEST_P(LatenessSweep, NoParameterHoldsAnotherRegistersValueAndEachCountIsTrue) {
                 {QStringLiteral("Parameter Not Read : ") + QLatin1String(registers[i].id), LogColour::Red});
     }
     EXPECT_EQ(items[0]->Value, 1111); // before any failure: read at once
+    // What must be read: every register but the late one, which no reply in its bound answers;
+    // with only its first answer late, the late one too (its retry is answered at once).
+    for (size_t i = 0; i < std::size(registers); ++i)
+        if (registers[i].address != 300 || c.kind == K::OneLate)
+            EXPECT_EQ(items[i]->Value, registers[i].value) << registers[i].id;
+        else
+            EXPECT_EQ(items[i]->Value, 7) << registers[i].id;
     // The count line and the lines of the parameters not read tell what the recipe holds.
     const QString counts = QStringLiteral("Parameters Read : %1   Failed : %2").arg(read).arg(4 - read);
     red.push_back({counts, read == 4 ? LogColour::Blue : LogColour::Red});

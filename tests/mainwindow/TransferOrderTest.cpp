@@ -95,10 +95,6 @@ private:
     QString m_current;
 };
 
-bool IsRead(const QByteArray& request) {
-    return request.size() == 8 && (request[1] == 2 || request[1] == 3);
-}
-
 // Calls seen each time a window of that name shows, before anything runs inside it.
 class ShowWatch : public QObject {
 public:
@@ -215,10 +211,10 @@ protected:
         ASSERT_TRUE(button->isVisible() && button->isEnabled()) << button->objectName().toStdString();
         QTest::mouseClick(button, Qt::LeftButton);
     }
-    // The frames as attempts: a request sent again right after itself counts once only where a
-    // retry was due, after an attempt of it that got no good reply. After a missed reply a read
-    // may also be asked twice to confirm its answer. Any other repeat stays, so that a request sent
-    // twice shows.
+    // The frames as attempts: a request sent again right after itself counts once only where the
+    // log explains it: a retry after an attempt of it that got no good reply, or the confirming
+    // request of a careful read (logged as a second "Sent:" line before its reply). Any other
+    // repeat stays, so that a request sent twice shows.
     std::vector<QByteArray> Attempts(const std::vector<QByteArray>& frames) const {
         const std::vector<QByteArray> missedList = missed.Requests();
         std::map<QByteArray, int> retries;
@@ -230,7 +226,6 @@ protected:
                     --retries[frame];
                     continue;
                 }
-                if (!missedList.empty() && IsRead(frame)) continue;
             }
             attempts.push_back(frame);
         }

@@ -10,6 +10,7 @@
 #include "comms/DriverLoad.h"
 #include "comms/modFile.h"
 #include "comms/modSendRecipe.h"
+#include "comms/modTportio.h"
 #include "mainwindow/ExpertView.h"
 #include "mainwindow/MainWindowState.h"
 #include "mainwindow/frmMain.h"
@@ -566,6 +567,7 @@ TEST_F(WatchGridOnSampleDriver, ATabChangeDuringAnUpdateKeepsTheParameterColumns
         silentOnce.Times = 1;
         device.SetFault(10, silentOnce);
         device.ClearFrames();
+        ResetPortLayer(); // no answer owed from the pass before
         QTimer wait;
         QObject::connect(&wait, &QTimer::timeout, [&] {
             if (device.Frames().size() < 2) return;

@@ -4,6 +4,7 @@
 #include "app/frmSelect.h"
 #include "comms/CommsState.h"
 #include "comms/modFile.h"
+#include "comms/modTportio.h"
 #include "model/DriverCollections.h"
 #include "state/Drivers.h"
 #include "state/Globals.h"
@@ -222,6 +223,7 @@ TEST_F(CalibrationWizard, AWriteWithoutAGoodReplyEndsTheRunAsFailed) {
         device.ClearFaults();
         device.ClearFrames();
         DiagnosticsLog()->clear();
+        ResetPortLayer(); // no answer owed from the case before
         device.SetFault(6, c.reg, c.fault);
         Run([&](Wizard& w) {
             GoTo(w, 3);

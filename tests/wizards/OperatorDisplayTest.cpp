@@ -96,7 +96,8 @@ protected:
             if (names.contains(list->item(i)->text())) list->item(i)->setSelected(true);
     }
     static QByteArray Write(uint16_t reg, uint16_t value) { return Request(1, 6, reg, value); }
-    static QByteArray Echo() { return Request(1, 8, 0, 0); }
+    // The loop-back; while an answer is owed it carries data of its own (1, 2, ... in a test).
+    static QByteArray Echo(uint16_t tag = 0) { return Request(1, 8, 0, tag); }
     static QString Log() { return DiagnosticsLog()->toPlainText(); }
 
     QStringList helpTopics;
@@ -188,7 +189,7 @@ TEST_F(OperatorDisplay, ASilentSlotIsNamedAndCountedAndTheWindowStaysAlive) {
         QTest::mouseClick(w.cmdSend, Qt::LeftButton);
     });
     EXPECT_EQ(device.Frames(), std::vector<QByteArray>({Echo(), Write(500, 600), Write(501, 602),
-                                                        Write(501, 602), Write(502, 0), Echo(),
+                                                        Write(501, 602), Write(502, 0), Echo(1),
                                                         Write(500, 600), Write(501, 602), Write(502, 0)}));
     ASSERT_EQ(RedLines().size(), 1u);
     EXPECT_TRUE(RedLines().front().Text.contains("position 2 (register 501)"));
