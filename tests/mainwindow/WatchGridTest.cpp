@@ -42,6 +42,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -596,3 +597,40 @@ TEST_F(WatchGridOnSampleDriver, ATabChangeDuringAnUpdateKeepsTheParameterColumns
 }
 
 } // namespace
+
+// A measured value (Setpoint 1's register moves on with every read) watched with Auto Update at
+// its short period, its first read ignored by the device. While the careful time lasts no read of
+// it is taken (the two requests of each get different values); once it has ended, 6.32 s after the
+// ignored request, the updates show the device's value again, and every later one its new value.
+TEST_F(WatchGridOnSampleDriver, ALiveValueIsShownAgainOnceTheCarefulTimeIsOver) {
+    device.SetRegister(10, 100);
+    device.SetLiveRegister(10, 1);
+    AddWatchRow(main->flxDeviceStatus, Item("Setpoint1"));
+    auto silentOnce = TestDevice::Fault::Of(TestDevice::FaultKind::Silence);
+    silentOnce.Times = 1;
+    device.SetFault(10, silentOnce);
+    device.ClearFrames();
+    QTest::mouseClick(main->cmdAutoUpdate, Qt::LeftButton);
+    main->cboTimePeriod->setCurrentIndex(1);
+    QTest::mouseClick(main->cmdAutoUpdate, Qt::LeftButton);
+    ASSERT_EQ(main->tmrUpdate->interval(), 100);
+    ASSERT_TRUE(Eventually([&] { return device.Frames().size() >= 2; }));
+    ASSERT_EQ(device.Frames()[1], Request(1, 3, 10, 1)); // the ignored one, after the loop-back
+    const auto ignoredAt = device.FrameTimes()[1];
+    const auto over = ignoredAt + std::chrono::milliseconds(kAnswerOwedMs);
+    ASSERT_TRUE(Eventually([&] { return std::chrono::steady_clock::now() >= over; }));
+    // The first update that began after the careful time, and three after it: each shows the
+    // value the device had at its read, higher than the one before.
+    double shown = Item("Setpoint1").Value;
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(Eventually([&] { return Item("Setpoint1").Value > shown; }));
+        shown = Item("Setpoint1").Value;
+        EXPECT_LE(shown, double(*device.Register(10)));
+        EXPECT_TRUE(Eventually([&] {
+            return main->flxDeviceStatus->TextMatrix(2, 2).startsWith(QString::number(int(shown)));
+        })) << main->flxDeviceStatus->TextMatrix(2, 2).toStdString();
+    }
+    QTest::mouseClick(main->cmdAutoUpdate, Qt::LeftButton); // stops it
+    ASSERT_EQ(main->AutoUpdateState, frmMain::AutoUpdate::Off);
+}
