@@ -620,11 +620,17 @@ TEST_F(WatchGridOnSampleDriver, ALiveValueIsShownAgainOnceTheCarefulTimeIsOver) 
     const auto over = ignoredAt + std::chrono::milliseconds(kAnswerOwedMs);
     ASSERT_TRUE(Eventually([&] { return std::chrono::steady_clock::now() >= over; }));
     // The first update that began after the careful time, and three after it: each shows the
-    // value the device had at its read, higher than the one before.
+    // value the device had at its read, higher than the one before. (Waited for by the clock: an
+    // update held in its careful waits may take seconds.)
+    const auto within = [](const std::function<bool()>& done) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!done() && std::chrono::steady_clock::now() < until) QTest::qWait(10);
+        return done();
+    };
     double shown = Item("Setpoint1").Value;
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
-        ASSERT_TRUE(Eventually([&] { return Item("Setpoint1").Value > shown; }));
+        ASSERT_TRUE(within([&] { return Item("Setpoint1").Value > shown; }));
         shown = Item("Setpoint1").Value;
         EXPECT_LE(shown, double(*device.Register(10)));
         EXPECT_TRUE(Eventually([&] {
