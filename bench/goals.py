@@ -27,6 +27,7 @@ RUNS = [
     ("install", "parvane_bench", "^BM_InstallPackageBesideUnzip/", 3),
     ("device", "parvane_bench", "^BM_(ReadRecipe200|SendRecipe200)BesideMbpoll(/|$)", 1),
     ("failure", "parvane_bench", "^BM_(ReadRecipe200OneFailure|SilentDeviceTwoAttempts)(/|$)", 1),
+    ("live", "parvane_bench", "^BM_LongestStretchWithoutEvents/", 1),
     ("lookup-device", "parvane_bench", "^BM_(Read|Send)Recipe200ThroughSystemPortList(/|$)", 1),
     ("lookup", "parvane_bench", "^BM_(ComPortLookUpThroughSystemList|SystemPortListingByTheToolkit)(/|$)",
      None),
@@ -157,6 +158,14 @@ def added_by_failure(limit_ms):
     return f"at most {limit_ms / 1000:g} s added", measure
 
 
+def gap_at_most(limit_ms):
+    # The longest stretch without window events during a transfer, with the transfer's time.
+    def measure(f, name):
+        gap, took = f.counter(name, "largest_gap_ms"), f.counter(name, "transfer_ms")
+        return f"{ms(gap)} (transfer {ms(took)})", gap <= limit_ms
+    return f"at most {limit_ms / 1000:g} s", measure
+
+
 def time_near(target_ms, within_ms):
     def measure(f, name):
         v = f.time_ms(name)
@@ -195,6 +204,14 @@ GOALS = [
     ("Read of 200 registers at 19200 baud with one answer 3 s late, and the read after it",
      "BM_ReadRecipe200OneFailure/1", added_by_failure(6300)),
     ("A silent device's two attempts", "BM_SilentDeviceTwoAttempts", time_near(6320, 100)),
+    ("Longest stretch without window events: a read of 16 from a device answering in 2 s, one "
+     "request dropped", "BM_LongestStretchWithoutEvents/0", gap_at_most(250)),
+    ("Longest stretch without window events: a read from a silent device",
+     "BM_LongestStretchWithoutEvents/1", gap_at_most(250)),
+    ("Longest stretch without window events: a send of 16 with the reply bound at its cap, one write "
+     "dropped", "BM_LongestStretchWithoutEvents/2", gap_at_most(250)),
+    ("Longest stretch without window events: one Auto Detect try", "BM_LongestStretchWithoutEvents/3",
+     gap_at_most(250)),
     ("Read a 200-register recipe at 19200 8E1, COM1 found through the system's port list",
      "BM_ReadRecipe200ThroughSystemPortList", beside_floor(1.05)),
     ("Send a 200-register recipe at 19200 8E1, COM1 found through the system's port list",
