@@ -5,11 +5,11 @@
 #include "comms/DeviceTransfer.h"
 #include "comms/modFile.h"
 #include "commsui/frmTestConnection.h"
-#include "platform/SerialDevice.h"
 #include "state/Globals.h"
 #include "support/CommsLine.h"
 #include "support/KeyTexts.h"
 #include "support/LanguageTable.h"
+#include "support/ReadWatchTap.h"
 #include "widgets/DeviceQueue.h"
 
 #include <QCheckBox>
@@ -214,12 +214,7 @@ TEST_F(TestConnection, APressDuringTheRunsWaitForItsEchoStartsNoSecondRun) {
     } counter;
     dialog->cmdOperate->installEventFilter(&counter);
     bool posted = false;
-    struct Restore {
-        ReadWatch previous;
-        ~Restore() { SetReadWatch(previous); }
-    } restore{SetReadWatch({})};
-    SetReadWatch([&](const QString& path, bool reading) {
-        if (restore.previous) restore.previous(path, reading);
+    const ReadWatchTap tap([&](bool reading) {
         if (!reading || std::exchange(posted, true)) return;
         QPushButton* button = dialog->cmdOperate;
         const QPointF at(button->width() / 2.0, button->height() / 2.0);
