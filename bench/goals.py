@@ -28,6 +28,7 @@ RUNS = [
     ("device", "parvane_bench", "^BM_(ReadRecipe200|SendRecipe200)BesideMbpoll(/|$)", 1),
     ("failure", "parvane_bench", "^BM_(ReadRecipe200OneFailure|SilentDeviceTwoAttempts)(/|$)", 1),
     ("slow-failure", "parvane_bench", "^BM_(SlowDeviceOneDroppedRequest|SilentDeviceAfterASlowReply)(/|$)", 1),
+    ("live", "parvane_bench", "^BM_LongestStretchWithoutEvents/", 1),
     ("lookup-device", "parvane_bench", "^BM_(Read|Send)Recipe200ThroughSystemPortList(/|$)", 1),
     ("lookup", "parvane_bench", "^BM_(ComPortLookUpThroughSystemList|SystemPortListingByTheToolkit)(/|$)",
      None),
@@ -178,6 +179,14 @@ def time_within_careful_time():
     return "at most 6.32 s + the device's time", measure
 
 
+def gap_at_most(limit_ms):
+    # The longest stretch without window events during a transfer, with the transfer's time.
+    def measure(f, name):
+        gap, took = f.counter(name, "largest_gap_ms"), f.counter(name, "transfer_ms")
+        return f"{ms(gap)} (transfer {ms(took)})", gap <= limit_ms
+    return f"at most {limit_ms / 1000:g} s", measure
+
+
 def time_near(target_ms, within_ms):
     def measure(f, name):
         v = f.time_ms(name)
@@ -222,6 +231,14 @@ GOALS = [
      "BM_SlowDeviceOneDroppedRequest/2000", added_within_careful_time()),
     ("A silent device after a 1.4 s reply: one parameter's transaction, careful",
      "BM_SilentDeviceAfterASlowReply", time_within_careful_time()),
+    ("Longest stretch without window events: a read of 16 from a device answering in 2 s, one "
+     "request dropped", "BM_LongestStretchWithoutEvents/0", gap_at_most(250)),
+    ("Longest stretch without window events: a read from a silent device",
+     "BM_LongestStretchWithoutEvents/1", gap_at_most(250)),
+    ("Longest stretch without window events: a send of 16 with the reply bound at its cap, one write "
+     "dropped", "BM_LongestStretchWithoutEvents/2", gap_at_most(250)),
+    ("Longest stretch without window events: one Auto Detect try", "BM_LongestStretchWithoutEvents/3",
+     gap_at_most(250)),
     ("Read a 200-register recipe at 19200 8E1, COM1 found through the system's port list",
      "BM_ReadRecipe200ThroughSystemPortList", beside_floor(1.05)),
     ("Send a 200-register recipe at 19200 8E1, COM1 found through the system's port list",

@@ -6,8 +6,9 @@
 //
 // Time-outs set at every open: a read of 255 bytes lasts at most 10 ms a byte + 10 ms
 // (2560 ms) and, once a byte has come, ends after a silence of 20 ms (80 ms when CommBaudRate
-// is below 4800); a write lasts at most 10 ms a byte + 30 ms. All calls block the calling
-// thread and run no events.
+// is below 4800); a write lasts at most 10 ms a byte + 30 ms. A call returns only when done, but
+// on the window's thread every wait on the device runs window events meanwhile (SerialDevice.h),
+// so a handler that would start other device work checks TransferRunning() first.
 //
 // The layer tells the user nothing: it returns what became of an open or a write, and the
 // operation that called it shows the box (comms/PortMessages.h).

@@ -107,7 +107,12 @@ frmTarkel::frmTarkel() {
     connect(Command2, &QPushButton::clicked, this, &frmTarkel::Command2_Click);
     connect(mnuFileExit, &QAction::triggered, this,
             Trapped("ErrFileExitClickHandler", this, &frmTarkel::mnuFileExit_Click));
-    connect(mnuOpen, &QAction::triggered, this, &frmTarkel::mnuOpen_Click);
+    connect(mnuOpen, &QAction::triggered, this, [this] {
+        // Opening or closing the port while another transfer holds the device would cut into it:
+        // the press is passed over, as the keys are.
+        if (!TransferRunning()) return mnuOpen_Click();
+        mnuOpen->setChecked(VantorComm->PortOpen());
+    });
     connect(mnuProperties, &QAction::triggered, this, &frmTarkel::mnuProperties_Click);
     connect(mnuInputLen, &QAction::triggered, this, &frmTarkel::mnuInputLen_Click);
     connect(mnuRThreshold, &QAction::triggered, this, &frmTarkel::mnuRThreshold_Click);

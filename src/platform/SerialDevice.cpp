@@ -2,11 +2,16 @@
 
 #include "platform/AppFolder.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSerialPortInfo>
+#include <QSocketNotifier>
+#include <QThread>
+#include <QTimer>
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -67,6 +72,57 @@ using Clock = std::chrono::steady_clock;
 int MillisecondsLeft(Clock::time_point deadline) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     return left > 0 ? int(left) : 0;
+}
+
+// One poll() of one descriptor: its result, and what it saw in revents.
+int PollOnce(int fd, short events, int ms, short& revents) {
+    pollfd p{fd, events, 0};
+    const int r = ::poll(&p, 1, ms);
+    revents = p.revents;
+    return r;
+}
+
+// Waits as PollOnce does (up to ms milliseconds, -1 without limit) for events (POLLIN or POLLOUT)
+// on the descriptor. On the application's main thread window events, timers and the rest of the
+// event loop run meanwhile: the thread sleeps in an event loop that a notifier on the descriptor
+// or a precise timer at the wait's end quits, and one poll() without waiting then says what came,
+// so the caller sees what a plain poll() would have given. Elsewhere (another thread, a program
+// without an application object) the thread sleeps in poll() itself.
+int WaitOnHandle(int fd, short events, int ms, short& revents) {
+    revents = 0;
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (ms == 0 || !app || QThread::currentThread() != app->thread())
+        return PollOnce(fd, events, ms, revents);
+    int r = PollOnce(fd, events, 0, revents);
+    if (r != 0) return r; // ready now, or a failure: nothing to wait for
+    const bool limited = ms > 0;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(std::max(ms, 0));
+    // The time left, rounded up: the wait never ends before its time.
+    const auto left = [&] {
+        const auto us =
+            std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now()).count();
+        return us > 0 ? int((us + 999) / 1000) : 0;
+    };
+    QEventLoop loop;
+    QSocketNotifier notifier(fd, events & POLLOUT ? QSocketNotifier::Write : QSocketNotifier::Read);
+    QObject::connect(&notifier, &QSocketNotifier::activated, &loop, &QEventLoop::quit);
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    for (;;) {
+        const int wait = limited ? left() : -1;
+        if (wait == 0) return PollOnce(fd, events, 0, revents);
+        if (limited) timer.start(wait);
+        // A handler that ran inside may have waited in turn: the time is checked again after it.
+        if (loop.exec() < 0) {
+            // The application is quitting, and no event loop runs any more: the rest in poll().
+            return PollOnce(fd, events, limited ? left() : -1, revents);
+        }
+        timer.stop();
+        r = PollOnce(fd, events, 0, revents);
+        if (r != 0) return r;
+    }
 }
 
 // A Unix 98 pseudo-terminal's slave end (device majors 136 to 143).
@@ -274,8 +330,8 @@ int SerialDevice::Read(uint8_t* buffer, int max, const ReadComplete& complete) {
         if (total > 0 && wait == 0) break;
         if (got > 0 && m_timeouts.ReadInterval > 0)
             wait = wait < 0 ? m_timeouts.ReadInterval : std::min(wait, m_timeouts.ReadInterval);
-        pollfd p{m_fd, POLLIN, 0};
-        const int r = ::poll(&p, 1, wait);
+        short revents = 0;
+        const int r = WaitOnHandle(m_fd, POLLIN, wait, revents);
         if (r < 0) {
             if (errno == EINTR) continue;
             m_lastError = errno;
@@ -289,7 +345,7 @@ int SerialDevice::Read(uint8_t* buffer, int max, const ReadComplete& complete) {
                 continue;
             break;
         }
-        if (!(p.revents & POLLIN)) break;
+        if (!(revents & POLLIN)) break;
         const ssize_t n = ::read(m_fd, buffer + got, size_t(max - got));
         if (n > 0) {
             got += int(n);
@@ -325,8 +381,8 @@ int SerialDevice::Write(const uint8_t* buffer, int count) {
         }
         const int wait = total > 0 ? MillisecondsLeft(deadline) : -1;
         if (wait == 0) break;
-        pollfd p{m_fd, POLLOUT, 0};
-        const int r = ::poll(&p, 1, wait);
+        short revents = 0;
+        const int r = WaitOnHandle(m_fd, POLLOUT, wait, revents);
         if (r == 0) break;
         if (r < 0 && errno != EINTR) {
             m_lastError = errno;
@@ -367,11 +423,11 @@ bool SerialDevice::WaitForInput(int ms) {
     }
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(std::max(ms, 0));
     for (;;) {
-        pollfd p{m_fd, POLLIN, 0};
-        const int r = ::poll(&p, 1, MillisecondsLeft(deadline));
+        short revents = 0;
+        const int r = WaitOnHandle(m_fd, POLLIN, MillisecondsLeft(deadline), revents);
         if (r < 0 && errno == EINTR) continue;
         if (r < 0) m_lastError = errno;
-        return r > 0 && (p.revents & POLLIN);
+        return r > 0 && (revents & POLLIN);
     }
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 // The serial ports of the machine under their program names COM1..COM16, and one open port
 // over POSIX termios: exclusive open, line settings from a text like "19200,E,8,1", and reads
-// and writes that keep the program's time-outs (built on poll()).
+// and writes that keep the program's time-outs (built on poll()). Called on the application's
+// main thread, every wait of a read or write on the device (and WaitForInput) runs window events
+// meanwhile, so the window repaints and takes its clicks; the time-outs are kept all the same.
+// In another thread, or without an application object, the thread sleeps in poll().
 //
 // COMn is <application folder>/ports/COMn when that entry exists (normally a symbolic link to
 // a device node or a pseudo-terminal); otherwise the n-th serial port the system lists, USB

@@ -77,6 +77,22 @@ TEST_F(Terminal, AKeyTypedWhileAnotherTransferHoldsTheDeviceIsNotSent) {
     EXPECT_EQ(w->txtTerm->toPlainText(), QStringLiteral("xy"));
 }
 
+// Port Open pressed while another transfer holds the device neither opens nor closes the port.
+TEST_F(Terminal, PortOpenWhileAnotherTransferHoldsTheDeviceIsPassedOver) {
+    for (const bool open : {false, true}) {
+        ASSERT_EQ(Control()->PortOpen(), open); // closed at first, then opened by the press before
+        {
+            DeviceTransfer other;
+            w->mnuOpen->trigger();
+            EXPECT_EQ(Control()->PortOpen(), open);
+            EXPECT_EQ(w->mnuOpen->isChecked(), open);
+        }
+        w->mnuOpen->trigger(); // once it has ended, the press acts
+        EXPECT_EQ(Control()->PortOpen(), !open);
+    }
+    EXPECT_TRUE(Boxes().isEmpty());
+}
+
 TEST_F(Terminal, ConvertTakesTheReceivedBytesApart) {
     QTest::mouseClick(w->cmdConvert, Qt::LeftButton);
     EXPECT_EQ(Boxes(), (QStringList{"0", "0", ""}));

@@ -9,11 +9,13 @@
 #include "support/CommsLine.h"
 #include "support/KeyTexts.h"
 #include "support/LanguageTable.h"
+#include "support/ReadWatchTap.h"
 #include "widgets/DeviceQueue.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
 #include <QTextDocument>
@@ -21,6 +23,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -190,6 +194,45 @@ TEST_F(TestConnection, TestIsOffWhileARunIsUnderWay) {
     poll->start(1);
     Test();
     EXPECT_TRUE(offDuringRun);
+    EXPECT_TRUE(dialog->cmdOperate->isEnabled());
+}
+
+// Test pressed again while the run waits for the device's echo: the press comes while the run holds
+// the device, so it is passed over at once; it is not kept and acted on once the run has ended.
+// The press is posted when the program's read of the echo begins, as a window system hands over a
+// click made during that wait.
+TEST_F(TestConnection, APressDuringTheRunsWaitForItsEchoStartsNoSecondRun) {
+    device.SetPacing(true);
+    device.SetAnswerTimes({500});
+    struct ClickCounter : QObject {
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::MouseButtonPress)
+                presses.push_back(!static_cast<QWidget*>(watched)->isEnabled());
+            return false;
+        }
+        std::vector<bool> presses; // each press, and whether Test was off when it came
+    } counter;
+    dialog->cmdOperate->installEventFilter(&counter);
+    bool posted = false;
+    const ReadWatchTap tap([&](bool reading) {
+        if (!reading || std::exchange(posted, true)) return;
+        QPushButton* button = dialog->cmdOperate;
+        const QPointF at(button->width() / 2.0, button->height() / 2.0);
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+            QCoreApplication::postEvent(
+                button, new QMouseEvent(type, at, button->mapToGlobal(at), Qt::LeftButton,
+                                        type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                        Qt::NoModifier));
+    });
+
+    Test();
+    QTest::qWait(200); // a press kept until the run ended would act now
+
+    ASSERT_TRUE(posted);
+    // Test's own press, then the one posted, taken during the run while Test was off.
+    EXPECT_EQ(counter.presses, (std::vector<bool>{false, true}));
+    EXPECT_EQ(device.Frames(), std::vector<QByteArray>{Request(1, 8, 0, 0)});
+    EXPECT_EQ(dialog->LogText(), "Diagnostics Started\r\nModBus LoopBack Passed..");
     EXPECT_TRUE(dialog->cmdOperate->isEnabled());
 }
 

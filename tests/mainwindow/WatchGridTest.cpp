@@ -22,6 +22,7 @@
 #include "support/FakeProgress.h"
 #include "support/FixtureDriver.h"
 #include "support/KeyTexts.h"
+#include "support/ReadWatchTap.h"
 #include "support/RulesFixture.h"
 #include "support/SampleDriver.h"
 #include "support/SampleDriverStart.h"
@@ -154,8 +155,8 @@ TEST_F(WatchGrid, ATickAndARemoveDuringAWaitStartAndReadNothing) {
     EXPECT_FALSE(main->DeviceBusy);
 }
 
-// Exit asked while an update waits: the update reads every row, then the close runs, and no
-// tick starts another update in between.
+// Exit asked while an update waits (for the reply to the request the device ignores): the update
+// reads every row, then the close runs, and no tick starts another update in between.
 TEST_F(WatchGrid, AnExitDuringAWaitRunsWhenTheUpdateEnds) {
     clsRecipe& a = d.Parameter("A", 0);
     a.ParameterAddress = 10;
@@ -174,12 +175,16 @@ TEST_F(WatchGrid, AnExitDuringAWaitRunsWhenTheUpdateEnds) {
     responder.AnswerMsgBox(vbYes); // the exit question
     QPointer<frmMain> window(main);
     bool closedEarly = false;
+    bool duringRead = false;
+    const ReadWatchTap tap;
     InTheWaitAfter(2, [&] {
+        duringRead = tap.Reading();
         main->mnuExit->trigger();
         closedEarly = !frmMain::IsLoaded();
     });
     QTest::mouseClick(main->cmdUpdate, Qt::LeftButton);
 
+    EXPECT_TRUE(duringRead);
     EXPECT_FALSE(closedEarly);
     EXPECT_FALSE(frmMain::IsLoaded());
     EXPECT_EQ(programEnds, 1);
