@@ -135,9 +135,11 @@ private:
 
     frmMain& m_main;
     ExpertViewEvents* m_events = nullptr;
-    // The update under way: the edit count when it began, and whether the watch has left the
-    // front since (a tab change of the main window or of the view, or a window over it).
+    // The update under way: the edit count when it began, whether the watch was in front then,
+    // and whether it has left the front since (a tab change of the main window or of the view,
+    // or a window over it).
     uint64_t m_updateEdits = 0;
+    bool m_updateInFront = false;
     bool m_updateLeftFront = false;
 };
 

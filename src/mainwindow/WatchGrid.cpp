@@ -134,6 +134,7 @@ void ExpertView::GetDeviceStatusData() {
     QPointer<ExpertView> self(this);
     m_updateEdits = RecipeEditCount();
     m_updateLeftFront = false;
+    m_updateInFront = WatchInFront();
     struct GuardInstalled {
         StoreGuard previous;
         ~GuardInstalled() { SetStoreGuard(std::move(previous)); }
@@ -146,7 +147,7 @@ void ExpertView::GetDeviceStatusData() {
 }
 
 bool ExpertView::UpdateMayStore() {
-    if (!WatchInFront()) m_updateLeftFront = true;
+    if (m_updateInFront && !WatchInFront()) m_updateLeftFront = true;
     return !m_updateLeftFront && RecipeEditCount() == m_updateEdits;
 }
 
