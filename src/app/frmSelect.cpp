@@ -24,6 +24,7 @@
 #include "platform/MsgBox.h"
 #include "rules/modBaseparam.h"
 #include "rules/modDeviceFamilyRule.h"
+#include "rules/modRecipeFileValues.h"
 #include "state/Drivers.h"
 #include "state/Globals.h"
 #include "state/SelectedDriver.h"
@@ -40,6 +41,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <vector>
 
 namespace {
 
@@ -437,8 +439,12 @@ void frmSelect::LoadRecipeFromFile() {
     if (QWidget* main = MainWindow())
         main->setWindowTitle(Caption("ME35") + QStringLiteral("  - ") + cboLoadRecipe->FileTitle);
     G.RecipeComment = contents.Comment;
+    // The driver's records before the file's values, for the values the driver's limits refuse.
+    std::vector<clsRecipe> driverRecords;
+    for (const clsRecipe& item : *Drivers().CurrentRecipe) driverRecords.push_back(item);
     const QStringList placementKept =
         RecipeFile::Apply(contents, *Drivers().CurrentRecipe, G.EngineeringUnits);
+    const std::vector<FileValueRefused> refused = KeepFileValuesWithinLimits(contents, driverRecords);
     for (const RecipeFile::Item& item : contents.Items) {
         if (item.State != RecipeFile::ItemState::Unreadable) continue;
         LogProblem(Caption("PV359") + QLatin1Char(' ') + item.Problem);
@@ -447,6 +453,11 @@ void frmSelect::LoadRecipeFromFile() {
     if (!placementKept.isEmpty())
         MsgBox(Caption("PV360") + QStringLiteral("\r\n") + placementKept.join(QStringLiteral("\r\n")),
                vbExclamation);
+    if (!refused.empty()) {
+        QStringList lines;
+        for (const FileValueRefused& r : refused) lines << FileValueRefusedLine(r);
+        MsgBox(Caption("PV398") + QStringLiteral("\r\n") + lines.join(QStringLiteral("\r\n")), vbExclamation);
+    }
     if (RecipeFile::NeedsMissingWarning(contents, *Drivers().CurrentRecipe))
         MsgBox(Caption("SEL11") + QLatin1Char(' ') + AppTitle() + QLatin1Char(' ') + AppVersion::Text() +
                    QStringLiteral("\r\nPlease check parameters."),

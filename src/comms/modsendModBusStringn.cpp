@@ -66,6 +66,7 @@ bool GatePasses(int16_t function, const QString& id) {
 }
 
 void StoreResult(const QString& id, int16_t function, const ModbusReply& reply) {
+    if (!StoreAllowed(id)) return;
     for (clsRecipe& item : *Drivers().CurrentRecipe) {
         if (item.BaseParameterID != id) continue;
         const bool hex = item.DisplayType == QLatin1String("HEX");

@@ -27,9 +27,19 @@ using ExchangeListener = std::function<void(const QString& portName, const QStri
 // Installs the listener; returns the one installed before.
 ExchangeListener SetExchangeListener(ExchangeListener listener);
 
+// Asked before a good reply's value is stored into the recipe items with the identifier (a value
+// read, or a write's echo): false leaves the recipe as it is, and the transaction is still Good.
+// The watch grid installs one for the length of an update, so that nothing it reads is stored
+// over what the user set meanwhile. None is installed at first (ModbusStoreGuard.cpp).
+using StoreGuard = std::function<bool(const QString& BaseParameterID)>;
+// Installs the guard; returns the one installed before.
+StoreGuard SetStoreGuard(StoreGuard guard);
+// True unless a guard is installed and refuses the store.
+bool StoreAllowed(const QString& BaseParameterID);
+
 // What became of a transaction, for callers that count failures.
 enum class ModbusStatus {
-    Good,          // a good reply: a value read was stored
+    Good,          // a good reply: a value read was stored (unless the store guard refused it)
     Exception,     // the device answered with an exception (its text is in the log)
     NoReply,       // two attempts, and nothing came in the last one
     BadReply,      // two attempts, and the last one brought a reply that is not good

@@ -126,12 +126,21 @@ public:
 private:
     // The steps of one update, inside its transfer.
     void ReadWatchedRows();
+    // Whether the update under way may still store what it reads: the watch has stayed in front
+    // of the user, and no edit has entered the recipe, since it began.
+    bool UpdateMayStore();
     void StatusSelected();
     void ConnectSingleSend();
     void ConnectWatchGrid();
 
     frmMain& m_main;
     ExpertViewEvents* m_events = nullptr;
+    // The update under way: the edit count when it began, whether the watch was in front then,
+    // and whether it has left the front since (a tab change of the main window or of the view,
+    // or a window over it).
+    uint64_t m_updateEdits = 0;
+    bool m_updateInFront = false;
+    bool m_updateLeftFront = false;
 };
 
 // Sets the caption of the tree node with the key in the loaded main window (the valve-position

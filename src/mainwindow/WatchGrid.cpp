@@ -12,6 +12,7 @@
 #include "mainwindow/frmMain.h"
 #include "model/clsRecipe.h"
 #include "platform/MsgBox.h"
+#include "rules/modKnockOn.h"
 #include "rules/modRecalculatedValues.h"
 #include "state/Drivers.h"
 #include "state/Globals.h"
@@ -58,6 +59,10 @@ void ExpertView::ConnectWatchGrid() {
     connect(m_main.mnuClear, &QAction::triggered, this, &ExpertView::mnuClear_Click);
     connect(tmrUpdate, &QTimer::timeout, this,
             Trapped("ErrMaintmrUpdateTimerHandler", this, &ExpertView::tmrUpdate_Timer));
+    // A tab change, of the main window's pages or of the view's tabs, takes the watch from the
+    // front: an update under way stores nothing more (UpdateMayStore).
+    connect(m_main.SSTabMain, &TabControl::Click, this, [this] { m_updateLeftFront = true; });
+    connect(SSTabExpertView, &TabControl::Click, this, [this] { m_updateLeftFront = true; });
     // The context menu of the grid.
     connect(flxDeviceStatus, &CellGrid::MouseDown, this,
             Trapped("ErrMainflxDeviceStatusMouseDownHandler",
@@ -118,15 +123,32 @@ void ExpertView::cmdUpdate_Click() {
 
 // Reads every watched row. The row count is read again at each row, and a row is written only
 // while it still holds the parameter read, since Remove and Clear work during the waits.
+//
+// Window events run in the update's waits, so the user may leave the watch and edit the recipe
+// while a read is under way. What the user sets wins: from the moment the watch leaves the front
+// (or an edit enters the recipe), the transaction's store guard keeps the recipe as it is, and
+// the update reads no further row.
 void ExpertView::GetDeviceStatusData() {
     if (m_main.DeviceBusy || m_main.Closing() || TransferRunning()) return;
     m_main.DeviceBusy = true;
     QPointer<ExpertView> self(this);
+    m_updateEdits = RecipeEditCount();
+    m_updateLeftFront = false;
+    m_updateInFront = WatchInFront();
+    struct GuardInstalled {
+        StoreGuard previous;
+        ~GuardInstalled() { SetStoreGuard(std::move(previous)); }
+    } guard{SetStoreGuard([self](const QString&) { return self && self->UpdateMayStore(); })};
     {
         DeviceTransfer transfer; // the whole update holds the device
         ReadWatchedRows();
     }
     if (self) m_main.DeviceWorkEnded();
+}
+
+bool ExpertView::UpdateMayStore() {
+    if (m_updateInFront && !WatchInFront()) m_updateLeftFront = true;
+    return !m_updateLeftFront && RecipeEditCount() == m_updateEdits;
 }
 
 void ExpertView::ReadWatchedRows() {
@@ -164,6 +186,10 @@ void ExpertView::ReadWatchedRows() {
     step([&] { lblCurrentStatus->setText(Caption("MAIN2") + LogTime()); });
     step([&] { AddTextToBox(log, Caption("MAIN3") + LogDateTime(), LogColour::Blue); });
     for (int i = 2; i < flxDeviceStatus->Rows(); ++i) {
+        if (!UpdateMayStore()) {
+            step([&] { AddTextToBox(log, Caption("PV397"), LogColour::Red); });
+            break;
+        }
         QString id;
         step([&] {
             const int16_t function = ReadsAsTrue(flxDeviceStatus->TextMatrix(i, 4)) ? 3 : 2;
@@ -179,6 +205,12 @@ void ExpertView::ReadWatchedRows() {
                              LogColour::Red);
         });
         if (!self) return;
+        // The user left the watch during the read: its value was not stored, and nothing is
+        // derived or shown from it.
+        if (!UpdateMayStore()) {
+            step([&] { AddTextToBox(log, Caption("PV397"), LogColour::Red); });
+            break;
+        }
         step([&] { ReCalculationValues(); });
         step([&] {
             if (i >= flxDeviceStatus->Rows() || flxDeviceStatus->TextMatrix(i, 3).trimmed() != id) return;

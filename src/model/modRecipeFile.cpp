@@ -899,10 +899,13 @@ QStringList Apply(const Contents& contents, collRecipe& recipe, QString& enginee
         }
         if (item.State != ItemState::Read) continue;
         const FileFields& f = item.Fields;
-        // Address and word say where the device is written: the loaded driver's stay.
-        if (f.ParameterAddress != p.ParameterAddress || f.Word != p.Word) placementKept << p.BaseParameterID;
+        // Address and word say where the device is written, the read-only flag and the
+        // communication category whether it is written at all: the loaded driver's stay, as do
+        // its limits.
+        if (f.ParameterAddress != p.ParameterAddress || f.Word != p.Word ||
+            (f.ReadOnly != 0) != (p.ReadOnly != 0) || (f.CommsCategory != 0) != (p.CommsCategory != 0))
+            placementKept << p.BaseParameterID;
         p.ParameterName = f.ParameterName;
-        p.ReadOnly = f.ReadOnly;
         p.Value = f.Value;
         p.ScreenText = f.ScreenText;
         p.DecimalPoint = f.DecimalPoint;
@@ -911,9 +914,6 @@ QStringList Apply(const Contents& contents, collRecipe& recipe, QString& enginee
         p.ASCIIIdent = f.ASCIIIdent;
         p.ExpertCategory = f.ExpertCategory;
         p.MasterCategory = f.MasterCategory;
-        p.CommsCategory = f.CommsCategory;
-        p.MaxValue = f.MaxValue;
-        p.MinValue = f.MinValue;
         p.HelpIndex = f.HelpIndex;
         p.ScreenHint = f.ScreenHint;
         p.DisplayType = f.DisplayType;

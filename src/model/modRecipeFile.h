@@ -192,11 +192,13 @@ Contents ReadFile(const QString& path, const collRecipe& recipe);
 QDomDocument Outline(const Contents& contents);
 
 // Puts what was read into the recipe. A Read item takes every field read and Relavence true,
-// except ParameterAddress and Word, which keep the recipe's (the driver's) values; the
-// identifiers stay as they are. An item whose identifier is exactly "Engineering_units" sets
-// engineeringUnits to its ScreenText; an Unreadable item empties its ScreenText and
-// engineeringUnits. Returns the identifiers of the Read items whose file address or word flag
-// differs from the recipe's.
+// except ParameterAddress, Word, ReadOnly, CommsCategory, MaxValue and MinValue, which keep the
+// recipe's (the driver's) values; the identifiers stay as they are. The value is taken as the
+// file gives it: what the driver's limits allow is for the rules to say (modRecipeFileValues).
+// An item whose identifier is exactly "Engineering_units" sets engineeringUnits to its
+// ScreenText; an Unreadable item empties its ScreenText and engineeringUnits. Returns the
+// identifiers of the Read items whose file address, word flag, read-only flag or communication
+// category (each flag as true or false) differs from the recipe's.
 QStringList Apply(const Contents& contents, collRecipe& recipe, QString& engineeringUnits);
 
 // True when some recipe parameter found no element, unless every such parameter's identifier,

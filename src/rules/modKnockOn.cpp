@@ -90,10 +90,18 @@ int32_t StoreTypedNumber(clsRecipe& item, double raw) {
     return code;
 }
 
+// Edits entered through ApplyParameterChange (RecipeEditCount).
+uint64_t g_recipeEdits = 0;
+
 } // namespace
+
+uint64_t RecipeEditCount() {
+    return g_recipeEdits;
+}
 
 void ApplyParameterChange(const QString& BaseParameterID, const QString& NewText,
                           const QString& DisplayType) {
+    ++g_recipeEdits;
     // The default pointer comes back however the edit ends, also after a failure.
     struct DefaultPointerAtEnd {
         DefaultPointerAtEnd() { SetBusyPointer(true); }

@@ -22,6 +22,11 @@ bool CompareValues(int32_t a, const QString& Operator, int32_t b);
 // to the device.
 void ApplyParameterChange(const QString& BaseParameterID, const QString& NewText, const QString& DisplayType);
 
+// How many edits have entered through ApplyParameterChange since the program started (each
+// counts as it begins, also one that is refused): a reader of the device that began before an
+// edit can tell that the edit came after it.
+uint64_t RecipeEditCount();
+
 // Stores the edited value and fires the parameter's knock-on rules:
 //  1. DecimalPointPosition follows the recipe item "Decimal_Point_Position" (exact), if any.
 //  2. An edit of "Universal_Input_Range" sets InputRangeChanged, EngineeringUnits "NA", and from

@@ -161,6 +161,7 @@ void frmOperatorDisplay::Form_Load() {
 }
 
 void frmOperatorDisplay::CmdMove_Click() {
+    if (m_sending) return; // the choice being sent stays as it is until the send has ended
     ErrorTrap(QStringLiteral("ErrCmdMoveClickHandler"), [this] {
         while (true) {
             if (LstLeft->count() == 0) return;
@@ -181,6 +182,7 @@ void frmOperatorDisplay::CmdMove_Click() {
 }
 
 void frmOperatorDisplay::cmdBack_Click() {
+    if (m_sending) return; // the choice being sent stays as it is until the send has ended
     ErrorTrap(QStringLiteral("ErrcmdBackClickHandler"), [this] {
         while (true) {
             if (lstRight->count() == 0) return;
@@ -210,9 +212,11 @@ void frmOperatorDisplay::cmdSend_Click() {
     DeviceTransfer transfer;
     m_sending = true;
     // The properties dialog is not opened inside the send's waits, where its OK could never
-    // apply before the send has ended.
+    // apply before the send has ended. The lists and Add and Remove are locked too, so that the
+    // choice shown is the one being sent, and the box at the end is about what the user sees.
     cmdSend->setEnabled(false);
     cmdCommSettings->setEnabled(false);
+    LockChoice(true);
     // The send's own copies: the choice as it stands now and the slots' registers.
     const QStringList chosen = RightBaseParameter;
     std::vector<int32_t> registers;
@@ -226,6 +230,7 @@ void frmOperatorDisplay::cmdSend_Click() {
             if (w->Closed()) return;
             w->cmdSend->setEnabled(true);
             w->cmdCommSettings->setEnabled(true);
+            w->LockChoice(false);
         }
     } done{this};
 
@@ -286,6 +291,12 @@ void frmOperatorDisplay::SendChoice(const QStringList& chosen, const std::vector
         MsgBox(Caption("PVOPD1").arg(unconfirmed), vbExclamation | vbOKOnly);
     else
         MsgBox(Caption("OPD3"), vbOKOnly);
+}
+
+void frmOperatorDisplay::LockChoice(bool locked) {
+    for (QWidget* control : {static_cast<QWidget*>(LstLeft), static_cast<QWidget*>(lstRight),
+                             static_cast<QWidget*>(CmdMove), static_cast<QWidget*>(cmdBack)})
+        control->setEnabled(!locked);
 }
 
 void frmOperatorDisplay::cmdHelp_Click() {

@@ -5,12 +5,12 @@
 // Modbus address, or 0 for an empty slot. The window opens with the device's current choice
 // (the recipe's "Operator_mode_parameter" values) already made.
 //
-// Send works from a copy of the choice taken when it starts and is disabled while it runs (Add
-// and Remove meanwhile change the next send); a send whose window closed finishes from its copy
-// without the final box. It stops on a failure of its own exchanges, and a slot write without a
-// good reply gets a red log line and counts toward the failure text shown at the end. Send
-// pressed while another transfer holds the device sends nothing, then or later, and the message
-// line says so until the next press. The properties button is off during a send; pressed while
+// Send works from a copy of the choice taken when it starts and is disabled while it runs; the
+// lists, Add and Remove are locked meanwhile, so that what they show is what is being sent; a
+// send whose window closed finishes from its copy without the final box. It stops on a failure of its own
+// exchanges, and a slot write without a good reply gets a red log line and counts toward the failure text
+// shown at the end. Send pressed while another transfer holds the device sends nothing, then or later, and
+// the message line says so until the next press. The properties button is off during a send; pressed while
 // another transfer holds the device, it opens the dialog once that transfer has ended.
 
 #include "widgets/FormInstance.h"
@@ -71,6 +71,8 @@ private:
     void cmdHelp_Click();
     void cmdCommSettings_Click();
     int SlotCount() const;
+    // Locks, or frees, what feeds a send: both lists, Add and Remove.
+    void LockChoice(bool locked);
 
     // What the message line lblMessage says.
     enum class Note { None, SlotLimit, Refused, Waiting };

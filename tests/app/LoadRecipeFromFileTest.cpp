@@ -169,11 +169,11 @@ TEST_F(LoadRecipeFromFile, CancelledOpenDialogEnablesGoAndChangesNothing) {
 
 TEST_F(LoadRecipeFromFile, TheNameMustEndInXmlInAnyLetterCase) {
     LoadDriver();
-    const auto before = Snapshot();
     const std::pair<const char*, bool> cases[] = {
         {"r.XML", true}, {"r.Xml", true}, {"r.bakxml", true}, {"r.xml.txt", false}, {"r.xm", false}};
     for (const auto& [name, loads] : cases) {
         SCOPED_TRACE(name);
+        const auto before = Snapshot();
         const QString path =
             FileOfRecipe(name, [](QDomDocument& doc) { SetChild(doc, "Setpoint_1", 4, "77"); });
         const QStringList prompts = Open(path);
@@ -194,15 +194,19 @@ TEST_F(LoadRecipeFromFile, WholeNumbersRoundHalfToEven) {
     LoadDriver();
     const QString path = FileOfRecipe("halves.xml", [](QDomDocument& doc) {
         SetChild(doc, "Setpoint_1", 4, "12.5");
-        SetChild(doc, "Alarm_Enable", 4, "13.5");
+        SetChild(doc, "Input_Range", 4, "13.5");
         SetChild(doc, "Setpoint_1", 13, "99,5");
         SetChild(doc, "Setpoint_1", 14, "-0.5");
     });
+    const RecipeFile::Contents read = RecipeFile::ReadFile(path, *Drivers().CurrentRecipe);
+    EXPECT_EQ(read.Items[1].Fields.MaxValue, 100);
+    EXPECT_EQ(read.Items[1].Fields.MinValue, 0);
     EXPECT_TRUE(Open(path).isEmpty());
     EXPECT_EQ(Param("Setpoint_1").Value, 12);
-    EXPECT_EQ(Param("Alarm_Enable").Value, 14);
-    EXPECT_EQ(Param("Setpoint_1").MaxValue, 100);
-    EXPECT_EQ(Param("Setpoint_1").MinValue, 0);
+    EXPECT_EQ(Param("Input_Range").Value, 14);
+    // The limits are the driver's, whatever the file says.
+    EXPECT_EQ(Param("Setpoint_1").MaxValue, 9999);
+    EXPECT_EQ(Param("Setpoint_1").MinValue, -1999);
 }
 
 TEST_F(LoadRecipeFromFile, AMissingParameterWarnsWithTheVersionAndKeepsItsDriverValues) {

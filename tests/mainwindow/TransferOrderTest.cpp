@@ -486,8 +486,8 @@ class KeptOpeningThenFileNew : public TransferOrder, public ::testing::WithParam
 
 // The command pressed while a grid update waits for its first row, then File > New: the update
 // ends, File > New shows the selection dialog, and the kept command goes with the main window:
-// no window opens, nothing more goes to the device and no main window is made again around the
-// emptied recipe.
+// no window opens, nothing more goes to the device than the update's own reads and no main
+// window is made again around the emptied recipe.
 TEST_P(KeptOpeningThenFileNew, GoesWithTheMainWindow) {
     frmSelect::Instance(); // loaded, as the program starts with it
     clsRecipe& setpoint = Item("Setpoint", 200, 55);
@@ -521,10 +521,13 @@ TEST_P(KeptOpeningThenFileNew, GoesWithTheMainWindow) {
     EXPECT_FALSE(frmMain::IsLoaded());
     EXPECT_FALSE(frmSendRecipe::IsLoaded());
     EXPECT_EQ(Drivers().CurrentRecipe->Count(), 0);
+    // The update reads its last row while the watch stays in front; once the user has gone to
+    // another page it reads no further row.
+    const bool leftTheWatch = GetParam().Page != &frmMain::mnuExpertView;
     const std::vector<QByteArray> frames = device.Frames();
     ASSERT_LE(framesAtPress, frames.size());
     EXPECT_EQ(Attempts({frames.begin() + ptrdiff_t(framesAtPress), frames.end()}),
-              std::vector<QByteArray>{Request(1, 3, 201, 1)});
+              leftTheWatch ? std::vector<QByteArray>{} : std::vector<QByteArray>{Request(1, 3, 201, 1)});
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -43,12 +43,23 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <algorithm>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
 
 namespace {
+
+// The frames with each read request that repeats the frame just before it left out: for a while
+// after a request the device ignored, the program confirms every read's reply by asking again.
+std::vector<QByteArray> ConfirmingReadsLeftOut(const std::vector<QByteArray>& frames) {
+    std::vector<QByteArray> out;
+    for (const QByteArray& f : frames)
+        if (out.empty() || f.size() < 2 || f[1] != 3 || f != out.back()) out.push_back(f);
+    return out;
+}
 
 class WatchGrid : public CommsLine {
 protected:
@@ -478,6 +489,8 @@ TEST_F(WatchGridOnSampleDriver, WhatAWizardSetsIsNeverOverwrittenByTheWatch) {
             auto silentOnce = TestDevice::Fault::Of(TestDevice::FaultKind::Silence);
             silentOnce.Times = 1;
             device.SetFault(10, silentOnce);
+            const double before = Item("Setpoint1").Value;
+            ASSERT_NE(before, 250);
             QTimer wait;
             QObject::connect(&wait, &QTimer::timeout, [&] {
                 if (device.Frames().size() < 2) return;
@@ -487,7 +500,8 @@ TEST_F(WatchGridOnSampleDriver, WhatAWizardSetsIsNeverOverwrittenByTheWatch) {
             wait.start(5);
             QTest::mouseClick(main->cmdUpdate, Qt::LeftButton);
             EXPECT_FALSE(wait.isActive());
-            EXPECT_EQ(Item("Setpoint1").Value, 250); // the update's own read, before the wizard
+            // The user went to the wizard page while the update read: what it read was not kept.
+            EXPECT_EQ(Item("Setpoint1").Value, before);
         }
         ASSERT_TRUE(Eventually([&] { return closed && !frmConfigureWizard::IsLoaded(); }));
         EXPECT_TRUE(typed);
@@ -530,6 +544,110 @@ TEST_F(WatchGridOnSampleDriver, WhatAWizardSetsIsNeverOverwrittenByTheWatch) {
             ASSERT_EQ(main->AutoUpdateState, frmMain::AutoUpdate::Off);
             EXPECT_EQ(Item("Setpoint1").Value, 275);
         }
+    }
+}
+
+// Setpoint 1 and 2 watched, the device ignoring the first request for Setpoint 1; while the
+// update waits on it the user clicks the parameter tab and types a value into Setpoint 2. What
+// the user set wins: the update keeps nothing it reads from then on and reads no further row, so
+// the recipe and the parameter grid hold the typed value, the log says why the update stopped,
+// and Send Recipe writes the typed value with every other parameter at the driver's default.
+// With one Update, and with Auto Update running at its short period.
+TEST_F(WatchGridOnSampleDriver, AnEditDuringAnUpdateIsNeverOverwrittenByIt) {
+    struct Case {
+        const char* Name;
+        bool AutoUpdate;
+        const char* Typed;
+        int32_t Value;
+    };
+    const Case cases[] = {{"Update", false, "300", 300}, {"AutoUpdate", true, "400", 400}};
+    QTabBar* bar = main->SSTabExpertView->TabBar();
+    CellGrid* grid = main->MSFlexExpertData;
+    const auto rowOf = [grid](const QString& id) {
+        for (int r = 1; r < grid->Rows(); ++r)
+            if (grid->TextMatrix(r, 4) == id) return r;
+        return -1;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center()); // empties the watch
+        ASSERT_EQ(main->SSTabExpertView->Tab(), 1);
+        AddWatchRow(main->flxDeviceStatus, Item("Setpoint1"));
+        AddWatchRow(main->flxDeviceStatus, Item("Setpoint2"));
+        device.SetRegister(10, 250);
+        device.SetRegister(11, 60);
+        auto silentOnce = TestDevice::Fault::Of(TestDevice::FaultKind::Silence);
+        silentOnce.Times = 1;
+        device.SetFault(10, silentOnce);
+        device.ClearFrames();
+        const size_t logLines = LogLines().size();
+        const double setpoint1 = Item("Setpoint1").Value;
+        EXPECT_NE(setpoint1, 250);
+
+        // The user's work, in the first wait after the first request for Setpoint 1.
+        bool typed = false;
+        QString shownWhenTyped;
+        poll.disconnect();
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (device.Frames().size() < 2) return;
+            poll.stop();
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(0).center());
+            QTreeWidget* tree = main->trvExpert;
+            tree->expandAll();
+            QTreeWidgetItem* category = nullptr;
+            for (QTreeWidgetItemIterator it(tree); *it && !category; ++it)
+                if (ExpertNodeKey(*it) == "Control_Setpoints") category = *it;
+            ASSERT_TRUE(category);
+            tree->scrollToItem(category);
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(category).center());
+            const int row = rowOf("Setpoint2");
+            ASSERT_GT(row, 0);
+            grid->Sync();
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(row, 1).center());
+            ASSERT_TRUE(main->txtValue->isVisible());
+            main->txtValue->selectAll();
+            QTest::keyClicks(main->txtValue, QString::fromLatin1(c.Typed));
+            QTest::keyClick(main->txtValue, Qt::Key_Return); // commits and refills the grid
+            typed = Item("Setpoint2").Value == c.Value;
+            shownWhenTyped = grid->TextMatrix(rowOf("Setpoint2"), 2);
+        });
+        poll.start(5);
+        if (c.AutoUpdate) {
+            QTest::mouseClick(main->cmdAutoUpdate, Qt::LeftButton);
+            main->cboTimePeriod->setCurrentIndex(1);
+            QTest::mouseClick(main->cmdAutoUpdate, Qt::LeftButton);
+            ASSERT_TRUE(Eventually([&] { return !poll.isActive() && !main->DeviceBusy; }));
+        } else {
+            QTest::mouseClick(main->cmdUpdate, Qt::LeftButton);
+        }
+        ASSERT_FALSE(poll.isActive());
+        for (int i = 0; i < 30; ++i) QTest::qWait(10); // ticks that could still come
+        EXPECT_TRUE(typed);
+        EXPECT_EQ(main->SSTabExpertView->Tab(), 0);
+        EXPECT_FALSE(main->tmrUpdate->isActive());
+
+        // Setpoint 1's reply came after the user left: not kept; Setpoint 2 was not read at all.
+        EXPECT_EQ(device.Frames(), std::vector<QByteArray>({Request(1, 8, 0, 0), Request(1, 3, 10, 1),
+                                                            Request(1, 3, 10, 1), Request(1, 3, 10, 1)}));
+        EXPECT_EQ(Item("Setpoint1").Value, setpoint1);
+        EXPECT_EQ(Item("Setpoint2").Value, c.Value);
+        EXPECT_EQ(Item("Setpoint2").ScreenText, QString::fromLatin1(c.Typed));
+        EXPECT_EQ(shownWhenTyped, QString::fromLatin1(c.Typed) + " °C");
+        EXPECT_EQ(grid->TextMatrix(rowOf("Setpoint2"), 2), shownWhenTyped);
+        const std::vector<LogLine> lines = LogLines();
+        ASSERT_GT(lines.size(), logLines);
+        EXPECT_EQ(std::count_if(lines.begin() + std::ptrdiff_t(logLines), lines.end(),
+                                [](const LogLine& l) { return l.Text == T("PV397"); }),
+                  1);
+
+        // The recipe send writes what the user typed, and the driver's defaults for the rest.
+        device.ClearFrames();
+        auto progress = std::make_unique<FakeProgress>();
+        SendDeviceRecipe(progress.get());
+        EXPECT_EQ(ConfirmingReadsLeftOut(device.Frames()),
+                  SampleDriver::SendFrames({{"Setpoint2", c.Value}}));
+        EXPECT_EQ(device.Register(11), c.Value);
+        EXPECT_EQ(Item("Setpoint2").Value, c.Value);
     }
 }
 

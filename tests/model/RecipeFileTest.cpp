@@ -411,23 +411,35 @@ TEST_F(RecipeFileReading, AnElementThatDoesNotReadFailsTheWholeRead) {
     EXPECT_FALSE(why.contains('8')) << why.toStdString();
 }
 
-TEST_F(RecipeFileReading, ApplyKeepsIdentifiersAndTheDriversPlacement) {
+// The driver's address, word flag, read-only flag, communication category and limits stay; the
+// parameters whose file differs in one of the first four are named (other limits in a file are
+// usual: the rules set them from other values).
+TEST_F(RecipeFileReading, ApplyKeepsIdentifiersAndTheDriversPlacementFlagsAndLimits) {
     clsRecipe& aux = Drivers().CurrentRecipe->Item(1);
     aux.ScreenNoEdit = -1;
     aux.Relavence = 0;
-    const RecipeFile::Contents c = Read("<R>" + ParamXml("AUX_TEMP", {{0, "101"}, {2, "-1"}, {4, "3"}}) +
-                                        ParamXml("Setpoint", {{0, "555"}, {2, "0"}, {4, "4"}}) + "</R>");
+    d.Parameter("Flagged", 0);
+    const RecipeFile::Contents c =
+        Read("<R>" + ParamXml("AUX_TEMP", {{0, "101"}, {2, "-1"}, {4, "3"}, {13, "10"}, {14, "5"}}) +
+             ParamXml("Setpoint", {{0, "555"}, {2, "0"}, {4, "4"}}) +
+             ParamXml("Flagged", {{0, "103"}, {3, "-1"}, {4, "6"}, {12, "0"}}) + "</R>");
     QString units = "unchanged";
     const QStringList kept = RecipeFile::Apply(c, *Drivers().CurrentRecipe, units);
-    EXPECT_EQ(kept, QStringList{"Setpoint"});
+    EXPECT_EQ(kept, QStringList({"Setpoint", "Flagged"}));
     EXPECT_EQ(aux.BaseParameterID, "Aux_Temp");
     EXPECT_EQ(aux.Value, 3);
+    EXPECT_EQ(aux.MaxValue, 32767);
+    EXPECT_EQ(aux.MinValue, -32768);
     EXPECT_EQ(aux.Relavence, -1);
     EXPECT_EQ(aux.ScreenNoEdit, -1);
     const clsRecipe& sp = Drivers().CurrentRecipe->Item(2);
     EXPECT_EQ(sp.ParameterAddress, 102);
     EXPECT_EQ(sp.Word, -1);
     EXPECT_EQ(sp.Value, 4);
+    const clsRecipe& flagged = Drivers().CurrentRecipe->Item(3);
+    EXPECT_EQ(flagged.ReadOnly, 0);
+    EXPECT_EQ(flagged.CommsCategory, -1);
+    EXPECT_EQ(flagged.Value, 6);
     EXPECT_EQ(units, "unchanged");
 }
 

@@ -1,5 +1,6 @@
 #include "support/SampleDriver.h"
 
+#include "support/CommsLine.h"
 #include "support/TestDevice.h"
 
 #include <QDir>
@@ -92,6 +93,33 @@ void AnswerDefaults(TestDevice& device, const QString& language) {
     EachRow(file, "SELECT Address FROM Smp200_OPD_BaseParameter", [&](const QStringList& c) {
         if (!device.Register(uint16_t(c[0].toInt()))) device.SetRegister(uint16_t(c[0].toInt()), 0);
     });
+}
+
+std::vector<QByteArray> SendFrames(const std::map<QString, int32_t>& values, const QString& language) {
+    const QString file = BuiltFile(language);
+    std::vector<QByteArray> frames;
+    EachRow(file,
+            "SELECT p.ParameterAddress FROM Smp200_OPT_OptionDetect o JOIN Smp200_PAR_BaseParameter p "
+            "ON p.BaseParameterID = o.BaseParameterID ORDER BY o.rowid",
+            [&](const QStringList& c) { frames.push_back(Request(1, 3, uint16_t(c[0].toInt()), 1)); });
+    QByteArray protocol;
+    EachRow(file,
+            "SELECT BaseParameterID, ParameterAddress, Word, DefaultValue FROM Smp200_PAR_BaseParameter "
+            "WHERE CommsCategory IN ('-1', 'TRUE', 'True', 'true') AND NOT ReadOnly IN ('-1', 'TRUE', "
+            "'True', 'true') ORDER BY rowid",
+            [&](const QStringList& c) {
+                const auto found = values.find(c[0]);
+                const int32_t value = found != values.end() ? found->second : c[3].toInt();
+                const auto address = uint16_t(c[1].toInt());
+                const QByteArray frame = IsTrue(c[2]) ? Request(1, 6, address, uint16_t(value))
+                                                      : Request(1, 5, address, value == 1 ? 0xFF00 : 0);
+                if (address == 132 && IsTrue(c[2]))
+                    protocol = frame;
+                else
+                    frames.push_back(frame);
+            });
+    if (!protocol.isEmpty()) frames.push_back(protocol);
+    return frames;
 }
 
 } // namespace SampleDriver

@@ -13,8 +13,11 @@
 // parameters at those addresses. Both throw std::runtime_error when the driver is missing or
 // cannot be read.
 
+#include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <map>
+#include <vector>
 
 class TestDevice;
 
@@ -32,5 +35,13 @@ QString Install(const QString& appFolder, const QString& language = QStringLiter
 
 // Loads the driver's registers and bits, at their defaults, into the device.
 void AnswerDefaults(TestDevice& device, const QString& language = QStringLiteral("English"));
+
+// Every frame of a Send Recipe to slave 1 of a recipe that holds the driver's defaults but for
+// `values` (identifier to the value written), as the driver's own table gives them: the option
+// check's reads of the option types, then one write for each parameter transferred with the
+// device and not read-only, in the table's order (function 6 with the value for a register, 5
+// with FF00 or 0 for a bit), the protocol register last.
+std::vector<QByteArray> SendFrames(const std::map<QString, int32_t>& values = {},
+                                   const QString& language = QStringLiteral("English"));
 
 } // namespace SampleDriver

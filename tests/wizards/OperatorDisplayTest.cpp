@@ -234,6 +234,45 @@ TEST_F(OperatorDisplay, ClosingDuringASendFinishesFromItsCopyWithoutTheBox) {
     EXPECT_TRUE(responder.MsgBoxPrompts().isEmpty());
 }
 
+// Operator C chosen for removal, then Send, then Remove (and Add) pressed while the first slot
+// waits on the device: the lists, Add and Remove are locked while the send runs, so the presses
+// do nothing and the "sent" box stands over the choice that was written. Afterwards they work.
+TEST_F(OperatorDisplay, TheChoiceIsLockedWhileItIsSent) {
+    Load();
+    device.SetFault(6, 500, TestDevice::Fault::Late(400));
+    Run([&](Wizard& w) {
+        Select(w.lstRight, {"Operator C"});
+        Select(w.LstLeft, {"Operator B"});
+        bool locked = false;
+        QStringList shownDuringSend;
+        OnceReady(
+            &w, [&] { return device.Frames().size() >= 2; },
+            [&] {
+                locked = !w.LstLeft->isEnabled() && !w.lstRight->isEnabled() && !w.CmdMove->isEnabled() &&
+                         !w.cmdBack->isEnabled();
+                QTest::mouseClick(w.cmdBack, Qt::LeftButton);
+                QTest::mouseClick(w.CmdMove, Qt::LeftButton);
+                shownDuringSend = Entries(w.lstRight);
+            });
+        QTest::mouseClick(w.cmdSend, Qt::LeftButton);
+        EXPECT_TRUE(locked);
+        EXPECT_EQ(shownDuringSend, QStringList({"Operator A", "Operator C"}));
+        EXPECT_EQ(responder.MsgBoxPrompts(), QStringList({"[OPD3]"}));
+        EXPECT_EQ(Entries(w.lstRight), QStringList({"Operator A", "Operator C"}));
+        EXPECT_EQ(w.RightBaseParameter, QStringList({"Op_A", "Op_C"}));
+        EXPECT_EQ(Entries(w.LstLeft), QStringList({"Setpoint 1", "Operator B"}));
+        EXPECT_EQ(w.LeftBaseParameter, QStringList({"Setpoint_1", "Op_B"}));
+
+        // Free again once the send has ended.
+        EXPECT_TRUE(w.LstLeft->isEnabled() && w.lstRight->isEnabled() && w.CmdMove->isEnabled() &&
+                    w.cmdBack->isEnabled());
+        QTest::mouseClick(w.cmdBack, Qt::LeftButton);
+        EXPECT_EQ(Entries(w.lstRight), QStringList({"Operator A"}));
+    });
+    EXPECT_EQ(device.Frames(),
+              std::vector<QByteArray>({Echo(), Write(500, 600), Write(501, 602), Write(502, 0)}));
+}
+
 // The properties button is off while a send runs (a dialog opened inside the send's waits could
 // not apply its OK before it had closed); pressed while another transfer holds the device, it
 // opens the dialog once that transfer has ended, once however often it was pressed, and the
