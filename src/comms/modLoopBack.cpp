@@ -15,6 +15,8 @@
 
 bool LoopBack() {
     if (G.DeviceAddress < 0 || G.DeviceAddress > 255) return false;
+    const ExchangeScope exchange;
+    if (exchange.Refused()) return false;
     DeviceTransfer transfer;
     CRC16Setup();
 

@@ -7,6 +7,6 @@
 // earlier request may still come to the device, the request waits for a quiet line, carries data
 // of its own (never 0) and only its whole echo counts, CRC included, whatever came before it. Closes the
 // control's port first and leaves it closed; a port that does not open, no reply, a short reply or a
-// DeviceAddress outside 0..255 give false; a wrong reply also empties Receive. Writes no log
-// line. Blocks for the write and the read (up to 2560 ms when nothing answers).
+// DeviceAddress outside 0..255, or another exchange under way, give false; a wrong reply also empties
+// Receive. Writes no log line. Blocks for the write and the read (up to 2560 ms when nothing answers).
 bool LoopBack();

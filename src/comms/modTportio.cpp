@@ -265,6 +265,18 @@ QString ReadPortWithin(int totalMs, int silenceMs, const SerialDevice::ReadCompl
     return reply;
 }
 
+namespace {
+int g_exchanges = 0;
+} // namespace
+
+ExchangeScope::ExchangeScope() : m_refused(g_exchanges > 0) {
+    ++g_exchanges;
+}
+
+ExchangeScope::~ExchangeScope() {
+    --g_exchanges;
+}
+
 int32_t ClosePort() {
     if (!g_port) return 0;
     const bool closed = g_port->Close();

@@ -132,6 +132,23 @@ QString ReadPortFor(int totalMs);
 // silence of silenceMs (or of the time-outs' interval, if longer), or when complete says so.
 QString ReadPortWithin(int totalMs, int silenceMs, const SerialDevice::ReadComplete& complete = {});
 
+// Held by a Modbus transaction or loop-back for its whole run. Their waits run window events; an
+// exchange that a handler starts meanwhile (one that did not ask TransferRunning first) is refused
+// before it sends anything, for its frames would fall between this one's and its open would take
+// the port from under this one's read.
+class ExchangeScope {
+public:
+    ExchangeScope();
+    ~ExchangeScope();
+    ExchangeScope(const ExchangeScope&) = delete;
+    ExchangeScope& operator=(const ExchangeScope&) = delete;
+    // Another exchange was under way: this one must send nothing.
+    bool Refused() const { return m_refused; }
+
+private:
+    bool m_refused;
+};
+
 // Closes the port; nonzero on success, 0 when there was none to close.
 int32_t ClosePort();
 

@@ -146,6 +146,8 @@ void HandleException(uint8_t code) {
 ModbusStatus SendModBusString(int16_t FunctionCode, int16_t SlaveAddress, int32_t RegisterAddress,
                               int32_t ValueOrCount, const QString& BaseParameterID, FrameDisplay display,
                               ReplyUse use) {
+    const ExchangeScope exchange;
+    if (exchange.Refused()) return ModbusStatus::NotSent;
     G.ModbusExchangeDone = false;
     const bool secret = display == FrameDisplay::Secret;
     DeviceTransfer transfer; // both attempts go to one device

@@ -5,10 +5,10 @@
 //
 // The port is the one the serial-port control frmTarkel.VantorComm names (port number and
 // settings text); the transaction closes the control's port first and leaves it closed, and
-// opens the port layer's port only around each attempt, so a timer that runs a transaction
-// inside one of this transaction's waits finds the port free. Both share SentFrameHex,
-// ReceivedFrameHex, the flags and the status panel; each decodes its own reply and puts its own
-// frames back into the tables after every wait.
+// opens the port layer's port only around each attempt. Window events run during every wait; a
+// transaction (or loop-back) that a handler starts inside one of them, without asking
+// TransferRunning first, is refused with NotSent before it sends anything. The transaction
+// puts its own frames back into SentFrameHex and ReceivedFrameHex after every wait.
 //
 // Timing of one attempt: the write, one read that ends 20 ms after the last byte (80 ms below
 // 4800 baud) or, with ModbusReadEndsAtFrame, as soon as a whole reply has come, at most 2560 ms
@@ -45,7 +45,8 @@ enum class ModbusStatus {
     BadReply,      // two attempts, and the last one brought a reply that is not good
     PortNotOpened, // the port did not open; nothing was sent
     NotSent,       // refused before anything was sent: a parameter not transferred or read-only,
-                   // or a slave address or function code outside 0..255
+                   // a slave address or function code outside 0..255, or another exchange
+                   // under way (started inside one of its waits)
     ValueNotHeld,  // a register write of a value no 16-bit register holds: nothing was sent
     Failed,        // the failure path: the "RR15" box, the communication-error line, CommErrorFlag
 };

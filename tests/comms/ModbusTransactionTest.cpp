@@ -4,6 +4,7 @@
 #include "comms/Delay.h"
 #include "comms/PortOwner.h"
 #include "comms/modFile.h"
+#include "comms/modLoopBack.h"
 #include "comms/modStatusPanel.h"
 #include "comms/modTportio.h"
 #include "comms/modsendModBusStringn.h"
@@ -522,32 +523,44 @@ TEST_F(ModbusTransaction, SecretWriteShowsItsValueNowhere) {
     EXPECT_FALSE(RichTextBoxText(*DiagnosticsLog()).contains(QStringLiteral("5A")));
 }
 
+// A timer whose handler starts a transaction and a loop-back without asking whether a transfer
+// runs, firing every 5 ms while another transaction waits on the device (its first reply spoiled,
+// so it retries, careful, and confirms): each of them is refused and sends nothing, and the other
+// transaction's frames stay together. Once it has ended, the timer's transaction runs.
 TEST_F(ModbusTransaction, TransactionStartedByATimerInsideAWaitKeepsBothApart) {
     clsRecipe& other = d.Parameter(QStringLiteral("Other"), 0);
     other.ParameterAddress = 201;
     device.SetRegister(201, 0x0042);
-    // The outer's first reply is spoiled, so it waits; the timer's transaction runs in the first
-    // of those waits, after the outer's read and before it checks what it read.
     Fault spoiled = Fault::Of(FaultKind::BadCrc);
     spoiled.Times = 1;
     device.SetFault(200, spoiled);
-    ModbusStatus inner = ModbusStatus::Failed;
-    QTimer::singleShot(0, [&] { inner = SendModBusString(3, 1, 201, 1, QStringLiteral("Other")); });
+    std::vector<ModbusStatus> inner;
+    int loopBacks = 0, echoed = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        inner.push_back(SendModBusString(3, 1, 201, 1, QStringLiteral("Other")));
+        ++loopBacks;
+        if (LoopBack()) ++echoed;
+    });
+    timer.start(5);
 
     EXPECT_EQ(SendModBusString(3, 1, 200, 1, QStringLiteral("Setpoint1")), ModbusStatus::Good);
+    timer.stop();
 
-    EXPECT_EQ(inner, ModbusStatus::Good);
-    EXPECT_EQ(other.Value, 66);
+    EXPECT_GE(inner.size(), 10u); // it fired in the outer's waits
+    for (const ModbusStatus status : inner) EXPECT_EQ(status, ModbusStatus::NotSent);
+    EXPECT_EQ(echoed, 0);
+    EXPECT_EQ(other.Value, 0);
     EXPECT_EQ(setpoint.Value, 4660);
-    // Outer request, inner request, outer retry; both after the spoiled reply careful, each
-    // confirmed by a second request.
-    EXPECT_EQ(device.Frames(),
-              (std::vector<QByteArray>{Request(1, 3, 200, 1), Request(1, 3, 201, 1), Request(1, 3, 201, 1),
-                                       Request(1, 3, 200, 1), Request(1, 3, 200, 1)}));
-    // The tables hold the outer's frames, which finished last.
+    // The outer's request, its careful retry and the request that confirms it: nothing between.
+    const QByteArray r200 = Request(1, 3, 200, 1);
+    EXPECT_EQ(device.Frames(), (std::vector<QByteArray>{r200, r200, r200}));
     EXPECT_EQ(Comm.SentFrameHex[3], QStringLiteral("C8"));
     EXPECT_EQ(G.ReceivedFrameHex[4], QStringLiteral("34"));
     EXPECT_EQ(StatusPanel(2), QStringLiteral("Comms : OK"));
+
+    EXPECT_EQ(SendModBusString(3, 1, 201, 1, QStringLiteral("Other")), ModbusStatus::Good);
+    EXPECT_EQ(other.Value, 66);
 }
 
 // An answer still owed (the first request of register 200 drew a reply from the wrong slave), the
