@@ -21,6 +21,7 @@
 #include "state/Globals.h"
 #include "support/CommsLine.h"
 #include "support/LanguageTable.h"
+#include "support/LoggedAttempts.h"
 #include "support/ModalWatcher.h"
 #include "support/RulesFixture.h"
 #include "support/TestDeadline.h"
@@ -59,41 +60,6 @@ int Patience() {
 }
 
 const QByteArray kProbe("L1??*");
-
-// The Modbus requests whose attempt got no good reply, as the diagnostics log tells them: a request
-// logged as sent with no reply logged before the next request. The log is watched from the start
-// of the test, also across the times a transfer empties it.
-class MissedReplies : public QObject {
-public:
-    MissedReplies() {
-        m_current = DiagnosticsLog()->toPlainText();
-        connect(DiagnosticsLog(), &QTextDocument::contentsChanged, this, [this] {
-            const QString now = DiagnosticsLog()->toPlainText();
-            if (!now.startsWith(m_current)) m_before += m_current + QLatin1Char('\n'); // emptied since
-            m_current = now;
-        });
-    }
-    // Each request once for every attempt of it that got no good reply.
-    std::vector<QByteArray> Requests() const {
-        std::vector<QByteArray> missed;
-        std::optional<QByteArray> open;
-        const QStringList lines = (m_before + m_current).split(QRegularExpression(QStringLiteral("[\r\n]+")));
-        for (const QString& line : lines) {
-            if (const qsizetype at = line.indexOf(QLatin1String("Sent:")); at >= 0) {
-                if (open) missed.push_back(*open);
-                open = QByteArray::fromHex(line.mid(at + 5).remove(QLatin1Char(',')).trimmed().toLatin1());
-            } else if (line.contains(QLatin1String("Received:"))) {
-                open.reset();
-            }
-        }
-        if (open) missed.push_back(*open);
-        return missed;
-    }
-
-private:
-    QString m_before;
-    QString m_current;
-};
 
 // Calls seen each time a window of that name shows, before anything runs inside it.
 class ShowWatch : public QObject {
@@ -211,25 +177,8 @@ protected:
         ASSERT_TRUE(button->isVisible() && button->isEnabled()) << button->objectName().toStdString();
         QTest::mouseClick(button, Qt::LeftButton);
     }
-    // The frames as attempts: a request sent again right after itself counts once only where the
-    // log explains it: a retry after an attempt of it that got no good reply, or the confirming
-    // request of a careful read (logged as a second "Sent:" line before its reply). Any other
-    // repeat stays, so that a request sent twice shows.
     std::vector<QByteArray> Attempts(const std::vector<QByteArray>& frames) const {
-        const std::vector<QByteArray> missedList = missed.Requests();
-        std::map<QByteArray, int> retries;
-        for (const QByteArray& request : missedList) ++retries[request];
-        std::vector<QByteArray> attempts;
-        for (const QByteArray& frame : frames) {
-            if (!attempts.empty() && attempts.back() == frame) {
-                if (retries[frame] > 0) {
-                    --retries[frame];
-                    continue;
-                }
-            }
-            attempts.push_back(frame);
-        }
-        return attempts;
+        return LoggedAttempts(frames, missed);
     }
     // Where the frames begin in what the device got (as attempts); -1 when they are not there one
     // after another.

@@ -22,6 +22,7 @@
 #include "support/FakeProgress.h"
 #include "support/FixtureDriver.h"
 #include "support/KeyTexts.h"
+#include "support/LoggedAttempts.h"
 #include "support/ReadWatchTap.h"
 #include "support/RulesFixture.h"
 #include "support/SampleDriver.h"
@@ -51,15 +52,6 @@
 #include <string>
 
 namespace {
-
-// The frames with each read request that repeats the frame just before it left out: for a while
-// after a request the device ignored, the program confirms every read's reply by asking again.
-std::vector<QByteArray> ConfirmingReadsLeftOut(const std::vector<QByteArray>& frames) {
-    std::vector<QByteArray> out;
-    for (const QByteArray& f : frames)
-        if (out.empty() || f.size() < 2 || f[1] != 3 || f != out.back()) out.push_back(f);
-    return out;
-}
 
 class WatchGrid : public CommsLine {
 protected:
@@ -642,9 +634,10 @@ TEST_F(WatchGridOnSampleDriver, AnEditDuringAnUpdateIsNeverOverwrittenByIt) {
 
         // The recipe send writes what the user typed, and the driver's defaults for the rest.
         device.ClearFrames();
+        const MissedReplies missed; // a read confirmed while an answer is owed counts once
         auto progress = std::make_unique<FakeProgress>();
         SendDeviceRecipe(progress.get());
-        EXPECT_EQ(ConfirmingReadsLeftOut(device.Frames()),
+        EXPECT_EQ(LoggedAttempts(device.Frames(), missed),
                   SampleDriver::SendFrames({{"Setpoint2", c.Value}}));
         EXPECT_EQ(device.Register(11), c.Value);
         EXPECT_EQ(Item("Setpoint2").Value, c.Value);
