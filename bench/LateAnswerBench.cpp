@@ -24,6 +24,15 @@ constexpr int32_t kBaud = 19200;
 constexpr int kFirstRegister = 1000;
 constexpr int kFailing = kFirstRegister + 100; // the register of the failure, mid-read
 
+// Parameters of the recipe at registers kFirstRegister on, register i holding i + 1.
+void AddParameters(RulesFixture& recipe, TestDevice& device, int count) {
+    for (int i = 0; i < count; ++i) {
+        clsRecipe& item = recipe.Parameter(QStringLiteral("Parameter_%1").arg(i));
+        item.ParameterAddress = kFirstRegister + i;
+        device.SetRegister(uint16_t(kFirstRegister + i), uint16_t(i + 1));
+    }
+}
+
 // One read of the recipe: its time, and the registers that did not come.
 double TimedRead(int& notRead) {
     for (clsRecipe& item : *Drivers().CurrentRecipe) item.Value = 0;
@@ -32,7 +41,7 @@ double TimedRead(int& notRead) {
     clock.start();
     ReadDeviceRecipe();
     const double ms = double(clock.nsecsElapsed()) / 1e6;
-    for (int i = 1; i <= kParameters; ++i)
+    for (int i = 1; i <= Drivers().CurrentRecipe->Count(); ++i)
         if (Drivers().CurrentRecipe->Item(i).Value != i) ++notRead;
     return ms;
 }
@@ -43,11 +52,7 @@ double TimedRead(int& notRead) {
 static void BM_ReadRecipe200OneFailure(benchmark::State& state) {
     BenchLine line(kBaud);
     RulesFixture recipe;
-    for (int i = 0; i < kParameters; ++i) {
-        clsRecipe& item = recipe.Parameter(QStringLiteral("Parameter_%1").arg(i));
-        item.ParameterAddress = kFirstRegister + i;
-        line.device.SetRegister(uint16_t(kFirstRegister + i), uint16_t(i + 1));
-    }
+    AddParameters(recipe, line.device, kParameters);
     double clean = 0, failed = 0, after = 0;
     int notRead = 0;
     for (auto _ : state) {
@@ -99,30 +104,16 @@ static void BM_SlowDeviceOneDroppedRequest(benchmark::State& state) {
     const int answerMs = int(state.range(0));
     BenchLine line(kBaud);
     RulesFixture recipe;
-    for (int i = 0; i < kRegisters; ++i) {
-        clsRecipe& item = recipe.Parameter(QStringLiteral("Parameter_%1").arg(i));
-        item.ParameterAddress = kFirstRegister + i;
-        line.device.SetRegister(uint16_t(kFirstRegister + i), uint16_t(i + 1));
-    }
+    AddParameters(recipe, line.device, kRegisters);
     line.device.SetAnswerTimes({answerMs});
-    const auto timedRead = [&](int& notRead) {
-        for (clsRecipe& item : *Drivers().CurrentRecipe) item.Value = 0;
-        DiagnosticsLog()->clear();
-        QElapsedTimer clock;
-        clock.start();
-        ReadDeviceRecipe();
-        for (int i = 1; i <= kRegisters; ++i)
-            if (Drivers().CurrentRecipe->Item(i).Value != i) ++notRead;
-        return double(clock.nsecsElapsed()) / 1e6;
-    };
     double clean = 0, failed = 0;
     int notRead = 0;
     for (auto _ : state) {
         ResetPortLayer(); // the device's time learned afresh, nothing owed
-        clean += timedRead(notRead);
+        clean += TimedRead(notRead);
         line.device.SetFault(3, uint16_t(kFirstRegister + 3),
                              TestDevice::Fault::Of(TestDevice::FaultKind::Silence).Once());
-        const double ms = timedRead(notRead);
+        const double ms = TimedRead(notRead);
         failed += ms;
         state.SetIterationTime(ms / 1000);
         line.device.ClearFaults();

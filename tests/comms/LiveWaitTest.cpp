@@ -63,14 +63,6 @@ protected:
         return item;
     }
 
-    // The frames of the Modbus writes (functions 5 and 6).
-    std::vector<QByteArray> Writes() const {
-        std::vector<QByteArray> w;
-        for (const QByteArray& f : device.Frames())
-            if (f.size() == 8 && (f[1] == 5 || f[1] == 6)) w.push_back(f);
-        return w;
-    }
-
     RulesFixture d;
     FakeProgress progress;
     PromptAnswers answers;

@@ -55,13 +55,6 @@ protected:
         item.ScreenText = QString::fromLatin1(text);
         return item;
     }
-    // Frames of the Modbus writes only (functions 5 and 6).
-    std::vector<QByteArray> Writes() const {
-        std::vector<QByteArray> w;
-        for (const QByteArray& f : device.Frames())
-            if (f.size() == 8 && (f[1] == 5 || f[1] == 6)) w.push_back(f);
-        return w;
-    }
     // The wizard's Cancel, run the next time the engine lets events run.
     void CancelAtNextWait() {
         QTimer::singleShot(0, [this] {

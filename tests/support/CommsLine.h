@@ -63,6 +63,13 @@ protected:
     // on that protocol's line at the baud rate (",E,7,1") and, once switched, on Modbus's
     // (",N,8,1"); sets DeviceAddress, CommBaudRate and ProtocolName to match.
     void CharacterProtocolDevice(uint8_t address, int32_t baud);
+    // The frames of the Modbus writes (functions 5 and 6) the device got, in order.
+    std::vector<QByteArray> Writes() const {
+        std::vector<QByteArray> w;
+        for (const QByteArray& f : device.Frames())
+            if (f.size() == 8 && (f[1] == 5 || f[1] == 6)) w.push_back(f);
+        return w;
+    }
 
     TempAppFolder app;
     TestDevice device{1};
