@@ -6,6 +6,7 @@
 #include "comms/PortOwner.h"
 #include "comms/modCRC.h"
 #include "comms/modModbusFrame.h"
+#include "comms/modThex2dec.h"
 #include "comms/modTportio.h"
 #include "platform/CommControl.h"
 #include "state/Globals.h"
@@ -35,9 +36,7 @@ bool LoopBack() {
     const uint16_t data = careful ? NextExchangeTag() : 0;
     const ModbusRequest request{uint8_t(G.DeviceAddress), 8, 0, data};
     const std::array<uint8_t, 8> sent = RequestBytes(request);
-    QString requestText;
-    for (size_t i = 0; i < 6; ++i)
-        requestText += QStringLiteral("%1").arg(sent[i], 2, 16, QLatin1Char('0')).toUpper();
+    const QString requestText = BytesToHexString(sent.data(), 6);
     if (careful) {
         DiscardInput();
         WaitForQuietLine(QuietBeforeRequestMs(), kDocumentedReadMs);

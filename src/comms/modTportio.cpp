@@ -145,6 +145,12 @@ QString OpenDevice() {
     return g_port ? g_port->DevicePath() : QString();
 }
 
+// The slowest good reply the device ever gave, 0 when none is known.
+int SlowestReplyMs(const QString& device) {
+    const auto known = g_slowestReply.find(device);
+    return known == g_slowestReply.end() ? 0 : known->second;
+}
+
 } // namespace
 
 int MarkAnswerOwed() {
@@ -168,16 +174,12 @@ bool AnswerMayBeOwed() {
 
 int ReplyBoundMs() {
     const int wire = WireMs(9); // the request and a byte
-    const auto known = g_slowestReply.find(OpenDevice());
-    const int slowest = known == g_slowestReply.end() ? 0 : known->second;
-    return std::min(kDocumentedReadMs, std::max(kTurnaroundMs, 2 * slowest) + wire);
+    return std::min(kDocumentedReadMs, std::max(kTurnaroundMs, 2 * SlowestReplyMs(OpenDevice())) + wire);
 }
 
 int QuietBeforeRequestMs() {
     const QString device = OpenDevice();
-    const auto known = g_slowestReply.find(device);
-    const int slowest = known == g_slowestReply.end() ? 0 : known->second;
-    int quiet = std::max(kTurnaroundMs, slowest) + WireMs(9);
+    int quiet = std::max(kTurnaroundMs, SlowestReplyMs(device)) + WireMs(9);
     if (const auto last = g_lastRequest.find(device); last != g_lastRequest.end())
         quiet -=
             int(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - last->second).count());
@@ -231,20 +233,6 @@ void DiscardFor(int ms) {
         }
         if (g_port->WaitForInput(left)) g_port->DiscardInput();
     }
-}
-
-QString ReadPortFor(int totalMs) {
-    QElapsedTimer waited;
-    waited.start();
-    QString got;
-    while (g_port) {
-        const int left = totalMs - int(waited.elapsed());
-        if (left <= 0) break;
-        const QString piece = ReadPortWithin(left, left);
-        if (got.size() < 2 * kReadSize) got += piece.left(2 * kReadSize - got.size());
-        if (piece.isEmpty()) break; // nothing came in the time left
-    }
-    return got;
 }
 
 bool InputWithin(int ms) {

@@ -125,9 +125,6 @@ uint16_t NextExchangeTag();
 void DiscardFor(int ms);
 // Waits up to ms for the first byte of a reply (nothing is read); true when one came.
 bool InputWithin(int ms);
-// Reads whatever comes until totalMs have passed, whatever the silences between (at most 255
-// bytes are kept; what comes beyond them is thrown away).
-QString ReadPortFor(int totalMs);
 // One read as ReadPort that lasts at most totalMs in all and, once a byte has come, ends at a
 // silence of silenceMs (or of the time-outs' interval, if longer), or when complete says so.
 QString ReadPortWithin(int totalMs, int silenceMs, const SerialDevice::ReadComplete& complete = {});

@@ -26,6 +26,7 @@
 namespace {
 
 ExchangeListener g_exchangeListener;
+StoreGuard g_storeGuard;
 
 constexpr size_t kFrameTableSize = 200;
 constexpr int kPauseAfterReplyMs = 900;
@@ -290,7 +291,7 @@ ModbusStatus SendModBusString(int16_t FunctionCode, int16_t SlaveAddress, int32_
                 }
                 // Too late to be told from another request's answer: thrown away, and it clears no
                 // mark. The read keeps the documented time from the request, whatever comes.
-                ReadPortFor(readLeft());
+                DiscardFor(readLeft());
                 text.clear();
                 return -1;
             };
@@ -399,4 +400,13 @@ ModbusStatus SendModBusString(int16_t FunctionCode, int16_t SlaveAddress, int32_
 ExchangeListener SetExchangeListener(ExchangeListener listener) {
     std::swap(listener, g_exchangeListener);
     return listener;
+}
+
+StoreGuard SetStoreGuard(StoreGuard guard) {
+    std::swap(guard, g_storeGuard);
+    return guard;
+}
+
+bool StoreAllowed(const QString& BaseParameterID) {
+    return !g_storeGuard || g_storeGuard(BaseParameterID);
 }

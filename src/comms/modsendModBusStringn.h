@@ -30,7 +30,7 @@ ExchangeListener SetExchangeListener(ExchangeListener listener);
 // Asked before a good reply's value is stored into the recipe items with the identifier (a value
 // read, or a write's echo): false leaves the recipe as it is, and the transaction is still Good.
 // The watch grid installs one for the length of an update, so that nothing it reads is stored
-// over what the user set meanwhile. None is installed at first (ModbusStoreGuard.cpp).
+// over what the user set meanwhile. None is installed at first.
 using StoreGuard = std::function<bool(const QString& BaseParameterID)>;
 // Installs the guard; returns the one installed before.
 StoreGuard SetStoreGuard(StoreGuard guard);

@@ -185,11 +185,14 @@ void ExpertView::ReadWatchedRows() {
     }
     step([&] { lblCurrentStatus->setText(Caption("MAIN2") + LogTime()); });
     step([&] { AddTextToBox(log, Caption("MAIN3") + LogDateTime(), LogColour::Blue); });
+    // Once the user has left the watch (or edited the recipe), the update says so and ends.
+    const auto leftOff = [&] {
+        if (UpdateMayStore()) return false;
+        step([&] { AddTextToBox(log, Caption("PV397"), LogColour::Red); });
+        return true;
+    };
     for (int i = 2; i < flxDeviceStatus->Rows(); ++i) {
-        if (!UpdateMayStore()) {
-            step([&] { AddTextToBox(log, Caption("PV397"), LogColour::Red); });
-            break;
-        }
+        if (leftOff()) break;
         QString id;
         step([&] {
             const int16_t function = ReadsAsTrue(flxDeviceStatus->TextMatrix(i, 4)) ? 3 : 2;
@@ -205,12 +208,8 @@ void ExpertView::ReadWatchedRows() {
                              LogColour::Red);
         });
         if (!self) return;
-        // The user left the watch during the read: its value was not stored, and nothing is
-        // derived or shown from it.
-        if (!UpdateMayStore()) {
-            step([&] { AddTextToBox(log, Caption("PV397"), LogColour::Red); });
-            break;
-        }
+        // Left during the read: its value was not stored, and nothing is derived or shown from it.
+        if (leftOff()) break;
         step([&] { ReCalculationValues(); });
         step([&] {
             if (i >= flxDeviceStatus->Rows() || flxDeviceStatus->TextMatrix(i, 3).trimmed() != id) return;

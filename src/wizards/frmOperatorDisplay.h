@@ -7,11 +7,12 @@
 //
 // Send works from a copy of the choice taken when it starts and is disabled while it runs; the
 // lists, Add and Remove are locked meanwhile, so that what they show is what is being sent; a
-// send whose window closed finishes from its copy without the final box. It stops on a failure of its own
-// exchanges, and a slot write without a good reply gets a red log line and counts toward the failure text
-// shown at the end. Send pressed while another transfer holds the device sends nothing, then or later, and
-// the message line says so until the next press. The properties button is off during a send; pressed while
-// another transfer holds the device, it opens the dialog once that transfer has ended.
+// send whose window closed finishes from its copy without the final box. It stops on a failure
+// of its own exchanges, and a slot write without a good reply gets a red log line and counts
+// toward the failure text shown at the end. Send pressed while another transfer holds the device
+// sends nothing, then or later, and the message line says so until the next press. The properties
+// button is off during a send; pressed while another transfer holds the device, it opens the
+// dialog once that transfer has ended.
 
 #include "widgets/FormInstance.h"
 #include "wizards/WizardDialog.h"
