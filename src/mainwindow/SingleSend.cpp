@@ -7,10 +7,14 @@
 // parameter's row again and writes the value that row now holds, the committed one; a parameter
 // no longer shown is not written. The identifier only gates the write: the device's echo is not
 // stored, so the recipe keeps the value as it holds it (a check item's 1, a decimal item's shown
-// text) and the next recipe send writes what the user sees. A press while the device is in use
-// is refused, not kept for later: Work Online, the clicked row or the recipe may have changed by
-// then. A press with no parameter chosen (none clicked since the last send or the last tab
-// change) writes nothing and says so. The send is logged and its outcome shown in status panel 2.
+// text) and the next recipe send writes what the user sees. The press takes what the send writes:
+// the parameter, its row's value and address, and the device address, before the loop-back, so
+// a row clicked or a cell edited during the send's waits changes nothing that goes out; the press
+// uses the click up, and a row clicked during the send is the one the next press writes. A press
+// while the device is in use is refused, not kept for later: Work Online, the clicked row or the
+// recipe may have changed by then. A press with no parameter chosen (none clicked since the last
+// send or the last tab change) writes nothing and says so. The send is logged and its outcome
+// shown in status panel 2.
 #include "comms/DeviceTransfer.h"
 #include "comms/PortOwner.h"
 #include "comms/modFile.h"
@@ -85,40 +89,53 @@ void ExpertView::cmdSend_Click() {
     ErrorTrap(QStringLiteral("ErrMaincmdSendClickHandler"), [&] {
         DeviceTransfer transfer; // the send holds the device from the loop-back test to its last write
         QTextDocument* log = DiagnosticsLog();
+        // What the press sends, taken now: the clicked parameter's row as the grid stands (after
+        // the commit of an open editor), its value and address, the items of the recipe that
+        // carry it, and the device address. The click is used up; one made during the send's
+        // waits stays for the next press.
+        const int16_t clickedRow = PresentSendRow;
+        const QString id = PresentSendID;
+        const int row = clickedRow > 0 ? ParameterRow(*MSFlexExpertData, id) : 0;
+        QString valueText;
+        int32_t value = 0;
+        int32_t address = 0;
+        std::vector<clsRecipe> items;
+        if (row > 0) {
+            valueText = MSFlexExpertData->TextMatrix(row, 3);
+            value = Numbers::TextToInt32(valueText);
+            address = CellAddress(MSFlexExpertData->TextMatrix(row, 0));
+            for (const clsRecipe& item : *Drivers().CurrentRecipe)
+                if (item.BaseParameterID == id) items.push_back(item);
+        }
+        const int16_t deviceAddress = G.DeviceAddress;
+        PresentSendRow = 0;
         // Without a port the user is told so once and nothing is sent; the clicked row stays
-        // ready for a press once a port is there.
-        if (!PortReadyOrSaySo()) return;
+        // ready for a press once a port is there (unless another was clicked meanwhile).
+        if (!PortReadyOrSaySo()) {
+            if (self && PresentSendRow == 0) PresentSendRow = clickedRow;
+            return;
+        }
         if (!LoopBack()) {
             AddTextToBox(log, LogTime() + QStringLiteral(": Loop Back Failed... : SEND LOOPBACK"),
                          LogColour::Red);
             MsgBox(Caption("RR17"), vbInformation);
             if (!self) return;
         }
-        // The clicked parameter's row as the grid stands now.
-        const int row = PresentSendRow > 0 ? ParameterRow(*MSFlexExpertData, PresentSendID) : 0;
-        if (PresentSendRow <= 0) SetStatusPanel(2, Caption("SBAR31"));
-        if (PresentSendRow > 0 && row == 0) SetStatusPanel(2, Caption("SBAR30"));
+        if (clickedRow <= 0) SetStatusPanel(2, Caption("SBAR31"));
+        if (clickedRow > 0 && row == 0) SetStatusPanel(2, Caption("SBAR30"));
         if (row > 0) {
-            const QString id = PresentSendID;
-            const QString valueText = MSFlexExpertData->TextMatrix(row, 3);
-            const int32_t value = Numbers::TextToInt32(valueText);
-            const int32_t address = CellAddress(MSFlexExpertData->TextMatrix(row, 0));
             AddTextToBox(log, QStringLiteral(" Single Parameter send Operation STARTED  ") + LogDateTime(),
                          LogColour::Blue);
             G.ModbusExchangeDone = false;
-            // The items are copied first: the waits below let other handlers run.
-            std::vector<clsRecipe> items;
-            for (const clsRecipe& item : *Drivers().CurrentRecipe)
-                if (item.BaseParameterID == id) items.push_back(item);
             bool allConfirmed = !items.empty();
             for (const clsRecipe& item : items) {
                 ModbusStatus status;
                 if (item.Word == 0) {
                     const bool on = Numbers::TextToInt16(valueText.trimmed()) == 1;
-                    status = SendModBusString(5, G.DeviceAddress, address, on ? 0xFF00 : 0, id,
+                    status = SendModBusString(5, deviceAddress, address, on ? 0xFF00 : 0, id,
                                               FrameDisplay::Shown, ReplyUse::GateOnly);
                 } else {
-                    status = SendModBusString(6, G.DeviceAddress, address, value, id, FrameDisplay::Shown,
+                    status = SendModBusString(6, deviceAddress, address, value, id, FrameDisplay::Shown,
                                               ReplyUse::GateOnly);
                 }
                 if (status == ModbusStatus::NotSent)
@@ -138,7 +155,6 @@ void ExpertView::cmdSend_Click() {
             AddTextToBox(log, QStringLiteral(" Single Parameter send Operation ENDED  ") + LogDateTime(),
                          LogColour::Blue);
         }
-        PresentSendRow = 0;
     });
     if (self) m_main.DeviceWorkEnded();
 }

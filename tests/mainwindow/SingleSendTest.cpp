@@ -4,8 +4,10 @@
 // asked while the send waits on the device; on the sample driver, a single send that leaves the
 // recipe as it was, so that the next recipe send and a recipe file hold what the user sees, a
 // list choice whose commit moves the clicked row (the clicked parameter is written, with the
-// committed value), a parameter no longer shown (nothing written), and a press while the device
-// is in use or Work Online is off (nothing sent, then or later).
+// committed value), a parameter no longer shown (nothing written), a press while the device is in
+// use or Work Online is off (nothing sent, then or later), and a row clicked or a value edited
+// while the send waits on the device (the send writes what was pressed; the next press writes the
+// row clicked meanwhile).
 #include "SampleDriverMain.h"
 #include "app/frmSelect.h"
 #include "comms/DeviceTransfer.h"
@@ -24,6 +26,7 @@
 #include "support/CommsLine.h"
 #include "support/FakeProgress.h"
 #include "support/KeyTexts.h"
+#include "support/OnceReady.h"
 #include "support/PromptAnswers.h"
 #include "support/RulesFixture.h"
 #include "support/SampleDriver.h"
@@ -36,6 +39,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTabBar>
@@ -227,6 +231,14 @@ protected:
     // Shows the category and clicks the parameter's row, as a user picks what to send.
     void ClickRow(const QString& category, const QString& id) {
         ClickNode(category);
+        const int r = RowOf(id);
+        ASSERT_GT(r, 0) << "no row " << id.toStdString();
+        CellGrid* grid = main->MSFlexExpertData;
+        grid->Sync();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(r, 1).center());
+    }
+    // Clicks the parameter's row of the grid as it stands, as a user does.
+    void ClickShownRow(const QString& id) {
         const int r = RowOf(id);
         ASSERT_GT(r, 0) << "no row " << id.toStdString();
         CellGrid* grid = main->MSFlexExpertData;
@@ -455,6 +467,73 @@ TEST_F(SingleSendOnSampleDriver, AQuickClickOnSendWritesTheTickedBox) {
     EXPECT_EQ(Item("CJC_Enable").ScreenText, "Off");
     EXPECT_EQ(GridText("CJC_Enable"), "Off");
     EXPECT_FALSE(box->isVisible());
+}
+
+// Send pressed on Setpoint 1 (100) of a device that takes 500 ms to answer; while the loop-back
+// waits, the user clicks Setpoint 2, or edits Setpoint 1 to another value. The send writes what
+// was pressed: Setpoint 1 = 100 at its address, whatever the user did meanwhile. The edit stays
+// in the recipe, and the row clicked during the send stays chosen: the next press writes it.
+TEST_F(SingleSendOnSampleDriver, TheSendWritesWhatWasPressedAndKeepsARowClickedDuringIt) {
+    struct Case {
+        const char* Name;
+        std::function<void()> During; // in the loop-back's wait
+        const char* Chosen;           // the parameter chosen after the send
+    };
+    // In this order: the edit comes last.
+    const Case cases[] = {
+        {"AnotherRowClicked", [this] { ClickShownRow("Setpoint2"); }, "Setpoint2"},
+        {"TheValueEdited",
+         [this] {
+             ClickShownRow("Setpoint1");
+             QLineEdit* editor = main->txtValue;
+             ASSERT_TRUE(editor->isVisible());
+             editor->selectAll();
+             QTest::keyClicks(editor, "120");
+             QTest::keyClick(editor, Qt::Key_Tab); // the focus moves on: the edit commits
+             ASSERT_FALSE(editor->isVisible());
+         },
+         "Setpoint1"},
+    };
+    device.SetPacing(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ClickRow("Control_Setpoints", "Setpoint1");
+        ASSERT_EQ(Item("Setpoint1").Value, 100);
+        ASSERT_EQ(Item("Setpoint2").Value, 50);
+        device.SetAnswerTimes({500});
+        device.ClearFrames();
+        bool acted = false;
+        OnceReady(
+            main, [&] { return device.Frames().size() >= 1; },
+            [&] {
+                c.During();
+                acted = true;
+            });
+        PressSend();
+
+        ASSERT_TRUE(acted);
+        EXPECT_EQ(device.Frames(), std::vector<QByteArray>({Request(1, 8, 0, 0), Request(1, 6, 10, 100)}));
+        EXPECT_EQ(device.Register(10), 100);
+        EXPECT_EQ(StatusPanel(2), T("SBAR1") + " : " + T("SBAR13"));
+        // The row clicked during the send is chosen now, and the recipe holds what the user set.
+        const QString chosen = QString::fromLatin1(c.Chosen);
+        EXPECT_EQ(main->PresentSendRow, RowOf(chosen));
+        EXPECT_EQ(main->Expert->PresentSendID, chosen);
+        EXPECT_EQ(Item("Setpoint2").Value, 50);
+        const auto kept = uint16_t(Item(chosen).Value);
+        if (chosen == "Setpoint1") {
+            EXPECT_NE(kept, 100);
+        }
+
+        device.SetAnswerTimes({});
+        device.ClearFrames();
+        PressSend();
+        const uint16_t address = chosen == "Setpoint1" ? 10 : 11;
+        EXPECT_EQ(device.Frames(),
+                  std::vector<QByteArray>({Request(1, 8, 0, 0), Request(1, 6, address, kept)}));
+        EXPECT_EQ(device.Register(address), kept);
+        EXPECT_EQ(main->PresentSendRow, 0);
+    }
 }
 
 // Send with no parameter chosen (none clicked since the last send, or since the tab changed): the
