@@ -150,12 +150,18 @@ void frmTestConnection::cmdOperate_Click() {
     DeviceTransfer transfer;
     m_running = true;
     cmdOperate->setEnabled(false);
+    // The run's mode and message as they stand at the press: a box ticked or a text typed during
+    // the run's waits is for the next run.
+    const bool loopBack = chkConnection->isChecked();
+    const bool sendMessage = chkSendMessage->isChecked();
+    QStringList message;
+    for (QLineEdit* box : txtSendMessage) message << box->text();
     QPointer<frmTestConnection> self(this);
     ErrorTrap(QStringLiteral("ErrOperateClickHandler"), [&] {
         CRC16Setup();
         rtbTestLog->clear();
         SetLog(QStringLiteral("Diagnostics Started") + kCrLf);
-        if (chkConnection->isChecked()) {
+        if (loopBack) {
             if (!PortReady()) return;
             const bool echoed = LoopBack();
             if (!self) return;
@@ -166,7 +172,7 @@ void frmTestConnection::cmdOperate_Click() {
                 SetLog(m_log + QStringLiteral("ModBus LoopBack Failed.."));
             }
         }
-        if (self && chkSendMessage->isChecked()) SendTestMessage();
+        if (self && sendMessage) SendTestMessage(message);
     });
     if (!self) return;
     m_running = false;
@@ -175,17 +181,17 @@ void frmTestConnection::cmdOperate_Click() {
     if (m_releaseAfterRun) deleteLater();
 }
 
-void frmTestConnection::SendTestMessage() {
+void frmTestConnection::SendTestMessage(const QStringList& message) {
     QStringList boxes;
-    for (QLineEdit* box : txtSendMessage) boxes << box->text().trimmed();
+    for (const QString& text : message) boxes << text.trimmed();
 
     // Every box first: nothing goes out unless all of them read.
     const auto refuse = [&](const char* heading, const char* key) {
         SetLog(m_log + Caption(key).arg(QLatin1String(heading), boxes[heading[0] == 'F' ? 1 : 0]) + kCrLf);
     };
-    const std::optional<int> address = NumberIn(txtSendMessage[0]->text(), 16);
+    const std::optional<int> address = NumberIn(message[0], 16);
     if (!address) return refuse("A", "PV370");
-    const std::optional<int> function = NumberIn(txtSendMessage[1]->text().trimmed(), 10);
+    const std::optional<int> function = NumberIn(boxes[1], 10);
     if (!function) return refuse("F", "PV371");
     const auto pair = [&](int high, int low) -> std::optional<int> {
         const QString joined = boxes[high] + boxes[low];

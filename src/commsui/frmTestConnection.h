@@ -8,14 +8,16 @@
 //
 // Boxes: A, AH, AL, DH and DL are hexadecimal, F decimal; a box that does not read so stops the
 // run before anything is sent, naming the box in the log. Register addresses 8000..FFFF hex go
-// out as typed. Test is off while a run is under way. Test pressed while another transfer holds
-// the device sends nothing, then or later, and the log says so.
+// out as typed. A run takes its mode and the boxes' texts at the press: a box ticked or a text
+// typed while it runs is for the next run. Test is off while a run is under way. Test pressed
+// while another transfer holds the device sends nothing, then or later, and the log says so.
 
 #include "widgets/FormInstance.h"
 #include "widgets/WindowKit.h"
 
 #include <QDialog>
 #include <QList>
+#include <QStringList>
 
 class QCheckBox;
 class QKeyEvent;
@@ -62,7 +64,8 @@ protected:
 
 private:
     void SetLog(const QString& text);
-    void SendTestMessage();
+    // Sends the message of the six boxes' texts (A, F, AH, AL, DH, DL).
+    void SendTestMessage(const QStringList& message);
     // True when the port is there (PortReadyOrSaySo); otherwise the user was told why, and the
     // log says it too.
     bool PortReady();

@@ -1,7 +1,8 @@
 // The test-connection dialog against the simulated device: the pair of mode boxes, the loop-back
 // and test-message runs with their log texts, the diagnostics-log lines, the address in
-// hexadecimal, boxes that do not read, and Test pressed while another transfer holds the device
-// (nothing sent, then or later).
+// hexadecimal, boxes that do not read, Test pressed while another transfer holds the device
+// (nothing sent, then or later), and the mode changed during a run (the run keeps the mode of its
+// press).
 #include "comms/DeviceTransfer.h"
 #include "comms/modFile.h"
 #include "commsui/frmTestConnection.h"
@@ -9,6 +10,7 @@
 #include "support/CommsLine.h"
 #include "support/KeyTexts.h"
 #include "support/LanguageTable.h"
+#include "support/OnceReady.h"
 #include "support/ReadWatchTap.h"
 #include "widgets/DeviceQueue.h"
 
@@ -283,6 +285,48 @@ TEST_F(TestConnectionInEnglish, APressWhileTheDeviceIsInUseSendsNothing) {
     EXPECT_EQ(dialog->LogText(), "Diagnostics Started\r\n\r\nSending Test String..\r\n1,6,00,64,00,07\r\n\r\n"
                                  "Response Received \r\n01,06,00,64,00,07," +
                                      crc + "\r\n");
+}
+
+// Test pressed in loop-back mode on a device that takes 500 ms to answer, with a write typed in
+// the message boxes beforehand; during the echo's wait the user ticks "send a test message". The
+// run is the loop-back test pressed: the echo alone goes out, and the log tells only it. The
+// tick stays, and the next press sends the message.
+TEST_F(TestConnectionInEnglish, ARunKeepsTheModeOfItsPress) {
+    device.SetRegister(0x64, 0);
+    SendMode();
+    Type(1, "6");
+    Type(2, "00");
+    Type(3, "64");
+    Type(4, "00");
+    Type(5, "05");
+    Tick(dialog->chkConnection);
+    ASSERT_TRUE(dialog->chkConnection->isChecked());
+    ASSERT_FALSE(dialog->chkSendMessage->isChecked());
+    device.SetPacing(true);
+    device.SetAnswerTimes({500});
+    bool ticked = false;
+    OnceReady(
+        dialog, [&] { return !device.Frames().empty(); },
+        [&] {
+            Tick(dialog->chkSendMessage);
+            ticked = dialog->chkSendMessage->isChecked();
+        });
+    Test();
+
+    ASSERT_TRUE(ticked);
+    EXPECT_EQ(device.Frames(), std::vector<QByteArray>{Request(1, 8, 0, 0)});
+    EXPECT_EQ(device.Register(0x64), 0);
+    EXPECT_EQ(dialog->LogText(), "Diagnostics Started\r\nModBus LoopBack Passed..");
+    EXPECT_FALSE(DiagnosticsLog()->toPlainText().contains("Sending Test Message"));
+    EXPECT_TRUE(dialog->cmdOperate->isEnabled());
+
+    // The mode ticked during the run is the next run's. (Ticking it set the address box again.)
+    ASSERT_TRUE(dialog->chkSendMessage->isChecked());
+    EXPECT_EQ(dialog->txtSendMessage[0]->text(), "1");
+    device.ClearFrames();
+    Test();
+    EXPECT_EQ(device.Frames(), std::vector<QByteArray>{Request(1, 6, 0x64, 5)});
+    EXPECT_EQ(device.Register(0x64), 5);
 }
 
 } // namespace
