@@ -87,7 +87,7 @@ frmOperatorDisplay::frmOperatorDisplay()
     connect(CmdMove, &QPushButton::clicked, this, [this] { CmdMove_Click(); });
     connect(cmdBack, &QPushButton::clicked, this, [this] { cmdBack_Click(); });
     connect(cmdSend, &QPushButton::clicked, this, [this] { cmdSend_Click(); });
-    connect(cmdOK, &QPushButton::clicked, this, Trapped("ErrcmdOKClickHandler", [this] { CloseWindow(); }));
+    connect(cmdOK, &QPushButton::clicked, this, Trapped("ErrcmdOKClickHandler", [this] { cmdOK_Click(); }));
     connect(cmdHelp, &QPushButton::clicked, this, [this] { cmdHelp_Click(); });
     connect(cmdCommSettings, &QPushButton::clicked, this, [this] { cmdCommSettings_Click(); });
 }
@@ -231,6 +231,9 @@ void frmOperatorDisplay::cmdSend_Click() {
             w->cmdSend->setEnabled(true);
             w->cmdCommSettings->setEnabled(true);
             w->LockChoice(false);
+            // OK pressed during the send closes the window now that the send has ended and its
+            // outcome has been shown.
+            if (std::exchange(w->m_closeAfterSend, false)) w->CloseWindow();
         }
     } done{this};
 
@@ -291,6 +294,19 @@ void frmOperatorDisplay::SendChoice(const QStringList& chosen, const std::vector
         MsgBox(Caption("PVOPD1").arg(unconfirmed), vbExclamation | vbOKOnly);
     else
         MsgBox(Caption("OPD3"), vbOKOnly);
+}
+
+void frmOperatorDisplay::cmdOK_Click() {
+    if (Closed()) return;
+    // During a send the window stays until the send has ended and shown its outcome; the message
+    // line says so meanwhile. (The close box and Esc close it at once; the send then finishes
+    // without its box.)
+    if (m_sending) {
+        m_closeAfterSend = true;
+        ShowNote(Note::Closing, Caption("OPD5"));
+        return;
+    }
+    CloseWindow();
 }
 
 void frmOperatorDisplay::LockChoice(bool locked) {

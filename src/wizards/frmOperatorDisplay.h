@@ -6,13 +6,14 @@
 // (the recipe's "Operator_mode_parameter" values) already made.
 //
 // Send works from a copy of the choice taken when it starts and is disabled while it runs; the
-// lists, Add and Remove are locked meanwhile, so that what they show is what is being sent; a
-// send whose window closed finishes from its copy without the final box. It stops on a failure
-// of its own exchanges, and a slot write without a good reply gets a red log line and counts
-// toward the failure text shown at the end. Send pressed while another transfer holds the device
-// sends nothing, then or later, and the message line says so until the next press. The properties
-// button is off during a send; pressed while another transfer holds the device, it opens the
-// dialog once that transfer has ended.
+// lists, Add and Remove are locked meanwhile, so that what they show is what is being sent. A
+// send whose window closed (the close box, Esc) finishes from its copy without the final box; OK
+// pressed during a send closes the window once the send has ended and shown its outcome, and the
+// message line says so meanwhile. A send stops on a failure of its own exchanges, and a slot
+// write without a good reply gets a red log line and counts toward the failure text shown at the
+// end. Send pressed while another transfer holds the device sends nothing, then or later, and the
+// message line says so until the next press. The properties button is off during a send; pressed
+// while another transfer holds the device, it opens the dialog once that transfer has ended.
 
 #include "widgets/FormInstance.h"
 #include "wizards/WizardDialog.h"
@@ -67,6 +68,7 @@ protected:
 
 private:
     void cmdSend_Click();
+    void cmdOK_Click();
     // The send itself, from the send's copies of the choice and of the slots' registers.
     void SendChoice(const QStringList& chosen, const std::vector<int32_t>& registers);
     void cmdHelp_Click();
@@ -76,7 +78,7 @@ private:
     void LockChoice(bool locked);
 
     // What the message line lblMessage says.
-    enum class Note { None, SlotLimit, Refused, Waiting };
+    enum class Note { None, SlotLimit, Refused, Waiting, Closing };
     void ShowNote(Note note, const QString& text);
     // Clears the message line when it says that.
     void ClearNote(Note note);
@@ -84,4 +86,5 @@ private:
     bool m_sending = false;
     Note m_note = Note::None;
     bool m_propertiesWaiting = false; // the properties dialog opens once the device is free
+    bool m_closeAfterSend = false;    // OK was pressed during the send
 };

@@ -593,7 +593,7 @@ std::vector<Window> AllWindows() {
         Plain<frmOperatorDisplay>("frmOperatorDisplay",
                                   {{"lblMessage",
                                     [] {
-                                        return QStringList{T("OPD4"), T("BUSY3"), T("BUSY2")};
+                                        return QStringList{T("OPD4"), T("BUSY3"), T("BUSY2"), T("OPD5")};
                                     }}}),
     };
 }

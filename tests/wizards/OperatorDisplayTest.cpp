@@ -7,6 +7,7 @@
 #include "comms/modFile.h"
 #include "comms/modStatusPanel.h"
 #include "model/DriverCollections.h"
+#include "platform/MsgBoxWatch.h"
 #include "state/Drivers.h"
 #include "state/Globals.h"
 #include "state/modDriverLoader.h"
@@ -212,26 +213,43 @@ TEST_F(OperatorDisplay, ARefusedSlotWriteEndsTheSendWithTheFailureText) {
     EXPECT_EQ(named, 1);
 }
 
+// The close box or Esc while the first slot waits on the device: the window closes at once, and
+// the send finishes from its copy without the box.
 TEST_F(OperatorDisplay, ClosingDuringASendFinishesFromItsCopyWithoutTheBox) {
     Load();
-    device.SetFault(6, 500, TestDevice::Fault::Late(400));
-    Run([&](Wizard& w) {
-        OnceReady(
-            &w, [&] { return device.Frames().size() >= 2; },
-            [&] {
-                // The choice changes and the window closes while the first slot waits.
-                Select(w.lstRight, {"Operator C"});
-                QTest::mouseClick(w.cmdBack, Qt::LeftButton);
-                EXPECT_FALSE(w.cmdSend->isEnabled());
-                QTest::mouseClick(w.cmdOK, Qt::LeftButton);
-            });
-        QTest::mouseClick(w.cmdSend, Qt::LeftButton);
-        EXPECT_FALSE(w.isVisible());
-    });
-    EXPECT_EQ(device.Frames(),
-              std::vector<QByteArray>({Echo(), Write(500, 600), Write(501, 602), Write(502, 0)}));
-    EXPECT_TRUE(Log().contains(" Operator Display Parameter send Operation ENDED  "));
-    EXPECT_TRUE(responder.MsgBoxPrompts().isEmpty());
+    struct Case {
+        const char* Name;
+        std::function<void(Wizard&)> Close;
+    };
+    const Case cases[] = {
+        {"CloseBox", [](Wizard& w) { w.close(); }},
+        {"Esc", [](Wizard& w) { QTest::keyClick(&w, Qt::Key_Escape); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        device.ClearFrames();
+        DiagnosticsLog()->clear();
+        responder.Clear();
+        device.SetFault(6, 500, TestDevice::Fault::Late(400));
+        Run([&](Wizard& w) {
+            OnceReady(
+                &w, [&] { return device.Frames().size() >= 2; },
+                [&] {
+                    // The choice changes and the window closes while the first slot waits.
+                    Select(w.lstRight, {"Operator C"});
+                    QTest::mouseClick(w.cmdBack, Qt::LeftButton);
+                    EXPECT_FALSE(w.cmdSend->isEnabled());
+                    c.Close(w);
+                    EXPECT_FALSE(w.isVisible());
+                });
+            QTest::mouseClick(w.cmdSend, Qt::LeftButton);
+            EXPECT_FALSE(w.isVisible());
+        });
+        EXPECT_EQ(device.Frames(),
+                  std::vector<QByteArray>({Echo(), Write(500, 600), Write(501, 602), Write(502, 0)}));
+        EXPECT_TRUE(Log().contains(" Operator Display Parameter send Operation ENDED  "));
+        EXPECT_TRUE(responder.MsgBoxPrompts().isEmpty());
+    }
 }
 
 // Operator C chosen for removal, then Send, then Remove (and Add) pressed while the first slot
@@ -419,6 +437,56 @@ TEST_F(OperatorDisplayOnSampleDriver, APressWhileTheDeviceIsInUseSendsNothing) {
                                                         Request(1, 6, 61, 201), Request(1, 6, 62, 0)}));
     EXPECT_EQ(responder.MsgBoxPrompts(), QStringList({T("OPD3")}));
     EXPECT_EQ(StatusPanel(2), T("SBAR1") + ": " + T("SBAR21"));
+    EXPECT_TRUE(DeviceFree());
+}
+
+// OK pressed while the send waits on a device that takes 300 ms to answer: the window stays, the
+// message line says that it closes when the send has ended, every slot is written, the box tells
+// the outcome over the window, and then the window closes.
+TEST_F(OperatorDisplayOnSampleDriver, OKDuringASendClosesTheWindowOnceTheSendHasShownItsOutcome) {
+    device.SetPacing(true);
+    device.SetAnswerTimes({300});
+    bool ran = false;
+    bool openAtOK = false;
+    QString noteAtOK;
+    size_t framesAtOK = 0;
+    std::optional<bool> openAtBox;
+    size_t framesAtBox = 0;
+    const MsgBoxWatch kept = SetMsgBoxWatch([&](const DialogRecord&) {
+        if (openAtBox) return;
+        openAtBox = Wizard::IsLoaded() && Wizard::Instance()->isVisible();
+        framesAtBox = device.Frames().size();
+    });
+    QTimer::singleShot(0, [&] {
+        Wizard* w = Wizard::Instance();
+        OnceReady(
+            w, [&] { return device.Frames().size() >= 2; },
+            [&] {
+                framesAtOK = device.Frames().size();
+                QTest::mouseClick(w->cmdOK, Qt::LeftButton);
+                openAtOK = w->isVisible();
+                noteAtOK = w->lblMessage->isVisible() ? w->lblMessage->text() : QString();
+            });
+        QTest::mouseClick(w->cmdSend, Qt::LeftButton);
+        ran = true;
+        EXPECT_FALSE(w->isVisible());
+    });
+    Wizard::OpenWizard();
+    SetMsgBoxWatch(kept);
+
+    ASSERT_TRUE(ran);
+    EXPECT_LT(framesAtOK, 4u); // before the last write
+    EXPECT_TRUE(openAtOK);
+    EXPECT_EQ(noteAtOK, T("OPD5"));
+    const std::vector<QByteArray> frames = {Request(1, 8, 0, 0), Request(1, 6, 60, 200),
+                                            Request(1, 6, 61, 201), Request(1, 6, 62, 0)};
+    EXPECT_EQ(device.Frames(), frames);
+    ASSERT_TRUE(openAtBox.has_value());
+    EXPECT_TRUE(*openAtBox);
+    EXPECT_EQ(framesAtBox, frames.size());
+    EXPECT_EQ(responder.MsgBoxPrompts(), QStringList({T("OPD3")}));
+    EXPECT_EQ(StatusPanel(2), T("SBAR1") + ": " + T("SBAR21"));
+    EXPECT_FALSE(Wizard::IsLoaded());
     EXPECT_TRUE(DeviceFree());
 }
 
