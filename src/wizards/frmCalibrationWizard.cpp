@@ -17,6 +17,7 @@
 #include "wizards/WizardTables.h"
 
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -24,6 +25,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <algorithm>
+#include <functional>
 #include <utility>
 
 namespace {
@@ -31,7 +34,8 @@ namespace {
 const QString kWizardID = QStringLiteral("WIZCalibration");
 const QString kHelpTopic = QStringLiteral("WizardPage.html");
 constexpr int kPollIntervalMs = 2000;
-constexpr int kMaxPolls = 60; // a count above this times the run out: 61 polls in all
+constexpr int kMaxPolls = 60;       // a count above this times the run out: 61 polls in all
+constexpr qint64 kPauseStepMs = 50; // how soon a cancel ends the settling countdown
 
 void Log(const QString& text, uint32_t colour) {
     AddTextToBox(DiagnosticsLog(), text, colour);
@@ -64,6 +68,19 @@ std::optional<uint32_t> PasswordValue(const QString& text) {
 // The register value of the unlock code: its low 16 bits (the last four digits of the text).
 int32_t UnlockRegisterValue(uint32_t code) {
     return int32_t(code & 0xFFFFu);
+}
+
+// Waits ms milliseconds in short steps of the program's pause, ending early once stop() holds;
+// false when it did.
+bool PauseUnless(int ms, const std::function<bool()>& stop) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!stop()) {
+        const qint64 left = ms - clock.elapsed();
+        if (left <= 0) return true;
+        Delay(float(std::min<qint64>(left, kPauseStepMs)));
+    }
+    return false;
 }
 
 } // namespace
@@ -364,8 +381,11 @@ void frmCalibrationWizard::cmdCalibrate_Click() {
                 return;
             }
             Log(kBreak + QStringLiteral("Waiting for Settling Time..... ") + LogTime(), LogColour::Blue);
-            for (int j = 1; j <= calibration->SettlingTime; ++j) {
-                Delay(1000);
+            // Cancel Yes, Esc or the close box ends the countdown at once, and the run with it:
+            // the device is not held for the rest of the settling time.
+            const auto cancelled = [this] { return CancelFlag || Closed(); };
+            for (int j = 1; j <= calibration->SettlingTime && !cancelled(); ++j) {
+                if (!PauseUnless(1000, cancelled)) break;
                 SetStatus(Caption("CW10") + QStringLiteral(" : ") +
                           QString::number(calibration->SettlingTime - j));
             }

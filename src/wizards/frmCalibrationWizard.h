@@ -12,7 +12,9 @@
 // while a poll still waits is skipped. Calibrate pressed while another transfer holds the device
 // runs nothing, then or later, and the status line says so. A window closed while one of its
 // handlers waits (Cancel Yes, Esc, the close box, Next on the last page) is hidden at once and
-// released only after that handler returns; nothing is shown on it afterwards.
+// released only after that handler returns; nothing is shown on it afterwards. A close during the
+// settling countdown ends the run at once: the device is free again without waiting out the
+// settling time, and no unlock code is written.
 //
 // Opening: OpenWizard() loads the window (which loads the calibration rows into
 // CALB_ParametersRows), runs it modally and releases it and the rows when it closes.

@@ -3,6 +3,8 @@
 // rules.
 #include "app/frmSelect.h"
 #include "comms/CommsState.h"
+#include "comms/Delay.h"
+#include "comms/DeviceTransfer.h"
 #include "comms/modFile.h"
 #include "comms/modTportio.h"
 #include "model/DriverCollections.h"
@@ -14,6 +16,7 @@
 #include "support/KeyTexts.h"
 #include "support/OnceReady.h"
 #include "support/TestDeadline.h"
+#include "widgets/DeviceQueue.h"
 #include "wizards/frmCalibrationWizard.h"
 
 #include <QComboBox>
@@ -26,6 +29,7 @@
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
+#include <string>
 
 namespace {
 
@@ -413,6 +417,56 @@ TEST_F(CalibrationWizard, EscDuringTheSettlingTimeWritesNoUnlockCode) {
     });
     EXPECT_EQ(Frames(), std::vector<QByteArray>({Echo(), Write(300, 1)}));
     EXPECT_FALSE(Log().contains("Initiating Calibration"));
+}
+
+// The window closed during the settling countdown (2 s), in its first second, by the close box,
+// Esc or Cancel with Yes: the run ends at once, so the device is free again without the rest of
+// the countdown being waited out, and no unlock code goes out.
+TEST_F(CalibrationWizard, ACloseDuringTheSettlingTimeFreesTheDeviceAtOnce) {
+    struct Case {
+        const char* Name;
+        std::function<void(Wizard&)> Close;
+    };
+    const Case cases[] = {
+        {"CloseBox", [](Wizard& w) { w.close(); }},
+        {"Esc", [](Wizard& w) { QTest::keyClick(w.lstCalibration, Qt::Key_Escape); }},
+        {"CancelYes", [](Wizard& w) { QTest::mouseClick(w.cmdCancel, Qt::LeftButton); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        device.ScriptCalibration(301, 302, {1});
+        device.ClearFrames();
+        DiagnosticsLog()->clear();
+        if (c.Name == std::string("CancelYes")) responder.AnswerMsgBox(vbYes);
+        bool closed = false;
+        bool inCountdown = false;
+        double waitedAfterClose = 0; // the time asked by the waits that ended after the close
+        const DelayWatch kept = SetDelayWatch([&](float ms, int64_t) {
+            if (closed) waitedAfterClose += double(ms);
+        });
+        bool freeAtReturn = false;
+        Run([&](Wizard& w) {
+            GoTo(w, 2); // CAL_ZERO: settling 2 s
+            OnceReady(
+                &w, [] { return Log().contains("Waiting for Settling Time"); },
+                [&] {
+                    inCountdown = TransferRunning();
+                    c.Close(w);
+                    closed = true;
+                });
+            QTest::mouseClick(w.cmdCalibrate, Qt::LeftButton);
+            freeAtReturn = DeviceFree();
+            EXPECT_FALSE(w.isVisible());
+        });
+        SetDelayWatch(kept);
+
+        EXPECT_TRUE(inCountdown);
+        ASSERT_TRUE(closed);
+        EXPECT_TRUE(freeAtReturn);
+        EXPECT_LT(waitedAfterClose, 1000.0);
+        EXPECT_EQ(Frames(), std::vector<QByteArray>({Echo(), Write(300, 1)}));
+        EXPECT_FALSE(Log().contains("Initiating Calibration"));
+    }
 }
 
 TEST_F(CalibrationWizard, ALoopBackFailureAsksWhetherToStay) {
