@@ -104,10 +104,10 @@ void ExpertView::trvExpert_DblClick() {
 }
 
 void ExpertView::cmdUpdate_Click() {
-    if (m_main.DeviceBusy) return; // a press while the device is busy is ignored
-    // Another transfer holds the device (a recipe send, a wizard, a test tool): nothing is read,
-    // and the label says why. No box: it would hold up that transfer until it was closed.
-    if (!DeviceFree()) {
+    // Another transfer holds the device (a recipe send, a wizard, a test tool, the main window's
+    // own single send or grid update) or a command waits for it: nothing is read, and the label
+    // says why. No box: it would hold up that transfer until it was closed.
+    if (m_main.DeviceBusy || !DeviceFree()) {
         ErrorTrap(QStringLiteral("ErrMaincmdUpdateClickHandler"),
                   [&] { lblCurrentStatus->setText(Caption("BUSY1")); });
         return;

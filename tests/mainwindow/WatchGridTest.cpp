@@ -7,6 +7,7 @@
 #include "ViewKeys.h"
 #include "WatchRows.h"
 #include "app/frmSelect.h"
+#include "comms/DeviceTransfer.h"
 #include "comms/DriverLoad.h"
 #include "comms/modFile.h"
 #include "comms/modSendRecipe.h"
@@ -49,6 +50,7 @@
 #include <chrono>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace {
@@ -199,6 +201,77 @@ TEST_F(WatchGrid, AnExitDuringAWaitRunsWhenTheUpdateEnds) {
                                        Request(1, 3, 10, 1), Request(1, 3, 20, 1), Request(1, 3, 20, 1)}));
     EXPECT_EQ(Count(T("MAIN3")), 1u);
     main = nullptr; // released with the close
+}
+
+// Update pressed while the device is in use: another transfer holds it, the main window's single
+// send waits on it, or an update of its own waits on it. Nothing more is read, no update starts
+// afterwards, and the label says at once that the device is in use.
+TEST_F(WatchGrid, UpdateWhileTheDeviceIsInUseSaysSoAndReadsNothing) {
+    AddTableTexts({"BUSY1", "SBAR1", "SBAR3", "SBAR17", "SBAR31"});
+    device.SetPacing(true);
+    clsRecipe& a = d.Parameter("A", 0);
+    a.ParameterAddress = 10;
+    clsRecipe& b = d.Parameter("B", 0);
+    b.ParameterAddress = 20;
+    device.SetRegister(10, 1);
+    device.SetRegister(20, 2);
+    Watch(a);
+    Watch(b);
+    const std::vector<QByteArray> update = {Request(1, 8, 0, 0), Request(1, 3, 10, 1), Request(1, 3, 20, 1)};
+    struct Case {
+        const char* Name;
+        std::function<void()> Run;      // holds the device; Update is pressed in its wait
+        std::vector<QByteArray> Frames; // the device gets these alone
+        size_t PressAfter;              // frames
+    };
+    std::optional<DeviceTransfer> transfer;
+    const Case cases[] = {
+        {"AnotherTransfer",
+         [&] {
+             transfer.emplace();
+             QTest::mouseClick(main->cmdUpdate, Qt::LeftButton);
+             transfer.reset();
+         },
+         {},
+         0},
+        {"WorkOnlineSend",
+         [this] {
+             main->mnuWorkOnline->trigger();
+             QTest::mouseClick(main->cmdSend, Qt::LeftButton);
+             main->mnuWorkOnline->trigger();
+         },
+         {Request(1, 8, 0, 0)},
+         1},
+        {"AnUpdate", [this] { QTest::mouseClick(main->cmdUpdate, Qt::LeftButton); }, update, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        device.ClearFrames();
+        DiagnosticsLog()->clear();
+        main->lblCurrentStatus->clear();
+        device.SetAnswerTimes({300});
+        QString said;
+        bool pressed = false;
+        if (c.PressAfter > 0)
+            InTheWaitAfter(c.PressAfter, [&] {
+                QTest::mouseClick(main->cmdUpdate, Qt::LeftButton);
+                said = main->lblCurrentStatus->text();
+                pressed = true;
+            });
+        c.Run();
+        if (c.PressAfter == 0) {
+            said = main->lblCurrentStatus->text();
+            pressed = true;
+        }
+        device.SetAnswerTimes({});
+        QTest::qWait(200); // an update kept for later would start now
+
+        ASSERT_TRUE(pressed);
+        EXPECT_EQ(said, T("BUSY1"));
+        EXPECT_EQ(device.Frames(), c.Frames);
+        EXPECT_EQ(Count(T("MAIN3")), c.Frames == update ? 1u : 0u);
+        EXPECT_FALSE(main->DeviceBusy);
+    }
 }
 
 TEST_F(WatchGrid, AFailedLoopBackReadsNoRow) {
