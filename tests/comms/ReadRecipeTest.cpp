@@ -735,11 +735,13 @@ TEST_P(LatenessSweep, NoParameterHoldsAnotherRegistersValueAndEachCountIsTrue) {
     EXPECT_EQ(items[0]->Value, 1111); // before any failure: read at once
     // What must be read: every register but the late one, which no reply in its bound answers
     // (the one late answer spoils at most one attempt of another register).
-    for (size_t i = 0; i < std::size(registers); ++i)
-        if (registers[i].address != 300)
+    for (size_t i = 0; i < std::size(registers); ++i) {
+        if (registers[i].address != 300) {
             EXPECT_EQ(items[i]->Value, registers[i].value) << registers[i].id;
-        else if (c.kind != K::OneLate)
+        } else if (c.kind != K::OneLate) {
             EXPECT_EQ(items[i]->Value, 7) << registers[i].id;
+        }
+    }
     const std::vector<QByteArray> frames = device.Frames();
     if (c.kind == K::OneLate) {
         // With only its first answer late, the late one too, asked three times (the first
