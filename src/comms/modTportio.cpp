@@ -236,7 +236,14 @@ void DiscardFor(int ms) {
 }
 
 bool InputWithin(int ms) {
-    return g_port && g_port->WaitForInput(ms);
+    if (!g_port) return false;
+    const Clock::time_point by = Clock::now() + std::chrono::milliseconds(ms);
+    if (g_port->WaitForInput(ms)) return true;
+    // A first byte the other end meant to have sent within ms is waited for (tests: a device's
+    // thread held up).
+    while (g_port && QuietHeld(g_port->DevicePath(), by))
+        if (g_port->WaitForInput(kTurnaroundMs)) return true;
+    return false;
 }
 
 QString ReadPortWithin(int totalMs, int silenceMs, const SerialDevice::ReadComplete& complete) {

@@ -48,6 +48,7 @@ QHash<QString, LineSettings> g_applied;
 ReadHold g_readHold;
 ReadWatch g_readWatch;
 OpenWatch g_openWatch;
+WriteWatch g_writeWatch;
 QuietHold g_quietHold;
 
 // Tells the watch of a read's beginning and, when it goes, of its end.
@@ -307,12 +308,16 @@ OpenWatch SetOpenWatch(OpenWatch watch) {
     return std::exchange(g_openWatch, std::move(watch));
 }
 
+WriteWatch SetWriteWatch(WriteWatch watch) {
+    return std::exchange(g_writeWatch, std::move(watch));
+}
+
 QuietHold SetQuietHold(QuietHold hold) {
     return std::exchange(g_quietHold, std::move(hold));
 }
 
-bool QuietHeld(const QString& devicePath) {
-    return g_quietHold && g_quietHold(devicePath);
+bool QuietHeld(const QString& devicePath, std::chrono::steady_clock::time_point by) {
+    return g_quietHold && g_quietHold(devicePath, by);
 }
 
 int SerialDevice::Read(uint8_t* buffer, int max, const ReadComplete& complete) {
@@ -367,6 +372,7 @@ int SerialDevice::Write(const uint8_t* buffer, int count) {
     }
     const int total = m_timeouts.WriteTotalMultiplier * count + m_timeouts.WriteTotalConstant;
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(total);
+    if (g_writeWatch && count > 0) g_writeWatch(m_devicePath);
     int sent = 0;
     while (sent < count) {
         const ssize_t n = ::write(m_fd, buffer + sent, size_t(count - sent));

@@ -18,6 +18,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -212,11 +213,19 @@ ReadWatch SetReadWatch(ReadWatch watch);
 using OpenWatch = std::function<void(const QString& devicePath)>;
 OpenWatch SetOpenWatch(OpenWatch watch);
 
+// Told, with the device path (canonical), just before a write puts bytes on the line. Tests
+// install one, so that a simulated device times its answer from the moment the request was
+// written, not from when its thread got to it. The program installs none.
+using WriteWatch = std::function<void(const QString& devicePath)>;
+WriteWatch SetWriteWatch(WriteWatch watch);
+
 // Asked, with the port's device path (canonical), when a wait for a quiet line has seen the
-// silence it waits for: whether the other end meant to have sent something by now and has not
+// silence it waits for, or a wait for a reply's first byte has seen none: whether the other end
+// meant to have sent something by the time given (by now, or by the end of the wait) and has not
 // yet, so that the wait goes on. Tests install one, for their simulated devices run in threads of
 // this process, which a busy machine may hold up. The program installs none.
-using QuietHold = std::function<bool(const QString& devicePath)>;
+using QuietHold = std::function<bool(const QString& devicePath, std::chrono::steady_clock::time_point by)>;
 QuietHold SetQuietHold(QuietHold hold);
 // The installed hold's answer; false when none is installed.
-bool QuietHeld(const QString& devicePath);
+bool QuietHeld(const QString& devicePath,
+               std::chrono::steady_clock::time_point by = std::chrono::steady_clock::now());

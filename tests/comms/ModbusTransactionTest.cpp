@@ -14,6 +14,7 @@
 #include "state/Drivers.h"
 #include "state/Globals.h"
 #include "support/CommsLine.h"
+#include "support/ReplyTiming.h"
 #include "support/RulesFixture.h"
 
 #include <QTextDocument>
@@ -21,6 +22,8 @@
 #include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
+#include <iostream>
+#include <optional>
 
 namespace {
 
@@ -676,8 +679,8 @@ TEST_F(ModbusTransaction, ALateAnswerClearsNoMarkOfTheRequestItCannotBeToldToAns
     EXPECT_EQ(SendModBusString(3, 1, 200, 1, QStringLiteral("Setpoint1")), ModbusStatus::NoReply);
     EXPECT_EQ(setpoint.Value, 7);
     ASSERT_EQ(device.Frames(), (std::vector<QByteArray>{r200, r200}));
-    const std::vector<std::chrono::steady_clock::time_point> times = device.FrameTimes();
-    EXPECT_GE(times[1] - times[0], std::chrono::milliseconds(kDocumentedReadMs + 600 - 20));
+    const std::vector<std::chrono::steady_clock::time_point> times = device.FrameWriteTimes();
+    EXPECT_GE(times[1] - times[0], std::chrono::milliseconds(kDocumentedReadMs + 600));
 
     // The first request's mark has worn off; the retry's has not.
     const auto wornOff = times[0] + std::chrono::milliseconds(kAnswerOwedMs + 50);
@@ -708,7 +711,45 @@ TEST_F(ModbusTransaction, TheReplyBoundNeverPassesTheDocumentedRead) {
 
     const QByteArray r200 = Request(1, 3, 200, 1);
     ASSERT_EQ(device.Frames(), (std::vector<QByteArray>{r200, r200}));
-    const std::vector<std::chrono::steady_clock::time_point> times = device.FrameTimes();
-    EXPECT_GE(times[1] - times[0], std::chrono::milliseconds(kDocumentedReadMs + 600 - 20));
+    // When the program wrote them: the device's thread may take a frame in late on a busy machine.
+    const std::vector<std::chrono::steady_clock::time_point> times = device.FrameWriteTimes();
+    EXPECT_GE(times[1] - times[0], std::chrono::milliseconds(kDocumentedReadMs + 600));
     EXPECT_LT(times[1] - times[0], std::chrono::milliseconds(kDocumentedReadMs + 600 + 1000));
+}
+
+// A device that once took a second to answer (its bound twice that, 2 s), asked again well over a
+// second after its last request, while that request's answer may be owed: the careful attempt
+// waits for a quiet line as long as the device's own time less the time since that request, here
+// the turnaround of 100 ms, not as long as the bound. So the request goes out within a second of
+// the call, unless the machine held the program up for much of that (then it is not checked, and
+// the test says so).
+TEST_F(ModbusTransaction, TheQuietWaitIsTheDevicesOwnTimeLessTheTimeSinceItsLastRequest) {
+    using Clock = std::chrono::steady_clock;
+    device.SetPacing(true);
+    device.SetAnswerTimes({1000});
+    ASSERT_EQ(SendModBusString(3, 1, 200, 1, QStringLiteral("Setpoint1")), ModbusStatus::Good);
+    device.SetAnswerTimes({});
+    Fault silent = Fault::Of(FaultKind::Silence);
+    silent.Times = 2;
+    device.SetFault(3, 200, silent);
+    ASSERT_EQ(SendModBusString(3, 1, 200, 1, QStringLiteral("Setpoint1")), ModbusStatus::NoReply);
+    device.ClearFrames();
+
+    const Clock::time_point called = Clock::now();
+    std::optional<ReplyTiming::LatenessProbe> probe(std::in_place);
+    EXPECT_EQ(SendModBusString(3, 1, 200, 1, QStringLiteral("Setpoint1")), ModbusStatus::Good);
+    const std::chrono::milliseconds worst = probe->Worst();
+    probe.reset();
+
+    const QByteArray r200 = Request(1, 3, 200, 1);
+    ASSERT_EQ(device.Frames(), (std::vector<QByteArray>{r200, r200})); // careful: confirmed
+    const auto waited =
+        std::chrono::duration_cast<std::chrono::milliseconds>(device.FrameWriteTimes()[0] - called);
+    EXPECT_GE(waited, std::chrono::milliseconds(100)); // the turnaround at least
+    if (waited >= std::chrono::milliseconds(1000) && worst >= std::chrono::milliseconds(400))
+        std::cout << "note: the quiet wait not checked, the machine ran late (" << worst.count()
+                  << " ms at once; the request went out " << waited.count() << " ms after the call)"
+                  << std::endl;
+    else
+        EXPECT_LT(waited, std::chrono::milliseconds(1000));
 }

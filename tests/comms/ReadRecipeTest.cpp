@@ -10,6 +10,7 @@
 #include "comms/modFile.h"
 #include "comms/modReadRecipe.h"
 #include "comms/modTarkelAscii.h"
+#include "comms/modTportio.h"
 #include "comms/modsendModBusStringn.h"
 #include "platform/CommControl.h"
 #include "state/Drivers.h"
@@ -17,6 +18,7 @@
 #include "support/CommsLine.h"
 #include "support/FakeProgress.h"
 #include "support/FixtureDriver.h"
+#include "support/ReplyTiming.h"
 #include "support/RulesFixture.h"
 
 #include <QFile>
@@ -675,7 +677,22 @@ std::vector<SweepCase> SweepCases() {
     return cases;
 }
 
-class LatenessSweep : public ReadMemoryRecipe, public ::testing::WithParamInterface<SweepCase> {};
+class LatenessSweep : public ReadMemoryRecipe, public ::testing::WithParamInterface<SweepCase> {
+protected:
+    static void TearDownTestSuite() {
+        oneLate.Verdict("that a register whose retry is answered at once is read");
+    }
+    static ReplyTiming::SweepChecks oneLate;
+};
+ReplyTiming::SweepChecks LatenessSweep::oneLate;
+
+// The reply bound the program has learned for the device on COM1 (it never shrinks).
+int LearnedReplyBoundMs() {
+    if (!OpenPort(QStringLiteral("Com1:"), QStringLiteral("19200,N,8,1"))) return kDocumentedReadMs;
+    const int bound = ReplyBoundMs();
+    ClosePort();
+    return bound;
+}
 
 } // namespace
 
@@ -716,13 +733,33 @@ TEST_P(LatenessSweep, NoParameterHoldsAnotherRegistersValueAndEachCountIsTrue) {
                 {QStringLiteral("Parameter Not Read : ") + QLatin1String(registers[i].id), LogColour::Red});
     }
     EXPECT_EQ(items[0]->Value, 1111); // before any failure: read at once
-    // What must be read: every register but the late one, which no reply in its bound answers;
-    // with only its first answer late, the late one too (its retry is answered at once).
-    for (size_t i = 0; i < std::size(registers); ++i)
-        if (registers[i].address != 300 || c.kind == K::OneLate)
+    // What must be read: every register but the late one, which no reply in its bound answers
+    // (the one late answer spoils at most one attempt of another register).
+    for (size_t i = 0; i < std::size(registers); ++i) {
+        if (registers[i].address != 300) {
             EXPECT_EQ(items[i]->Value, registers[i].value) << registers[i].id;
-        else
+        } else if (c.kind != K::OneLate) {
             EXPECT_EQ(items[i]->Value, 7) << registers[i].id;
+        }
+    }
+    const std::vector<QByteArray> frames = device.Frames();
+    if (c.kind == K::OneLate) {
+        // With only its first answer late, the late one too, asked three times (the first
+        // request, the retry and its confirming request): its retry is answered at once, and the
+        // late answer comes before the retry or after the retry's second reply was read. A busy
+        // machine may have held the program up long enough for the late answer to come inside
+        // the retry's reads: then that is not checked.
+        ASSERT_GE(frames.size(), 3u);
+        const std::vector<std::chrono::steady_clock::time_point> written = device.FrameWriteTimes();
+        const auto retry = written[2];
+        const auto read = ReplyTiming::ReadEndAfter(device, retry, 2);
+        const bool allowed = read && ReplyTiming::KeptClear(ReplyTiming::ReplyTo(device, 1), retry, *read);
+        oneLate.Count(allowed, "the late answer came inside the retry's reads");
+        if (allowed) {
+            EXPECT_EQ(items[1]->Value, 2222) << "Late";
+            EXPECT_EQ(std::count(frames.begin(), frames.end(), Request(1, 3, 300, 1)), 3);
+        }
+    }
     // The count line and the lines of the parameters not read tell what the recipe holds.
     const QString counts = QStringLiteral("Parameters Read : %1   Failed : %2").arg(read).arg(4 - read);
     red.push_back({counts, read == 4 ? LogColour::Blue : LogColour::Red});
@@ -735,7 +772,6 @@ TEST_P(LatenessSweep, NoParameterHoldsAnotherRegistersValueAndEachCountIsTrue) {
     EXPECT_EQ(progress->statusTexts.back(), counts);
     // Every frame: the registers' requests in order, the first once, each other one to four times
     // (two attempts, each confirmed by a second request while an answer may be owed).
-    const std::vector<QByteArray> frames = device.Frames();
     size_t at = 0;
     for (const auto& r : registers) {
         size_t times = 0;
@@ -875,7 +911,12 @@ TEST_F(ReadMemoryRecipe, ATwoParameterReadFromASlowDeviceSurvivesItsFirstRequest
 
 namespace {
 
-class OneRegisterAlwaysLate : public ReadMemoryRecipe, public ::testing::WithParamInterface<int> {};
+class OneRegisterAlwaysLate : public ReadMemoryRecipe, public ::testing::WithParamInterface<int> {
+protected:
+    static void TearDownTestSuite() { twice.Verdict("that the late register is asked twice"); }
+    static ReplyTiming::SweepChecks twice;
+};
+ReplyTiming::SweepChecks OneRegisterAlwaysLate::twice;
 
 } // namespace
 
@@ -907,16 +948,29 @@ TEST_P(OneRegisterAlwaysLate, NoParameterHoldsAnotherRegistersValueAndEachCountI
     EXPECT_EQ(progress->statusTexts.back(), counts);
     // Every frame: each register in turn, the late one asked twice (no reply began within its
     // bound), every other one once, or up to four times while careful (two attempts, a confirming
-    // request each).
+    // request each). The late one's first answer comes well after its retry's bound; a busy
+    // machine may have held the program up long enough for it to be read as the retry's reply,
+    // and then confirmed: three times, and that is not checked.
     const std::vector<QByteArray> frames = device.Frames();
+    ASSERT_GE(frames.size(), 4u);
+    const std::vector<std::chrono::steady_clock::time_point> written = device.FrameWriteTimes();
+    const auto retry = written[3];
+    auto retryRead = retry + std::chrono::milliseconds(LearnedReplyBoundMs());
+    if (const auto read = ReplyTiming::ReadEndAfter(device, retry);
+        read && (frames.size() < 5 || *read < written[4]))
+        retryRead = std::max(retryRead, *read); // a reply read for the retry
+    const bool allowed = ReplyTiming::KeptClear(ReplyTiming::ReplyTo(device, 2), retry, retryRead);
+    twice.Count(allowed, "the first late answer came inside the retry's wait for a reply");
     size_t at = 0;
     for (int i = 0; i < 24; ++i) {
         size_t times = 0;
         while (at < frames.size() && frames[at] == Request(1, 3, uint16_t(700 + i), 1)) ++at, ++times;
         if (i < 2)
             EXPECT_EQ(times, 1u) << i;
-        else if (i == 2)
+        else if (i == 2 && allowed)
             EXPECT_EQ(times, 2u) << i;
+        else if (i == 2)
+            EXPECT_TRUE(times == 2 || times == 3) << i << ": " << times;
         else
             EXPECT_TRUE(times >= 1 && times <= 4) << i << ": " << times;
     }

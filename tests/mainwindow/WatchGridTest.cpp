@@ -16,6 +16,7 @@
 #include "mainwindow/MainWindowState.h"
 #include "mainwindow/frmMain.h"
 #include "rules/modBaseparam.h"
+#include "rules/modKnockOn.h"
 #include "rules/modRecalculatedValues.h"
 #include "state/Drivers.h"
 #include "state/Globals.h"
@@ -35,6 +36,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -714,6 +716,89 @@ TEST_F(WatchGridOnSampleDriver, AnEditDuringAnUpdateIsNeverOverwrittenByIt) {
                   SampleDriver::SendFrames({{"Setpoint2", c.Value}}));
         EXPECT_EQ(device.Register(11), c.Value);
         EXPECT_EQ(Item("Setpoint2").Value, c.Value);
+    }
+}
+
+// Each of the ways what the user does in an update's wait reaches the update, alone: an edit that
+// enters the recipe with the watch still in front, the parameter tab clicked and the watch tab
+// clicked again (the watch is in front once more when the reply comes), a window open over the
+// watch when the reply comes. Setpoint 1 and 2 watched, the device ignoring the first request for
+// Setpoint 1; the user acts in the first wait after it. The update keeps nothing it reads from
+// then on and reads no further row, and the log says why it stopped.
+TEST_F(WatchGridOnSampleDriver, EachWayTheUserActsInAWaitStopsTheUpdateAlone) {
+    enum class Act { Edit, TabAwayAndBack, WindowOver };
+    const struct {
+        const char* Name;
+        Act What;
+    } cases[] = {{"an edit", Act::Edit},
+                 {"the tab away and back", Act::TabAwayAndBack},
+                 {"a window over", Act::WindowOver}};
+    QTabBar* bar = main->SSTabExpertView->TabBar();
+    const double defaults[] = {Item("Setpoint1").Value, Item("Setpoint2").Value};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Item("Setpoint1").Value = defaults[0]; // as each case found them, whatever one before did
+        Item("Setpoint2").Value = defaults[1];
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center()); // empties the watch
+        ASSERT_EQ(main->SSTabExpertView->Tab(), 1);
+        AddWatchRow(main->flxDeviceStatus, Item("Setpoint1"));
+        AddWatchRow(main->flxDeviceStatus, Item("Setpoint2"));
+        device.SetRegister(10, 250);
+        device.SetRegister(11, 60);
+        auto silentOnce = TestDevice::Fault::Of(TestDevice::FaultKind::Silence);
+        silentOnce.Times = 1;
+        device.SetFault(10, silentOnce);
+        device.ClearFrames();
+        const size_t logLines = LogLines().size();
+        const double setpoint1 = Item("Setpoint1").Value;
+        const double setpoint2 = c.What == Act::Edit ? 300 : Item("Setpoint2").Value;
+        ASSERT_NE(setpoint1, 250);
+        ASSERT_NE(setpoint2, 60);
+
+        QDialog over(main);
+        bool acted = false;
+        poll.disconnect();
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (device.Frames().size() < 2) return;
+            poll.stop();
+            switch (c.What) {
+            case Act::Edit:
+                ApplyParameterChange(QStringLiteral("Setpoint2"), QStringLiteral("300"),
+                                     QStringLiteral("TEXT"));
+                acted = Item("Setpoint2").Value == 300 && main->SSTabExpertView->Tab() == 1;
+                break;
+            case Act::TabAwayAndBack:
+                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(0).center());
+                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
+                acted = main->SSTabExpertView->Tab() == 1;
+                break;
+            case Act::WindowOver:
+                over.setModal(true);
+                over.show();
+                acted = QApplication::activeModalWidget() == &over;
+                break;
+            }
+        });
+        poll.start(5);
+        QTest::mouseClick(main->cmdUpdate, Qt::LeftButton);
+        ASSERT_FALSE(poll.isActive());
+        over.close();
+        EXPECT_TRUE(acted);
+
+        // Setpoint 1's reply came after the user acted: not kept; Setpoint 2 was not read at all.
+        // (The loop-back carries data of its own while an answer of the case before may be owed.)
+        std::vector<QByteArray> frames = device.Frames();
+        ASSERT_FALSE(frames.empty());
+        EXPECT_EQ(frames.front().left(2), QByteArray::fromHex("0108"));
+        frames.erase(frames.begin());
+        EXPECT_EQ(frames, std::vector<QByteArray>(3, Request(1, 3, 10, 1)));
+        EXPECT_EQ(Item("Setpoint1").Value, setpoint1);
+        EXPECT_EQ(Item("Setpoint2").Value, setpoint2);
+        const std::vector<LogLine> lines = LogLines();
+        ASSERT_GT(lines.size(), logLines);
+        EXPECT_EQ(std::count_if(lines.begin() + std::ptrdiff_t(logLines), lines.end(),
+                                [](const LogLine& l) { return l.Text == T("PV397"); }),
+                  1);
     }
 }
 

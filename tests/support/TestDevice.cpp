@@ -227,14 +227,26 @@ void TestDevice::ProgramOpened(const QString& devicePath) {
     }
 }
 
-bool TestDevice::AnswerOverdue(const QString& devicePath) {
+void TestDevice::ProgramWrote(const QString& devicePath) {
     std::lock_guard lock(g_devicesMutex);
-    const auto now = std::chrono::steady_clock::now();
+    for (TestDevice* device : g_devices) {
+        if (device->m_slavePath != devicePath) continue;
+        std::lock_guard deviceLock(device->m_mutex);
+        device->m_writes.push_back(std::chrono::steady_clock::now());
+    }
+}
+
+bool TestDevice::AnswerOverdue(const QString& devicePath, std::chrono::steady_clock::time_point by) {
+    std::lock_guard lock(g_devicesMutex);
     return std::any_of(g_devices.begin(), g_devices.end(), [&](const TestDevice* device) {
         if (device->m_slavePath != devicePath) return false;
         std::lock_guard deviceLock(device->m_mutex);
-        return std::any_of(device->m_dueAfterOpen.begin(), device->m_dueAfterOpen.end(),
-                           [&](const LateAnswer& due) { return due.Due <= now; });
+        // Bytes it leaves unread on purpose (busy with an answer) are no answer owed.
+        return (!device->m_holdingBack && Readable(device->m_master)) ||
+               (device->m_answerDue && *device->m_answerDue <= by) ||
+               (device->m_lateDue && *device->m_lateDue <= by) ||
+               std::any_of(device->m_dueAfterOpen.begin(), device->m_dueAfterOpen.end(),
+                           [&](const LateAnswer& due) { return due.Due <= by; });
     });
 }
 
@@ -277,11 +289,26 @@ std::vector<LineSettings> TestDevice::FrameLines() const {
     std::lock_guard lock(m_mutex);
     return m_frameLines;
 }
+std::vector<std::chrono::steady_clock::time_point> TestDevice::FrameWriteTimes() const {
+    std::lock_guard lock(m_mutex);
+    return m_frameWritten;
+}
+std::vector<TestDevice::ReplyOut> TestDevice::RepliesOut() const {
+    std::lock_guard lock(m_mutex);
+    return m_repliesOut;
+}
+std::vector<std::chrono::steady_clock::time_point> TestDevice::ReadEnds() const {
+    std::lock_guard lock(m_mutex);
+    return m_readEnds;
+}
 void TestDevice::ClearFrames() {
     std::lock_guard lock(m_mutex);
     m_frames.clear();
     m_frameTimes.clear();
     m_frameLines.clear();
+    m_frameWritten.clear();
+    m_repliesOut.clear();
+    m_readEnds.clear();
 }
 void TestDevice::SetNoiseForUnanswered(const QByteArray& bytes) {
     std::lock_guard lock(m_mutex);
@@ -333,7 +360,10 @@ void TestDevice::ProgramReading(const QString& devicePath, bool reading) {
     for (TestDevice* device : g_devices) {
         if (device->m_slavePath != devicePath) continue;
         std::lock_guard deviceLock(device->m_mutex);
-        if (reading) ++device->m_readsBegun;
+        if (reading)
+            ++device->m_readsBegun;
+        else
+            device->m_readEnds.push_back(std::chrono::steady_clock::now());
         device->m_programReading = reading;
     }
 }
@@ -368,6 +398,28 @@ bool TestDevice::WaitOrStop(std::chrono::microseconds time) const {
     pollfd p{m_stop, POLLIN, 0};
     const timespec ts{time_t(time.count() / 1000000), long(time.count() % 1000000) * 1000};
     return ::ppoll(&p, 1, &ts, nullptr) == 0;
+}
+
+bool TestDevice::WaitUntilOrStop(std::chrono::steady_clock::time_point time) const {
+    return WaitOrStop(std::chrono::ceil<std::chrono::microseconds>(time - std::chrono::steady_clock::now()));
+}
+
+void TestDevice::NoteLateDue() {
+    if (m_lateAnswers.empty())
+        m_lateDue.reset();
+    else
+        m_lateDue = m_lateAnswers.front().Due;
+}
+
+void TestDevice::NoteReplyBegan(std::chrono::steady_clock::time_point began) {
+    std::lock_guard lock(m_mutex);
+    m_answerDue.reset();
+    m_repliesOut.push_back({m_frameIndex, began, began});
+}
+
+void TestDevice::NoteReplyEnded() {
+    std::lock_guard lock(m_mutex);
+    if (!m_repliesOut.empty()) m_repliesOut.back().Ended = std::chrono::steady_clock::now();
 }
 
 int TestDevice::BitsPerCharacter() const {
@@ -430,7 +482,13 @@ void TestDevice::Run() {
                 // hand.
                 std::lock_guard lock(m_mutex);
                 m_idle = false;
-                if (pending.isEmpty()) pendingRead = m_programReading ? m_readsBegun : m_readsBegun + 1;
+                if (pending.isEmpty()) {
+                    pendingRead = m_programReading ? m_readsBegun : m_readsBegun + 1;
+                    // Written when the program's latest write began, or now when none was seen.
+                    m_pendingWritten = m_writes.empty() ? Clock::now() : m_writes.back();
+                }
+                m_writes.clear();
+                if (!m_answerDue) m_answerDue = Clock::time_point::min(); // in hand, not answered
             }
             char buffer[512];
             const ssize_t n = ::read(m_master, buffer, sizeof buffer);
@@ -493,11 +551,15 @@ bool TestDevice::SendDueAnswers() {
         m_changed.notify_all();
     }
     while (!m_lateAnswers.empty() && m_lateAnswers.front().Due <= std::chrono::steady_clock::now()) {
-        const QByteArray bytes = m_lateAnswers.front().Bytes;
-        m_lateAnswers.erase(m_lateAnswers.begin());
-        if (!WriteAll(bytes)) return false;
+        const LateAnswer answer = m_lateAnswers.front();
+        const auto began = std::chrono::steady_clock::now();
+        if (!WriteAll(answer.Bytes)) return false;
         {
+            // Gone from the list only once written: the quiet hold sees it overdue until then.
             std::lock_guard lock(m_mutex);
+            m_lateAnswers.erase(m_lateAnswers.begin());
+            NoteLateDue();
+            m_repliesOut.push_back({answer.Frame, began, std::chrono::steady_clock::now()});
             ++m_replies;
         }
         m_changed.notify_all();
@@ -546,9 +608,13 @@ void TestDevice::HandleFrame(const QByteArray& frame, uint64_t replyRead) {
     line.BaudRate = LineBaudRate();
     {
         std::lock_guard lock(m_mutex);
+        m_frameIndex = m_frames.size();
+        m_frameWrittenAt = m_pendingWritten;
         m_frames.push_back(frame);
         m_frameTimes.push_back(std::chrono::steady_clock::now());
+        m_frameWritten.push_back(m_frameWrittenAt);
         m_frameLines.push_back(line);
+        m_answerDue = std::chrono::steady_clock::time_point::min();
     }
     m_changed.notify_all();
     bool answered = false;
@@ -572,6 +638,7 @@ void TestDevice::HandleFrame(const QByteArray& frame, uint64_t replyRead) {
     if (!answered && !noise.isEmpty()) WriteAll(noise);
     {
         std::lock_guard lock(m_mutex);
+        m_answerDue.reset();
         ++m_handled;
     }
     m_changed.notify_all();
@@ -761,59 +828,71 @@ void TestDevice::Transmit(QByteArray reply, const Fault& fault, int requestSize)
     }
     const int32_t baud = LineBaudRate();
     const std::chrono::microseconds perByte(pacing && baud > 0 ? 1000000LL * BitsPerCharacter() / baud : 0);
-    if (!WaitOrStop(perByte * requestSize)) return; // the request's own time on the wire
     int answerMs = 0;
     {
         std::lock_guard lock(m_mutex);
         if (!m_answerTimes.empty()) answerMs = m_answerTimes[m_nextAnswerTime++ % m_answerTimes.size()];
     }
-    if (answerMs > 0) {
+    // From the program's write: the request's own time on the wire (or the end of what kept the
+    // device busy), then the device's time.
+    const auto start = std::max(m_frameWrittenAt + perByte * requestSize, m_busyUntil);
+    const auto replyAt = start + std::chrono::milliseconds(answerMs);
+    const auto holdUntil = [&](std::chrono::steady_clock::time_point until) {
         {
             std::lock_guard lock(m_mutex);
             m_holdingBack = true;
+            m_answerDue = until + perByte;
         }
-        const bool waited = WaitOrStop(std::chrono::milliseconds(answerMs));
+        const bool waited = WaitUntilOrStop(until);
         {
             std::lock_guard lock(m_mutex);
             m_holdingBack = false;
         }
-        if (!waited) return;
+        return waited;
+    };
+    {
+        std::lock_guard lock(m_mutex);
+        m_answerDue = replyAt + perByte;
     }
-    const auto now = std::chrono::steady_clock::now();
+    if (!WaitUntilOrStop(start)) return;
+    if (answerMs > 0 && !holdUntil(replyAt)) return;
     if (fault.Kind == FaultKind::Late && fault.WhileLate != Meanwhile::Wait) {
         // Held back while the device goes on reading.
-        const auto due = now + std::chrono::milliseconds(fault.DelayMs);
+        const auto due = replyAt + std::chrono::milliseconds(fault.DelayMs);
+        std::lock_guard lock(m_mutex);
         if (!m_lateAnswers.empty() && m_meanwhile == Meanwhile::LatestOnly) {
             m_lateAnswers.back().Bytes = reply;
+            m_lateAnswers.back().Frame = m_frameIndex;
         } else {
-            m_lateAnswers.push_back({due, reply});
+            m_lateAnswers.push_back({due, reply, m_frameIndex});
             std::stable_sort(m_lateAnswers.begin(), m_lateAnswers.end(),
                              [](const LateAnswer& a, const LateAnswer& b) { return a.Due < b.Due; });
         }
         m_meanwhile = fault.WhileLate;
         m_queueGapMs = fault.QueueGapMs;
+        NoteLateDue();
+        m_answerDue.reset();
         return;
     }
     if (!m_lateAnswers.empty() && m_meanwhile == Meanwhile::Queue) {
-        m_lateAnswers.push_back({m_lateAnswers.back().Due + std::chrono::milliseconds(m_queueGapMs), reply});
+        std::lock_guard lock(m_mutex);
+        m_lateAnswers.push_back(
+            {m_lateAnswers.back().Due + std::chrono::milliseconds(m_queueGapMs), reply, m_frameIndex});
+        NoteLateDue();
+        m_answerDue.reset();
         return;
     }
     if (!m_lateAnswers.empty() && m_meanwhile == Meanwhile::LatestOnly) {
+        std::lock_guard lock(m_mutex);
         m_lateAnswers.back().Bytes = reply;
+        m_lateAnswers.back().Frame = m_frameIndex;
+        m_answerDue.reset();
         return;
     }
-    if (fault.Kind == FaultKind::Late) {
-        {
-            std::lock_guard lock(m_mutex);
-            m_holdingBack = true;
-        }
-        const bool waited = WaitOrStop(std::chrono::milliseconds(fault.DelayMs));
-        {
-            std::lock_guard lock(m_mutex);
-            m_holdingBack = false;
-        }
-        if (!waited) return;
-    }
+    const auto sendAt =
+        fault.Kind == FaultKind::Late ? replyAt + std::chrono::milliseconds(fault.DelayMs) : replyAt;
+    if (fault.Kind == FaultKind::Late && !holdUntil(sendAt)) return;
+    m_busyUntil = sendAt + perByte * reply.size();
     if (fault.Kind == FaultKind::GarbageBefore) reply.prepend(fault.Garbage);
 
     const bool byteByByte = fault.Kind == FaultKind::ByteByByte;
@@ -827,9 +906,11 @@ void TestDevice::Transmit(QByteArray reply, const Fault& fault, int requestSize)
         std::vector<QByteArray> bytes;
         for (const char c : reply) bytes.push_back(QByteArray(1, c));
         if (!SendInPieces(bytes, gap, perByte, byteByByte, !gapped)) return;
-    } else if (!WriteAll(reply)) {
-        return;
+    } else {
+        NoteReplyBegan(std::chrono::steady_clock::now());
+        if (!WriteAll(reply)) return;
     }
+    NoteReplyEnded();
     {
         std::lock_guard lock(m_mutex);
         ++m_replies;
@@ -855,6 +936,7 @@ bool TestDevice::SendInPieces(const std::vector<QByteArray>& pieces, std::chrono
         // sooner, never later).
         sent = sent && WaitOrStop(perByte * pieces[i].size());
         const auto writtenAt = std::chrono::steady_clock::now();
+        if (i == 0) NoteReplyBegan(writtenAt);
         sent = sent && WriteAll(pieces[i]);
         std::lock_guard lock(m_mutex);
         m_nextPieceDue = writtenAt + gap + perByte;

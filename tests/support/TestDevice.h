@@ -58,7 +58,13 @@
 // variable PARVANE_TEST_DEVICE_LAG_MS) makes the device sleep before it handles each frame, and a
 // piece lag (SetPieceLag, or PARVANE_TEST_DEVICE_PIECE_LAG_MS) before each piece of a reply after
 // the first, as a thread held up on a busy machine: run under them, a test that would not hold
-// there fails.
+// there fails. The device times its answers from the moment the program wrote the request (the
+// port layer's write watch, ProgramWrote), not from when its thread got to it, and a wait for a
+// quiet line or for a reply's first byte goes on while the device has bytes it has not read, a
+// frame in hand it has not answered yet, or an answer it meant to have begun by the wait's end
+// (AnswerOverdue, the port layer's quiet hold). What went out when is recorded (RepliesOut), with
+// the times the program wrote each frame (FrameWriteTimes) and ended its reads (ReadEnds), so a
+// test can tell what the timing on a busy machine allowed.
 
 #include "platform/SerialDevice.h"
 
@@ -198,6 +204,19 @@ public:
     // program last applied them to its end).
     std::vector<QByteArray> Frames() const;
     std::vector<std::chrono::steady_clock::time_point> FrameTimes() const;
+    // When the program wrote each frame (the port layer's write watch); the time the device took
+    // the frame in where no write was seen.
+    std::vector<std::chrono::steady_clock::time_point> FrameWriteTimes() const;
+    // Each reply as it went out, in order: the frame it answers (its index in Frames), when its
+    // first byte and its last were on the line. A late answer is there when it went out.
+    struct ReplyOut {
+        size_t Frame;
+        std::chrono::steady_clock::time_point Began;
+        std::chrono::steady_clock::time_point Ended;
+    };
+    std::vector<ReplyOut> RepliesOut() const;
+    // When the program's reads at this device ended.
+    std::vector<std::chrono::steady_clock::time_point> ReadEnds() const;
     std::vector<LineSettings> FrameLines() const;
     void ClearFrames();
     // Waits (up to timeoutMs; by default as long as the test has, support/TestDeadline.h) until
@@ -246,9 +265,12 @@ public:
     static void ProgramReading(const QString& devicePath, bool reading);
     // The program opened the port at devicePath (its open watch).
     static void ProgramOpened(const QString& devicePath);
-    // The device at devicePath meant to have sent bytes after an open by now and has not yet (the
-    // port layer's quiet hold).
-    static bool AnswerOverdue(const QString& devicePath);
+    // The program is writing to the port at devicePath (its write watch).
+    static void ProgramWrote(const QString& devicePath);
+    // The device at devicePath has bytes of the program's it has not read or a frame in hand it
+    // has not answered yet, or meant to have begun sending bytes by the time given (a reply, a
+    // late answer, bytes after an open) and has not yet (the port layer's quiet hold).
+    static bool AnswerOverdue(const QString& devicePath, std::chrono::steady_clock::time_point by);
 
     // The Modbus CRC of bytes (the device's own, independent of the program's).
     static uint16_t Crc16(const QByteArray& bytes);
@@ -264,6 +286,7 @@ private:
     struct LateAnswer {
         std::chrono::steady_clock::time_point Due;
         QByteArray Bytes;
+        size_t Frame = 0; // the frame it answers
     };
 
     void Run();
@@ -278,6 +301,10 @@ private:
     Fault TakeFault(int function, int address);
     void Transmit(QByteArray reply, const Fault& fault, int requestSize);
     bool WaitOrStop(std::chrono::microseconds time) const;
+    bool WaitUntilOrStop(std::chrono::steady_clock::time_point time) const;
+    void NoteLateDue(); // under m_mutex
+    void NoteReplyBegan(std::chrono::steady_clock::time_point began);
+    void NoteReplyEnded();
     bool SendInPieces(const std::vector<QByteArray>& pieces, std::chrono::microseconds gap,
                       std::chrono::microseconds perByte, bool handOver, bool holdAlways);
     bool WaitWhileTheReadTakes() const;
@@ -306,6 +333,20 @@ private:
     std::function<std::optional<QByteArray>(const QByteArray&)> m_asciiHandler;
     std::vector<QByteArray> m_frames;
     std::vector<std::chrono::steady_clock::time_point> m_frameTimes;
+    std::vector<std::chrono::steady_clock::time_point> m_frameWritten;
+    std::vector<ReplyOut> m_repliesOut;
+    std::vector<std::chrono::steady_clock::time_point> m_readEnds;
+    // The program's writes not yet taken in by the device's thread; when the bytes in hand were
+    // written, and the frame being answered (the device thread's own).
+    std::vector<std::chrono::steady_clock::time_point> m_writes;
+    std::chrono::steady_clock::time_point m_pendingWritten;
+    std::chrono::steady_clock::time_point m_frameWrittenAt;
+    size_t m_frameIndex = 0;
+    std::chrono::steady_clock::time_point m_busyUntil; // when the last reply was meant to end
+    // When the answer to the frame in hand is meant to begin (the earliest time when the device
+    // has not worked it out yet), and when the first late answer held back is due.
+    std::optional<std::chrono::steady_clock::time_point> m_answerDue;
+    std::optional<std::chrono::steady_clock::time_point> m_lateDue;
     std::vector<LineSettings> m_frameLines;
     QByteArray m_noise;
     std::optional<uint16_t> m_calibrationUnlock;

@@ -184,6 +184,7 @@ int main(int argc, char** argv) {
     SetReadHold(TestDevice::MoreToCome);
     SetReadWatch(TestDevice::ProgramReading);
     SetOpenWatch(TestDevice::ProgramOpened);
+    SetWriteWatch(TestDevice::ProgramWrote);
     SetQuietHold(TestDevice::AnswerOverdue);
     return RUN_ALL_TESTS();
 }
