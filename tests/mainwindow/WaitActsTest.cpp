@@ -204,7 +204,8 @@ TEST_P(WaitActs, NothingOpensInsideTheWaitAndTheCommandRunsOnceTheTransferHasEnd
     // Until the command has run.
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
-            if (!(windowRan || boxRan || responder.Records().size() > recordsAfterPress)) return false;
+            const bool windowSeen = act.Window && !windows.Seen.filter(QLatin1String(act.Window)).isEmpty();
+            if (!(windowSeen || responder.Records().size() > recordsAtPress)) return false;
             transferEndedBeforeTheCommand = transferEndedBeforeTheCommand || LogHas(QStringLiteral("ENDED"));
             return true;
         },
@@ -222,6 +223,7 @@ TEST_P(WaitActs, NothingOpensInsideTheWaitAndTheCommandRunsOnceTheTransferHasEnd
     } else {
         ASSERT_GT(responder.Records().size(), recordsAtPress);
         EXPECT_EQ(responder.Records()[recordsAtPress].Kind.toStdString(), act.BoxKind);
+        if (std::string(act.BoxKind) == "MsgBox") EXPECT_TRUE(boxRan);
     }
     EXPECT_TRUE(transferEndedBeforeTheCommand);
     EXPECT_TRUE(frmMain::IsLoaded() && main->isVisible());
