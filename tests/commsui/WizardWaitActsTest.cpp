@@ -116,6 +116,13 @@ protected:
         device.SetRegister(100, 1);  // Type K
         device.SetRegister(2, 1010); // Setpoint 1 (the template's is 250)
         device.SetBit(40, true);
+        // A test that waited in vain closes every modal window it left open before its time is
+        // up, so that its waits return and it fails with its reason.
+        m_guard.callOnTimeout([] {
+            if (TestDeadline::MsLeft() > kMarginMs / 2) return;
+            if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+        });
+        m_guard.start(200);
     }
     ~WizardWaitActs() override {
         frmReadRecipe::Unload();
@@ -147,6 +154,7 @@ protected:
 
 private:
     QObject m_polls;
+    QTimer m_guard;
 };
 
 struct WizardRoad {
