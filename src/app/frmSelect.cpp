@@ -30,6 +30,7 @@
 #include "state/SelectedDriver.h"
 #include "state/modDriverLoader.h"
 #include "widgets/CommonDialog.h"
+#include "widgets/DeviceQueue.h"
 #include "widgets/StatusBar.h"
 #include "widgets/WindowKit.h"
 
@@ -37,10 +38,12 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFrame>
+#include <QHideEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -210,7 +213,38 @@ void frmSelect::SetChoicesEnabled(bool enabled) {
     cmdGo->setEnabled(enabled && cmbDrivers->count() > 0);
 }
 
+// Go and Exit start afresh or end the program: pressed while a transfer still holds the device (a
+// read whose wizard was cancelled waits for its last reply), they wait until it has ended, the
+// choices locked as they were pressed and the load line saying that they wait, and then run.
+void frmSelect::KeptForTheDevice(void (frmSelect::*command)()) {
+    if (m_keptCommand) return; // one at a time: the choices are locked meanwhile
+    const bool now = RunWhenDeviceFree(this, [this, command] {
+        if (std::exchange(m_keptCommand, false)) lblLoad->setText(Caption("SEL1"));
+        (this->*command)();
+    });
+    if (now) return;
+    m_keptCommand = true;
+    SetChoicesEnabled(false);
+    cmdExit->setEnabled(false);
+    lblLoad->setText(Caption("BUSY2"));
+}
+
 void frmSelect::cmdGo_Click() {
+    KeptForTheDevice(&frmSelect::GoNow);
+}
+
+void frmSelect::hideEvent(QHideEvent* event) {
+    // A kept command goes with the dialog (widgets/DeviceQueue.h): its choices are free again.
+    if (!event->spontaneous() && std::exchange(m_keptCommand, false)) {
+        cmdExit->setEnabled(true);
+        SetChoicesEnabled(true);
+        lblLoad->setText(Caption("SEL1"));
+    }
+    FixedDialog::hideEvent(event);
+}
+
+void frmSelect::GoNow() {
+    cmdExit->setEnabled(true);
     SetChoicesEnabled(false);
     // Only a read from the device needs the port: a template or a recipe file starts without
     // one and shows no port's failure.
@@ -366,6 +400,11 @@ bool frmSelect::TakeLineSettings(const QString& settings, bool tell) {
 }
 
 void frmSelect::cmdExit_Click() {
+    KeptForTheDevice(&frmSelect::ExitNow);
+}
+
+void frmSelect::ExitNow() {
+    cmdExit->setEnabled(true);
     EndProgram();
 }
 

@@ -51,6 +51,9 @@ public:
     void cmdGo_Click();
     // Exit: ends the program at once.
     void cmdExit_Click();
+    // Go and Exit pressed while a transfer holds the device (a cancelled read's last wait) run
+    // once it has ended: meanwhile the choices, Go and Exit are off and the load line says
+    // "BUSY2". Hiding the dialog drops the kept command and frees the choices.
     // The hidden test button: the character-protocol probe (SendTestCommand).
     void Command1_Click();
 
@@ -131,6 +134,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void reject() override;
 
 private:
@@ -143,6 +147,12 @@ private:
     // again.
     bool TakeLineSettings(const QString& settings, bool tell);
 
+    // Runs command now, or once the device is free (see cmdExit_Click).
+    void KeptForTheDevice(void (frmSelect::*command)());
+    void GoNow();
+    void ExitNow();
+
     // Width of the growing bar in twips (kept exactly, as the window's pixels round).
     int m_barWidth = 0;
+    bool m_keptCommand = false; // Go or Exit waits for the device
 };

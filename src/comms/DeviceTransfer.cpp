@@ -2,14 +2,31 @@
 
 #include "platform/SerialDevice.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
 namespace {
 
 int g_depth = 0;
 int g_holds = 0;
+// The main thread's event-loop level at which the device was taken: a wait of the transfer (a
+// read's, a pause's) runs window events one level deeper.
+int g_takenAtLevel = 0;
+
+int MainLoopLevel() {
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread()) return 0;
+    return app->thread()->loopLevel();
+}
+
+void NoteTaken() {
+    if (!TransferRunning()) g_takenAtLevel = MainLoopLevel();
+}
 
 } // namespace
 
 DeviceTransfer::DeviceTransfer() : m_outermost(g_depth == 0) {
+    NoteTaken();
     // The device every COMn stands for is looked up at its first use in the transfer and kept
     // to its end.
     if (m_outermost) HoldComPortDevices();
@@ -22,6 +39,7 @@ DeviceTransfer::~DeviceTransfer() {
 }
 
 DeviceHold::DeviceHold() {
+    NoteTaken();
     ++g_holds;
 }
 
@@ -31,4 +49,8 @@ DeviceHold::~DeviceHold() {
 
 bool TransferRunning() {
     return g_depth > 0 || g_holds > 0;
+}
+
+bool InsideDeviceWait() {
+    return TransferRunning() && MainLoopLevel() > g_takenAtLevel;
 }

@@ -43,3 +43,9 @@ public:
 
 // True while a transfer runs or an operation holds the device.
 bool TransferRunning();
+
+// True while window events run one event loop deeper than where the device was taken: inside a
+// wait of the transfer that holds it (the read of a reply, a pause, a detection's try), or inside a
+// window opened from one. Whatever runs now runs in the middle of that transfer. A question that the
+// transfer itself asks between its exchanges opens at the transfer's own level, outside its waits.
+bool InsideDeviceWait();

@@ -82,7 +82,8 @@ Reading ReadItems(collRecipe& recipe, WizardHandle& wizard) {
     for (int32_t i = 1; i <= count && !reading.cancelled; ++i) {
         G.ReadRecipeIndex = i;
         ReadItem(recipe.Item(i), wizard, reading);
-        if (G.ReadRecipeIndex != i) {
+        // Cancelled, or the recipe replaced by another (whose items the read no longer serves).
+        if (G.ReadRecipeIndex != i || Drivers().CurrentRecipe.get() != &recipe) {
             reading.cancelled = true;
             wizard.Forget();
         }
@@ -158,12 +159,32 @@ void Finish(collRecipe& recipe, bool switched) {
     }
 }
 
+// For the length of a read: a reply is stored only while the recipe the read started with is still
+// the current one (and the guard installed before allows it). A recipe that replaced it (a new
+// start, a file opened) gets nothing of the read.
+class StoreIntoRecipe {
+public:
+    explicit StoreIntoRecipe(std::shared_ptr<collRecipe> recipe)
+        : m_recipe(std::move(recipe)), m_before(SetStoreGuard([this](const QString& id) {
+              return Drivers().CurrentRecipe == m_recipe && (!m_before || m_before(id));
+          })) {}
+    ~StoreIntoRecipe() { SetStoreGuard(std::move(m_before)); }
+    StoreIntoRecipe(const StoreIntoRecipe&) = delete;
+    StoreIntoRecipe& operator=(const StoreIntoRecipe&) = delete;
+    bool StillCurrent() const { return Drivers().CurrentRecipe == m_recipe; }
+
+private:
+    std::shared_ptr<collRecipe> m_recipe;
+    StoreGuard m_before;
+};
+
 } // namespace
 
 void ReadDeviceRecipe(TransferProgress* progress) {
     DeviceTransfer transfer;
     WizardHandle wizard(progress);
     const std::shared_ptr<collRecipe> recipe = Drivers().CurrentRecipe;
+    const StoreIntoRecipe store(recipe);
     G.ReadRecipeIndex = 0;
     Step([] { CRC16Setup(); });
     bool switched = false;
@@ -193,6 +214,13 @@ void ReadDeviceRecipe(TransferProgress* progress) {
 
     G.RecipeReadOK = true;
     const Reading reading = ReadItems(*recipe, wizard);
+    if (!store.StillCurrent()) {
+        // Replaced during the read: nothing of it is kept, and the settings that the recipe gives
+        // (the input range, the decimal point) are left to the one that replaced it.
+        G.RecipeReadOK = false;
+        if (switched) Step([] { ReturnToAscii(); });
+        return;
+    }
     G.RecipeReadOK = reading.good > 0 || (reading.due == 0 && !reading.cancelled);
     Finish(*recipe, switched);
 }

@@ -371,8 +371,24 @@ void RecipeWizard::AutoDetectRun() {
     cmdAutoDetect->setEnabled(true);
 }
 
+// The communication properties never open inside a wait on the device (the wizard's own detection
+// or another transfer): pressed meanwhile, Settings goes off, the description says that the dialog
+// waits, and the dialog opens once the device is free; the detection goes on meanwhile.
 void RecipeWizard::cmdSettings_Click() {
-    if (m_closed) return;
+    if (m_closed || m_settingsWaiting) return;
+    if (RunWhenDeviceFree(this, [this] { OpenSettings(); })) return;
+    m_settingsWaiting = true;
+    cmdSettings->setEnabled(false);
+    m_descriptionBeforeSettings = lblReadRecipeDescription->text();
+    lblReadRecipeDescription->setText(Caption("BUSY5"));
+}
+
+void RecipeWizard::OpenSettings() {
+    if (std::exchange(m_settingsWaiting, false)) {
+        cmdSettings->setEnabled(true);
+        if (lblReadRecipeDescription->text() == Caption("BUSY5"))
+            lblReadRecipeDescription->setText(m_descriptionBeforeSettings);
+    }
     ErrorTrap(QStringLiteral("ErrSettingsClickHandler"), [] { frmProperties::Show(); });
 }
 
@@ -391,6 +407,7 @@ void RecipeWizard::HideForClose() {
         DropKeptCommands(this);
         --m_busy;
     }
+    if (std::exchange(m_settingsWaiting, false)) DropKeptCommands(this);
     hide();
 }
 

@@ -42,6 +42,7 @@ public:
     void cmdNext_Click();
     void cmdPrevious_Click();
     void cmdAutoDetect_Click();
+    // Opens the communication properties; pressed during a transfer, once the device is free.
     void cmdSettings_Click();
     void cmdHelp_Click();
     // Cancel, Esc and the close box.
@@ -126,6 +127,7 @@ protected:
 
     // Hides the wizard at once and marks it closed: nothing reaches the window any more.
     void HideForClose();
+    void OpenSettings();
     // Hides the wizard at once and ends it; it is released when exec() returns, or once the
     // engine running inside it has returned.
     void CloseWizard(int result);
@@ -149,8 +151,10 @@ private:
     int m_screen = 1;
     bool m_closed = false;
     bool m_inExec = false;
-    int m_busy = 0;         // engine or detection calls under way or waiting for the device
-    bool m_waiting = false; // the engine or the detection waits for another transfer to end
+    int m_busy = 0;                 // engine or detection calls under way or waiting for the device
+    bool m_waiting = false;         // the engine or the detection waits for another transfer to end
+    bool m_settingsWaiting = false; // Settings waits for the device to be free
+    QString m_descriptionBeforeSettings;
     QString m_statusBeforeWait;
     bool m_transferEnded = false;
     float m_frameWidth = 0;

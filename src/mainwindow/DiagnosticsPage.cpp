@@ -42,8 +42,17 @@ void DiagnosticsPage::Build() {
     cmdPrint = MakeControl<QPushButton>(this, "cmdPrint", 600, 3480, 1335, 375);
     connect(cmdSearch, &QPushButton::clicked, this, &DiagnosticsPage::cmdSearch_Click);
     connect(cmdTestDiagnostics, &QPushButton::clicked, this, &DiagnosticsPage::cmdTestDiagnostics_Click);
-    connect(cmdSaveLog, &QPushButton::clicked, this, &DiagnosticsPage::cmdSaveLog_Click);
-    connect(cmdPrint, &QPushButton::clicked, this, &DiagnosticsPage::cmdPrint_Click);
+    // The file dialog and the preview open once no transfer holds the device.
+    connect(cmdSaveLog, &QPushButton::clicked, this, [this] {
+        OpenWhenDeviceFree(QStringLiteral("SaveLog"), [self = QPointer<DiagnosticsPage>(this)] {
+            if (self) self->cmdSaveLog_Click();
+        });
+    });
+    connect(cmdPrint, &QPushButton::clicked, this, [this] {
+        OpenWhenDeviceFree(QStringLiteral("Preview"), [self = QPointer<DiagnosticsPage>(this)] {
+            if (self) self->cmdPrint_Click();
+        });
+    });
     rtbDiagnostics = MakeControl<QPlainTextEdit>(this, "rtbDiagnostics", 2510, 480, 9495, 6500);
     Detach(g_logView);
     ShowBoxIn(rtbDiagnostics, DiagnosticsLog());

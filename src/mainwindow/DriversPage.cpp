@@ -24,6 +24,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLocale>
+#include <QPointer>
 #include <QPushButton>
 #include <cmath>
 
@@ -64,9 +65,18 @@ void DriversPage::Build() {
             Trapped("ErrMainflxDriversMouseDownHandler", [this] { flxDrivers_MouseDown(); }));
     connect(flxDrivers, &CellGrid::MouseUp, this,
             Trapped("ErrMainflxDriversMouseUpHandler", [this] { flxDrivers_MouseUp(); }));
-    connect(cmdAdd, &QPushButton::clicked, this, &DriversPage::cmdAdd_Click);
-    connect(cmdDelete, &QPushButton::clicked, this,
-            Trapped("ErrMaincmdDeleteClickHandler", this, &DriversPage::cmdDelete_Click));
+    // Both ask in boxes and dialogs: pressed during a transfer they run once it has ended.
+    connect(cmdAdd, &QPushButton::clicked, this, [this] {
+        OpenWhenDeviceFree(QStringLiteral("AddDriver"), [self = QPointer<DriversPage>(this)] {
+            if (self) self->cmdAdd_Click();
+        });
+    });
+    connect(cmdDelete, &QPushButton::clicked, this, [this] {
+        OpenWhenDeviceFree(QStringLiteral("DeleteDriver"),
+                           Trapped("ErrMaincmdDeleteClickHandler", [self = QPointer<DriversPage>(this)] {
+                               if (self) self->cmdDelete_Click();
+                           }));
+    });
 }
 
 void DriversPage::SetDriverPageCaptions() {

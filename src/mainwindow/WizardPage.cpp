@@ -23,6 +23,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStyledItemDelegate>
@@ -140,7 +141,12 @@ void WizardPage::Build() {
         (tab == 1 ? flxConfiguration : FlxSetUp) = grid;
     }
     cdlgSaveSummary = MakeControl<CommonDialog>(summary, "cdlgSaveSummary");
-    connect(cmdSaveSummary, &QPushButton::clicked, this, &WizardPage::cmdSaveSummary_Click);
+    // The file dialog opens once no transfer holds the device.
+    connect(cmdSaveSummary, &QPushButton::clicked, this, [this] {
+        OpenWhenDeviceFree(QStringLiteral("SaveSummary"), [self = QPointer<WizardPage>(this)] {
+            if (self) self->cmdSaveSummary_Click();
+        });
+    });
     connect(cmdShowSummary, &QPushButton::clicked, this, &WizardPage::cmdShowSummary_Click);
 }
 

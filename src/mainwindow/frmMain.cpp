@@ -751,25 +751,39 @@ void frmMain::mnuNew_Click() {
     });
 }
 
-void frmMain::mnuSave_Click() {
-    ErrorTrap(QStringLiteral("ErrMainmnuSaveClickHandler"), [&] {
-        QFont f = sbarMain->font();
-        f.setBold(false);
-        sbarMain->setFont(f);
-        SaveRecipeToFileSimple();
+// A command that opens a window (a question, a file dialog, a box) runs once the device is free:
+// pressed during a transfer it waits, with the status bar saying so, and runs as pressed when the
+// transfer has ended.
+void frmMain::RunKept(const char* name, const char* label, void (frmMain::*command)()) {
+    QPointer<frmMain> self(this);
+    OpenWhenDeviceFree(QLatin1String(name), [self, label, command] {
+        if (self) ErrorTrap(QLatin1String(label), [&] { (self->*command)(); });
     });
+}
+
+void frmMain::mnuSave_Click() {
+    RunKept("Save", "ErrMainmnuSaveClickHandler", &frmMain::SaveNow);
+}
+
+void frmMain::SaveNow() {
+    QFont f = sbarMain->font();
+    f.setBold(false);
+    sbarMain->setFont(f);
+    SaveRecipeToFileSimple();
 }
 
 void frmMain::mnuSaveAs_Click() {
-    ErrorTrap(QStringLiteral("ErrMainmnuSaveAsClickHandler"), [&] {
-        StatusText(Caption("SBAR26"));
-        SaveRecipeToFile();
-        SetBusyPointer(false);
-    });
+    RunKept("SaveAs", "ErrMainmnuSaveAsClickHandler", &frmMain::SaveAsNow);
+}
+
+void frmMain::SaveAsNow() {
+    StatusText(Caption("SBAR26"));
+    SaveRecipeToFile();
+    SetBusyPointer(false);
 }
 
 void frmMain::mnuPrintPreview_Click() {
-    ErrorTrap(QStringLiteral("ErrMainmnuPrintPreviewClickHandler"), [&] { cmdPrint_Click(); });
+    RunKept("Preview", "ErrMainmnuPrintPreviewClickHandler", &frmMain::cmdPrint_Click);
 }
 
 void frmMain::mnuExit_Click() {
@@ -787,10 +801,12 @@ void frmMain::mnuCommsProperties_Click() {
 }
 
 void frmMain::mnuOptions_Click() {
-    ErrorTrap(QStringLiteral("ErrMainmnuOptionsClickHandler"), [&] {
-        StatusText(Caption("SBAR15"));
-        frmOptionScreen::Instance()->exec();
-    });
+    RunKept("Options", "ErrMainmnuOptionsClickHandler", &frmMain::OptionsNow);
+}
+
+void frmMain::OptionsNow() {
+    StatusText(Caption("SBAR15"));
+    frmOptionScreen::Instance()->exec();
 }
 
 void frmMain::mnuContents_Click() {
@@ -814,29 +830,41 @@ void frmMain::mnuGoToWeb_Click() {
 }
 
 void frmMain::mnuAbout_Click() {
-    ErrorTrap(QStringLiteral("ErrMainmnuAboutClickHandler"), [] { frmAbout::Instance()->exec(); });
+    RunKept("About", "ErrMainmnuAboutClickHandler", &frmMain::AboutNow);
+}
+
+void frmMain::AboutNow() {
+    frmAbout::Instance()->exec();
 }
 
 void frmMain::mnuRecipeNew_Click() {
-    ErrorTrap(QStringLiteral("ErrMainmnuRecipeNewClickHandler"), [&] {
-        const int answer = MsgBox(Caption("MA5"), vbYesNoCancel, Caption("MA6"));
-        if (answer == vbCancel) return;
-        if (answer == vbYes) {
-            NewDriverCollections();
-            G.RecipeXmlDocument = QDomDocument();
-        }
-        frmSelect::Instance()->show();
-    });
+    RunKept("RecipeNew", "ErrMainmnuRecipeNewClickHandler", &frmMain::RecipeNewNow);
+}
+
+void frmMain::RecipeNewNow() {
+    const int answer = MsgBox(Caption("MA5"), vbYesNoCancel, Caption("MA6"));
+    if (answer == vbCancel) return;
+    if (answer == vbYes) {
+        NewDriverCollections();
+        G.RecipeXmlDocument = QDomDocument();
+    }
+    frmSelect::Instance()->show();
 }
 
 void frmMain::mnuRecipeSave_Click() {
-    ErrorTrap(QStringLiteral("ErrMainmnuRecipeSaveClickHandler"), [&] {
-        StatusText(Caption("SBAR16"));
-        SaveRecipeToFileSimple();
-    });
+    RunKept("RecipeSave", "ErrMainmnuRecipeSaveClickHandler", &frmMain::RecipeSaveNow);
+}
+
+void frmMain::RecipeSaveNow() {
+    StatusText(Caption("SBAR16"));
+    SaveRecipeToFileSimple();
 }
 
 void frmMain::mnuRecipeSaveAs_Click() {
+    RunKept("RecipeSaveAs", "ErrMainmnuRecipeSaveAsClickHandler", &frmMain::RecipeSaveAsNow);
+}
+
+void frmMain::RecipeSaveAsNow() {
     SaveRecipeToFile();
 }
 
@@ -875,9 +903,9 @@ void frmMain::tbarMenu_ButtonMenuClick(const QString& key) {
         if (key == QLatin1String("keyNew"))
             mnuNew_Click();
         else if (key == QLatin1String("keySave"))
-            SaveRecipeToFileSimple();
+            RunKept("RecipeSave", "ErrMaintbarMenuButtonMenuClickHandler", &frmMain::SaveRecipeToFileSimple);
         else if (key == QLatin1String("keySaveAs"))
-            SaveRecipeToFile();
+            RunKept("RecipeSaveAs", "ErrMaintbarMenuButtonMenuClickHandler", &frmMain::RecipeSaveAsNow);
         else if (key == QLatin1String("keySendRecipe"))
             SendRecipe(true);
     });
@@ -1144,7 +1172,13 @@ void InstallMainWindow() {
         return frmMain::IsLoaded() ? frmMain::Instance()->rtbDiagnostics : nullptr;
     });
     // What the windows beside each other below the main window need of one another.
-    frmSelect::SetReadWizardOpener([] { frmReadRecipe::Instance()->exec(); });
+    frmSelect::SetReadWizardOpener([] {
+        // A read wizard cancelled during its read may still be returning from its run when the
+        // device is free: the new start gets a wizard of its own, and the old one goes once its
+        // run has returned.
+        if (frmReadRecipe::IsLoaded() && frmReadRecipe::Instance()->IsClosed()) frmReadRecipe::Forget();
+        frmReadRecipe::Instance()->exec();
+    });
     frmSelect::SetSaveCommandSwitch([](frmSelect::SaveCommand command, bool enabled) {
         frmMain* main = frmMain::Instance();
         (command == frmSelect::SaveCommand::Save ? main->mnuSave : main->mnuRecipeSave)->setEnabled(enabled);

@@ -58,8 +58,9 @@ struct MainWindowOpenings {
 };
 MainWindowOpenings& MainOpenings();
 
-// Opens a window that talks to the device, or changes its line, once no transfer holds the device:
-// opened inside a transfer's wait, its modal run would hold that transfer up until it closed.
+// Opens a window that talks to the device, changes its line or runs modally, once no transfer
+// holds the device: opened inside a transfer's wait, its modal run would hold that transfer up
+// until it closed, and no window opens in the middle of a transfer.
 // The main window's frmMain::OpenWhenDeviceFree.
 void OpenWhenDeviceFree(const QString& name, std::function<void()> open);
 
@@ -369,6 +370,18 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Runs command (trapped under label) once the device is free, through OpenWhenDeviceFree
+    // under name: a command that opens a window (a box, a question, a file dialog) never opens it
+    // inside a wait on the device.
+    void RunKept(const char* name, const char* label, void (frmMain::*command)());
+    void SaveNow();
+    void SaveAsNow();
+    void OptionsNow();
+    void AboutNow();
+    void RecipeNewNow();
+    void RecipeSaveNow();
+    void RecipeSaveAsNow();
+
     void BuildHeader(QWidget* client);
     void BuildMenus();
     void SetCaptions();

@@ -7,8 +7,10 @@
 #include <QEvent>
 #include <QPointer>
 #include <QTimer>
+#include <QWidget>
 #include <algorithm>
 #include <deque>
+#include <utility>
 
 namespace {
 
@@ -31,6 +33,16 @@ int g_running = 0;
 // How often a waiting command asks whether the device is free.
 constexpr int kPollMs = 10;
 bool g_scheduled = false;
+
+void LogModalInWait(const QWidget* window) {
+    WriteDeveloperLog(QStringLiteral("A modal window opened inside a wait on the device: %1 %2")
+                          .arg(QString::fromLatin1(window->metaObject()->className()), window->objectName()));
+}
+
+ModalInWaitWatch& ModalWatch() {
+    static ModalInWaitWatch watch = LogModalInWait;
+    return watch;
+}
 
 void DropGone() {
     auto& queue = Queue();
@@ -123,4 +135,16 @@ void DropKeptCommands(const QObject* owner) {
 bool DeviceFree() {
     DropGone();
     return !TransferRunning() && Next() == Queue().end();
+}
+
+ModalInWaitWatch SetModalInWaitWatch(ModalInWaitWatch watch) {
+    if (!watch) watch = LogModalInWait;
+    return std::exchange(ModalWatch(), std::move(watch));
+}
+
+void WatchModalOpening(const QObject* receiver, const QEvent* event) {
+    if (event->type() != QEvent::Show || !receiver->isWidgetType()) return;
+    const auto* window = static_cast<const QWidget*>(receiver);
+    if (!window->isWindow() || window->windowModality() == Qt::NonModal || !InsideDeviceWait()) return;
+    ModalWatch()(window);
 }

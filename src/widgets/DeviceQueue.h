@@ -19,6 +19,9 @@
 #include <QObject>
 #include <functional>
 
+class QEvent;
+class QWidget;
+
 // Runs work now when no transfer runs (comms/DeviceTransfer.h, TransferRunning) and no command waits
 // that goes before it; otherwise keeps it until the device is free and the commands before it have
 // ended. True when it ran at once.
@@ -41,3 +44,13 @@ public:
     DeviceCommandScope(const DeviceCommandScope&) = delete;
     DeviceCommandScope& operator=(const DeviceCommandScope&) = delete;
 };
+
+// No modal window opens inside a wait on the device (comms/DeviceTransfer.h, InsideDeviceWait): a
+// command that opens one is kept here until the device is free, and a transfer's own questions
+// open between its exchanges. The application object shows every event to WatchModalOpening,
+// which tells the installed watch of each modal window that opens inside a wait all the same; the
+// program's watch writes it to the developer log, a test's fails the test.
+using ModalInWaitWatch = std::function<void(const QWidget* window)>;
+// Installs the watch (an empty one puts back the program's) and returns the one it replaces.
+ModalInWaitWatch SetModalInWaitWatch(ModalInWaitWatch watch);
+void WatchModalOpening(const QObject* receiver, const QEvent* event);

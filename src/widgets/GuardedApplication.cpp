@@ -4,6 +4,7 @@
 #include "platform/AppFolder.h"
 #include "platform/MsgBox.h"
 #include "state/Globals.h"
+#include "widgets/DeviceQueue.h"
 
 #include <QEvent>
 #include <QFileInfo>
@@ -32,6 +33,7 @@ QString GuardedApplication::DeveloperLogFile() {
 
 bool GuardedApplication::notify(QObject* receiver, QEvent* event) {
     try {
+        if (receiver && event) WatchModalOpening(receiver, event);
         return QApplication::notify(receiver, event);
     } catch (...) {
         ReportEscapedFailure(receiver, event ? int(event->type()) : 0);

@@ -443,7 +443,10 @@ std::vector<InUse> RecipeWizardInUse(const char* key, std::function<QStringList(
         {"lblCommsSettings"},
         // A press while another transfer holds the device.
         {"lblCommsSettings", [] { return QStringList{T("BUSY2")}; }},
-        {"lblReadRecipeDescription", [] { return QStringList{T("BUSY2")}; }},
+        {"lblReadRecipeDescription",
+         [] {
+             return QStringList{T("BUSY2"), T("BUSY5")};
+         }},
         // How the transfer ended shows in the status line and the description.
         {"lblReadStatus", [status] { return status(); }},
         {"lblReadRecipeDescription", [status] { return status(); }},
@@ -508,7 +511,7 @@ frmSplash* Splash() {
 std::vector<Window> AllWindows() {
     return {
         Plain<SelectLanguage>("SelectLanguage"),
-        Plain<frmSelect>("frmSelect"),
+        Plain<frmSelect>("frmSelect", {{"lblLoad", [] { return QStringList{T("BUSY2")}; }}}),
         Plain<frmWarning>("frmWarning"),
         Plain<frmAbout>("frmAbout"),
         Plain<frmOptionScreen>("frmOptionScreen"),

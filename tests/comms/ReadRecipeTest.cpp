@@ -312,6 +312,33 @@ TEST_F(ReadMemoryRecipe, CancelDuringTheReadingEndsItAfterTheRequestUnderWay) {
     }
 }
 
+// Another recipe takes the place of the one under read while the first reply is owed (a new start
+// made in the read's wait): the reply is stored nowhere, neither into the new recipe (whose items
+// have the same identifiers) nor into the old one, the read asks for nothing more and says that it
+// kept nothing.
+TEST_F(ReadMemoryRecipe, AReplyOwedWhenAnotherRecipeTookThePlaceOfTheReadOneIsStoredNowhere) {
+    clsRecipe& a = Item("A", 200, 250);
+    Item("B", 201, 3);
+    device.SetRegister(200, 1010);
+    device.SetRegister(201, 1011);
+    std::shared_ptr<collRecipe> replacement;
+    progress->onStatus = [&](const QString& text) {
+        if (!text.endsWith(QLatin1String(" A")) || replacement) return;
+        replacement = std::make_shared<collRecipe>(*Drivers().CurrentRecipe);
+        QTimer::singleShot(0, [&] { Drivers().CurrentRecipe = replacement; }); // in the wait for A's reply
+    };
+
+    ReadDeviceRecipe(progress);
+
+    ASSERT_TRUE(replacement);
+    EXPECT_EQ(Drivers().CurrentRecipe, replacement);
+    EXPECT_EQ(replacement->Item(1).Value, 250);
+    EXPECT_EQ(replacement->Item(2).Value, 3);
+    EXPECT_EQ(a.Value, 250);
+    EXPECT_EQ(device.Frames(), (std::vector<QByteArray>{Request(1, 3, 200, 1)}));
+    EXPECT_FALSE(G.RecipeReadOK);
+}
+
 TEST_F(ReadMemoryRecipe, CancelBeforeTheReadingRequestsNothingAndSwitchesBack) {
     CharacterProtocolDevice(12, 4800);
     clsRecipe& protocol = ProtocolItem();

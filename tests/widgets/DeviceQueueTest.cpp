@@ -3,11 +3,14 @@
 // kept command goes with the window it came from.
 #include "widgets/DeviceQueue.h"
 
+#include "comms/Delay.h"
 #include "comms/DeviceTransfer.h"
 #include "support/TestDeadline.h"
 
+#include <QDialog>
 #include <QStringList>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
 #include <memory>
@@ -45,6 +48,30 @@ TEST(DeviceQueue, AKeptCommandRunsWhenTheOneBeforeItHasReturnedAndWhatThatOneSta
     EXPECT_EQ(ranInsideFirst.join(", ").toStdString(), "first, inner, kept inside");
     EXPECT_EQ(ran.join(", ").toStdString(), "first, inner, kept inside, second");
     EXPECT_TRUE(DeviceFree());
+}
+
+// The application object's watch: a modal window that opens from an event handled inside a wait of
+// the transfer is reported, one that the transfer itself opens between its exchanges (a question of
+// its own) is not, nor one opened while no transfer holds the device.
+TEST(DeviceQueue, AModalWindowOpenedInsideAWaitOnTheDeviceIsReported) {
+    QStringList seen;
+    const ModalInWaitWatch before = SetModalInWaitWatch([&](const QWidget* w) { seen << w->objectName(); });
+    const auto runModal = [](const char* name) {
+        QDialog dialog;
+        dialog.setObjectName(QLatin1String(name));
+        QTimer::singleShot(0, &dialog, &QDialog::reject);
+        dialog.exec();
+    };
+    runModal("beforeTheTransfer");
+    {
+        const DeviceTransfer transfer;
+        runModal("theTransfersOwnQuestion");
+        QTimer::singleShot(0, [&] { runModal("openedInsideTheWait"); });
+        Delay(50);
+        runModal("anotherQuestionAfterTheWait");
+    }
+    SetModalInWaitWatch(before);
+    EXPECT_EQ(seen, QStringList{QStringLiteral("openedInsideTheWait")});
 }
 
 } // namespace
