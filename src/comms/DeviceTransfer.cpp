@@ -1,11 +1,13 @@
 #include "comms/DeviceTransfer.h"
 
+#include "comms/modTportio.h"
 #include "platform/SerialDevice.h"
 
 namespace {
 
 int g_depth = 0;
 int g_holds = 0;
+int g_recipeTransfers = 0;
 
 } // namespace
 
@@ -31,4 +33,12 @@ DeviceHold::~DeviceHold() {
 
 bool TransferRunning() {
     return g_depth > 0 || g_holds > 0;
+}
+
+RecipeTransferScope::RecipeTransferScope() : m_refused(g_recipeTransfers > 0 || ExchangeUnderWay()) {
+    ++g_recipeTransfers;
+}
+
+RecipeTransferScope::~RecipeTransferScope() {
+    --g_recipeTransfers;
 }

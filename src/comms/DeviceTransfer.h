@@ -43,3 +43,19 @@ public:
 
 // True while a transfer runs or an operation holds the device.
 bool TransferRunning();
+
+// Held by a recipe read or send for its whole run. Their waits run window events: a read or send
+// that a handler starts meanwhile (or inside the wait of any Modbus exchange) is refused at its
+// start, before it touches anything the running one works on (its counter, the log, the line).
+class RecipeTransferScope {
+public:
+    RecipeTransferScope();
+    ~RecipeTransferScope();
+    RecipeTransferScope(const RecipeTransferScope&) = delete;
+    RecipeTransferScope& operator=(const RecipeTransferScope&) = delete;
+    // Another recipe read or send, or an exchange, was under way: this one must do nothing.
+    bool Refused() const { return m_refused; }
+
+private:
+    bool m_refused;
+};
