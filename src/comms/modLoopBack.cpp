@@ -11,21 +11,24 @@
 #include "platform/CommControl.h"
 #include "state/Globals.h"
 
+#include <QElapsedTimer>
+
 #include <algorithm>
 
 bool ShowLineInStep(uint8_t slave) {
     const ModbusRequest request{slave, 8, 0, NextExchangeTag()};
     const std::array<uint8_t, 8> sent = RequestBytes(request);
-    const int bound = ReplyBoundMs();
     DiscardInput();
     const int mark = MarkAnswerOwed();
     if (!SendPortString(BytesToHexString(sent.data(), 6)).WholeFrame()) return false;
     const auto endsWithEcho = [&](const uint8_t* bytes, int count) {
         return count >= 8 && std::equal(sent.begin(), sent.end(), bytes + count - 8);
     };
-    if (!InputWithin(bound)) return false;
+    QElapsedTimer sinceWrite;
+    sinceWrite.start();
+    if (!InputWithin(kDocumentedReadMs)) return false;
     const int firstMs = FirstByteAfterWriteMs();
-    const QString reply = ReadPortWithin(kDocumentedReadMs, 0, endsWithEcho);
+    const QString reply = ReadPortWithin(kDocumentedReadMs - int(sinceWrite.elapsed()), 0, endsWithEcho);
     const QString echo = BytesToHexString(sent.data(), 8);
     if (reply.size() < echo.size() || reply.right(echo.size()) != echo) return false;
     AnswerCame(mark);
@@ -65,7 +68,6 @@ LoopBackResult LoopBackTest() {
         DiscardInput();
         WaitForQuietLine(QuietBeforeRequestMs(), kDocumentedReadMs);
     }
-    const int bound = ReplyBoundMs();
     const int mark = MarkAnswerOwed();
     const PortWriteResult written = SendPortString(requestText);
     ShowPortWriteFailure(written);
@@ -97,13 +99,11 @@ LoopBackResult LoopBackTest() {
         }
     }
     // The echo's time on the line is the device's too (noted while the port still names the
-    // device), when it came alone. A careful one's whole echo, begun within the bound, shows the
-    // line in step.
+    // device), when it came alone. A careful one's whole echo shows the line in step.
     const bool echoed = reply.size() >= 8 && reply.left(12) == requestText;
     const int firstMs = FirstByteAfterWriteMs();
     if (echoed && alone && firstMs >= 0) NoteGoodReply(firstMs + WireMs(int(reply.size() / 2)));
-    const bool whole = reply.left(16) == BytesToHexString(sent.data(), 8);
-    if (whole && careful && (!alone || (firstMs >= 0 && firstMs <= bound))) StepShown();
+    if (careful && reply.left(16) == BytesToHexString(sent.data(), 8)) StepShown();
     ClosePort();
 
     // An exception reply answers the request too, when nothing else may be owed.

@@ -17,7 +17,7 @@ enum class LoopBackResult {
 // the device echoes its first six bytes (the echo's CRC is not looked at). While an answer to an
 // earlier request may still come to the device, or its step is in doubt, the request waits for a
 // quiet line, carries data of its own (never 0) and only its whole echo counts, CRC included,
-// whatever came before it; such an echo begun within the reply bound shows the line in step.
+// whatever came before it; such an echo shows the line in step (StepShown).
 // Closes the control's port first and leaves it closed; a wrong reply also empties Receive.
 // Writes no log line. Blocks for the write and the read (up to 2560 ms when nothing answers).
 LoopBackResult LoopBackTest();
@@ -25,7 +25,8 @@ LoopBackResult LoopBackTest();
 bool LoopBack();
 
 // On the open port of the port layer, to the slave: a loop-back with data of its own, sent at once,
-// whose whole echo, begun within the reply bound, shows the line in step (StepShown); what comes
-// before the echo is thrown away. True when it did. Its request is marked as every request is, so a
-// device that does not echo stays careful. Writes no log line.
+// whose whole echo within the documented read shows the line in step (StepShown): a device behind
+// by an answer sends it only after a later request. What comes before the echo is thrown away.
+// True when it did. Its request is marked as every request is, so a device that does not echo
+// stays careful. Writes no log line.
 bool ShowLineInStep(uint8_t slave);

@@ -102,7 +102,8 @@ bool AnswerMayBeOwed();
 // answering each later request with the answer owed to the one before, and those answers look
 // alike whatever the values. So a mark that wears off without its answer leaves the device's step
 // in doubt, and its exchanges stay careful, until an exchange whose reply names itself (a loop-back
-// with data of its own) comes back whole, its reply begun within the bound (StepShown).
+// with data of its own) comes back whole, the answer to that request and not to an earlier one
+// (StepShown).
 // True when only the step is in doubt on the open port's device: no answer may be owed any more.
 bool StepInDoubt();
 // An exchange of the open port's device whose reply names itself came back in step.

@@ -758,7 +758,7 @@ TEST_F(ModbusTransaction, AStallInsideAWaitIsNotLearnedAsTheDevicesTime) {
     const QString path = QFileInfo(device.SlavePath()).canonicalFilePath();
     EXPECT_GE(KnownAnswerMs(path), 100);
     EXPECT_LT(KnownAnswerMs(path), 1500); // the stall was 3 s
-    EXPECT_LT(stallCpuMs, 1500);
+    EXPECT_LT(stallCpuMs, 500);
 
     // A missed request now: the careful retry's reply and the request that confirms it come within
     // a 100 ms device's bound; the next transaction waits for a quiet line of a 100 ms device.
@@ -769,4 +769,27 @@ TEST_F(ModbusTransaction, AStallInsideAWaitIsNotLearnedAsTheDevicesTime) {
     EXPECT_LT(KnownAnswerMs(path), 1500);
     const QByteArray r200 = Request(1, 3, 200, 1);
     EXPECT_EQ(device.Frames(), (std::vector<QByteArray>{r200, r200, r200, r200, r200}));
+}
+
+// A 100 ms device whose one write took 1.4 s: its bound is at the documented 2.56 s cap. After a
+// missed request the careful retry's reply, once whole, is followed by a short silence, not by
+// the whole bound, before the request that confirms it goes out: a failure costs the careful
+// time and the device's own time, not 2.56 s more for every careful read. (The upper limit
+// leaves a busy machine a second.)
+TEST_F(ModbusTransaction, AFirstCarefulReplyIsFollowedByAShortSilenceNotTheWholeBound) {
+    device.SetPacing(true);
+    device.SetAnswerTimes({1400});
+    ASSERT_EQ(SendModBusString(6, 1, 200, 0x1234, QStringLiteral("temp3e4")), ModbusStatus::Good);
+    device.SetAnswerTimes({100});
+    device.SetFault(3, 200, Fault::Of(FaultKind::Silence).Once());
+    device.ClearFrames();
+
+    EXPECT_EQ(SendModBusString(3, 1, 200, 1, QStringLiteral("Setpoint1")), ModbusStatus::Good);
+
+    EXPECT_EQ(setpoint.Value, 4660);
+    const QByteArray r200 = Request(1, 3, 200, 1);
+    ASSERT_EQ(device.Frames(), (std::vector<QByteArray>{r200, r200, r200}));
+    const std::vector<std::chrono::steady_clock::time_point> times = device.FrameTimes();
+    EXPECT_GE(times[2] - times[1], std::chrono::milliseconds(100)); // the reply, then the silence
+    EXPECT_LT(times[2] - times[1], std::chrono::milliseconds(100 + 106 + 1000));
 }
