@@ -88,7 +88,8 @@ inline constexpr int kDocumentedReadMs = 2560;
 // a mark left wears off kAnswerOwedMs after its request. While a mark lasts on a device, exchanges there are
 // careful (see modsendModBusStringn): the request goes out only once the line has been silent for a while
 // (WaitForQuietLine), and a read's reply is taken only when it begins within ReplyBoundMs of the request, is
-// followed by that long a silence, and a second request of the same register gets the same reply.
+// followed once whole by a short silence (ShortSilenceMs), and a second request of the same register gets
+// the same reply.
 inline constexpr int kAnswerOwedMs = 2 * (kDocumentedReadMs + 600); // a device that misses two attempts
 
 // A mark for the request that goes out next on the open port's device; -1 without a port.
