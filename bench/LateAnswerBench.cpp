@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTextDocument>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -96,12 +97,15 @@ static void BM_SilentDeviceTwoAttempts(benchmark::State& state) {
 }
 BENCHMARK(BM_SilentDeviceTwoAttempts)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// A slow device (argument: its time to answer, in ms) with one request dropped: a read of 12
-// registers, the fourth one's first request ignored, beside a clean read of the same 12 in the
-// same run. The failure may add at most the careful time (6.32 s) and the device's own time.
+// A slow device (first argument: its time to answer, in ms) with one request dropped: a read of
+// 12 registers, the fourth one's first request ignored, beside a clean read of the same 12 in the
+// same run. With a second argument the device answered one exchange that slowly before (its
+// slowest reply, ms), as a 100 ms device whose one write once took 1.4 s. The failure may add at
+// most the careful time (6.32 s) and the device's own time (its slowest reply).
 static void BM_SlowDeviceOneDroppedRequest(benchmark::State& state) {
     constexpr int kRegisters = 12;
     const int answerMs = int(state.range(0));
+    const int onceMs = int(state.range(1));
     BenchLine line(kBaud);
     RulesFixture recipe;
     AddParameters(recipe, line.device, kRegisters);
@@ -110,6 +114,11 @@ static void BM_SlowDeviceOneDroppedRequest(benchmark::State& state) {
     int notRead = 0;
     for (auto _ : state) {
         ResetPortLayer(); // the device's time learned afresh, nothing owed
+        if (onceMs > 0) {
+            line.device.SetAnswerTimes({onceMs});
+            SendModBusString(6, 1, kFirstRegister, 1, QStringLiteral("Nothing")); // learns onceMs
+            line.device.SetAnswerTimes({answerMs});
+        }
         clean += TimedRead(notRead);
         line.device.SetFault(3, uint16_t(kFirstRegister + 3),
                              TestDevice::Fault::Of(TestDevice::FaultKind::Silence).Once());
@@ -127,11 +136,13 @@ static void BM_SlowDeviceOneDroppedRequest(benchmark::State& state) {
     state.counters["failed_read_ms"] = failed / n;
     state.counters["added_ms"] = (failed - clean) / n;
     state.counters["answer_ms"] = answerMs;
+    state.counters["slowest_ms"] = std::max(answerMs, onceMs);
     state.counters["not_read"] = notRead;
 }
 BENCHMARK(BM_SlowDeviceOneDroppedRequest)
-    ->Arg(400)
-    ->Arg(2000)
+    ->Args({400, 0})
+    ->Args({2000, 0})
+    ->Args({100, 1400})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);

@@ -160,9 +160,10 @@ def added_by_failure(limit_ms):
 
 
 def added_within_careful_time():
-    # The time one failure added, against the careful time (6.32 s) and the device's own time.
+    # The time one failure added, against the careful time (6.32 s) and the device's own time (its
+    # slowest reply).
     def measure(f, name):
-        added, answer = f.counter(name, "added_ms"), f.counter(name, "answer_ms")
+        added, answer = f.counter(name, "added_ms"), f.counter(name, "slowest_ms")
         clean, failed = f.counter(name, "clean_ms"), f.counter(name, "failed_read_ms")
         text = f"{ms(added)} (clean {ms(clean)}, with the failure {ms(failed)}; limit {ms(6320 + answer)})"
         not_read = f.counter(name, "not_read")
@@ -226,9 +227,11 @@ GOALS = [
      "BM_ReadRecipe200OneFailure/1", added_by_failure(6300)),
     ("A silent device's two attempts", "BM_SilentDeviceTwoAttempts", time_near(6320, 100)),
     ("Read of 12 registers from a 400 ms device with one request ignored: time added",
-     "BM_SlowDeviceOneDroppedRequest/400", added_within_careful_time()),
+     "BM_SlowDeviceOneDroppedRequest/400/0", added_within_careful_time()),
     ("Read of 12 registers from a 2 s device with one request ignored: time added",
-     "BM_SlowDeviceOneDroppedRequest/2000", added_within_careful_time()),
+     "BM_SlowDeviceOneDroppedRequest/2000/0", added_within_careful_time()),
+    ("Read of 12 registers from a 100 ms device that once answered in 1.4 s, one request ignored: "
+     "time added", "BM_SlowDeviceOneDroppedRequest/100/1400", added_within_careful_time()),
     ("A silent device after a 1.4 s reply: one parameter's transaction, careful",
      "BM_SilentDeviceAfterASlowReply", time_within_careful_time()),
     ("Longest stretch without window events: a read of 16 from a device answering in 2 s, one "

@@ -1,5 +1,6 @@
 #include "comms/DeviceTransfer.h"
 
+#include "comms/modTportio.h"
 #include "platform/SerialDevice.h"
 
 #include <QCoreApplication>
@@ -22,6 +23,8 @@ int MainLoopLevel() {
 void NoteTaken() {
     if (!TransferRunning()) g_takenAtLevel = MainLoopLevel();
 }
+
+int g_recipeTransfers = 0;
 
 } // namespace
 
@@ -53,4 +56,12 @@ bool TransferRunning() {
 
 bool InsideDeviceWait() {
     return TransferRunning() && MainLoopLevel() > g_takenAtLevel;
+}
+
+RecipeTransferScope::RecipeTransferScope() : m_refused(g_recipeTransfers > 0 || ExchangeUnderWay()) {
+    ++g_recipeTransfers;
+}
+
+RecipeTransferScope::~RecipeTransferScope() {
+    --g_recipeTransfers;
 }

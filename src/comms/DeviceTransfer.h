@@ -49,3 +49,19 @@ bool TransferRunning();
 // window opened from one. Whatever runs now runs in the middle of that transfer. A question that the
 // transfer itself asks between its exchanges opens at the transfer's own level, outside its waits.
 bool InsideDeviceWait();
+
+// Held by a recipe read or send for its whole run. Their waits run window events: a read or send
+// that a handler starts meanwhile (or inside the wait of any Modbus exchange) is refused at its
+// start, before it touches anything the running one works on (its counter, the log, the line).
+class RecipeTransferScope {
+public:
+    RecipeTransferScope();
+    ~RecipeTransferScope();
+    RecipeTransferScope(const RecipeTransferScope&) = delete;
+    RecipeTransferScope& operator=(const RecipeTransferScope&) = delete;
+    // Another recipe read or send, or an exchange, was under way: this one must do nothing.
+    bool Refused() const { return m_refused; }
+
+private:
+    bool m_refused;
+};

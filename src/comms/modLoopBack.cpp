@@ -12,12 +12,39 @@
 #include "state/Globals.h"
 
 #include <QElapsedTimer>
+
 #include <algorithm>
 
+bool ShowLineInStep(uint8_t slave) {
+    const ModbusRequest request{slave, 8, 0, NextExchangeTag()};
+    const std::array<uint8_t, 8> sent = RequestBytes(request);
+    DiscardInput();
+    const int mark = MarkAnswerOwed();
+    if (!SendPortString(BytesToHexString(sent.data(), 6)).WholeFrame()) return false;
+    const auto endsWithEcho = [&](const uint8_t* bytes, int count) {
+        return count >= 8 && std::equal(sent.begin(), sent.end(), bytes + count - 8);
+    };
+    QElapsedTimer sinceWrite;
+    sinceWrite.start();
+    if (!InputWithin(kDocumentedReadMs)) return false;
+    const int firstMs = FirstByteAfterWriteMs();
+    const QString reply = ReadPortWithin(kDocumentedReadMs - int(sinceWrite.elapsed()), 0, endsWithEcho);
+    const QString echo = BytesToHexString(sent.data(), 8);
+    if (reply.size() < echo.size() || reply.right(echo.size()) != echo) return false;
+    AnswerCame(mark);
+    if (reply.size() == echo.size() && firstMs >= 0) NoteGoodReply(firstMs + WireMs(8));
+    StepShown();
+    return true;
+}
+
 bool LoopBack() {
-    if (G.DeviceAddress < 0 || G.DeviceAddress > 255) return false;
+    return LoopBackTest() == LoopBackResult::Echoed;
+}
+
+LoopBackResult LoopBackTest() {
+    if (G.DeviceAddress < 0 || G.DeviceAddress > 255) return LoopBackResult::NoEcho;
     const ExchangeScope exchange;
-    if (exchange.Refused()) return false;
+    if (exchange.Refused()) return LoopBackResult::Refused;
     DeviceTransfer transfer;
     CRC16Setup();
 
@@ -27,7 +54,7 @@ bool LoopBack() {
         OpenPort(QStringLiteral("Com%1:").arg(control->CommPort()), control->Settings());
     if (!opened) {
         ShowPortOpenFailure(opened);
-        return false;
+        return LoopBackResult::NoEcho;
     }
     // As in every Modbus exchange: while an answer to an earlier request may still come (an echo
     // of an earlier loop-back among them), the request waits for a quiet line and carries data of
@@ -46,7 +73,7 @@ bool LoopBack() {
     ShowPortWriteFailure(written);
     if (!written.WholeFrame()) {
         ClosePort();
-        return false;
+        return LoopBackResult::NoEcho;
     }
     // An echo is whole at eight bytes, whatever its CRC; an exception reply at five. A careful
     // read ends once the bytes end with the whole echo of this exchange (or as any read, at a
@@ -58,8 +85,6 @@ bool LoopBack() {
     const auto endsWithEcho = [&](const uint8_t* bytes, int count) {
         return count >= 8 && std::equal(sent.begin(), sent.end(), bytes + count - 8);
     };
-    QElapsedTimer sinceWrite;
-    sinceWrite.start();
     QString reply;
     bool alone = true; // nothing came before the echo
     if (!careful) {
@@ -73,10 +98,12 @@ bool LoopBack() {
             alone = false;
         }
     }
-    // The echo's time is the device's too (noted while the port still names the device), when it
-    // came alone.
+    // The echo's time on the line is the device's too (noted while the port still names the
+    // device), when it came alone. A careful one's whole echo shows the line in step.
     const bool echoed = reply.size() >= 8 && reply.left(12) == requestText;
-    if (echoed && alone) NoteGoodReply(int(sinceWrite.elapsed()));
+    const int firstMs = FirstByteAfterWriteMs();
+    if (echoed && alone && firstMs >= 0) NoteGoodReply(firstMs + WireMs(int(reply.size() / 2)));
+    if (careful && reply.left(16) == BytesToHexString(sent.data(), 8)) StepShown();
     ClosePort();
 
     // An exception reply answers the request too, when nothing else may be owed.
@@ -85,11 +112,11 @@ bool LoopBack() {
         CheckModbusReply(request, {reinterpret_cast<const uint8_t*>(got.constData()), size_t(got.size())})
                 .Check != ReplyCheck::Bad)
         AnswerCame(mark);
-    if (reply.size() < 8) return false;
+    if (reply.size() < 8) return LoopBackResult::NoEcho;
     if (echoed) {
         AnswerCame(mark);
-        return true;
+        return LoopBackResult::Echoed;
     }
     ClearReceived();
-    return false;
+    return LoopBackResult::NoEcho;
 }

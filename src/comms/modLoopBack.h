@@ -2,11 +2,31 @@
 // The loop-back test: whether a Modbus device answers at DeviceAddress on the port and settings
 // of the serial-port control.
 
-// Sends the diagnostics request (function 8, sub-function 0, data 0) once and gives true when
+#include <cstdint>
+
+// What became of a loop-back test.
+enum class LoopBackResult {
+    Echoed,  // the device echoed the request
+    NoEcho,  // no echo: nothing, a short or wrong reply, a port that did not open (its box shown),
+             // or a DeviceAddress outside 0..255
+    Refused, // another exchange was under way (this one was started inside one of its waits):
+             // nothing was sent
+};
+
+// Sends the diagnostics request (function 8, sub-function 0, data 0) once and gives Echoed when
 // the device echoes its first six bytes (the echo's CRC is not looked at). While an answer to an
-// earlier request may still come to the device, the request waits for a quiet line, carries data
-// of its own (never 0) and only its whole echo counts, CRC included, whatever came before it. Closes the
-// control's port first and leaves it closed; a port that does not open, no reply, a short reply or a
-// DeviceAddress outside 0..255, or another exchange under way, give false; a wrong reply also empties
-// Receive. Writes no log line. Blocks for the write and the read (up to 2560 ms when nothing answers).
+// earlier request may still come to the device, or its step is in doubt, the request waits for a
+// quiet line, carries data of its own (never 0) and only its whole echo counts, CRC included,
+// whatever came before it; such an echo shows the line in step (StepShown).
+// Closes the control's port first and leaves it closed; a wrong reply also empties Receive.
+// Writes no log line. Blocks for the write and the read (up to 2560 ms when nothing answers).
+LoopBackResult LoopBackTest();
+// LoopBackTest() gave Echoed.
 bool LoopBack();
+
+// On the open port of the port layer, to the slave: a loop-back with data of its own, sent at once,
+// whose whole echo within the documented read shows the line in step (StepShown): a device behind
+// by an answer sends it only after a later request. What comes before the echo is thrown away.
+// True when it did. Its request is marked as every request is, so a device that does not echo
+// stays careful. Writes no log line.
+bool ShowLineInStep(uint8_t slave);

@@ -181,8 +181,18 @@ private:
 } // namespace
 
 void ReadDeviceRecipe(TransferProgress* progress) {
-    DeviceTransfer transfer;
     WizardHandle wizard(progress);
+    const RecipeTransferScope scope;
+    if (scope.Refused()) {
+        // Started inside another transfer's wait: nothing of that one is touched.
+        Step([] { Log(LogTime() + QStringLiteral(": ") + LanguageText("BUSY1"), LogColour::Red); });
+        Step([&] {
+            if (wizard) wizard->SetStatusText(LanguageText("BUSY1"));
+        });
+        G.RecipeReadOK = false;
+        return;
+    }
+    DeviceTransfer transfer;
     const std::shared_ptr<collRecipe> recipe = Drivers().CurrentRecipe;
     const StoreIntoRecipe store(recipe);
     G.ReadRecipeIndex = 0;
@@ -194,11 +204,14 @@ void ReadDeviceRecipe(TransferProgress* progress) {
         Step([] {
             Log(QStringLiteral("Sending Loop Back Before Reading Recipe : SEND LOOPBACK"), LogColour::Blue);
         });
-        bool echoed = false;
-        Step([&] { echoed = LoopBack(); });
-        if (!echoed) {
-            Step([] {
-                Log(LogTime() + QStringLiteral(": Loop Back Failed...Stopped Reading Recipe : SEND LOOPBACK"),
+        LoopBackResult loopBack = LoopBackResult::NoEcho;
+        Step([&] { loopBack = LoopBackTest(); });
+        if (loopBack != LoopBackResult::Echoed) {
+            Step([&] {
+                Log(LogTime() +
+                        (loopBack == LoopBackResult::Refused
+                             ? QStringLiteral(": ") + LanguageText("BUSY1")
+                             : QStringLiteral(": Loop Back Failed...Stopped Reading Recipe : SEND LOOPBACK")),
                     LogColour::Red);
             });
             Step([&] {

@@ -211,7 +211,12 @@ void Send::Run() {
 
     if (G.LoopBackBeforeTransfer) {
         Log(QStringLiteral("Sending Loop Back Before Sending Recipe : SEND LOOPBACK"), LogColour::Blue);
-        if (!LoopBack()) {
+        const LoopBackResult loopBack = LoopBackTest();
+        if (loopBack == LoopBackResult::Refused) {
+            if (m_wizard) m_wizard->SetStatusText(LanguageText("BUSY3"));
+            return Stop(LogTime() + QStringLiteral(": ") + LanguageText("BUSY3"));
+        }
+        if (loopBack != LoopBackResult::Echoed) {
             if (m_wizard) m_wizard->SetStatusText(LanguageText("SR3"));
             return Stop(LogTime() +
                         QStringLiteral(": Loop Back Failed...Stopped Sending Recipe : SEND LOOPBACK"));
@@ -265,6 +270,15 @@ void Send::Run() {
 } // namespace
 
 void SendDeviceRecipe(TransferProgress* progress) {
+    const RecipeTransferScope scope;
+    if (scope.Refused()) {
+        // Started inside another transfer's wait: nothing of that one is touched, its log kept.
+        AddTextToBox(DiagnosticsLog(), LogTime() + QStringLiteral(": ") + LanguageText("BUSY3"),
+                     LogColour::Red);
+        WizardHandle wizard(progress);
+        if (wizard) wizard->SetStatusText(LanguageText("BUSY3"));
+        return;
+    }
     DeviceTransfer transfer;
     Send(progress, Drivers().CurrentRecipe).Run();
 }

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace {
@@ -132,6 +133,9 @@ struct OwedAnswer {
 };
 std::vector<OwedAnswer> g_owed;
 int g_lastMark = 0;
+// Devices whose step is in doubt: a mark wore off without its answer, and no exchange whose reply
+// names itself has come back since.
+std::set<QString> g_stepInDoubt;
 
 // The slowest good reply of each device, for the program's life: a device's time does not change
 // between transfers.
@@ -164,12 +168,39 @@ void AnswerCame(int mark) {
     std::erase_if(g_owed, [&](const OwedAnswer& owed) { return owed.Mark == mark; });
 }
 
-bool AnswerMayBeOwed() {
+namespace {
+
+// Drops the marks that wore off; their devices' step is in doubt from then on.
+void WearOff() {
     const Clock::time_point now = Clock::now();
-    std::erase_if(g_owed, [&](const OwedAnswer& owed) { return owed.Until <= now; });
+    std::erase_if(g_owed, [&](const OwedAnswer& owed) {
+        if (owed.Until > now) return false;
+        g_stepInDoubt.insert(owed.Device);
+        return true;
+    });
+}
+
+bool MarksLeft(const QString& device) {
+    return std::any_of(g_owed.begin(), g_owed.end(),
+                       [&](const OwedAnswer& owed) { return owed.Device == device; });
+}
+
+} // namespace
+
+bool AnswerMayBeOwed() {
+    WearOff();
     const QString device = OpenDevice();
-    return g_port && std::any_of(g_owed.begin(), g_owed.end(),
-                                 [&](const OwedAnswer& owed) { return owed.Device == device; });
+    return g_port && (MarksLeft(device) || g_stepInDoubt.count(device) > 0);
+}
+
+bool StepInDoubt() {
+    WearOff();
+    const QString device = OpenDevice();
+    return g_port && g_stepInDoubt.count(device) > 0 && !MarksLeft(device);
+}
+
+void StepShown() {
+    if (g_port) g_stepInDoubt.erase(OpenDevice());
 }
 
 int ReplyBoundMs() {
@@ -190,6 +221,14 @@ void NoteGoodReply(int ms) {
     if (!g_port) return;
     int& slowest = g_slowestReply[OpenDevice()];
     slowest = std::max(slowest, std::min(ms, kDocumentedReadMs));
+}
+
+int KnownAnswerMs(const QString& devicePath) {
+    return SlowestReplyMs(devicePath);
+}
+
+int ShortSilenceMs() {
+    return std::min(ReplyBoundMs(), std::min(kDocumentedReadMs, kTurnaroundMs + WireMs(9)));
 }
 
 int WireMs(int bytes) {
@@ -246,6 +285,14 @@ bool InputWithin(int ms) {
     return false;
 }
 
+int FirstByteAfterWriteMs() {
+    if (!g_port) return -1;
+    const std::optional<Clock::time_point> written = g_port->LastWriteEnded();
+    const std::optional<Clock::time_point> first = g_port->FirstInputSeen();
+    if (!written || !first || *first < *written) return -1;
+    return int(std::chrono::duration_cast<std::chrono::milliseconds>(*first - *written).count());
+}
+
 QString ReadPortWithin(int totalMs, int silenceMs, const SerialDevice::ReadComplete& complete) {
     if (!g_port) return {};
     if (totalMs <= 0) totalMs = 1;
@@ -263,6 +310,10 @@ QString ReadPortWithin(int totalMs, int silenceMs, const SerialDevice::ReadCompl
 namespace {
 int g_exchanges = 0;
 } // namespace
+
+bool ExchangeUnderWay() {
+    return g_exchanges > 0;
+}
 
 ExchangeScope::ExchangeScope() : m_refused(g_exchanges > 0) {
     ++g_exchanges;
@@ -307,5 +358,6 @@ void ResetPortLayer() {
     g_owed.clear();
     g_slowestReply.clear();
     g_lastRequest.clear();
+    g_stepInDoubt.clear();
     g_lastTag = 0;
 }

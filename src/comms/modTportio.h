@@ -88,15 +88,27 @@ inline constexpr int kDocumentedReadMs = 2560;
 // a mark left wears off kAnswerOwedMs after its request. While a mark lasts on a device, exchanges there are
 // careful (see modsendModBusStringn): the request goes out only once the line has been silent for a while
 // (WaitForQuietLine), and a read's reply is taken only when it begins within ReplyBoundMs of the request, is
-// followed by that long a silence, and a second request of the same register gets the same reply.
+// followed once whole by a short silence (ShortSilenceMs), and a second request of the same register gets
+// the same reply.
 inline constexpr int kAnswerOwedMs = 2 * (kDocumentedReadMs + 600); // a device that misses two attempts
 
 // A mark for the request that goes out next on the open port's device; -1 without a port.
 int MarkAnswerOwed();
 // The request of the mark got its answer.
 void AnswerCame(int mark);
-// An answer may still be owed on the open port's device.
+// An answer may still be owed on the open port's device, or its step is in doubt (below).
 bool AnswerMayBeOwed();
+
+// The line's step. A device (or a gateway) that missed a request may have fallen behind for good,
+// answering each later request with the answer owed to the one before, and those answers look
+// alike whatever the values. So a mark that wears off without its answer leaves the device's step
+// in doubt, and its exchanges stay careful, until an exchange whose reply names itself (a loop-back
+// with data of its own) comes back whole, the answer to that request and not to an earlier one
+// (StepShown).
+// True when only the step is in doubt on the open port's device: no answer may be owed any more.
+bool StepInDoubt();
+// An exchange of the open port's device whose reply names itself came back in step.
+void StepShown();
 
 // The bound within which an answer begins, in milliseconds after its request was written: the
 // device's turnaround (100 ms) or twice the slowest good reply the open port's device ever gave,
@@ -108,9 +120,16 @@ int ReplyBoundMs();
 // least the turnaround of 100 ms, and the wire time of a request and a byte) less the time since
 // the last request went out to it, and at least the turnaround; never more than the reply bound.
 int QuietBeforeRequestMs();
-// A good reply of the open port's device that ended ms after its request was written. Kept for
-// the device (the port's resolved device) across transfers, for as long as the program runs.
+// A good reply of the open port's device that ended ms after its request was written (its first
+// byte's time on the line and the reply's wire time). Kept for the device (the port's resolved
+// device) across transfers, for as long as the program runs.
 void NoteGoodReply(int ms);
+// The device's own time to answer as learned so far (its slowest good reply), 0 when none is known.
+int KnownAnswerMs(const QString& devicePath);
+// The silence after a careful read's first reply, once it is whole: the bound of a device not yet
+// heard answering slowly (the turnaround and the wire time of a request and a byte), never more
+// than the reply bound. An answer queued close behind comes within it.
+int ShortSilenceMs();
 // The wire time of bytes at the open port's line speed, in milliseconds (rounded up).
 int WireMs(int bytes);
 
@@ -125,9 +144,16 @@ uint16_t NextExchangeTag();
 void DiscardFor(int ms);
 // Waits up to ms for the first byte of a reply (nothing is read); true when one came.
 bool InputWithin(int ms);
+// When the first byte that the last InputWithin or read saw came on the line, in milliseconds
+// after the last write ended: the time the line took, never the time the thread spent elsewhere
+// (a window's own event loop run inside the wait). -1 when none came since that write.
+int FirstByteAfterWriteMs();
 // One read as ReadPort that lasts at most totalMs in all and, once a byte has come, ends at a
 // silence of silenceMs (or of the time-outs' interval, if longer), or when complete says so.
 QString ReadPortWithin(int totalMs, int silenceMs, const SerialDevice::ReadComplete& complete = {});
+
+// True while a Modbus transaction or loop-back runs (ExchangeScope).
+bool ExchangeUnderWay();
 
 // Held by a Modbus transaction or loop-back for its whole run. Their waits run window events; an
 // exchange that a handler starts meanwhile (one that did not ask TransferRunning first) is refused

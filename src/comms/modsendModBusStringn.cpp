@@ -7,6 +7,7 @@
 #include "comms/PortOwner.h"
 #include "comms/modCRC.h"
 #include "comms/modFile.h"
+#include "comms/modLoopBack.h"
 #include "comms/modModbusFrame.h"
 #include "comms/modStatusPanel.h"
 #include "comms/modTportio.h"
@@ -258,6 +259,9 @@ ModbusStatus SendModBusString(int16_t FunctionCode, int16_t SlaveAddress, int32_
             // earlier request, or cannot be told from one: it is thrown away and answers nothing.
             // A write's echo names its register and value: a matching one is taken whenever it
             // comes within the documented read.
+            // A device whose step is in doubt, with no answer owed any more, shows first that it
+            // answers in step: then this exchange is plain again.
+            if (StepInDoubt()) ShowLineInStep(request.Slave);
             const bool careful = AnswerMayBeOwed();
             const int bound = ReplyBoundMs();
             if (watchedPause > 0) {
@@ -272,19 +276,29 @@ ModbusStatus SendModBusString(int16_t FunctionCode, int16_t SlaveAddress, int32_
             QElapsedTimer sinceWrite;
             sinceWrite.start();
             const auto readLeft = [&] { return kDocumentedReadMs - int(sinceWrite.elapsed()); };
+            // When the first byte of the reply came on the line, in ms after the request: the
+            // line's time, whatever held the thread meanwhile.
+            const auto firstByteMs = [&] {
+                const int ms = FirstByteAfterWriteMs();
+                return ms >= 0 ? ms : int(sinceWrite.elapsed());
+            };
             // The careful read of one reply: when it began after the request (in ms), or -1 when
-            // it did not begin within the bound. The first reply is read to a silence as long as
-            // the bound; the confirming one, which has to equal it, to its whole frame (or that
-            // silence). Bytes that come further apart than the port's read interval, within the
-            // bound, are read whole either way. A whole reply that checks good for the request
-            // answers it: its mark goes, even when the two replies of a read differ (a value that
-            // changed between them), so that the careful time ends with the last request left
-            // without a reply.
-            const auto carefulRead = [&](QString& text, bool toWholeFrame) {
+            // it did not begin within the bound. Each reply is read to its whole frame (or a
+            // silence as long as the bound), so bytes that come further apart than the port's read
+            // interval, within the bound, are read whole. The first is then followed by a short
+            // silence (ShortSilenceMs): what comes in it (an answer queued close behind) is read
+            // with it and spoils it. A whole reply that checks good for the request answers it: its
+            // mark goes, even when the two replies of a read differ (a value that changed between
+            // them), so that the careful time ends with the last request left without a reply;
+            // the line's step is then shown by a loop-back of its own (StepInDoubt).
+            const auto carefulRead = [&](QString& text, bool confirming) {
                 if (InputWithin(bound)) {
-                    const int firstMs = int(sinceWrite.elapsed());
-                    text = ReadPortWithin(readLeft(), bound,
-                                          toWholeFrame ? complete : SerialDevice::ReadComplete{});
+                    const int firstMs = firstByteMs();
+                    text = ReadPortWithin(readLeft(), bound, complete);
+                    const std::vector<uint8_t> bytes = bytesOf(text);
+                    if (!confirming && complete(bytes.data(), int(bytes.size())) &&
+                        InputWithin(std::min(ShortSilenceMs(), readLeft())))
+                        text += ReadPortWithin(readLeft(), bound);
                     if (CheckModbusReply(request, bytesOf(text)).Check != ReplyCheck::Bad)
                         AnswerCame(owed.back());
                     return firstMs;
@@ -300,10 +314,10 @@ ModbusStatus SendModBusString(int16_t FunctionCode, int16_t SlaveAddress, int32_
             bool agreed = true;
             if (!careful) {
                 replyText = Comm.ModbusReadEndsAtFrame ? ReadPort(complete) : ReadPort();
-                replyMs = int(sinceWrite.elapsed());
+                replyMs = firstByteMs() + WireMs(int(replyText.size() / 2));
             } else if (echoed) {
                 replyText = ReadPortWithin(kDocumentedReadMs, 0, endsWithEcho);
-                replyMs = int(sinceWrite.elapsed());
+                replyMs = firstByteMs() + WireMs(int(replyText.size() / 2));
                 const QString echo = QString::fromLatin1(
                     QByteArray(reinterpret_cast<const char*>(requestBytes.data()), 8).toHex().toUpper());
                 if (CheckModbusReply(request, bytesOf(replyText)).Check == ReplyCheck::Bad &&
@@ -318,7 +332,7 @@ ModbusStatus SendModBusString(int16_t FunctionCode, int16_t SlaveAddress, int32_
                 if (firstMs >= 0) replyMs = firstMs + WireMs(int(replyText.size() / 2));
                 if (firstMs >= 0 && confirmed &&
                     CheckModbusReply(request, bytesOf(replyText)).Check != ReplyCheck::Bad) {
-                    // The read ended at a silence as long as the bound: the confirming request
+                    // The read ended at a silence after the whole reply: the confirming request
                     // needs no quiet wait of its own.
                     logSent();
                     owed.push_back(MarkAnswerOwed());

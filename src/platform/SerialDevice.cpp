@@ -88,12 +88,18 @@ int PollOnce(int fd, short events, int ms, short& revents) {
 // event loop run meanwhile: the thread sleeps in an event loop that a notifier on the descriptor
 // or a precise timer at the wait's end quits, and one poll() without waiting then says what came,
 // so the caller sees what a plain poll() would have given. Elsewhere (another thread, a program
-// without an application object) the thread sleeps in poll() itself.
-int WaitOnHandle(int fd, short events, int ms, short& revents) {
+// without an application object) the thread sleeps in poll() itself. readyAt receives the moment
+// the descriptor became ready: when the notifier fired, in whichever event loop of the thread ran
+// then (a window's own, run by a handler inside this wait, included), else when a poll() saw it.
+int WaitOnHandle(int fd, short events, int ms, short& revents, Clock::time_point& readyAt) {
     revents = 0;
     const QCoreApplication* app = QCoreApplication::instance();
-    if (ms == 0 || !app || QThread::currentThread() != app->thread())
-        return PollOnce(fd, events, ms, revents);
+    if (ms == 0 || !app || QThread::currentThread() != app->thread()) {
+        const int r = PollOnce(fd, events, ms, revents);
+        readyAt = Clock::now();
+        return r;
+    }
+    readyAt = Clock::now();
     int r = PollOnce(fd, events, 0, revents);
     if (r != 0) return r; // ready now, or a failure: nothing to wait for
     const bool limited = ms > 0;
@@ -106,23 +112,36 @@ int WaitOnHandle(int fd, short events, int ms, short& revents) {
     };
     QEventLoop loop;
     QSocketNotifier notifier(fd, events & POLLOUT ? QSocketNotifier::Write : QSocketNotifier::Read);
-    QObject::connect(&notifier, &QSocketNotifier::activated, &loop, &QEventLoop::quit);
+    // The first firing is the moment the bytes came. The notifier then rests: while a handler's own
+    // event loop holds the thread it would fire again and again for bytes not yet read.
+    std::optional<Clock::time_point> fired;
+    QObject::connect(&notifier, &QSocketNotifier::activated, &loop, [&] {
+        if (!fired) fired = Clock::now();
+        notifier.setEnabled(false);
+        loop.quit();
+    });
     QTimer timer;
     timer.setSingleShot(true);
     timer.setTimerType(Qt::PreciseTimer);
     QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    const auto ready = [&](int result) {
+        readyAt = fired.value_or(Clock::now());
+        return result;
+    };
     for (;;) {
         const int wait = limited ? left() : -1;
-        if (wait == 0) return PollOnce(fd, events, 0, revents);
+        if (wait == 0) return ready(PollOnce(fd, events, 0, revents));
         if (limited) timer.start(wait);
+        fired.reset();
+        notifier.setEnabled(true);
         // A handler that ran inside may have waited in turn: the time is checked again after it.
         if (loop.exec() < 0) {
             // The application is quitting, and no event loop runs any more: the rest in poll().
-            return PollOnce(fd, events, limited ? left() : -1, revents);
+            return ready(PollOnce(fd, events, limited ? left() : -1, revents));
         }
         timer.stop();
         r = PollOnce(fd, events, 0, revents);
-        if (r != 0) return r;
+        if (r != 0) return ready(r);
     }
 }
 
@@ -336,12 +355,14 @@ int SerialDevice::Read(uint8_t* buffer, int max, const ReadComplete& complete) {
         if (got > 0 && m_timeouts.ReadInterval > 0)
             wait = wait < 0 ? m_timeouts.ReadInterval : std::min(wait, m_timeouts.ReadInterval);
         short revents = 0;
-        const int r = WaitOnHandle(m_fd, POLLIN, wait, revents);
+        Clock::time_point readyAt;
+        const int r = WaitOnHandle(m_fd, POLLIN, wait, revents, readyAt);
         if (r < 0) {
             if (errno == EINTR) continue;
             m_lastError = errno;
             return got > 0 ? got : -1;
         }
+        if (r > 0 && (revents & POLLIN) && !m_firstInput) m_firstInput = readyAt;
         if (r == 0) {
             // Silent for the interval (the total not over yet): the end of the message, unless
             // the hold knows more of it is under way.
@@ -388,13 +409,16 @@ int SerialDevice::Write(const uint8_t* buffer, int count) {
         const int wait = total > 0 ? MillisecondsLeft(deadline) : -1;
         if (wait == 0) break;
         short revents = 0;
-        const int r = WaitOnHandle(m_fd, POLLOUT, wait, revents);
+        Clock::time_point readyAt;
+        const int r = WaitOnHandle(m_fd, POLLOUT, wait, revents, readyAt);
         if (r == 0) break;
         if (r < 0 && errno != EINTR) {
             m_lastError = errno;
             break;
         }
     }
+    m_writeEnded = Clock::now();
+    m_firstInput.reset();
     return sent;
 }
 
@@ -430,10 +454,13 @@ bool SerialDevice::WaitForInput(int ms) {
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(std::max(ms, 0));
     for (;;) {
         short revents = 0;
-        const int r = WaitOnHandle(m_fd, POLLIN, MillisecondsLeft(deadline), revents);
+        Clock::time_point readyAt;
+        const int r = WaitOnHandle(m_fd, POLLIN, MillisecondsLeft(deadline), revents, readyAt);
         if (r < 0 && errno == EINTR) continue;
         if (r < 0) m_lastError = errno;
-        return r > 0 && (revents & POLLIN);
+        const bool came = r > 0 && (revents & POLLIN);
+        if (came && !m_firstInput) m_firstInput = readyAt;
+        return came;
     }
 }
 

@@ -108,6 +108,13 @@ public:
     // Gives up the port; true on success. Later calls fail.
     bool Close();
 
+    // When the last write ended, and when the first byte after it was there to be read: the moment
+    // a wait (WaitForInput or a read) saw it come, also when a window's own event loop held the
+    // thread inside that wait, or the start of the read or wait that found it waiting. Nothing
+    // before a write, or while nothing has come since it.
+    std::optional<std::chrono::steady_clock::time_point> LastWriteEnded() const { return m_writeEnded; }
+    std::optional<std::chrono::steady_clock::time_point> FirstInputSeen() const { return m_firstInput; }
+
     // errno of the last failing call.
     int LastError() const { return m_lastError; }
 
@@ -118,6 +125,8 @@ private:
     QString m_devicePath;
     SerialTimeouts m_timeouts;
     int m_lastError = 0;
+    std::optional<std::chrono::steady_clock::time_point> m_writeEnded;
+    std::optional<std::chrono::steady_clock::time_point> m_firstInput;
 };
 
 // The path COMn stands for (n from 1): the ports entry, or the system's port; empty when there

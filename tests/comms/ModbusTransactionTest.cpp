@@ -17,9 +17,12 @@
 #include "support/ReplyTiming.h"
 #include "support/RulesFixture.h"
 
+#include <QEventLoop>
+#include <QFileInfo>
 #include <QTextDocument>
 #include <QTimer>
 #include <chrono>
+#include <ctime>
 #include <functional>
 #include <gtest/gtest.h>
 #include <iostream>
@@ -538,12 +541,11 @@ TEST_F(ModbusTransaction, TransactionStartedByATimerInsideAWaitKeepsBothApart) {
     spoiled.Times = 1;
     device.SetFault(200, spoiled);
     std::vector<ModbusStatus> inner;
-    int loopBacks = 0, echoed = 0;
+    std::vector<LoopBackResult> loopBacks;
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] {
         inner.push_back(SendModBusString(3, 1, 201, 1, QStringLiteral("Other")));
-        ++loopBacks;
-        if (LoopBack()) ++echoed;
+        loopBacks.push_back(LoopBackTest());
     });
     timer.start(5);
 
@@ -552,7 +554,8 @@ TEST_F(ModbusTransaction, TransactionStartedByATimerInsideAWaitKeepsBothApart) {
 
     EXPECT_GE(inner.size(), 10u); // it fired in the outer's waits
     for (const ModbusStatus status : inner) EXPECT_EQ(status, ModbusStatus::NotSent);
-    EXPECT_EQ(echoed, 0);
+    // Refused, told apart from a device that did not echo.
+    for (const LoopBackResult result : loopBacks) EXPECT_EQ(result, LoopBackResult::Refused);
     EXPECT_EQ(other.Value, 0);
     EXPECT_EQ(setpoint.Value, 4660);
     // The outer's request, its careful retry and the request that confirms it: nothing between.
@@ -564,6 +567,10 @@ TEST_F(ModbusTransaction, TransactionStartedByATimerInsideAWaitKeepsBothApart) {
 
     EXPECT_EQ(SendModBusString(3, 1, 201, 1, QStringLiteral("Other")), ModbusStatus::Good);
     EXPECT_EQ(other.Value, 66);
+    // A loop-back that goes out and gets no echo says so.
+    device.SetFault(8, 0, Fault::Of(FaultKind::Silence));
+    EXPECT_EQ(LoopBackTest(), LoopBackResult::NoEcho);
+    EXPECT_EQ(uint8_t(device.Frames().back()[1]), 8);
 }
 
 // An answer still owed (the first request of register 200 drew a reply from the wrong slave), the
@@ -616,8 +623,10 @@ TEST_F(ModbusTransaction, AWritesEchoIsTakenWheneverItComesWithinTheDocumentedRe
 // A measured value that moves on with every request, read back to back after one dropped
 // request. While the careful time lasts the two requests of a read never agree, so it is not
 // read; each of those requests got a reply and leaves no answer owed, so the careful time ends
-// 6.32 s after the dropped request, and every transaction that begins after that reads the
-// device's value of the moment: one request each, with a value above every one read before.
+// 6.32 s after the dropped request, once a loop-back with data of its own has shown the line in
+// step (the dropped request's mark wore off without its answer), and every transaction that begins
+// after that reads the device's value of the moment: one request each (the first of them after
+// that loop-back), with a value above every one read before.
 TEST_F(ModbusTransaction, ALiveValueIsReadAgainOnceTheCarefulTimeAfterADroppedRequestIsOver) {
     device.SetPacing(true);
     device.SetRegister(200, 100);
@@ -626,6 +635,7 @@ TEST_F(ModbusTransaction, ALiveValueIsReadAgainOnceTheCarefulTimeAfterADroppedRe
     using Clock = std::chrono::steady_clock;
     const Clock::time_point start = Clock::now();
     std::vector<std::pair<Clock::time_point, ModbusStatus>> results;
+    int stepChecks = 0;
     while (Clock::now() - start < std::chrono::milliseconds(10500)) {
         const Clock::time_point began = Clock::now();
         const size_t framesBefore = device.Frames().size();
@@ -637,7 +647,13 @@ TEST_F(ModbusTransaction, ALiveValueIsReadAgainOnceTheCarefulTimeAfterADroppedRe
         // The careful time is over 6.32 s after the dropped request (the first frame) went out.
         if (began >= times.front() + std::chrono::milliseconds(kAnswerOwedMs)) {
             EXPECT_EQ(status, ModbusStatus::Good);
-            EXPECT_EQ(device.Frames().size(), framesBefore + 1);
+            std::vector<QByteArray> added = device.Frames();
+            added.erase(added.begin(), added.begin() + qsizetype(framesBefore));
+            if (!added.empty() && uint8_t(added.front()[1]) == 8) {
+                ++stepChecks;
+                added.erase(added.begin());
+            }
+            EXPECT_EQ(added, std::vector<QByteArray>{Request(1, 3, 200, 1)});
             EXPECT_EQ(setpoint.Value, double(*device.Register(200)));
             EXPECT_GT(setpoint.Value, before);
         } else if (status == ModbusStatus::Good) {
@@ -650,6 +666,7 @@ TEST_F(ModbusTransaction, ALiveValueIsReadAgainOnceTheCarefulTimeAfterADroppedRe
         return r.first >= times.front() + std::chrono::milliseconds(kAnswerOwedMs);
     });
     EXPECT_GE(after, 10);
+    EXPECT_LE(stepChecks, 1);
     EXPECT_NE(results.front().second, ModbusStatus::Good);
 }
 
@@ -752,4 +769,68 @@ TEST_F(ModbusTransaction, TheQuietWaitIsTheDevicesOwnTimeLessTheTimeSinceItsLast
                   << std::endl;
     else
         EXPECT_LT(waited, std::chrono::milliseconds(1000));
+}
+
+// A window's own event loop run by a handler inside a wait on the device (a box opened there)
+// holds the thread for 3 s while the reply of a 100 ms device comes: the device's time learned is
+// the time its reply took on the line, not the stall, so the careful time after a later missed
+// request is that of a 100 ms device. The wait's notifier rests while the window's loop holds the
+// thread, rather than firing again and again for the bytes not yet read.
+TEST_F(ModbusTransaction, AStallInsideAWaitIsNotLearnedAsTheDevicesTime) {
+    device.SetPacing(true);
+    device.SetAnswerTimes({100});
+    bool stalled = false;
+    int64_t stallCpuMs = -1;
+    QTimer::singleShot(30, [&] { // inside the wait for the reply
+        stalled = true;
+        timespec before{}, after{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &before);
+        QEventLoop window;
+        QTimer::singleShot(3000, &window, &QEventLoop::quit);
+        window.exec();
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &after);
+        stallCpuMs = (after.tv_sec - before.tv_sec) * 1000 + (after.tv_nsec - before.tv_nsec) / 1000000;
+    });
+
+    ASSERT_EQ(SendModBusString(3, 1, 200, 1, QStringLiteral("Setpoint1")), ModbusStatus::Good);
+
+    ASSERT_TRUE(stalled);
+    EXPECT_EQ(setpoint.Value, 4660);
+    const QString path = QFileInfo(device.SlavePath()).canonicalFilePath();
+    EXPECT_GE(KnownAnswerMs(path), 100);
+    EXPECT_LT(KnownAnswerMs(path), 1500); // the stall was 3 s
+    EXPECT_LT(stallCpuMs, 500);
+
+    // A missed request now: the careful retry's reply and the request that confirms it come within
+    // a 100 ms device's bound; the next transaction waits for a quiet line of a 100 ms device.
+    device.SetFault(3, 200, Fault::Of(FaultKind::Silence).Once());
+    device.ClearFrames();
+    EXPECT_EQ(SendModBusString(3, 1, 200, 1, QStringLiteral("Setpoint1")), ModbusStatus::Good);
+    EXPECT_EQ(SendModBusString(3, 1, 200, 1, QStringLiteral("Setpoint1")), ModbusStatus::Good);
+    EXPECT_LT(KnownAnswerMs(path), 1500);
+    const QByteArray r200 = Request(1, 3, 200, 1);
+    EXPECT_EQ(device.Frames(), (std::vector<QByteArray>{r200, r200, r200, r200, r200}));
+}
+
+// A 100 ms device whose one write took 1.4 s: its bound is at the documented 2.56 s cap. After a
+// missed request the careful retry's reply, once whole, is followed by a short silence, not by
+// the whole bound, before the request that confirms it goes out: a failure costs the careful
+// time and the device's own time, not 2.56 s more for every careful read. (The upper limit
+// leaves a busy machine a second.)
+TEST_F(ModbusTransaction, AFirstCarefulReplyIsFollowedByAShortSilenceNotTheWholeBound) {
+    device.SetPacing(true);
+    device.SetAnswerTimes({1400});
+    ASSERT_EQ(SendModBusString(6, 1, 200, 0x1234, QStringLiteral("temp3e4")), ModbusStatus::Good);
+    device.SetAnswerTimes({100});
+    device.SetFault(3, 200, Fault::Of(FaultKind::Silence).Once());
+    device.ClearFrames();
+
+    EXPECT_EQ(SendModBusString(3, 1, 200, 1, QStringLiteral("Setpoint1")), ModbusStatus::Good);
+
+    EXPECT_EQ(setpoint.Value, 4660);
+    const QByteArray r200 = Request(1, 3, 200, 1);
+    ASSERT_EQ(device.Frames(), (std::vector<QByteArray>{r200, r200, r200}));
+    const std::vector<std::chrono::steady_clock::time_point> times = device.FrameTimes();
+    EXPECT_GE(times[2] - times[1], std::chrono::milliseconds(100)); // the reply, then the silence
+    EXPECT_LT(times[2] - times[1], std::chrono::milliseconds(100 + 106 + 1000));
 }

@@ -9,6 +9,7 @@
 #include "comms/TransferProgress.h"
 #include "comms/modFile.h"
 #include "comms/modReadRecipe.h"
+#include "comms/modSendRecipe.h"
 #include "comms/modTarkelAscii.h"
 #include "comms/modTportio.h"
 #include "comms/modsendModBusStringn.h"
@@ -337,6 +338,49 @@ TEST_F(ReadMemoryRecipe, AReplyOwedWhenAnotherRecipeTookThePlaceOfTheReadOneIsSt
     EXPECT_EQ(a.Value, 250);
     EXPECT_EQ(device.Frames(), (std::vector<QByteArray>{Request(1, 3, 200, 1)}));
     EXPECT_FALSE(G.RecipeReadOK);
+}
+
+// A recipe read or send that a handler starts inside a read's wait (no window does so today) is
+// refused at its start and says that the device is in use, on its own wizard too: the outer read
+// reads every parameter, its count line and its log true and whole.
+TEST_F(ReadMemoryRecipe, AReadOrSendStartedInsideAReadsWaitIsRefusedAtItsStart) {
+    AddTableTexts({"BUSY1", "BUSY3"});
+    clsRecipe& a = Item("A", 200);
+    clsRecipe& b = Item("B", 201);
+    clsRecipe& c = Item("C", 202);
+    device.SetRegister(200, 1);
+    device.SetRegister(201, 2);
+    device.SetRegister(202, 3);
+    FakeProgress inner;
+    bool started = false;
+    progress->onStatus = [&](const QString& text) {
+        if (!text.endsWith(QLatin1String(" B")) || started) return;
+        started = true;
+        QTimer::singleShot(0, [&] { // inside the wait for B's reply
+            ReadDeviceRecipe(&inner);
+            SendDeviceRecipe(&inner);
+        });
+    };
+
+    ReadDeviceRecipe(progress);
+
+    ASSERT_TRUE(started);
+    EXPECT_EQ(device.Frames(),
+              (std::vector<QByteArray>{Request(1, 3, 200, 1), Request(1, 3, 201, 1), Request(1, 3, 202, 1)}));
+    EXPECT_EQ(a.Value, 1);
+    EXPECT_EQ(b.Value, 2);
+    EXPECT_EQ(c.Value, 3);
+    EXPECT_TRUE(G.RecipeReadOK);
+    EXPECT_EQ(inner.statusTexts, (QStringList{QStringLiteral("Device in use: nothing read."),
+                                              QStringLiteral("Device in use: nothing sent.")}));
+    EXPECT_EQ(RedLines(), (std::vector<LogLine>{
+                              {QStringLiteral("<time>: Device in use: nothing read."), LogColour::Red},
+                              {QStringLiteral("<time>: Device in use: nothing sent."), LogColour::Red}}));
+    const std::vector<LogLine> lines = LogLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), Blue(" Read Recipe Operation STARTED   <date-time>")),
+              lines.end()); // the send emptied no log
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], Blue("Parameters Read : 3   Failed : 0"));
 }
 
 TEST_F(ReadMemoryRecipe, CancelBeforeTheReadingRequestsNothingAndSwitchesBack) {
@@ -668,6 +712,15 @@ TEST_F(ReadMemoryRecipe, AnAnswerStillOwedAfterAGoodReplyIsNotTakenForALaterRequ
 
 namespace {
 
+// The frames without the loop-backs with data of their own by which the program shows the line in
+// step once the careful time is over (the loop-back before a transfer carries 0).
+std::vector<QByteArray> WithoutStepChecks(std::vector<QByteArray> frames) {
+    std::erase_if(frames, [](const QByteArray& f) {
+        return f.size() == 8 && uint8_t(f[1]) == 8 && (f[4] != 0 || f[5] != 0);
+    });
+    return frames;
+}
+
 // A device that owes an answer, at the wire's pace, with the lateness of that answer swept in small
 // steps across the times at which it meets the next requests: while the program waits for a quiet
 // line, inside the bound of a request, during the silence after a reply, and inside the bound of
@@ -799,14 +852,16 @@ TEST_P(LatenessSweep, NoParameterHoldsAnotherRegistersValueAndEachCountIsTrue) {
     EXPECT_EQ(progress->statusTexts.back(), counts);
     // Every frame: the registers' requests in order, the first once, each other one to four times
     // (two attempts, each confirmed by a second request while an answer may be owed).
+    // (The in-step checks' loop-backs left out.)
+    const std::vector<QByteArray> requests = WithoutStepChecks(frames);
     size_t at = 0;
     for (const auto& r : registers) {
         size_t times = 0;
-        while (at < frames.size() && frames[at] == Request(1, 3, r.address, 1)) ++at, ++times;
+        while (at < requests.size() && requests[at] == Request(1, 3, r.address, 1)) ++at, ++times;
         EXPECT_GE(times, 1u) << r.id;
         EXPECT_LE(times, r.address == 299 ? 1u : 4u) << r.id;
     }
-    EXPECT_EQ(at, frames.size()) << "a frame out of order or of no register";
+    EXPECT_EQ(at, requests.size()) << "a frame out of order or of no register";
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, LatenessSweep, ::testing::ValuesIn(SweepCases()),
@@ -880,7 +935,7 @@ TEST_P(SlowDevices, EveryAnswerIsReadAfterADroppedRequestAndInTheNextTransfer) {
         for (int i = 0; i < 16; ++i) EXPECT_EQ(items[size_t(i)]->Value, 1000 + i) << i;
         EXPECT_TRUE(RedLines().empty());
         EXPECT_EQ(progress->statusTexts.back(), QStringLiteral("Parameters Read : 16   Failed : 0"));
-        return device.Frames();
+        return WithoutStepChecks(device.Frames());
     };
     if (c.heardBefore) readAll("heard before");
     device.SetFault(3, uint16_t(500 + c.dropped), Fault::Of(FaultKind::Silence).Once());
@@ -975,9 +1030,9 @@ TEST_P(OneRegisterAlwaysLate, NoParameterHoldsAnotherRegistersValueAndEachCountI
     EXPECT_EQ(progress->statusTexts.back(), counts);
     // Every frame: each register in turn, the late one asked twice (no reply began within its
     // bound), every other one once, or up to four times while careful (two attempts, a confirming
-    // request each). The late one's first answer comes well after its retry's bound; a busy
-    // machine may have held the program up long enough for it to be read as the retry's reply,
-    // and then confirmed: three times, and that is not checked.
+    // request each; the in-step checks' loop-backs left out). The late one's first answer comes well after
+    // its retry's bound; a busy machine may have held the program up long enough for it to be read as the
+    // retry's reply, and then confirmed: three times, and that is not checked.
     const std::vector<QByteArray> frames = device.Frames();
     ASSERT_GE(frames.size(), 4u);
     const std::vector<std::chrono::steady_clock::time_point> written = device.FrameWriteTimes();
@@ -988,10 +1043,11 @@ TEST_P(OneRegisterAlwaysLate, NoParameterHoldsAnotherRegistersValueAndEachCountI
         retryRead = std::max(retryRead, *read); // a reply read for the retry
     const bool allowed = ReplyTiming::KeptClear(ReplyTiming::ReplyTo(device, 2), retry, retryRead);
     twice.Count(allowed, "the first late answer came inside the retry's wait for a reply");
+    const std::vector<QByteArray> requests = WithoutStepChecks(frames);
     size_t at = 0;
     for (int i = 0; i < 24; ++i) {
         size_t times = 0;
-        while (at < frames.size() && frames[at] == Request(1, 3, uint16_t(700 + i), 1)) ++at, ++times;
+        while (at < requests.size() && requests[at] == Request(1, 3, uint16_t(700 + i), 1)) ++at, ++times;
         if (i < 2)
             EXPECT_EQ(times, 1u) << i;
         else if (i == 2 && allowed)
@@ -1001,10 +1057,81 @@ TEST_P(OneRegisterAlwaysLate, NoParameterHoldsAnotherRegistersValueAndEachCountI
         else
             EXPECT_TRUE(times >= 1 && times <= 4) << i << ": " << times;
     }
-    EXPECT_EQ(at, frames.size()) << "a frame out of order or of no register";
+    EXPECT_EQ(at, requests.size()) << "a frame out of order or of no register";
 }
 
 INSTANTIATE_TEST_SUITE_P(Lateness, OneRegisterAlwaysLate, ::testing::Range(3400, 4801, 50),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return "Late" + std::to_string(info.param) + "ms";
                          });
+
+namespace {
+
+// A device that misses the first request of one register and from then on answers every request
+// with the answer owed to the one before, read with the loop-back before the transfer on and off.
+// The values: each register its own (Distinct), or a run of equal values long enough for the
+// careful time to be over in it, then values of their own (EqualRun), where two equal replies of
+// a careful read tell nothing of the line's step.
+struct BehindCase {
+    const char* name;
+    bool loopBack;
+    bool equalRun;
+};
+
+void PrintTo(const BehindCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class OneAnswerBehind : public ReadMemoryRecipe, public ::testing::WithParamInterface<BehindCase> {};
+
+} // namespace
+
+// No parameter holds another register's value, and the count line and the lines of the
+// parameters not read tell what the recipe holds: the careful time never ends while the device is
+// out of step, whatever the values, so every reply is confirmed by a second one of the register's
+// own.
+TEST_P(OneAnswerBehind, NoParameterHoldsAnotherRegistersValueAndEachCountIsTrue) {
+    const BehindCase& c = GetParam();
+    device.SetPacing(true);
+    G.LoopBackBeforeTransfer = c.loopBack;
+    constexpr int kCount = 24;
+    std::vector<clsRecipe*> items;
+    std::vector<uint16_t> values;
+    for (int i = 0; i < kCount; ++i) {
+        items.push_back(&Item(("Parameter" + std::to_string(i)).c_str(), 800 + i, 7));
+        const bool inRun = c.equalRun && i >= 2 && i < kCount - 2;
+        values.push_back(uint16_t(inRun ? 2000 : 3000 + i));
+        device.SetRegister(uint16_t(800 + i), values.back());
+    }
+    device.FallBehindAt(802);
+
+    ReadDeviceRecipe(progress);
+
+    std::vector<LogLine> red;
+    int read = 0;
+    for (int i = 0; i < kCount; ++i) {
+        const double value = items[size_t(i)]->Value;
+        EXPECT_TRUE(value == values[size_t(i)] || value == 7) << i << " holds " << value;
+        if (value == values[size_t(i)])
+            ++read;
+        else
+            red.push_back({QStringLiteral("Parameter Not Read : Parameter%1").arg(i), LogColour::Red});
+    }
+    EXPECT_EQ(items[0]->Value, 3000); // before the device fell behind
+    EXPECT_EQ(items[1]->Value, 3001);
+    const QString counts = QStringLiteral("Parameters Read : %1   Failed : %2").arg(read).arg(kCount - read);
+    red.push_back({counts, read == kCount ? LogColour::Blue : LogColour::Red});
+    std::vector<LogLine> counted = LogLines();
+    std::erase_if(counted, [](const LogLine& l) {
+        return !l.Text.startsWith(QLatin1String("Parameter Not Read")) &&
+               !l.Text.startsWith(QLatin1String("Parameters Read"));
+    });
+    EXPECT_EQ(counted, red);
+    EXPECT_EQ(progress->statusTexts.back(), counts);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Devices, OneAnswerBehind,
+    ::testing::Values(BehindCase{"Distinct", false, false}, BehindCase{"DistinctAfterLoopBack", true, false},
+                      BehindCase{"EqualRun", false, true}, BehindCase{"EqualRunAfterLoopBack", true, true}),
+    [](const ::testing::TestParamInfo<BehindCase>& info) { return std::string(info.param.name); });

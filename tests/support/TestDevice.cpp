@@ -622,9 +622,21 @@ void TestDevice::HandleFrame(const QByteArray& frame, uint64_t replyRead) {
         Fault fault;
         bool switchToAscii = false;
         std::optional<uint8_t> newAddress;
-        const std::optional<QByteArray> reply = protocol == Protocol::Modbus
-                                                    ? ModbusReply(frame, switchToAscii, newAddress, fault)
-                                                    : AsciiReply(frame, fault);
+        std::optional<QByteArray> reply = protocol == Protocol::Modbus
+                                              ? ModbusReply(frame, switchToAscii, newAddress, fault)
+                                              : AsciiReply(frame, fault);
+        if (protocol == Protocol::Modbus && reply && fault.Kind != FaultKind::Silence) {
+            std::lock_guard lock(m_mutex);
+            const int address = uint8_t(frame[2]) << 8 | uint8_t(frame[3]);
+            if (m_fallBehindAt && (*m_fallBehindAt < 0 || *m_fallBehindAt == address)) {
+                m_oneBehind = true;
+                m_fallBehindAt.reset();
+            }
+            if (m_oneBehind) {
+                std::swap(reply, m_behindHeld);
+                fault = Fault{};
+            }
+        }
         answered = reply && fault.Kind != FaultKind::Silence;
         if (answered) Transmit(*reply, fault, int(frame.size()));
         if (switchToAscii) SetProtocol(Protocol::Ascii);
@@ -642,6 +654,13 @@ void TestDevice::HandleFrame(const QByteArray& frame, uint64_t replyRead) {
         ++m_handled;
     }
     m_changed.notify_all();
+}
+
+void TestDevice::FallBehindAt(int address) {
+    const std::lock_guard lock(m_mutex);
+    m_fallBehindAt = address;
+    m_oneBehind = false;
+    m_behindHeld.reset();
 }
 
 void TestDevice::SetLiveRegister(uint16_t address, uint16_t step) {

@@ -241,6 +241,10 @@ public:
     // A measured value: every read request of the register (function 3) moves its value on by step
     // before it is answered, so no two requests get the same reply.
     void SetLiveRegister(uint16_t address, uint16_t step);
+    // A device (or gateway) that falls one answer behind and never catches up: from the first
+    // request of the register at address on (any request for -1), each Modbus request it would
+    // answer gets the reply it owed to the one before, and that first one gets none.
+    void FallBehindAt(int address);
 
     // Reads of the status register answered since the unlock write.
     size_t CalibrationStatusReads() const;
@@ -355,6 +359,9 @@ private:
     bool m_calibrationStarted = false;
     size_t m_calibrationReads = 0;
     std::map<uint16_t, uint16_t> m_liveSteps;
+    std::optional<int> m_fallBehindAt; // the register whose request starts it, -1 for any
+    bool m_oneBehind = false;
+    std::optional<QByteArray> m_behindHeld; // the reply owed to the last request, while one behind
     size_t m_handled = 0;
     int m_replies = 0;
     bool m_idle = true;         // waiting for bytes, with no part of a frame in hand
