@@ -56,8 +56,9 @@ PortOpenResult OpenPort(const QString& portName, const QString& settings) {
         std::unique_ptr<SerialDevice> port = SerialDevice::Open(result.Path, &error);
         if (!port) {
             g_portHandle = -1;
-            return failed(error == SerialOpenError::NoRights ? PortOpenStatus::NoRights
-                                                             : PortOpenStatus::Unavailable,
+            return failed(error == SerialOpenError::NoRights  ? PortOpenStatus::NoRights
+                          : error == SerialOpenError::Refused ? PortOpenStatus::Refused
+                                                              : PortOpenStatus::Unavailable,
                           0);
         }
         g_portHandle = port->Handle();
@@ -199,7 +200,7 @@ int WireMs(int bytes) {
 bool WaitForQuietLine(int quietMs, int capMs) {
     QElapsedTimer waited;
     waited.start();
-    while (g_port) {
+    while (g_port && !g_port->HungUp()) {
         const int left = capMs - int(waited.elapsed());
         if (left <= 0) return false;
         if (!g_port->WaitForInput(std::min(quietMs, left))) {
@@ -222,7 +223,7 @@ uint16_t NextExchangeTag() {
 void DiscardFor(int ms) {
     QElapsedTimer waited;
     waited.start();
-    while (g_port) {
+    while (g_port && !g_port->HungUp()) {
         const int left = ms - int(waited.elapsed());
         if (left <= 0) {
             // An answer the other end meant to have sent by now is waited for and thrown away
@@ -233,6 +234,23 @@ void DiscardFor(int ms) {
         }
         if (g_port->WaitForInput(left)) g_port->DiscardInput();
     }
+}
+
+bool InputBeforeWireTime(int bytes, const QElapsedTimer& began) {
+    if (!g_port) return false;
+    const int64_t wireUs = int64_t(bytes) * g_characterMicros;
+    const int64_t leftUs = wireUs - began.nsecsElapsed() / 1000;
+    if (leftUs <= 0) return false;
+    // Measured after the wait: a byte seen within the wire time certainly came within it.
+    return g_port->WaitForInput(int((leftUs + 999) / 1000)) && began.nsecsElapsed() / 1000 < wireUs;
+}
+
+bool AdapterEcho(const uint8_t* request, int requestSize, const std::vector<uint8_t>& reply, bool early) {
+    // Slave, function and register: as far as a read that ends at a whole frame takes an echo.
+    constexpr int kNamesItsRequest = 4;
+    const int compared = std::min(int(reply.size()), requestSize);
+    return early && compared >= std::min(kNamesItsRequest, requestSize) &&
+           std::equal(reply.begin(), reply.begin() + compared, request);
 }
 
 bool InputWithin(int ms) {

@@ -17,6 +17,9 @@
 
 #include <QString>
 #include <cstdint>
+#include <vector>
+
+class QElapsedTimer;
 
 // What became of an open.
 enum class PortOpenStatus {
@@ -26,6 +29,7 @@ enum class PortOpenStatus {
     TimeoutsRefused, // the time-outs could not be set
     SettingsInvalid, // the settings text names no line settings
     SettingsRefused, // the line settings could not be applied
+    Refused,         // refused for the rest of the transfer (RefusedInTransfer says why)
 };
 struct PortOpenResult {
     PortOpenStatus Status = PortOpenStatus::Unavailable;
@@ -120,6 +124,17 @@ bool WaitForQuietLine(int quietMs, int capMs);
 // A number of its own for an exchange whose reply has to name it (a careful loop-back's data):
 // 1, 2, ... from the start (or ResetPortLayer), never 0.
 uint16_t NextExchangeTag();
+
+// Waits for the first byte of a reply until the wire time of bytes (a request just written) has
+// passed since began, started before the write; nothing is read. True when a byte came by then: no
+// device can have begun to answer a request before the whole of it has reached it, so such bytes
+// are the line's own. False too when that can no longer be told (the wait began too late).
+bool InputBeforeWireTime(int bytes, const QElapsedTimer& began);
+// The echo of an adapter that sends back what the program sends: a reply whose first byte came
+// before the request could have reached the device (early, InputBeforeWireTime) and whose bytes
+// repeat the request as far as they go, at least its slave, function and register. Never a
+// device's answer.
+bool AdapterEcho(const uint8_t* request, int requestSize, const std::vector<uint8_t>& reply, bool early);
 
 // Lets ms pass with the port open, throwing away whatever comes meanwhile.
 void DiscardFor(int ms);

@@ -87,6 +87,15 @@ void StoreResult(const QString& id, int16_t function, const ModbusReply& reply) 
     }
 }
 
+// The line sends back what was sent: no reply on it can be told from the echo, so the rest of the
+// transfer fails, and the log says why once.
+ModbusStatus RefuseEchoingAdapter(const QString& device) {
+    RefuseInTransfer(device, TransferRefusal::AdapterEchoes);
+    TellTransferRefusal(TransferRefusal::AdapterEchoes);
+    ClosePort();
+    return ModbusStatus::BadReply;
+}
+
 // The failure path: the box, the communication-error line, the flag, the debug box.
 void CommunicationFailed() {
     try {
@@ -217,7 +226,9 @@ ModbusStatus SendModBusString(int16_t FunctionCode, int16_t SlaveAddress, int32_
                              sentPieces.join(QLatin1Char(',')),
                          LogColour::Black);
         };
+        QElapsedTimer writeBegan; // for an adapter's echo, which begins before the request has left
         const auto writeRequest = [&] {
+            writeBegan.start();
             const PortWriteResult written = SendPortString(requestText);
             ShowPortWriteFailure(written);
             if (!written.WholeFrame())
@@ -271,6 +282,7 @@ ModbusStatus SendModBusString(int16_t FunctionCode, int16_t SlaveAddress, int32_
             writeRequest();
             QElapsedTimer sinceWrite;
             sinceWrite.start();
+            const bool early = InputBeforeWireTime(int(requestBytes.size()), writeBegan);
             const auto readLeft = [&] { return kDocumentedReadMs - int(sinceWrite.elapsed()); };
             // The careful read of one reply: when it began after the request (in ms), or -1 when
             // it did not begin within the bound. The first reply is read to a silence as long as
@@ -330,6 +342,8 @@ ModbusStatus SendModBusString(int16_t FunctionCode, int16_t SlaveAddress, int32_
                 }
             }
             const std::vector<uint8_t> got = bytesOf(replyText);
+            if (AdapterEcho(requestBytes.data(), int(requestBytes.size()), got, early))
+                return RefuseEchoingAdapter(opened.Path);
             const bool good =
                 agreed && got.size() >= 2 && CheckModbusReply(request, got).Check != ReplyCheck::Bad;
             if (good) {
