@@ -18,10 +18,10 @@ namespace {
 
 // The line's own echo, come before the request could have reached the device: the loop-back fails,
 // and so does the rest of the transfer (the log says why once).
-bool EchoingAdapter(const std::array<uint8_t, 8>& sent, const QString& reply, bool early,
-                    const QString& device) {
+bool EchoingAdapter(const std::array<uint8_t, 8>& sent, const QString& reply, const QString& device) {
     const QByteArray got = QByteArray::fromHex(reply.toLatin1());
-    if (!AdapterEcho(sent.data(), int(sent.size()), std::vector<uint8_t>(got.begin(), got.end()), early))
+    if (!AdapterEcho(sent.data(), int(sent.size()), std::vector<uint8_t>(got.begin(), got.end()),
+                     ReplyBeganEarly(int(sent.size()))))
         return false;
     RefuseInTransfer(device, TransferRefusal::AdapterEchoes);
     TellTransferRefusal(TransferRefusal::AdapterEchoes);
@@ -59,8 +59,6 @@ bool LoopBack() {
         WaitForQuietLine(QuietBeforeRequestMs(), kDocumentedReadMs);
     }
     const int mark = MarkAnswerOwed();
-    QElapsedTimer writeBegan;
-    writeBegan.start();
     const PortWriteResult written = SendPortString(requestText);
     ShowPortWriteFailure(written);
     if (!written.WholeFrame()) {
@@ -79,15 +77,14 @@ bool LoopBack() {
     };
     QElapsedTimer sinceWrite;
     sinceWrite.start();
-    const bool early = InputBeforeWireTime(int(sent.size()), writeBegan);
     QString reply;
     bool alone = true; // nothing came before the echo
     if (!careful) {
         reply = Comm.ModbusReadEndsAtFrame ? ReadPort(complete) : ReadPort();
-        if (EchoingAdapter(sent, reply, early, opened.Path)) return false;
+        if (EchoingAdapter(sent, reply, opened.Path)) return false;
     } else {
         reply = ReadPort(endsWithEcho);
-        if (EchoingAdapter(sent, reply, early, opened.Path)) return false;
+        if (EchoingAdapter(sent, reply, opened.Path)) return false;
         // Only the echo of this exchange counts; what came before it was owed to earlier requests.
         const qsizetype at = reply.size() - 16;
         if (at > 0 && at % 2 == 0 && reply.mid(at, 12) == requestText) {

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -27,6 +28,14 @@ constexpr int kReadSize = 255;
 
 // The line's time for one character, in microseconds (start, data, parity and stop bits).
 int64_t g_characterMicros = 0;
+
+// When the last request's write began, and when the first byte after it was seen.
+std::chrono::steady_clock::time_point g_writeBegan;
+std::optional<std::chrono::steady_clock::time_point> g_inputSeen;
+
+void NoteInputSeen() {
+    if (!g_inputSeen) g_inputSeen = std::chrono::steady_clock::now();
+}
 
 } // namespace
 
@@ -99,6 +108,8 @@ PortWriteResult WritePort(const QString& frameHex) {
         result.Status = PortWriteStatus::NotOpen;
         return result;
     }
+    g_writeBegan = std::chrono::steady_clock::now();
+    g_inputSeen.reset();
     const int written = g_port->Write(WriteBuffer.data(), WriteCount);
     result.Written = int16_t(written > 0 ? written : 0);
     return result;
@@ -106,7 +117,11 @@ PortWriteResult WritePort(const QString& frameHex) {
 
 QString ReadPort(const SerialDevice::ReadComplete& complete) {
     if (!g_port) return {};
-    const int count = g_port->Read(ReadBuffer.data(), kReadSize, complete);
+    const auto noting = [&](const uint8_t* bytes, int count) {
+        NoteInputSeen();
+        return complete && complete(bytes, count);
+    };
+    const int count = g_port->Read(ReadBuffer.data(), kReadSize, noting);
     if (count > 0) return BytesToHexString(ReadBuffer.data(), count);
     FlushPort();
     return {};
@@ -236,13 +251,9 @@ void DiscardFor(int ms) {
     }
 }
 
-bool InputBeforeWireTime(int bytes, const QElapsedTimer& began) {
-    if (!g_port) return false;
-    const int64_t wireUs = int64_t(bytes) * g_characterMicros;
-    const int64_t leftUs = wireUs - began.nsecsElapsed() / 1000;
-    if (leftUs <= 0) return false;
-    // Measured after the wait: a byte seen within the wire time certainly came within it.
-    return g_port->WaitForInput(int((leftUs + 999) / 1000)) && began.nsecsElapsed() / 1000 < wireUs;
+bool ReplyBeganEarly(int bytes) {
+    const auto wire = std::chrono::microseconds(int64_t(bytes) * g_characterMicros);
+    return g_inputSeen && *g_inputSeen - g_writeBegan < wire;
 }
 
 bool AdapterEcho(const uint8_t* request, int requestSize, const std::vector<uint8_t>& reply, bool early) {
@@ -254,7 +265,9 @@ bool AdapterEcho(const uint8_t* request, int requestSize, const std::vector<uint
 }
 
 bool InputWithin(int ms) {
-    return g_port && g_port->WaitForInput(ms);
+    if (!g_port || !g_port->WaitForInput(ms)) return false;
+    NoteInputSeen();
+    return true;
 }
 
 QString ReadPortWithin(int totalMs, int silenceMs, const SerialDevice::ReadComplete& complete) {

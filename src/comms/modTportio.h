@@ -19,8 +19,6 @@
 #include <cstdint>
 #include <vector>
 
-class QElapsedTimer;
-
 // What became of an open.
 enum class PortOpenStatus {
     Opened,
@@ -125,13 +123,15 @@ bool WaitForQuietLine(int quietMs, int capMs);
 // 1, 2, ... from the start (or ResetPortLayer), never 0.
 uint16_t NextExchangeTag();
 
-// Waits for the first byte of a reply until the wire time of bytes (a request just written) has
-// passed since began, started before the write; nothing is read. True when a byte came by then: no
-// device can have begun to answer a request before the whole of it has reached it, so such bytes
-// are the line's own. False too when that can no longer be told (the wait began too late).
-bool InputBeforeWireTime(int bytes, const QElapsedTimer& began);
+// True when the first byte after the last request written (a read's first piece, or a byte that
+// InputWithin saw) came within the wire time of bytes, that request's size, from the moment its
+// write began: no device can have begun to answer a request before the whole of it has reached it,
+// so such bytes are the line's own. The time is taken when the program sees the byte, never
+// before it came; an echo that the program sees later (a machine so busy that it ran late) cannot
+// be told.
+bool ReplyBeganEarly(int bytes);
 // The echo of an adapter that sends back what the program sends: a reply whose first byte came
-// before the request could have reached the device (early, InputBeforeWireTime) and whose bytes
+// before the request could have reached the device (early, ReplyBeganEarly) and whose bytes
 // repeat the request as far as they go, at least its slave, function and register. Never a
 // device's answer.
 bool AdapterEcho(const uint8_t* request, int requestSize, const std::vector<uint8_t>& reply, bool early);

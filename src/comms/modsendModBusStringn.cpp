@@ -226,9 +226,7 @@ ModbusStatus SendModBusString(int16_t FunctionCode, int16_t SlaveAddress, int32_
                              sentPieces.join(QLatin1Char(',')),
                          LogColour::Black);
         };
-        QElapsedTimer writeBegan; // for an adapter's echo, which begins before the request has left
         const auto writeRequest = [&] {
-            writeBegan.start();
             const PortWriteResult written = SendPortString(requestText);
             ShowPortWriteFailure(written);
             if (!written.WholeFrame())
@@ -282,7 +280,6 @@ ModbusStatus SendModBusString(int16_t FunctionCode, int16_t SlaveAddress, int32_
             writeRequest();
             QElapsedTimer sinceWrite;
             sinceWrite.start();
-            const bool early = InputBeforeWireTime(int(requestBytes.size()), writeBegan);
             const auto readLeft = [&] { return kDocumentedReadMs - int(sinceWrite.elapsed()); };
             // The careful read of one reply: when it began after the request (in ms), or -1 when
             // it did not begin within the bound. The first reply is read to a silence as long as
@@ -342,7 +339,8 @@ ModbusStatus SendModBusString(int16_t FunctionCode, int16_t SlaveAddress, int32_
                 }
             }
             const std::vector<uint8_t> got = bytesOf(replyText);
-            if (AdapterEcho(requestBytes.data(), int(requestBytes.size()), got, early))
+            if (AdapterEcho(requestBytes.data(), int(requestBytes.size()), got,
+                            ReplyBeganEarly(int(requestBytes.size()))))
                 return RefuseEchoingAdapter(opened.Path);
             const bool good =
                 agreed && got.size() >= 2 && CheckModbusReply(request, got).Check != ReplyCheck::Bad;
