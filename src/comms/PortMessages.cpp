@@ -1,5 +1,6 @@
 #include "comms/PortMessages.h"
 
+#include "comms/modFile.h"
 #include "platform/MsgBox.h"
 #include "platform/SerialDevice.h"
 #include "state/Globals.h"
@@ -10,12 +11,24 @@
 
 namespace {
 QSet<QString> g_toldNoRights;
+uint64_t g_toldRefusalSpan = 0; // the span of transfers whose refusal was told
 } // namespace
+
+void TellTransferRefusal(TransferRefusal why) {
+    if (why == TransferRefusal::None || !ComPortDevicesHeld()) return;
+    if (g_toldRefusalSpan == ComPortHoldSpan()) return;
+    g_toldRefusalSpan = ComPortHoldSpan();
+    AddTextToBox(DiagnosticsLog(), LanguageText(why == TransferRefusal::DeviceGone ? "PV421" : "PV422"),
+                 LogColour::Red);
+}
 
 void ShowPortOpenFailure(const PortOpenResult& result) {
     switch (result.Status) {
     case PortOpenStatus::Opened:
     case PortOpenStatus::Unavailable:
+        return;
+    case PortOpenStatus::Refused:
+        TellTransferRefusal(RefusedInTransfer(result.Path));
         return;
     case PortOpenStatus::NoRights:
         TellPortsWithoutRights({{ComPortNumber(result.PortName), result.Path}});

@@ -13,6 +13,12 @@
 // not exist or is held elsewhere is not told, nor an open that succeeded.
 void ShowPortOpenFailure(const PortOpenResult& result);
 
+// Says once in a transfer, in a red line of the diagnostics log, why the rest of it fails: the
+// device went away ("PV421") or the adapter sends back what the program sends ("PV422"). A
+// port refused for the rest of a transfer (PortOpenStatus::Refused) is told so by
+// ShowPortOpenFailure.
+void TellTransferRefusal(TransferRefusal why);
+
 // Shows why a frame was not written: nothing to send (the language text "COMM16") or a frame
 // text too long. A text that is no hex text, and a write with no port open, are not told.
 void ShowPortWriteFailure(const PortWriteResult& result);

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -28,6 +29,19 @@ constexpr int kReadSize = 255;
 
 // The line's time for one character, in microseconds (start, data, parity and stop bits).
 int64_t g_characterMicros = 0;
+
+// When the last request's write began, and when the first byte after it was seen.
+std::chrono::steady_clock::time_point g_writeBegan;
+std::optional<std::chrono::steady_clock::time_point> g_inputSeen;
+
+// The moment the first byte after the last write came: when the port's wait saw it (also while
+// another event loop held the thread), else now.
+void NoteInputSeen() {
+    if (g_inputSeen) return;
+    const std::optional<std::chrono::steady_clock::time_point> seen =
+        g_port ? g_port->FirstInputSeen() : std::nullopt;
+    g_inputSeen = seen ? *seen : std::chrono::steady_clock::now();
+}
 
 } // namespace
 
@@ -57,8 +71,9 @@ PortOpenResult OpenPort(const QString& portName, const QString& settings) {
         std::unique_ptr<SerialDevice> port = SerialDevice::Open(result.Path, &error);
         if (!port) {
             g_portHandle = -1;
-            return failed(error == SerialOpenError::NoRights ? PortOpenStatus::NoRights
-                                                             : PortOpenStatus::Unavailable,
+            return failed(error == SerialOpenError::NoRights  ? PortOpenStatus::NoRights
+                          : error == SerialOpenError::Refused ? PortOpenStatus::Refused
+                                                              : PortOpenStatus::Unavailable,
                           0);
         }
         g_portHandle = port->Handle();
@@ -99,6 +114,8 @@ PortWriteResult WritePort(const QString& frameHex) {
         result.Status = PortWriteStatus::NotOpen;
         return result;
     }
+    g_writeBegan = std::chrono::steady_clock::now();
+    g_inputSeen.reset();
     const int written = g_port->Write(WriteBuffer.data(), WriteCount);
     result.Written = int16_t(written > 0 ? written : 0);
     return result;
@@ -106,7 +123,11 @@ PortWriteResult WritePort(const QString& frameHex) {
 
 QString ReadPort(const SerialDevice::ReadComplete& complete) {
     if (!g_port) return {};
-    const int count = g_port->Read(ReadBuffer.data(), kReadSize, complete);
+    const auto noting = [&](const uint8_t* bytes, int count) {
+        NoteInputSeen();
+        return complete && complete(bytes, count);
+    };
+    const int count = g_port->Read(ReadBuffer.data(), kReadSize, noting);
     if (count > 0) return BytesToHexString(ReadBuffer.data(), count);
     FlushPort();
     return {};
@@ -238,7 +259,7 @@ int WireMs(int bytes) {
 bool WaitForQuietLine(int quietMs, int capMs) {
     QElapsedTimer waited;
     waited.start();
-    while (g_port) {
+    while (g_port && !g_port->HungUp()) {
         const int left = capMs - int(waited.elapsed());
         if (left <= 0) return false;
         if (!g_port->WaitForInput(std::min(quietMs, left))) {
@@ -261,7 +282,7 @@ uint16_t NextExchangeTag() {
 void DiscardFor(int ms) {
     QElapsedTimer waited;
     waited.start();
-    while (g_port) {
+    while (g_port && !g_port->HungUp()) {
         const int left = ms - int(waited.elapsed());
         if (left <= 0) {
             // An answer the other end meant to have sent by now is waited for and thrown away
@@ -274,15 +295,28 @@ void DiscardFor(int ms) {
     }
 }
 
+bool ReplyBeganEarly(int bytes) {
+    const auto wire = std::chrono::microseconds(int64_t(bytes) * g_characterMicros);
+    return g_inputSeen && *g_inputSeen - g_writeBegan < wire;
+}
+
+bool AdapterEcho(const uint8_t* request, int requestSize, const std::vector<uint8_t>& reply, bool early) {
+    // Slave, function and register: as far as a read that ends at a whole frame takes an echo.
+    constexpr int kNamesItsRequest = 4;
+    const int compared = std::min(int(reply.size()), requestSize);
+    return early && compared >= std::min(kNamesItsRequest, requestSize) &&
+           std::equal(reply.begin(), reply.begin() + compared, request);
+}
+
 bool InputWithin(int ms) {
     if (!g_port) return false;
     const Clock::time_point by = Clock::now() + std::chrono::milliseconds(ms);
-    if (g_port->WaitForInput(ms)) return true;
+    bool came = g_port->WaitForInput(ms);
     // A first byte the other end meant to have sent within ms is waited for (tests: a device's
     // thread held up).
-    while (g_port && QuietHeld(g_port->DevicePath(), by))
-        if (g_port->WaitForInput(kTurnaroundMs)) return true;
-    return false;
+    while (!came && g_port && QuietHeld(g_port->DevicePath(), by)) came = g_port->WaitForInput(kTurnaroundMs);
+    if (came) NoteInputSeen();
+    return came;
 }
 
 int FirstByteAfterWriteMs() {

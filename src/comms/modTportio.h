@@ -17,6 +17,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <vector>
 
 // What became of an open.
 enum class PortOpenStatus {
@@ -26,6 +27,7 @@ enum class PortOpenStatus {
     TimeoutsRefused, // the time-outs could not be set
     SettingsInvalid, // the settings text names no line settings
     SettingsRefused, // the line settings could not be applied
+    Refused,         // refused for the rest of the transfer (RefusedInTransfer says why)
 };
 struct PortOpenResult {
     PortOpenStatus Status = PortOpenStatus::Unavailable;
@@ -139,6 +141,19 @@ bool WaitForQuietLine(int quietMs, int capMs);
 // A number of its own for an exchange whose reply has to name it (a careful loop-back's data):
 // 1, 2, ... from the start (or ResetPortLayer), never 0.
 uint16_t NextExchangeTag();
+
+// True when the first byte after the last request written (a read's first piece, or a byte that
+// InputWithin saw) came within the wire time of bytes, that request's size, from the moment its
+// write began: no device can have begun to answer a request before the whole of it has reached it,
+// so such bytes are the line's own. The time is taken when the program sees the byte, never
+// before it came; an echo that the program sees later (a machine so busy that it ran late) cannot
+// be told.
+bool ReplyBeganEarly(int bytes);
+// The echo of an adapter that sends back what the program sends: a reply whose first byte came
+// before the request could have reached the device (early, ReplyBeganEarly) and whose bytes
+// repeat the request as far as they go, at least its slave, function and register. Never a
+// device's answer.
+bool AdapterEcho(const uint8_t* request, int requestSize, const std::vector<uint8_t>& reply, bool early);
 
 // Lets ms pass with the port open, throwing away whatever comes meanwhile.
 void DiscardFor(int ms);

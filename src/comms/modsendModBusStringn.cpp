@@ -88,6 +88,15 @@ void StoreResult(const QString& id, int16_t function, const ModbusReply& reply) 
     }
 }
 
+// The line sends back what was sent: no reply on it can be told from the echo, so the rest of the
+// transfer fails, and the log says why once.
+ModbusStatus RefuseEchoingAdapter(const QString& device) {
+    RefuseInTransfer(device, TransferRefusal::AdapterEchoes);
+    TellTransferRefusal(TransferRefusal::AdapterEchoes);
+    ClosePort();
+    return ModbusStatus::BadReply;
+}
+
 // The failure path: the box, the communication-error line, the flag, the debug box.
 void CommunicationFailed() {
     try {
@@ -344,6 +353,9 @@ ModbusStatus SendModBusString(int16_t FunctionCode, int16_t SlaveAddress, int32_
                 }
             }
             const std::vector<uint8_t> got = bytesOf(replyText);
+            if (AdapterEcho(requestBytes.data(), int(requestBytes.size()), got,
+                            ReplyBeganEarly(int(requestBytes.size()))))
+                return RefuseEchoingAdapter(opened.Path);
             const bool good =
                 agreed && got.size() >= 2 && CheckModbusReply(request, got).Check != ReplyCheck::Bad;
             if (good) {

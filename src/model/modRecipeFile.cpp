@@ -721,9 +721,7 @@ private:
             RootName = QString::fromLatin1(tag.data(), qsizetype(tag.size()));
         } else if (depth == ItemDepth) {
             // An item named as the one before finds nothing new: that one took its name already.
-            m_item = tag == m_lastItem
-                         ? nullptr
-                         : Take(QString::fromLatin1(tag.data(), qsizetype(tag.size())).toUpper());
+            m_item = tag == m_lastItem ? nullptr : Take(UpperKey(tag));
             m_lastItem = tag;
         } else if (depth == ChildDepth && m_item) {
             m_child = NextChild();
@@ -760,9 +758,19 @@ private:
         }
     }
 
+    // The name upper-cased, in a text kept from one item to the next (its room is reused): the
+    // names this pass reads are ASCII letters, digits, "_", "." and "-".
+    const QString& UpperKey(std::string_view tag) {
+        m_key.resize(qsizetype(tag.size()));
+        QChar* out = m_key.data();
+        for (const char c : tag) *out++ = QLatin1Char(c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c);
+        return m_key;
+    }
+
     const char* m_p = nullptr;
     const char* m_end = nullptr;
     std::string_view m_lastItem; // the name of the last item, in the bytes
+    QString m_key;
 };
 
 // Reads the children of a matched element; raises a failure naming what does not read.

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QSerialPort>
 #include <QTimer>
+#include <cerrno>
 #include <linux/serial.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -28,7 +29,9 @@ CommControl::CommControl(QObject* parent) : QObject(parent) {
     connect(m_port, &QSerialPort::bytesWritten, this, &CommControl::BytesWritten);
     connect(m_port, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError e) {
         // The device went away (an adapter pulled out): give the port up rather than spin on it.
-        if (e == QSerialPort::ResourceError && m_port->isOpen()) SetPortOpen(false);
+        if (e != QSerialPort::ResourceError || !m_port->isOpen()) return;
+        RefuseInTransfer(m_devicePath, TransferRefusal::DeviceGone);
+        SetPortOpen(false);
     });
     connect(m_lineMonitor, &QTimer::timeout, this, &CommControl::PollLine);
 }
@@ -75,6 +78,10 @@ void CommControl::SetPortOpen(bool open) {
     const std::optional<LineSettings> line = ParseLineSettings(m_settings);
     if (!line) Raise(CommErr::InvalidPropertyValue, QStringLiteral("Invalid property value"));
     if (SerialPortHeld(path)) Raise(CommErr::PortAlreadyOpen, QStringLiteral("Port already open"));
+    const auto gone = [&] {
+        Raise(CommErr::DeviceNotAvailable, QStringLiteral("The device is not available: %1").arg(path));
+    };
+    if (RefusedInTransfer(path) != TransferRefusal::None) gone();
 
     m_port->setPortName(path);
     if (!m_port->open(QIODevice::ReadWrite)) {
@@ -92,7 +99,12 @@ void CommControl::SetPortOpen(bool open) {
                       .arg(m_commPort)
                       .arg(path));
         }
-        Raise(CommErr::DeviceNotAvailable, QStringLiteral("The device is not available: %1").arg(path));
+        if (m_port->error() == QSerialPort::DeviceNotFoundError) NoteOpenFailure(path, ENOENT);
+        gone();
+    }
+    if (!AdmitInTransfer(int(m_port->handle()), path)) {
+        m_port->close();
+        gone();
     }
     if (!ClaimSerialHandle(int(m_port->handle()))) {
         m_port->close();

@@ -152,6 +152,11 @@ bool IsPseudoTerminal(int fd) {
            major(st.st_rdev) <= 143;
 }
 
+// A read or write error that says the device is no longer there.
+bool HangUpError(int err) {
+    return err == EIO || err == ENXIO || err == ENODEV;
+}
+
 SerialOpenError OpenErrorOf(int err) {
     switch (err) {
     case ENOENT:
@@ -224,11 +229,27 @@ std::unique_ptr<SerialDevice> SerialDevice::Open(const QString& path, SerialOpen
         return nullptr;
     };
     if (path.isEmpty()) return fail(ENOENT);
+    QString device = QFileInfo(path).canonicalFilePath();
+    if (device.isEmpty()) device = path;
+    const auto refused = [&] {
+        if (error) *error = SerialOpenError::Refused;
+        if (systemError) *systemError = ENODEV;
+        return nullptr;
+    };
+    if (RefusedInTransfer(device) != TransferRefusal::None) return refused();
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return fail(errno);
+    if (fd < 0) {
+        const int err = errno;
+        NoteOpenFailure(device, err);
+        return fail(err);
+    }
     if (!::isatty(fd)) {
         ::close(fd);
         return fail(ENOTTY);
+    }
+    if (!AdmitInTransfer(fd, device)) {
+        ::close(fd);
+        return refused();
     }
     if (!ClaimSerialHandle(fd)) {
         ::close(fd); // the holder keeps its exclusive mode
@@ -237,8 +258,6 @@ std::unique_ptr<SerialDevice> SerialDevice::Open(const QString& path, SerialOpen
     ::tcflush(fd, TCIOFLUSH);
     if (error) *error = SerialOpenError::None;
     if (systemError) *systemError = 0;
-    QString device = QFileInfo(path).canonicalFilePath();
-    if (device.isEmpty()) device = path;
     std::unique_ptr<SerialDevice> port(new SerialDevice(fd, path, device));
     if (g_openWatch) g_openWatch(device);
     return port;
@@ -371,7 +390,10 @@ int SerialDevice::Read(uint8_t* buffer, int max, const ReadComplete& complete) {
                 continue;
             break;
         }
-        if (!(revents & POLLIN)) break;
+        if (!(revents & POLLIN)) {
+            if (revents & (POLLHUP | POLLERR | POLLNVAL)) NoteHangUp();
+            break;
+        }
         const ssize_t n = ::read(m_fd, buffer + got, size_t(max - got));
         if (n > 0) {
             got += int(n);
@@ -380,7 +402,9 @@ int SerialDevice::Read(uint8_t* buffer, int max, const ReadComplete& complete) {
             continue;
         } else {
             if (n < 0) m_lastError = errno;
-            break; // hang-up or failure: hand back what came
+            // Nothing to read where poll said there was, or the device refusing: it went away.
+            if (n == 0 || HangUpError(errno)) NoteHangUp();
+            break; // hand back what came
         }
     }
     return got;
@@ -404,6 +428,7 @@ int SerialDevice::Write(const uint8_t* buffer, int count) {
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && errno != EAGAIN) {
             m_lastError = errno;
+            if (HangUpError(errno)) NoteHangUp();
             return sent > 0 ? sent : -1;
         }
         const int wait = total > 0 ? MillisecondsLeft(deadline) : -1;
@@ -458,10 +483,16 @@ bool SerialDevice::WaitForInput(int ms) {
         const int r = WaitOnHandle(m_fd, POLLIN, MillisecondsLeft(deadline), revents, readyAt);
         if (r < 0 && errno == EINTR) continue;
         if (r < 0) m_lastError = errno;
+        if (r > 0 && !(revents & POLLIN) && (revents & (POLLHUP | POLLERR | POLLNVAL))) NoteHangUp();
         const bool came = r > 0 && (revents & POLLIN);
         if (came && !m_firstInput) m_firstInput = readyAt;
         return came;
     }
+}
+
+void SerialDevice::NoteHangUp() {
+    m_hungUp = true;
+    RefuseInTransfer(m_devicePath, TransferRefusal::DeviceGone);
 }
 
 bool SerialDevice::Close() {
@@ -495,6 +526,18 @@ bool g_held = false;
 uint64_t g_holdSpan = 0;
 QHash<int, QString> g_heldDevices;
 
+// A device node as the span first opened it: made anew (an adapter reset or swapped, a terminal
+// opened again under the same number), it differs in its inode or its change time.
+struct NodeIdentity {
+    dev_t Device = 0;
+    ino_t Inode = 0;
+    dev_t Node = 0;
+    int64_t ChangedNs = 0;
+    bool operator==(const NodeIdentity&) const = default;
+};
+QHash<QString, NodeIdentity> g_openedNodes;
+QHash<QString, TransferRefusal> g_refused;
+
 QString DeviceOf(const QString& path) {
     if (path.isEmpty()) return {};
     const QFileInfo info(path);
@@ -527,12 +570,52 @@ void HoldComPortDevices() {
     g_held = true;
     ++g_holdSpan;
     g_heldDevices.clear();
+    g_openedNodes.clear();
+    g_refused.clear();
 }
 
 void ReleaseComPortDevices() {
     std::lock_guard lock(g_heldMutex);
     g_held = false;
     g_heldDevices.clear();
+    g_openedNodes.clear();
+    g_refused.clear();
+}
+
+void RefuseInTransfer(const QString& devicePath, TransferRefusal why) {
+    std::lock_guard lock(g_heldMutex);
+    if (!g_held || devicePath.isEmpty() || why == TransferRefusal::None) return;
+    if (!g_refused.contains(devicePath)) g_refused.insert(devicePath, why);
+}
+
+TransferRefusal RefusedInTransfer(const QString& devicePath) {
+    std::lock_guard lock(g_heldMutex);
+    return g_held ? g_refused.value(devicePath, TransferRefusal::None) : TransferRefusal::None;
+}
+
+bool AdmitInTransfer(int fd, const QString& devicePath) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return true; // nothing to compare: the reads will tell
+    const NodeIdentity node{st.st_dev, st.st_ino, st.st_rdev,
+                            int64_t(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec};
+    std::lock_guard lock(g_heldMutex);
+    if (!g_held) return true;
+    if (g_refused.contains(devicePath)) return false;
+    const auto first = g_openedNodes.constFind(devicePath);
+    if (first == g_openedNodes.constEnd()) {
+        g_openedNodes.insert(devicePath, node);
+        return true;
+    }
+    if (*first == node) return true;
+    g_refused.insert(devicePath, TransferRefusal::DeviceGone);
+    return false;
+}
+
+void NoteOpenFailure(const QString& devicePath, int err) {
+    if (err != ENOENT && err != ENXIO && err != ENODEV && err != EIO) return;
+    std::lock_guard lock(g_heldMutex);
+    if (g_held && g_openedNodes.contains(devicePath) && !g_refused.contains(devicePath))
+        g_refused.insert(devicePath, TransferRefusal::DeviceGone);
 }
 
 bool ComPortDevicesHeld() {

@@ -65,6 +65,7 @@ enum class SerialOpenError {
     Busy,     // held by this program's other port layer or by another process
     NoRights, // the user may not open the device (not in the dialout group)
     Other,
+    Refused, // refused for the rest of the transfer (RefusedInTransfer says why)
 };
 
 class SerialDevice {
@@ -117,10 +118,15 @@ public:
 
     // errno of the last failing call.
     int LastError() const { return m_lastError; }
+    // The other end hung up (an adapter pulled out or reset): the device is gone for the rest of
+    // the transfer (see RefusedInTransfer).
+    bool HungUp() const { return m_hungUp; }
 
 private:
     SerialDevice(int fd, QString path, QString devicePath);
+    void NoteHangUp();
     int m_fd = -1;
+    bool m_hungUp = false;
     QString m_path;
     QString m_devicePath;
     SerialTimeouts m_timeouts;
@@ -148,6 +154,23 @@ void ReleaseComPortDevices();
 bool ComPortDevicesHeld();
 // A number that changes at every HoldComPortDevices: the same while one span lasts.
 uint64_t ComPortHoldSpan();
+
+// Why the rest of a transfer refuses a device. A device that hung up (an adapter pulled out or
+// reset), whose node could no longer be opened, or whose node was made anew since the transfer
+// first opened it (the same name, another device: an adapter reset or swapped) is gone; a line
+// whose adapter sends back what the program sends is refused too. While the devices are held
+// (HoldComPortDevices), every later open of such a device in that span fails (SerialDevice::Open
+// with SerialOpenError::Refused, the serial control alike); the next span opens afresh.
+enum class TransferRefusal { None, DeviceGone, AdapterEchoes };
+void RefuseInTransfer(const QString& devicePath, TransferRefusal why);
+TransferRefusal RefusedInTransfer(const QString& devicePath);
+// For an open handle of devicePath while the devices are held: false (and the device refused)
+// when the transfer refuses it or its node is not the one the span first opened. The serial
+// control calls it after its own open; SerialDevice::Open does so itself.
+bool AdmitInTransfer(int fd, const QString& devicePath);
+// An open of devicePath failed with the system's error err: a device the span had opened whose
+// node is gone is refused from then on.
+void NoteOpenFailure(const QString& devicePath, int err);
 
 // The port number in a name "COM3", "Com3:" or "\\.\COM12" (letter case ignored); 0 for any
 // other name.

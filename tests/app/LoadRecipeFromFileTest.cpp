@@ -125,6 +125,7 @@ TEST_F(LoadRecipeFromFile, RoundTripOfTheFixtureDriverGivesEveryFieldBack) {
     range.ScreenText = "Type J";
     range.ParameterName = "Range & <type>";
     Param("Setpoint_1").Value = -150;
+    Param("Setpoint_1").ScreenText = "-15.0"; // its text stands for its value, one decimal
     Param("Setpoint_1").ParameterUnits = "   ";
     Param("Alarm_Enable").Relavence = 0;
     const QString comment = "two\nlines -- and a final hyphen-";

@@ -19,6 +19,7 @@
 #include "support/CommsLine.h"
 #include "support/FakeProgress.h"
 #include "support/FixtureDriver.h"
+#include "support/KeyTexts.h"
 #include "support/ReplyTiming.h"
 #include "support/RulesFixture.h"
 
@@ -30,6 +31,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -548,6 +550,49 @@ TEST_F(ReadMemoryRecipe, ALinkMovedDuringTheReadIsFollowedByTheNextReadOnly) {
     EXPECT_TRUE(G.RecipeReadOK);
     for (int i = 0; i < 10; ++i) EXPECT_EQ(items[size_t(i)]->Value, 900 + i) << i;
     EXPECT_EQ(protocol.ScreenText, QStringLiteral("Modbus"));
+}
+
+// The device goes away after the fifth request and another comes back at once under its node's
+// name (an adapter swapped keeps its name): the rest of the read fails and one red line says why;
+// nothing of the other device is stored and it gets no frame. The next read takes it afresh.
+TEST_F(ReadMemoryRecipe, ADeviceGoneInTheMiddleFailsTheRestOfTheReadAlsoWhenAnotherComesBackAtItsNode) {
+    AddKeyTexts({"PV421"});
+    std::vector<clsRecipe*> items;
+    std::vector<QByteArray> requests;
+    for (int i = 0; i < 16; ++i) {
+        const auto address = uint16_t(300 + i);
+        items.push_back(&Item(QStringLiteral("P%1").arg(i).toLatin1().constData(), address, 7));
+        device.SetRegister(address, uint16_t(100 + i));
+        requests.push_back(Request(1, 3, address, 1));
+    }
+    const QString node = device.SlavePath();
+    std::unique_ptr<TestDevice> other;
+    const ExchangeListener previous = SetExchangeListener([&](const QString&, const QString&) {
+        if (other || device.Frames().size() != 5) return;
+        device.UnplugAndFreeNode();
+        other = std::make_unique<TestDevice>(1, Protocol::Modbus, node);
+        for (int i = 0; i < 16; ++i) other->SetRegister(uint16_t(300 + i), uint16_t(900 + i));
+    });
+
+    ReadDeviceRecipe(progress);
+
+    ASSERT_TRUE(other);
+    EXPECT_EQ(device.Frames(), std::vector<QByteArray>(requests.begin(), requests.begin() + 5));
+    EXPECT_TRUE(other->Frames().empty());
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(items[size_t(i)]->Value, i < 5 ? 100 + i : 7) << i;
+    std::vector<LogLine> red{{"[PV421]", LogColour::Red}};
+    for (int i = 5; i < 16; ++i)
+        red.push_back({QStringLiteral("Parameter Not Read : P%1").arg(i), LogColour::Red});
+    red.push_back({"Parameters Read : 5   Failed : 11", LogColour::Red});
+    EXPECT_EQ(RedLines(), red);
+
+    DiagnosticsLog()->clear();
+    ReadDeviceRecipe(progress);
+    SetExchangeListener(previous);
+
+    EXPECT_EQ(other->Frames(), requests);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(items[size_t(i)]->Value, 900 + i) << i;
+    EXPECT_TRUE(RedLines().empty());
 }
 
 // A read through every kind of bad reply, each at a register of its own between good ones: every

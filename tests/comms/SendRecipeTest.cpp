@@ -3,8 +3,10 @@
 // before any write, and Cancel.
 #include "comms/CountTexts.h"
 #include "comms/modFile.h"
+#include "comms/modLoopBack.h"
 #include "comms/modSendRecipe.h"
 #include "comms/modTarkelAscii.h"
+#include "comms/modsendModBusStringn.h"
 #include "platform/CommControl.h"
 #include "state/Drivers.h"
 #include "state/Globals.h"
@@ -18,6 +20,7 @@
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -417,4 +420,110 @@ TEST_F(SendRecipe, ADeviceSlowToWriteHasEveryWriteCountedAfterOneIsIgnored) {
     EXPECT_EQ(progress->statusTexts.back(), "Parameters Sent : 16   Failed : 0");
     const std::vector<LogLine> red = RedLines();
     EXPECT_TRUE(red.empty()) << red.size();
+}
+
+// The device goes away at the sixth write and another comes back under its node's name (an
+// adapter reset or swapped keeps its name): hung up while the program waits for the sixth write's
+// echo, or gone between two writes. The rest of the send fails, one red line says why, and no
+// frame reaches the other device; the next send opens the node afresh and writes everything there.
+class DeviceGoneDuringSend : public SendRecipe, public ::testing::WithParamInterface<bool> {};
+
+INSTANTIATE_TEST_SUITE_P(WhileOpenOrBetweenWrites, DeviceGoneDuringSend, ::testing::Bool(),
+                         [](const auto& info) {
+                             return info.param ? "HungUpWhileOpen" : "GoneBetweenWrites";
+                         });
+
+TEST_P(DeviceGoneDuringSend, FailsTheRestOfTheSendAlsoWhenAnotherDeviceComesBackAtItsNode) {
+    const bool whileOpen = GetParam();
+    AddKeyTexts({"PV421"});
+    std::vector<QByteArray> writes;
+    for (int i = 0; i < 16; ++i) {
+        Item(("P" + std::to_string(i)).c_str(), 300 + i, 10 + i);
+        writes.push_back(Request(1, 6, uint16_t(300 + i), uint16_t(10 + i)));
+    }
+    // Never answered: the program is still waiting for it when the device goes.
+    if (whileOpen) device.SetFault(305, Fault::Of(TestDevice::FaultKind::Silence));
+    const QString node = device.SlavePath();
+    std::unique_ptr<TestDevice> other;
+    bool gone = false;
+    const ExchangeListener previous = SetExchangeListener([&](const QString&, const QString&) {
+        if (gone && !other) {
+            other = std::make_unique<TestDevice>(1, Protocol::Modbus, node);
+            for (int i = 0; i < 16; ++i) other->SetRegister(uint16_t(300 + i), 0);
+        }
+        if (gone || Writes().size() != 5) return;
+        gone = true;
+        if (!whileOpen) {
+            device.UnplugAndFreeNode();
+            other = std::make_unique<TestDevice>(1, Protocol::Modbus, node);
+            for (int i = 0; i < 16; ++i) other->SetRegister(uint16_t(300 + i), 0);
+            return;
+        }
+        // Pulled out once the sixth write has reached it, while the program waits for its echo.
+        QTimer::singleShot(0, [&, heard = device.Frames().size() + 1] {
+            device.WaitForFrames(heard);
+            device.UnplugAndFreeNode();
+        });
+    });
+
+    SendDeviceRecipe(progress);
+
+    ASSERT_TRUE(other);
+    EXPECT_EQ(Writes(), std::vector<QByteArray>(writes.begin(), writes.begin() + (whileOpen ? 6 : 5)));
+    EXPECT_TRUE(other->Frames().empty());
+    std::vector<LogLine> red{{"[PV421]", LogColour::Red}};
+    for (int i = 5; i < 16; ++i)
+        red.push_back({QStringLiteral("Parameter Not Sent : P%1").arg(i), LogColour::Red});
+    red.push_back({"Parameters Sent : 5   Failed : 11", LogColour::Red});
+    EXPECT_EQ(RedLines(), red);
+    EXPECT_EQ(progress->statusTexts.back(), "Parameters Sent : 5   Failed : 11");
+
+    // The next send: the device the node names now, afresh.
+    DiagnosticsLog()->clear();
+    SendDeviceRecipe(progress);
+    SetExchangeListener(previous);
+
+    EXPECT_EQ(other->Frames(), writes);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(other->Register(uint16_t(300 + i)), 10 + i) << i;
+    EXPECT_TRUE(RedLines().empty());
+    EXPECT_EQ(progress->statusTexts.back(), "Parameters Sent : 16   Failed : 0");
+}
+
+// An adapter that sends back what the program sends, at 300 baud: its echo begins well within
+// the request's own 267 ms on the wire, before any device could answer. Whether a device answers
+// behind it or none is there, no write is counted sent: the first one's reply is the echo, the send
+// fails the rest and says why once. The loop-back does not pass on the echo alone either.
+TEST_F(SendRecipe, AnAdaptersEchoIsNeverCountedAsTheDevicesAnswer) {
+    AddKeyTexts({"PV422"});
+    Control()->SetSettings(QStringLiteral("300,N,8,1"));
+    G.CommBaudRate = 300;
+    device.SetAdapterEcho(true);
+    for (int i = 0; i < 4; ++i) Item(("P" + std::to_string(i)).c_str(), 300 + i, 10 + i);
+
+    // The loop-back, with nothing behind the adapter.
+    device.SetFaultForAll(Fault::Of(TestDevice::FaultKind::Silence));
+    EXPECT_FALSE(LoopBack());
+    EXPECT_EQ(device.Frames(), std::vector<QByteArray>{Request(1, 8, 0, 0)});
+    EXPECT_EQ(RedLines(), (std::vector<LogLine>{{"[PV422]", LogColour::Red}}));
+
+    for (const bool deviceBehind : {false, true}) {
+        SCOPED_TRACE(deviceBehind ? "a device behind the adapter" : "no device");
+        device.ClearFrames();
+        device.ClearFaults();
+        if (!deviceBehind) device.SetFaultForAll(Fault::Of(TestDevice::FaultKind::Silence));
+        for (int i = 0; i < 4; ++i) device.SetRegister(uint16_t(300 + i), 0);
+
+        SendDeviceRecipe(progress);
+
+        // The device heard the first request only; behind the adapter it carried it out.
+        EXPECT_EQ(device.Frames(), std::vector<QByteArray>{Request(1, 6, 300, 10)});
+        EXPECT_EQ(device.Register(300), deviceBehind ? 10 : 0);
+        for (int i = 1; i < 4; ++i) EXPECT_EQ(device.Register(uint16_t(300 + i)), 0) << i;
+        std::vector<LogLine> red{{"[PV422]", LogColour::Red}};
+        for (int i = 0; i < 4; ++i)
+            red.push_back({QStringLiteral("Parameter Not Sent : P%1").arg(i), LogColour::Red});
+        red.push_back({"Parameters Sent : 0   Failed : 4", LogColour::Red});
+        EXPECT_EQ(RedLines(), red);
+        EXPECT_EQ(progress->statusTexts.back(), "Parameters Sent : 0   Failed : 4");
+    }
 }

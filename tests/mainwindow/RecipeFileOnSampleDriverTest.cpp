@@ -181,3 +181,71 @@ TEST_F(RecipeFileOnSampleDriver, TheDriversFlagsAndLimitsGovernWhatTheFileGives)
     EXPECT_EQ(device.Register(12), 1370);
     EXPECT_EQ(device.Register(200), 0);
 }
+
+// A file saved by the program, then edited by hand so that two texts say other than their values:
+// Setpoint 2 shows 99 while it holds 75, and the input range names the Pt100 range (whose numbers
+// show a decimal) while its value is the driver's. Each shows its value as a read from the device
+// would show it, in the item, the expert grid and the configuration summary; every other text
+// stays as the program saved it.
+TEST_F(RecipeFileOnSampleDriver, AFilesShownTextIsItsValue) {
+    ASSERT_TRUE(LoadSampleDriver(app.Path()));
+    G.CommParity = QStringLiteral("None");
+    QMap<QString, QString> saved;
+    for (const clsRecipe& item : *Drivers().CurrentRecipe) saved[item.BaseParameterID] = item.ScreenText;
+    const QString range = saved.value("Universal_Input_Range");
+    ASSERT_FALSE(range.contains(QLatin1Char('.')));
+    QDomDocument doc =
+        RecipeFile::BuildDocument(*Drivers().CurrentRecipe, QString(), QStringLiteral("Recipe"));
+    SetChild(doc, "Setpoint2", 4, "75");
+    SetChild(doc, "Setpoint2", 5, "99");
+    SetChild(doc, "Universal_Input_Range", 5, "Pt100 -199.9..800.0 °C");
+    const QString folder =
+        RecipeFile::RecipeFolder(G.LanguageName, SampleDriver::DriverName, SampleDriver::DeviceName);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("texts.xml");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(RecipeFile::DocumentBytes(doc));
+    }
+
+    ASSERT_TRUE(LoadSampleDriver(app.Path()));
+    responder.AnswerFile(path);
+    frmSelect::Instance()->LoadRecipeFromFile();
+    ApplyRangeRules();
+
+    EXPECT_TRUE(responder.MsgBoxPrompts().isEmpty()) << responder.MsgBoxPrompts().join("|").toStdString();
+    saved["Setpoint2"] = QStringLiteral("75");
+    for (const clsRecipe& item : *Drivers().CurrentRecipe)
+        EXPECT_EQ(item.ScreenText, saved.value(item.BaseParameterID)) << item.BaseParameterID.toStdString();
+    EXPECT_EQ(Item("Setpoint2").Value, 75);
+    EXPECT_FALSE(G.RangeHasDecimal);
+
+    frmMain* main = frmMain::Instance();
+    ASSERT_TRUE(main->isVisible());
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+    main->mnuExpertView->trigger();
+    QTreeWidget* tree = main->trvExpert;
+    tree->expandAll();
+    QTreeWidgetItem* category = nullptr;
+    for (QTreeWidgetItemIterator it(tree); *it && !category; ++it)
+        if (ExpertNodeKey(*it) == QLatin1String("Control_Setpoints")) category = *it;
+    ASSERT_TRUE(category);
+    tree->scrollToItem(category);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(category).center());
+    CellGrid* grid = main->MSFlexExpertData;
+    QMap<QString, QString> shown;
+    for (int r = 1; r < grid->Rows(); ++r) shown[grid->TextMatrix(r, 4)] = grid->TextMatrix(r, 2);
+    EXPECT_EQ(shown.value("Setpoint2"), "75 °C");
+
+    main->mnuConWizard_Click();
+    QTest::mouseClick(main->cmdShowSummary, Qt::LeftButton);
+    ASSERT_TRUE(frmRecipePrint::IsLoaded());
+    QMap<QString, QString> summary;
+    for (const CellGrid* g : {main->flxConfiguration, main->FlxSetUp})
+        for (int r = 1; r < g->Rows(); ++r)
+            summary[g->TextMatrix(r, 2).trimmed()] = g->TextMatrix(r, 3).trimmed();
+    EXPECT_EQ(summary.value("Setpoint 2"), "75 °C");
+    EXPECT_EQ(summary.value("Input Range"), range) << summary.keys().join("|").toStdString();
+}

@@ -88,13 +88,43 @@ uint16_t TestDevice::Crc16(const QByteArray& bytes) {
     return crc;
 }
 
-TestDevice::TestDevice(uint8_t address, Protocol protocol)
-    : m_address(address), m_protocol(protocol), m_lag(LagForAll()), m_pieceLag(PieceLagForAll()) {
-    m_master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (m_master < 0 || ::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0)
+namespace {
+
+// A new pseudo-terminal's master end, with its slave's name in name.
+int OpenPseudoTerminal(char (&name)[128]) {
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0)
         throw std::runtime_error("TestDevice: no pseudo-terminal");
+    if (::ptsname_r(master, name, sizeof name) != 0) throw std::runtime_error("TestDevice: no slave name");
+    return master;
+}
+
+// A pseudo-terminal whose slave is node: the kernel gives the lowest free number, so terminals are
+// opened (and held) until one has it; when another opener holds it, tried again a little later.
+int OpenPseudoTerminalAt(const QString& node, char (&name)[128]) {
+    const QByteArray wanted = QFile::encodeName(node);
+    while (TestDeadline::MsLeft() > 0) {
+        std::vector<int> held;
+        for (int i = 0; i < 64; ++i) {
+            const int master = OpenPseudoTerminal(name);
+            if (wanted == name) {
+                for (const int other : held) ::close(other);
+                return master;
+            }
+            held.push_back(master);
+        }
+        for (const int other : held) ::close(other);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    throw std::runtime_error("TestDevice: the terminal's number stays taken");
+}
+
+} // namespace
+
+TestDevice::TestDevice(uint8_t address, Protocol protocol, const QString& node)
+    : m_address(address), m_protocol(protocol), m_lag(LagForAll()), m_pieceLag(PieceLagForAll()) {
     char name[128] = {};
-    if (::ptsname_r(m_master, name, sizeof name) != 0) throw std::runtime_error("TestDevice: no slave name");
+    m_master = node.isEmpty() ? OpenPseudoTerminal(name) : OpenPseudoTerminalAt(node, name);
     m_slavePath = QString::fromLocal8Bit(name);
     m_slave = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (m_slave < 0) throw std::runtime_error("TestDevice: slave does not open");
@@ -116,7 +146,18 @@ TestDevice::~TestDevice() {
     Unplug();
     ::close(m_stop);
     ::close(m_wake);
-    ::close(m_slave);
+    if (m_slave >= 0) ::close(m_slave);
+}
+
+void TestDevice::UnplugAndFreeNode() {
+    Unplug();
+    if (m_slave >= 0) ::close(m_slave);
+    m_slave = -1;
+}
+
+void TestDevice::SetAdapterEcho(bool on) {
+    std::lock_guard lock(m_mutex);
+    m_adapterEcho = on;
 }
 
 void TestDevice::Unplug() {
@@ -493,6 +534,12 @@ void TestDevice::Run() {
             char buffer[512];
             const ssize_t n = ::read(m_master, buffer, sizeof buffer);
             if (n > 0) {
+                bool echo = false;
+                {
+                    std::lock_guard lock(m_mutex);
+                    echo = m_adapterEcho;
+                }
+                if (echo && !WriteAll(QByteArray(buffer, n))) return;
                 pending.append(buffer, n);
                 lastByte = Clock::now();
             }
@@ -847,6 +894,10 @@ void TestDevice::Transmit(QByteArray reply, const Fault& fault, int requestSize)
     }
     const int32_t baud = LineBaudRate();
     const std::chrono::microseconds perByte(pacing && baud > 0 ? 1000000LL * BitsPerCharacter() / baud : 0);
+    // The request's own time on the wire, rounded up, paced or not: no answer begins before the
+    // request is whole.
+    const std::chrono::microseconds requestTime(
+        baud > 0 ? (1000000LL * BitsPerCharacter() * requestSize + baud - 1) / baud : 0);
     int answerMs = 0;
     {
         std::lock_guard lock(m_mutex);
@@ -854,7 +905,7 @@ void TestDevice::Transmit(QByteArray reply, const Fault& fault, int requestSize)
     }
     // From the program's write: the request's own time on the wire (or the end of what kept the
     // device busy), then the device's time.
-    const auto start = std::max(m_frameWrittenAt + perByte * requestSize, m_busyUntil);
+    const auto start = std::max(m_frameWrittenAt + requestTime, m_busyUntil);
     const auto replyAt = start + std::chrono::milliseconds(answerMs);
     const auto holdUntil = [&](std::chrono::steady_clock::time_point until) {
         {

@@ -24,8 +24,9 @@
 // frames take only the faults for every request, and of them late, byte by byte, garbage and
 // silence.
 //
-// Timing: with pacing on, the device takes the request's wire time before it answers and sends
-// each reply byte at the wire time of the baud rate the program set (read with tcgetattr on the
+// Timing: the device takes the request's wire time before it answers (paced or not: no device can
+// answer a request before the whole of it has come), and with pacing on it sends each reply byte
+// at the wire time of the baud rate the program set (read with tcgetattr on the
 // device's own end; character size from the port layer's record of what it applied, since a
 // Linux pty always runs 8 data bits without parity). Like a real line, the device sends at its own
 // pace whether or not the program reads: a reply byte by byte goes out one byte at a time,
@@ -143,7 +144,9 @@ public:
         int StopBitsTimes10 = 0;
     };
 
-    explicit TestDevice(uint8_t address = 1, Protocol protocol = Protocol::Modbus);
+    // A node (a /dev/pts name that UnplugAndFreeNode gave back) makes the device come back under
+    // that name, as an adapter reset or swapped: it waits until the terminal's number is free.
+    explicit TestDevice(uint8_t address = 1, Protocol protocol = Protocol::Modbus, const QString& node = {});
     ~TestDevice();
     TestDevice(const TestDevice&) = delete;
     TestDevice& operator=(const TestDevice&) = delete;
@@ -157,6 +160,13 @@ public:
     // that a terminal opened meanwhile (by this test or another process) never appears under
     // the old name and makes the device seem back.
     void Unplug();
+    // Pulls the device out and gives the terminal's number back once the program has closed its
+    // end, so that another device may come back under the same name (see the constructor).
+    void UnplugAndFreeNode();
+
+    // An adapter that sends back every byte the program sends, at once, before the device (if it
+    // answers at all) hears the request: a two-wire adapter without echo suppression.
+    void SetAdapterEcho(bool on);
 
     // The register and bit maps.
     void SetRegister(uint16_t address, uint16_t value);
@@ -327,6 +337,7 @@ private:
     Protocol m_protocol;
     bool m_changeRequested = false;
     bool m_pacing = false;
+    bool m_adapterEcho = false;
     std::chrono::milliseconds m_lag;
     std::chrono::milliseconds m_pieceLag;
     std::map<uint16_t, uint16_t> m_registers;
