@@ -223,7 +223,9 @@ TEST_P(WaitActs, NothingOpensInsideTheWaitAndTheCommandRunsOnceTheTransferHasEnd
     } else {
         ASSERT_GT(responder.Records().size(), recordsAtPress);
         EXPECT_EQ(responder.Records()[recordsAtPress].Kind.toStdString(), act.BoxKind);
-        if (std::string(act.BoxKind) == "MsgBox") EXPECT_TRUE(boxRan);
+        if (std::string(act.BoxKind) == "MsgBox") {
+            EXPECT_TRUE(boxRan);
+        }
     }
     EXPECT_TRUE(transferEndedBeforeTheCommand);
     EXPECT_TRUE(frmMain::IsLoaded() && main->isVisible());
