@@ -188,6 +188,8 @@ TEST_F(CalibrationWizard, AFullRunWritesTheRangeCountsDownUnlocksAndPollsToAPass
 TEST_F(CalibrationWizard, TheScreenStaysTheRunsUntilItEnds) {
     device.ScriptCalibration(301, 302, {1});
     bool clicked = false;
+    bool statusShown = false;
+    QString status;
     Run([&](Wizard& w) {
         GoTo(w, 2); // CAL_ZERO: settling 2 s
         bool runningAtClicks = false;
@@ -220,15 +222,15 @@ TEST_F(CalibrationWizard, TheScreenStaysTheRunsUntilItEnds) {
         EXPECT_TRUE(w.cmdNext->isEnabled());
         EXPECT_TRUE(w.cmdPrevious->isEnabled());
         EXPECT_TRUE(w.lstCalibration->isEnabled());
-        if (RepliesInTime()) {
-            EXPECT_TRUE(clicked); // the countdown came
-            EXPECT_TRUE(w.lblCalibrationStatus->isVisible());
-            EXPECT_EQ(w.lblCalibrationStatus->text(), "[CW8]");
-        }
+        statusShown = w.lblCalibrationStatus->isVisible();
+        status = w.lblCalibrationStatus->text();
         QTest::mouseClick(w.cmdNext, Qt::LeftButton);
         EXPECT_EQ(w.PresentScreen, 3);
     });
     if (RepliesInTime()) {
+        EXPECT_TRUE(clicked); // the countdown came
+        EXPECT_TRUE(statusShown);
+        EXPECT_EQ(status, "[CW8]");
         EXPECT_EQ(Frames(), Join({{Echo(), Write(300, 1), Write(301, 0xA5A5)}, Reads(1)}));
     }
 }
