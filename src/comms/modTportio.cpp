@@ -30,18 +30,8 @@ constexpr int kReadSize = 255;
 // The line's time for one character, in microseconds (start, data, parity and stop bits).
 int64_t g_characterMicros = 0;
 
-// When the last request's write began, and when the first byte after it was seen.
+// When the last request's write began (the port notes when the first byte after it came).
 std::chrono::steady_clock::time_point g_writeBegan;
-std::optional<std::chrono::steady_clock::time_point> g_inputSeen;
-
-// The moment the first byte after the last write came: when the port's wait saw it (also while
-// another event loop held the thread), else now.
-void NoteInputSeen() {
-    if (g_inputSeen) return;
-    const std::optional<std::chrono::steady_clock::time_point> seen =
-        g_port ? g_port->FirstInputSeen() : std::nullopt;
-    g_inputSeen = seen ? *seen : std::chrono::steady_clock::now();
-}
 
 } // namespace
 
@@ -115,7 +105,6 @@ PortWriteResult WritePort(const QString& frameHex) {
         return result;
     }
     g_writeBegan = std::chrono::steady_clock::now();
-    g_inputSeen.reset();
     const int written = g_port->Write(WriteBuffer.data(), WriteCount);
     result.Written = int16_t(written > 0 ? written : 0);
     return result;
@@ -123,11 +112,7 @@ PortWriteResult WritePort(const QString& frameHex) {
 
 QString ReadPort(const SerialDevice::ReadComplete& complete) {
     if (!g_port) return {};
-    const auto noting = [&](const uint8_t* bytes, int count) {
-        NoteInputSeen();
-        return complete && complete(bytes, count);
-    };
-    const int count = g_port->Read(ReadBuffer.data(), kReadSize, noting);
+    const int count = g_port->Read(ReadBuffer.data(), kReadSize, complete);
     if (count > 0) return BytesToHexString(ReadBuffer.data(), count);
     FlushPort();
     return {};
@@ -296,8 +281,10 @@ void DiscardFor(int ms) {
 }
 
 bool ReplyBeganEarly(int bytes) {
+    if (!g_port) return false;
     const auto wire = std::chrono::microseconds(int64_t(bytes) * g_characterMicros);
-    return g_inputSeen && *g_inputSeen - g_writeBegan < wire;
+    const std::optional<Clock::time_point> first = g_port->FirstInputSeen();
+    return first && *first - g_writeBegan < wire;
 }
 
 bool AdapterEcho(const uint8_t* request, int requestSize, const std::vector<uint8_t>& reply, bool early) {
@@ -315,7 +302,6 @@ bool InputWithin(int ms) {
     // A first byte the other end meant to have sent within ms is waited for (tests: a device's
     // thread held up).
     while (!came && g_port && QuietHeld(g_port->DevicePath(), by)) came = g_port->WaitForInput(kTurnaroundMs);
-    if (came) NoteInputSeen();
     return came;
 }
 
