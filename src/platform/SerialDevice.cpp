@@ -69,10 +69,10 @@ private:
 
 using Clock = std::chrono::steady_clock;
 
-// Milliseconds left until deadline (never negative).
+// Milliseconds left until deadline, rounded up (never negative): a wait never ends before its time.
 int MillisecondsLeft(Clock::time_point deadline) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    return left > 0 ? int(left) : 0;
+    const auto us = std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now()).count();
+    return us > 0 ? int((us + 999) / 1000) : 0;
 }
 
 // One poll() of one descriptor: its result, and what it saw in revents.
@@ -104,12 +104,7 @@ int WaitOnHandle(int fd, short events, int ms, short& revents, Clock::time_point
     if (r != 0) return r; // ready now, or a failure: nothing to wait for
     const bool limited = ms > 0;
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(std::max(ms, 0));
-    // The time left, rounded up: the wait never ends before its time.
-    const auto left = [&] {
-        const auto us =
-            std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now()).count();
-        return us > 0 ? int((us + 999) / 1000) : 0;
-    };
+    const auto left = [&] { return MillisecondsLeft(deadline); };
     QEventLoop loop;
     QSocketNotifier notifier(fd, events & POLLOUT ? QSocketNotifier::Write : QSocketNotifier::Read);
     // The first firing is the moment the bytes came. The notifier then rests: while a handler's own
