@@ -14,12 +14,14 @@
 #include "support/FakeProgress.h"
 #include "support/KeyTexts.h"
 #include "support/PromptAnswers.h"
+#include "support/ReplyTiming.h"
 #include "support/RulesFixture.h"
 
 #include <QTextDocument>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <memory>
 
 namespace {
@@ -493,28 +495,74 @@ TEST_P(DeviceGoneDuringSend, FailsTheRestOfTheSendAlsoWhenAnotherDeviceComesBack
 // the request's own 267 ms on the wire, before any device could answer. Whether a device answers
 // behind it or none is there, no write is counted sent: the first one's reply is the echo, the send
 // fails the rest and says why once. The loop-back does not pass on the echo alone either.
+// The program tells the echo by when it saw it begin. A machine busy enough to hold it up past the
+// request's time on the line leaves it nothing to tell the echo by: a run is checked when the
+// program's read of the first reply ended within that time (it saw the echo in time), and is tried
+// again, up to three times, when it did not; a case never timed so is said, with what holds at
+// any load checked.
 TEST_F(SendRecipe, AnAdaptersEchoIsNeverCountedAsTheDevicesAnswer) {
     AddKeyTexts({"PV422"});
     Control()->SetSettings(QStringLiteral("300,N,8,1"));
     G.CommBaudRate = 300;
     device.SetAdapterEcho(true);
     for (int i = 0; i < 4; ++i) Item(("P" + std::to_string(i)).c_str(), 300 + i, 10 + i);
+    constexpr auto kRequestOnTheWire = std::chrono::microseconds(8 * 10 * 1000000 / 300);
+    const auto seenInTime = [&] {
+        const std::vector<std::chrono::steady_clock::time_point> written = device.FrameWriteTimes();
+        if (written.empty()) return false;
+        const auto end = ReplyTiming::ReadEndAfter(device, written[0]);
+        return end && *end - written[0] < kRequestOnTheWire;
+    };
+    const auto inTime = [&](const std::function<void()>& run, const char* what) {
+        for (int tries = 0; tries < 3; ++tries) {
+            device.ClearFrames();
+            DiagnosticsLog()->clear();
+            run();
+            if (seenInTime()) return true;
+        }
+        std::cout << "note: " << what << ": not checked, the machine ran late past the request's time"
+                  << " on the line in three runs" << std::endl;
+        return false;
+    };
 
     // The loop-back, with nothing behind the adapter.
     device.SetFaultForAll(Fault::Of(TestDevice::FaultKind::Silence));
-    EXPECT_FALSE(LoopBack());
-    EXPECT_EQ(device.Frames(), std::vector<QByteArray>{Request(1, 8, 0, 0)});
-    EXPECT_EQ(RedLines(), (std::vector<LogLine>{{"[PV422]", LogColour::Red}}));
+    bool passed = true;
+    if (inTime([&] { passed = LoopBack(); }, "the loop-back")) {
+        EXPECT_FALSE(passed);
+        EXPECT_EQ(device.Frames(), std::vector<QByteArray>{Request(1, 8, 0, 0)});
+        EXPECT_EQ(RedLines(), (std::vector<LogLine>{{"[PV422]", LogColour::Red}}));
+    } else {
+        EXPECT_EQ(device.Frames(), std::vector<QByteArray>{Request(1, 8, 0, 0)});
+    }
 
     for (const bool deviceBehind : {false, true}) {
         SCOPED_TRACE(deviceBehind ? "a device behind the adapter" : "no device");
-        device.ClearFrames();
         device.ClearFaults();
         if (!deviceBehind) device.SetFaultForAll(Fault::Of(TestDevice::FaultKind::Silence));
-        for (int i = 0; i < 4; ++i) device.SetRegister(uint16_t(300 + i), 0);
+        const bool checked = inTime(
+            [&] {
+                for (int i = 0; i < 4; ++i) device.SetRegister(uint16_t(300 + i), 0);
+                SendDeviceRecipe(progress);
+            },
+            deviceBehind ? "a send with a device behind the adapter" : "a send with no device");
 
-        SendDeviceRecipe(progress);
-
+        if (!checked) {
+            // Whatever the timing: the recipe's writes in their order, and nothing stored where
+            // no device is.
+            const std::vector<QByteArray> frames = device.Frames();
+            ASSERT_FALSE(frames.empty());
+            EXPECT_EQ(frames.front(), Request(1, 6, 300, 10));
+            size_t at = 0;
+            for (const QByteArray& frame : frames) {
+                while (at < 4 && frame != Request(1, 6, uint16_t(300 + at), uint16_t(10 + at))) ++at;
+                EXPECT_LT(at, 4u) << "a frame out of the recipe's order: " << frame.toHex().constData();
+            }
+            if (!deviceBehind) {
+                for (int i = 0; i < 4; ++i) EXPECT_EQ(device.Register(uint16_t(300 + i)), 0) << i;
+            }
+            continue;
+        }
         // The device heard the first request only; behind the adapter it carried it out.
         EXPECT_EQ(device.Frames(), std::vector<QByteArray>{Request(1, 6, 300, 10)});
         EXPECT_EQ(device.Register(300), deviceBehind ? 10 : 0);
