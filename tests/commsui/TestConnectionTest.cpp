@@ -24,6 +24,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <initializer_list>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -50,6 +51,11 @@ protected:
     void Type(int box, const char* text) {
         dialog->txtSendMessage[box]->clear();
         QTest::keyClicks(dialog->txtSendMessage[box], QString::fromLatin1(text));
+    }
+    // The message boxes after the address: function, register high and low, data high and low.
+    void TypeMessage(std::initializer_list<const char*> texts) {
+        int box = 1;
+        for (const char* text : texts) Type(box++, text);
     }
     void SendMode() {
         Tick(dialog->chkSendMessage);
@@ -148,11 +154,7 @@ TEST_F(TestConnection, TheAddressBoxIsHexadecimalAndBecomesTheDeviceAddress) {
 
 TEST_F(TestConnection, RegistersFrom8000HexGoOutAsTyped) {
     SendMode();
-    Type(1, "3");
-    Type(2, "80");
-    Type(3, "01");
-    Type(4, "00");
-    Type(5, "01");
+    TypeMessage({"3", "80", "01", "00", "01"});
     Test();
     EXPECT_EQ(device.Frames(), std::vector<QByteArray>{Request(1, 3, 0x8001, 1)});
 }
@@ -256,11 +258,7 @@ protected:
 TEST_F(TestConnectionInEnglish, APressWhileTheDeviceIsInUseSendsNothing) {
     device.SetRegister(0x64, 0);
     SendMode();
-    Type(1, "6");
-    Type(2, "00");
-    Type(3, "64");
-    Type(4, "00");
-    Type(5, "05");
+    TypeMessage({"6", "00", "64", "00", "05"});
 
     std::optional<DeviceTransfer> transfer(std::in_place);
     Test();
@@ -294,11 +292,7 @@ TEST_F(TestConnectionInEnglish, APressWhileTheDeviceIsInUseSendsNothing) {
 TEST_F(TestConnectionInEnglish, ARunKeepsTheModeOfItsPress) {
     device.SetRegister(0x64, 0);
     SendMode();
-    Type(1, "6");
-    Type(2, "00");
-    Type(3, "64");
-    Type(4, "00");
-    Type(5, "05");
+    TypeMessage({"6", "00", "64", "00", "05"});
     Tick(dialog->chkConnection);
     ASSERT_TRUE(dialog->chkConnection->isChecked());
     ASSERT_FALSE(dialog->chkSendMessage->isChecked());

@@ -21,7 +21,9 @@
 #include "support/FramesSeen.h"
 #include "support/LanguageTable.h"
 #include "support/ModalWatcher.h"
+#include "support/OnceReady.h"
 #include "support/TestDeadline.h"
+#include "support/WaitSteps.h"
 #include "widgets/DeviceQueue.h"
 
 #include <QApplication>
@@ -42,36 +44,11 @@ namespace {
 
 using Fault = TestDevice::Fault;
 
-constexpr int kMarginMs = 20000;
-int Patience() {
-    return std::max(1, TestDeadline::MsLeft() - kMarginMs);
-}
+using WaitSteps::Patience;
 
 QString Text(const char* key) {
     return G.LanguageTexts.Item(QLatin1String(key));
 }
-
-// Records, while it lives, every modal window and every message box that opens inside a wait on
-// the device.
-class OpenedInAWait {
-public:
-    OpenedInAWait()
-        : m_windows(SetModalInWaitWatch([this](const QWidget* w) { Seen << w->objectName(); })),
-          m_boxes(SetMsgBoxWatch([this](const DialogRecord& box) {
-              if (InsideDeviceWait()) Seen << QStringLiteral("box: ") + box.Prompt;
-          })) {}
-    ~OpenedInAWait() {
-        SetModalInWaitWatch(m_windows);
-        SetMsgBoxWatch(m_boxes);
-    }
-    OpenedInAWait(const OpenedInAWait&) = delete;
-    OpenedInAWait& operator=(const OpenedInAWait&) = delete;
-    QStringList Seen;
-
-private:
-    ModalInWaitWatch m_windows;
-    MsgBoxWatch m_boxes;
-};
 
 // Calls seen the first time, after armed() holds, that one of the windows shows.
 class FirstShow : public QObject {
@@ -116,13 +93,6 @@ protected:
         device.SetRegister(100, 1);  // Type K
         device.SetRegister(2, 1010); // Setpoint 1 (the template's is 250)
         device.SetBit(40, true);
-        // A test that waited in vain closes every modal window it left open before its time is
-        // up, so that its waits return and it fails with its reason.
-        m_guard.callOnTimeout([] {
-            if (TestDeadline::MsLeft() > kMarginMs / 2) return;
-            if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
-        });
-        m_guard.start(200);
     }
     ~WizardWaitActs() override {
         frmReadRecipe::Unload();
@@ -139,22 +109,14 @@ protected:
     }
     // Runs action once, in the first event the program handles when ready() holds.
     void When(std::function<bool()> ready, std::function<void()> action) {
-        auto* poll = new QTimer(&m_polls);
-        QObject::connect(poll, &QTimer::timeout,
-                         [poll, ready = std::move(ready), action = std::move(action)] {
-                             if (!ready()) return;
-                             poll->stop();
-                             poll->deleteLater();
-                             action();
-                         });
-        poll->start(2);
+        OnceReady(&m_polls, std::move(ready), std::move(action), 2);
     }
 
-    OpenedInAWait inAWait;
+    WaitSteps::OpenedInAWait inAWait;
 
 private:
     QObject m_polls;
-    QTimer m_guard;
+    WaitSteps::ModalGuard m_guard;
 };
 
 struct WizardRoad {

@@ -65,6 +65,23 @@ protected:
         QCoreApplication::processEvents();
     }
     static QString T(const char* key) { return G.LanguageTexts.Item(QLatin1String(key)); }
+    // Writes doc as the file `name` in the driver's recipe folder and opens it as Go opens it: the
+    // driver loaded afresh, the file read over it, the range rules.
+    void OpenAsGoDoes(const QDomDocument& doc, const QString& name) {
+        const QString folder =
+            RecipeFile::RecipeFolder(G.LanguageName, SampleDriver::DriverName, SampleDriver::DeviceName);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString path = folder + name;
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(RecipeFile::DocumentBytes(doc));
+        }
+        ASSERT_TRUE(LoadSampleDriver(app.Path()));
+        responder.AnswerFile(path);
+        frmSelect::Instance()->LoadRecipeFromFile();
+        ApplyRangeRules();
+    }
 };
 
 } // namespace
@@ -91,21 +108,7 @@ TEST_F(RecipeFileOnSampleDriver, TheDriversFlagsAndLimitsGovernWhatTheFileGives)
     SetChild(doc, "Setpoint_High", 5, "20000");
     SetChild(doc, "Setpoint2", 4, "75");
     SetChild(doc, "Setpoint2", 5, "75");
-    const QString folder =
-        RecipeFile::RecipeFolder(G.LanguageName, SampleDriver::DriverName, SampleDriver::DeviceName);
-    ASSERT_TRUE(QDir().mkpath(folder));
-    const QString path = folder + QStringLiteral("edited.xml");
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(RecipeFile::DocumentBytes(doc));
-    }
-
-    // Opened as Go opens it: the driver loaded afresh, the file read over it, the range rules.
-    ASSERT_TRUE(LoadSampleDriver(app.Path()));
-    responder.AnswerFile(path);
-    frmSelect::Instance()->LoadRecipeFromFile();
-    ApplyRangeRules();
+    ASSERT_NO_FATAL_FAILURE(OpenAsGoDoes(doc, QStringLiteral("edited.xml")));
 
     // The boxes name each parameter whose flags the driver kept, then each value not taken with
     // the limits it lay outside: Setpoint 1's maximum is the high limit that the driver keeps.
@@ -199,20 +202,7 @@ TEST_F(RecipeFileOnSampleDriver, AFilesShownTextIsItsValue) {
     SetChild(doc, "Setpoint2", 4, "75");
     SetChild(doc, "Setpoint2", 5, "99");
     SetChild(doc, "Universal_Input_Range", 5, "Pt100 -199.9..800.0 °C");
-    const QString folder =
-        RecipeFile::RecipeFolder(G.LanguageName, SampleDriver::DriverName, SampleDriver::DeviceName);
-    ASSERT_TRUE(QDir().mkpath(folder));
-    const QString path = folder + QStringLiteral("texts.xml");
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(RecipeFile::DocumentBytes(doc));
-    }
-
-    ASSERT_TRUE(LoadSampleDriver(app.Path()));
-    responder.AnswerFile(path);
-    frmSelect::Instance()->LoadRecipeFromFile();
-    ApplyRangeRules();
+    ASSERT_NO_FATAL_FAILURE(OpenAsGoDoes(doc, QStringLiteral("texts.xml")));
 
     EXPECT_TRUE(responder.MsgBoxPrompts().isEmpty()) << responder.MsgBoxPrompts().join("|").toStdString();
     saved["Setpoint2"] = QStringLiteral("75");

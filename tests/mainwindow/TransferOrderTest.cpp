@@ -23,8 +23,10 @@
 #include "support/LanguageTable.h"
 #include "support/LoggedAttempts.h"
 #include "support/ModalWatcher.h"
+#include "support/OnceReady.h"
 #include "support/RulesFixture.h"
 #include "support/TestDeadline.h"
+#include "support/WaitSteps.h"
 #include "widgets/ButtonBar.h"
 #include "widgets/CellGrid.h"
 #include "widgets/DeviceQueue.h"
@@ -54,10 +56,7 @@ namespace {
 
 // What is left of the test's time, less a margin in which a test that waited in vain still
 // closes what it left open and fails with its reason.
-constexpr int kMarginMs = 20000;
-int Patience() {
-    return std::max(1, TestDeadline::MsLeft() - kMarginMs);
-}
+using WaitSteps::Patience;
 
 const QByteArray kProbe("L1??*");
 
@@ -97,16 +96,9 @@ protected:
         main->SSTabMain->SetTab(frmMain::PageExpert);
         main->SSTabExpertView->SetTab(1);
         main->mnuClear_Click();
-        // A test that waited in vain closes every modal window it left open before its time is
-        // up, so that its waits return and it fails with its reason.
-        m_guard.callOnTimeout([] {
-            if (TestDeadline::MsLeft() > kMarginMs / 2) return;
-            if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
-        });
-        m_guard.start(200);
     }
     ~TransferOrder() override {
-        m_guard.stop();
+        m_guard.Stop();
         if (frmMain::IsLoaded()) main->tmrUpdate->stop();
         frmSendRecipe::Unload();
         frmMain::Release();
@@ -134,15 +126,7 @@ protected:
     // Runs action once, in the first event the program handles when ready() holds. The timer goes
     // with the test, whether or not it ran.
     void When(std::function<bool()> ready, std::function<void()> action) {
-        auto* poll = new QTimer(&m_polls);
-        QObject::connect(poll, &QTimer::timeout,
-                         [poll, ready = std::move(ready), action = std::move(action)] {
-                             if (!ready()) return;
-                             poll->stop();
-                             poll->deleteLater();
-                             action();
-                         });
-        poll->start(2);
+        OnceReady(&m_polls, std::move(ready), std::move(action), 2);
     }
     // Runs script once inside the next send wizard that shows, at a time when no transfer holds the
     // device (a grid update may run inside the wizard), then finishes or cancels it.
@@ -207,7 +191,7 @@ protected:
 
 private:
     QObject m_polls;
-    QTimer m_guard;
+    WaitSteps::ModalGuard m_guard;
 };
 
 // The send of a character-protocol device while Continuous ticks come every 100 ms: from the

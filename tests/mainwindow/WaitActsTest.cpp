@@ -16,8 +16,10 @@
 #include "support/LanguageTable.h"
 #include "support/LoggedAttempts.h"
 #include "support/ModalWatcher.h"
+#include "support/OnceReady.h"
 #include "support/RulesFixture.h"
 #include "support/TestDeadline.h"
+#include "support/WaitSteps.h"
 #include "widgets/ButtonBar.h"
 #include "widgets/CellGrid.h"
 #include "widgets/DeviceQueue.h"
@@ -38,10 +40,7 @@
 
 namespace {
 
-constexpr int kMarginMs = 20000;
-int Patience() {
-    return std::max(1, TestDeadline::MsLeft() - kMarginMs);
-}
+using WaitSteps::Patience;
 
 QString Text(const char* key) {
     return G.LanguageTexts.Item(QLatin1String(key));
@@ -78,21 +77,10 @@ protected:
         main->SSTabMain->SetTab(frmMain::PageExpert);
         main->SSTabExpertView->SetTab(1);
         main->mnuClear_Click();
-        m_guard.callOnTimeout([] {
-            if (TestDeadline::MsLeft() > kMarginMs / 2) return;
-            if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
-        });
-        m_guard.start(200);
-        m_windows = SetModalInWaitWatch([this](const QWidget* w) { inAWait << w->objectName(); });
-        m_boxes = SetMsgBoxWatch([this](const DialogRecord& box) {
-            if (InsideDeviceWait()) inAWait << QStringLiteral("box: ") + box.Prompt;
-            if (!boxRan) boxRan = !TransferRunning();
-        });
+        boxRan = false; // a box of the set-up is none of the command's
     }
     ~WaitActs() override {
-        SetModalInWaitWatch(m_windows);
-        SetMsgBoxWatch(m_boxes);
-        m_guard.stop();
+        m_guard.Stop();
         if (frmMain::IsLoaded()) main->tmrUpdate->stop();
         frmSendRecipe::Unload();
         frmMain::Release();
@@ -106,15 +94,7 @@ protected:
         return item;
     }
     void When(std::function<bool()> ready, std::function<void()> action) {
-        auto* poll = new QTimer(&m_polls);
-        QObject::connect(poll, &QTimer::timeout,
-                         [poll, ready = std::move(ready), action = std::move(action)] {
-                             if (!ready()) return;
-                             poll->stop();
-                             poll->deleteLater();
-                             action();
-                         });
-        poll->start(2);
+        OnceReady(&m_polls, std::move(ready), std::move(action), 2);
     }
     QString StatusBarText() const { return main->sbarMain->Panels(1).Text(); }
     static bool LogHas(const QString& text) { return DiagnosticsLog()->toPlainText().contains(text); }
@@ -122,14 +102,14 @@ protected:
     RulesFixture d;
     frmMain* main = nullptr;
     MissedReplies missed;
-    QStringList inAWait;
     bool boxRan = false; // a box or question asked while no transfer held the device
+    WaitSteps::OpenedInAWait inAWait{[this](const DialogRecord&) {
+        if (!boxRan) boxRan = !TransferRunning();
+    }};
 
 private:
     QObject m_polls;
-    QTimer m_guard;
-    ModalInWaitWatch m_windows;
-    MsgBoxWatch m_boxes;
+    WaitSteps::ModalGuard m_guard;
 };
 
 TEST_P(WaitActs, NothingOpensInsideTheWaitAndTheCommandRunsOnceTheTransferHasEnded) {
@@ -213,7 +193,7 @@ TEST_P(WaitActs, NothingOpensInsideTheWaitAndTheCommandRunsOnceTheTransferHasEnd
     if (frmMain::IsLoaded()) main->tmrUpdate->stop();
     EXPECT_TRUE(QTest::qWaitFor([] { return DeviceFree(); }, Patience()));
 
-    EXPECT_EQ(inAWait.join(", ").toStdString(), "");
+    EXPECT_EQ(inAWait.Seen.join(", ").toStdString(), "");
     EXPECT_EQ(statusAtPress.toStdString(), Text("BUSY2").toStdString());
     EXPECT_EQ(seenAtPress.join(", ").toStdString(), "");
     EXPECT_EQ(recordsAfterPress, recordsAtPress);
