@@ -6,6 +6,7 @@
 #include "comms/modLoopBack.h"
 #include "comms/modSendRecipe.h"
 #include "comms/modTarkelAscii.h"
+#include "comms/modTportio.h"
 #include "comms/modsendModBusStringn.h"
 #include "platform/CommControl.h"
 #include "state/Drivers.h"
@@ -16,7 +17,9 @@
 #include "support/PromptAnswers.h"
 #include "support/ReplyTiming.h"
 #include "support/RulesFixture.h"
+#include "support/TestDeadline.h"
 
+#include <QTest>
 #include <QTextDocument>
 #include <QTimer>
 #include <functional>
@@ -513,11 +516,18 @@ TEST_F(SendRecipe, AnAdaptersEchoIsNeverCountedAsTheDevicesAnswer) {
         const auto end = ReplyTiming::ReadEndAfter(device, written[0]);
         return end && *end - written[0] < kRequestOnTheWire;
     };
+    // Every frame the program wrote taken in and answered, however late the device's thread runs.
+    const auto settled = [&] {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return device.Settled(QString()); }, TestDeadline::MsLeft()));
+    };
     const auto inTime = [&](const std::function<void()>& run, const char* what) {
         for (int tries = 0; tries < 3; ++tries) {
+            settled();        // nothing of a try before counts for this one
+            ResetPortLayer(); // each try as the first: no answer owed from a refused echo before
             device.ClearFrames();
             DiagnosticsLog()->clear();
             run();
+            settled();
             if (seenInTime()) return true;
         }
         std::cout << "note: " << what << ": not checked, the machine ran late past the request's time"
