@@ -65,6 +65,25 @@ protected:
         QCoreApplication::processEvents();
     }
     static QString T(const char* key) { return G.LanguageTexts.Item(QLatin1String(key)); }
+    // The expert grid's setting column of a category, by parameter: the expert view opened and the
+    // category clicked as a user does.
+    static void ExpertSettings(const char* key, QMap<QString, QString>& shown) {
+        frmMain* main = frmMain::Instance();
+        ASSERT_TRUE(main->isVisible());
+        main->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+        main->mnuExpertView->trigger();
+        QTreeWidget* tree = main->trvExpert;
+        tree->expandAll();
+        QTreeWidgetItem* category = nullptr;
+        for (QTreeWidgetItemIterator it(tree); *it && !category; ++it)
+            if (ExpertNodeKey(*it) == QLatin1String(key)) category = *it;
+        ASSERT_TRUE(category);
+        tree->scrollToItem(category);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(category).center());
+        CellGrid* grid = main->MSFlexExpertData;
+        for (int r = 1; r < grid->Rows(); ++r) shown[grid->TextMatrix(r, 4)] = grid->TextMatrix(r, 2);
+    }
     // Writes doc as the file `name` in the driver's recipe folder and opens it as Go opens it: the
     // driver loaded afresh, the file read over it, the range rules.
     void OpenAsGoDoes(const QDomDocument& doc, const QString& name) {
@@ -128,21 +147,8 @@ TEST_F(RecipeFileOnSampleDriver, TheDriversFlagsAndLimitsGovernWhatTheFileGives)
 
     // The expert grid's setting column.
     frmMain* main = frmMain::Instance();
-    ASSERT_TRUE(main->isVisible());
-    main->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(main));
-    main->mnuExpertView->trigger();
-    QTreeWidget* tree = main->trvExpert;
-    tree->expandAll();
-    QTreeWidgetItem* category = nullptr;
-    for (QTreeWidgetItemIterator it(tree); *it && !category; ++it)
-        if (ExpertNodeKey(*it) == QLatin1String("Control_Setpoints")) category = *it;
-    ASSERT_TRUE(category);
-    tree->scrollToItem(category);
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(category).center());
-    CellGrid* grid = main->MSFlexExpertData;
     QMap<QString, QString> shown;
-    for (int r = 1; r < grid->Rows(); ++r) shown[grid->TextMatrix(r, 4)] = grid->TextMatrix(r, 2);
+    ASSERT_NO_FATAL_FAILURE(ExpertSettings("Control_Setpoints", shown));
     EXPECT_EQ(shown.value("Setpoint1"), "100 °C");
     EXPECT_EQ(shown.value("Setpoint2"), "75 °C");
     EXPECT_EQ(shown.value("Setpoint_High"), "1370 °C");
@@ -212,21 +218,8 @@ TEST_F(RecipeFileOnSampleDriver, AFilesShownTextIsItsValue) {
     EXPECT_FALSE(G.RangeHasDecimal);
 
     frmMain* main = frmMain::Instance();
-    ASSERT_TRUE(main->isVisible());
-    main->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(main));
-    main->mnuExpertView->trigger();
-    QTreeWidget* tree = main->trvExpert;
-    tree->expandAll();
-    QTreeWidgetItem* category = nullptr;
-    for (QTreeWidgetItemIterator it(tree); *it && !category; ++it)
-        if (ExpertNodeKey(*it) == QLatin1String("Control_Setpoints")) category = *it;
-    ASSERT_TRUE(category);
-    tree->scrollToItem(category);
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(category).center());
-    CellGrid* grid = main->MSFlexExpertData;
     QMap<QString, QString> shown;
-    for (int r = 1; r < grid->Rows(); ++r) shown[grid->TextMatrix(r, 4)] = grid->TextMatrix(r, 2);
+    ASSERT_NO_FATAL_FAILURE(ExpertSettings("Control_Setpoints", shown));
     EXPECT_EQ(shown.value("Setpoint2"), "75 °C");
 
     main->mnuConWizard_Click();

@@ -483,6 +483,21 @@ protected:
         for (int i = 0; i < 6000 && !done(); ++i) QTest::qWait(10);
         return done();
     }
+    // The watch emptied by a click on its tab and given both setpoints, the device holding 250 and
+    // 60 for them and silent to the first request for Setpoint 1; no frame seen yet.
+    void WatchBothSetpointsTheFirstSilentOnce() {
+        QTabBar* bar = main->SSTabExpertView->TabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
+        ASSERT_EQ(main->SSTabExpertView->Tab(), 1);
+        AddWatchRow(main->flxDeviceStatus, Item("Setpoint1"));
+        AddWatchRow(main->flxDeviceStatus, Item("Setpoint2"));
+        device.SetRegister(10, 250);
+        device.SetRegister(11, 60);
+        auto silentOnce = TestDevice::Fault::Of(TestDevice::FaultKind::Silence);
+        silentOnce.Times = 1;
+        device.SetFault(10, silentOnce);
+        device.ClearFrames();
+    }
     // The wizard page, and a double-click on the wizard of that name in its list.
     void OpenWizardFromItsPage(const QString& name) {
         main->mnuConWizard->trigger();
@@ -637,16 +652,7 @@ TEST_F(WatchGridOnSampleDriver, AnEditDuringAnUpdateIsNeverOverwrittenByIt) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center()); // empties the watch
-        ASSERT_EQ(main->SSTabExpertView->Tab(), 1);
-        AddWatchRow(main->flxDeviceStatus, Item("Setpoint1"));
-        AddWatchRow(main->flxDeviceStatus, Item("Setpoint2"));
-        device.SetRegister(10, 250);
-        device.SetRegister(11, 60);
-        auto silentOnce = TestDevice::Fault::Of(TestDevice::FaultKind::Silence);
-        silentOnce.Times = 1;
-        device.SetFault(10, silentOnce);
-        device.ClearFrames();
+        ASSERT_NO_FATAL_FAILURE(WatchBothSetpointsTheFirstSilentOnce());
         const size_t logLines = LogLines().size();
         const double setpoint1 = Item("Setpoint1").Value;
         EXPECT_NE(setpoint1, 250);
@@ -739,16 +745,7 @@ TEST_F(WatchGridOnSampleDriver, EachWayTheUserActsInAWaitStopsTheUpdateAlone) {
         SCOPED_TRACE(c.Name);
         Item("Setpoint1").Value = defaults[0]; // as each case found them, whatever one before did
         Item("Setpoint2").Value = defaults[1];
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center()); // empties the watch
-        ASSERT_EQ(main->SSTabExpertView->Tab(), 1);
-        AddWatchRow(main->flxDeviceStatus, Item("Setpoint1"));
-        AddWatchRow(main->flxDeviceStatus, Item("Setpoint2"));
-        device.SetRegister(10, 250);
-        device.SetRegister(11, 60);
-        auto silentOnce = TestDevice::Fault::Of(TestDevice::FaultKind::Silence);
-        silentOnce.Times = 1;
-        device.SetFault(10, silentOnce);
-        device.ClearFrames();
+        ASSERT_NO_FATAL_FAILURE(WatchBothSetpointsTheFirstSilentOnce());
         const size_t logLines = LogLines().size();
         const double setpoint1 = Item("Setpoint1").Value;
         const double setpoint2 = c.What == Act::Edit ? 300 : Item("Setpoint2").Value;
