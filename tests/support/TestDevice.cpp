@@ -160,6 +160,16 @@ void TestDevice::SetAdapterEcho(bool on) {
     m_adapterEcho = on;
 }
 
+void TestDevice::SetAdapterEchoLatency(int ms) {
+    std::lock_guard lock(m_mutex);
+    m_echoLatency = std::chrono::milliseconds(ms);
+}
+
+void TestDevice::SetNoWireTime(bool on) {
+    std::lock_guard lock(m_mutex);
+    m_noWireTime = on;
+}
+
 void TestDevice::Unplug() {
     {
         std::lock_guard lock(g_devicesMutex);
@@ -537,7 +547,7 @@ void TestDevice::Run() {
                 bool echo = false;
                 {
                     std::lock_guard lock(m_mutex);
-                    echo = m_adapterEcho;
+                    echo = m_adapterEcho && !m_echoLatency;
                 }
                 if (echo && !WriteAll(QByteArray(buffer, n))) return;
                 pending.append(buffer, n);
@@ -664,6 +674,21 @@ void TestDevice::HandleFrame(const QByteArray& frame, uint64_t replyRead) {
         m_answerDue = std::chrono::steady_clock::time_point::min();
     }
     m_changed.notify_all();
+    std::optional<std::chrono::milliseconds> echoLatency;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_adapterEcho) echoLatency = m_echoLatency;
+    }
+    if (echoLatency) {
+        // The adapter hands the frame back once its last byte has crossed the wire and its latency
+        // has passed; the reply comes after it.
+        const int32_t baud = LineBaudRate();
+        const std::chrono::microseconds wire(
+            baud > 0 ? (1000000LL * BitsPerCharacter() * frame.size() + baud - 1) / baud : 0);
+        const auto at = m_frameWrittenAt + wire + *echoLatency;
+        if (!WaitUntilOrStop(at) || !WriteAll(frame)) return;
+        m_busyUntil = std::max(m_busyUntil, at);
+    }
     bool answered = false;
     if (LineAccepted(protocol)) {
         Fault fault;
@@ -888,16 +913,18 @@ std::optional<QByteArray> TestDevice::AsciiReply(const QByteArray& frame, Fault&
 
 void TestDevice::Transmit(QByteArray reply, const Fault& fault, int requestSize) {
     bool pacing;
+    bool noWireTime;
     {
         std::lock_guard lock(m_mutex);
         pacing = m_pacing;
+        noWireTime = m_noWireTime;
     }
     const int32_t baud = LineBaudRate();
     const std::chrono::microseconds perByte(pacing && baud > 0 ? 1000000LL * BitsPerCharacter() / baud : 0);
     // The request's own time on the wire, rounded up, paced or not: no answer begins before the
-    // request is whole.
+    // request is whole (unless the line has no wire time).
     const std::chrono::microseconds requestTime(
-        baud > 0 ? (1000000LL * BitsPerCharacter() * requestSize + baud - 1) / baud : 0);
+        baud > 0 && !noWireTime ? (1000000LL * BitsPerCharacter() * requestSize + baud - 1) / baud : 0);
     int answerMs = 0;
     {
         std::lock_guard lock(m_mutex);

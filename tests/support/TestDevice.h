@@ -25,7 +25,8 @@
 // silence.
 //
 // Timing: the device takes the request's wire time before it answers (paced or not: no device can
-// answer a request before the whole of it has come), and with pacing on it sends each reply byte
+// answer a request before the whole of it has come; SetNoWireTime plays a line without wire time,
+// a simulator's), and with pacing on it sends each reply byte
 // at the wire time of the baud rate the program set (read with tcgetattr on the
 // device's own end; character size from the port layer's record of what it applied, since a
 // Linux pty always runs 8 data bits without parity). Like a real line, the device sends at its own
@@ -167,6 +168,14 @@ public:
     // An adapter that sends back every byte the program sends, at once, before the device (if it
     // answers at all) hears the request: a two-wire adapter without echo suppression.
     void SetAdapterEcho(bool on);
+    // With the adapter's echo on: each frame is handed back whole ms after its last byte was on the
+    // line (the program's write and the frame's wire time), as a USB adapter hands on what it
+    // received, rather than each byte as soon as the device's end has it. The device's own reply
+    // follows the echo.
+    void SetAdapterEchoLatency(int ms);
+    // A device on a line without wire time (a simulator, a server on a virtual or network serial
+    // port): it answers as soon as it has the request, before the request's own time on a wire.
+    void SetNoWireTime(bool on);
 
     // The register and bit maps.
     void SetRegister(uint16_t address, uint16_t value);
@@ -338,6 +347,8 @@ private:
     bool m_changeRequested = false;
     bool m_pacing = false;
     bool m_adapterEcho = false;
+    std::optional<std::chrono::milliseconds> m_echoLatency;
+    bool m_noWireTime = false;
     std::chrono::milliseconds m_lag;
     std::chrono::milliseconds m_pieceLag;
     std::map<uint16_t, uint16_t> m_registers;
