@@ -15,23 +15,6 @@
 
 #include <algorithm>
 
-namespace {
-
-// The line's own echo, come before the request could have reached the device: the loop-back fails,
-// and so does the rest of the transfer (the log says why once).
-bool EchoingAdapter(const std::array<uint8_t, 8>& sent, const QString& reply, const QString& device) {
-    const QByteArray got = QByteArray::fromHex(reply.toLatin1());
-    if (!AdapterEcho(sent.data(), int(sent.size()), std::vector<uint8_t>(got.begin(), got.end()),
-                     ReplyBeganEarly(int(sent.size()))))
-        return false;
-    RefuseInTransfer(device, TransferRefusal::AdapterEchoes);
-    TellTransferRefusal(TransferRefusal::AdapterEchoes);
-    ClosePort();
-    return true;
-}
-
-} // namespace
-
 bool ShowLineInStep(uint8_t slave) {
     const ModbusRequest request{slave, 8, 0, NextExchangeTag()};
     const std::array<uint8_t, 8> sent = RequestBytes(request);
@@ -48,11 +31,6 @@ bool ShowLineInStep(uint8_t slave) {
     const QString reply = ReadPortWithin(kDocumentedReadMs - int(sinceWrite.elapsed()), 0, endsWithEcho);
     const QString echo = BytesToHexString(sent.data(), 8);
     if (reply.size() < echo.size() || reply.right(echo.size()) != echo) return false;
-    // The line's own echo shows nothing of the device (the exchange that follows finds it too).
-    const QByteArray got = QByteArray::fromHex(reply.toLatin1());
-    if (AdapterEcho(sent.data(), int(sent.size()), std::vector<uint8_t>(got.begin(), got.end()),
-                    ReplyBeganEarly(int(sent.size()))))
-        return false;
     AnswerCame(mark);
     if (reply.size() == echo.size() && firstMs >= 0) NoteGoodReply(firstMs + WireMs(8));
     StepShown();
@@ -111,10 +89,8 @@ LoopBackResult LoopBackTest() {
     bool alone = true; // nothing came before the echo
     if (!careful) {
         reply = Comm.ModbusReadEndsAtFrame ? ReadPort(complete) : ReadPort();
-        if (EchoingAdapter(sent, reply, opened.Path)) return LoopBackResult::NoEcho;
     } else {
         reply = ReadPort(endsWithEcho);
-        if (EchoingAdapter(sent, reply, opened.Path)) return LoopBackResult::NoEcho;
         // Only the echo of this exchange counts; what came before it was owed to earlier requests.
         const qsizetype at = reply.size() - 16;
         if (at > 0 && at % 2 == 0 && reply.mid(at, 12) == requestText) {

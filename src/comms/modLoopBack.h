@@ -18,6 +18,9 @@ enum class LoopBackResult {
 // earlier request may still come to the device, or its step is in doubt, the request waits for a
 // quiet line, carries data of its own (never 0) and only its whole echo counts, CRC included,
 // whatever came before it; such an echo shows the line in step (StepShown).
+// An adapter that sends back what the program sends echoes the request as the device would: the
+// loop-back cannot tell the two apart and passes on it; the read that follows it (a write's first
+// read too) tells the echo (SendModBusString).
 // Closes the control's port first and leaves it closed; a wrong reply also empties Receive.
 // Writes no log line. Blocks for the write and the read (up to 2560 ms when nothing answers).
 LoopBackResult LoopBackTest();

@@ -30,9 +30,6 @@ constexpr int kReadSize = 255;
 // The line's time for one character, in microseconds (start, data, parity and stop bits).
 int64_t g_characterMicros = 0;
 
-// When the last request's write began (the port notes when the first byte after it came).
-std::chrono::steady_clock::time_point g_writeBegan;
-
 } // namespace
 
 SerialTimeouts PortTimeoutsFor(int32_t baudRate) {
@@ -104,7 +101,6 @@ PortWriteResult WritePort(const QString& frameHex) {
         result.Status = PortWriteStatus::NotOpen;
         return result;
     }
-    g_writeBegan = std::chrono::steady_clock::now();
     const int written = g_port->Write(WriteBuffer.data(), WriteCount);
     result.Written = int16_t(written > 0 ? written : 0);
     return result;
@@ -278,21 +274,6 @@ void DiscardFor(int ms) {
         }
         if (g_port->WaitForInput(left)) g_port->DiscardInput();
     }
-}
-
-bool ReplyBeganEarly(int bytes) {
-    if (!g_port) return false;
-    const auto wire = std::chrono::microseconds(int64_t(bytes) * g_characterMicros);
-    const std::optional<Clock::time_point> first = g_port->FirstInputSeen();
-    return first && *first - g_writeBegan < wire;
-}
-
-bool AdapterEcho(const uint8_t* request, int requestSize, const std::vector<uint8_t>& reply, bool early) {
-    // Slave, function and register: as far as a read that ends at a whole frame takes an echo.
-    constexpr int kNamesItsRequest = 4;
-    const int compared = std::min(int(reply.size()), requestSize);
-    return early && compared >= std::min(kNamesItsRequest, requestSize) &&
-           std::equal(reply.begin(), reply.begin() + compared, request);
 }
 
 bool InputWithin(int ms) {

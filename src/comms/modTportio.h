@@ -142,19 +142,6 @@ bool WaitForQuietLine(int quietMs, int capMs);
 // 1, 2, ... from the start (or ResetPortLayer), never 0.
 uint16_t NextExchangeTag();
 
-// True when the first byte after the last request written (a read's first piece, or a byte that
-// InputWithin saw) came within the wire time of bytes, that request's size, from the moment its
-// write began: no device can have begun to answer a request before the whole of it has reached it,
-// so such bytes are the line's own. The time is taken when the program sees the byte, never
-// before it came; an echo that the program sees later (a machine so busy that it ran late) cannot
-// be told.
-bool ReplyBeganEarly(int bytes);
-// The echo of an adapter that sends back what the program sends: a reply whose first byte came
-// before the request could have reached the device (early, ReplyBeganEarly) and whose bytes
-// repeat the request as far as they go, at least its slave, function and register. Never a
-// device's answer.
-bool AdapterEcho(const uint8_t* request, int requestSize, const std::vector<uint8_t>& reply, bool early);
-
 // Lets ms pass with the port open, throwing away whatever comes meanwhile.
 void DiscardFor(int ms);
 // Waits up to ms for the first byte of a reply (nothing is read); true when one came.

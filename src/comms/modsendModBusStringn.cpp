@@ -15,11 +15,13 @@
 #include "core/modNumbers.h"
 #include "platform/CommControl.h"
 #include "platform/MsgBox.h"
+#include "platform/SerialDevice.h"
 #include "rules/modRecalculatedValues.h"
 #include "state/Drivers.h"
 #include "state/Globals.h"
 
 #include <QElapsedTimer>
+#include <QSet>
 #include <QStringList>
 #include <algorithm>
 #include <vector>
@@ -38,6 +40,8 @@ constexpr int kQuietCapMs = kDocumentedReadMs;
 
 const QString kNotReceived = QStringLiteral("XX");
 const QString kHidden = QStringLiteral("**");
+// Names no recipe item: the read before a write stores nothing.
+const QString kEchoCheck = QStringLiteral("temp3e4");
 
 QString HexByte(uint8_t b) {
     return QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0')).toUpper();
@@ -86,6 +90,34 @@ void StoreResult(const QString& id, int16_t function, const ModbusReply& reply) 
         if (id == QLatin1String("Universal_Input_Range"))
             G.RangeHasDecimal = item.ScreenText.contains(QLatin1Char('.'));
     }
+}
+
+// An adapter that sends back what the program sends (a two-wire adapter without echo suppression)
+// does so at once for every request, whatever is behind it, and its echo of a write is the very
+// answer the device gives. A read's answer never repeats its request (the reply of a one-register
+// read is 7 bytes, its request 8), so a read tells the echo by its bytes alone: a read request
+// that comes back as itself is the adapter's echo, and a read that got a well-formed answer, or
+// nothing at all, shows that the line carries no echo. That holds for the rest of the transfer.
+uint64_t g_echoFreeSpan = 0;
+QSet<QString> g_echoFreeDevices;
+
+bool LineShownFreeOfEcho(const QString& device) {
+    return ComPortDevicesHeld() && g_echoFreeSpan == ComPortHoldSpan() && g_echoFreeDevices.contains(device);
+}
+
+void LineShowsNoEcho(const QString& device) {
+    if (!ComPortDevicesHeld()) return;
+    if (g_echoFreeSpan != ComPortHoldSpan()) {
+        g_echoFreeDevices.clear();
+        g_echoFreeSpan = ComPortHoldSpan();
+    }
+    g_echoFreeDevices.insert(device);
+}
+
+// A request whose good answer can never be its own bytes: a read whose reply differs from the
+// request in length (a read of 17 to 24 bits has an 8-byte reply, which may match).
+bool TellsEcho(const ModbusRequest& request) {
+    return request.Function >= 1 && request.Function <= 4 && ExpectedReplyLength(request) != 8;
 }
 
 // The line sends back what was sent: no reply on it can be told from the echo, so the rest of the
@@ -154,11 +186,13 @@ void HandleException(uint8_t code) {
     });
 }
 
-ModbusStatus SendModBusString(int16_t FunctionCode, int16_t SlaveAddress, int32_t RegisterAddress,
-                              int32_t ValueOrCount, const QString& BaseParameterID, FrameDisplay display,
-                              ReplyUse use) {
-    const ExchangeScope exchange;
-    if (exchange.Refused()) return ModbusStatus::NotSent;
+namespace {
+
+// One transaction, inside the exchange's scope. An echo check (the read a write sends first, below)
+// writes no log line and leaves the frame tables to the write, as the loop-back does.
+ModbusStatus Transaction(int16_t FunctionCode, int16_t SlaveAddress, int32_t RegisterAddress,
+                         int32_t ValueOrCount, const QString& BaseParameterID, FrameDisplay display,
+                         ReplyUse use, bool echoCheck) {
     G.ModbusExchangeDone = false;
     const bool secret = display == FrameDisplay::Secret;
     DeviceTransfer transfer; // both attempts go to one device
@@ -197,6 +231,7 @@ ModbusStatus SendModBusString(int16_t FunctionCode, int16_t SlaveAddress, int32_
         // Puts this transaction's own frames into the shared tables (again after every wait, in
         // which another transaction may have run).
         const auto putTables = [&] {
+            if (echoCheck) return;
             for (size_t i = 0; i < 8; ++i) {
                 Comm.SentFrameHex[i] = sentPieces[qsizetype(i)];
                 G.ReceivedFrameHex[i] = kNotReceived;
@@ -206,10 +241,28 @@ ModbusStatus SendModBusString(int16_t FunctionCode, int16_t SlaveAddress, int32_
         };
         putTables();
 
+        CommControl* control = PortOwner::Instance()->VantorComm;
+        // A write's echo cannot tell the device from an echoing adapter: on a line not yet shown
+        // free of echo in this transfer, a read of the register goes first (2 for a coil, 3 for a
+        // register), and a write meets no echo it could take for the device's answer.
+        if ((FunctionCode == 5 || FunctionCode == 6) &&
+            !LineShownFreeOfEcho(ComPortDevice(control->CommPort()))) {
+            const ModbusStatus read = Transaction(FunctionCode == 5 ? 2 : 3, SlaveAddress, RegisterAddress, 1,
+                                                  kEchoCheck, display, ReplyUse::GateOnly, true);
+            // The port that did not open, the failure box, or a line refused (an echo, a device
+            // gone) has been told already: the write is not sent.
+            if (read == ModbusStatus::PortNotOpened || read == ModbusStatus::Failed ||
+                RefusedInTransfer(ComPortDevice(control->CommPort())) != TransferRefusal::None)
+                return read;
+            G.ModbusExchangeDone = false;
+        }
+
         SetStatusPanel(2, LanguageText("SBAR1") + QStringLiteral(": ") + LanguageText("SBAR2"));
 
-        CommControl* control = PortOwner::Instance()->VantorComm;
+        // Bytes that repeat the request so far (an adapter's echo under way) end the read only
+        // once the whole request has come back.
         const auto complete = [&](const uint8_t* bytes, int count) {
+            if (std::equal(bytes, bytes + std::min(count, 8), requestBytes.begin())) return count >= 8;
             return ModbusReplyComplete(request, {bytes, size_t(count)});
         };
         ModbusReply decoded;
@@ -222,6 +275,7 @@ ModbusStatus SendModBusString(int16_t FunctionCode, int16_t SlaveAddress, int32_
                    ModbusReplyComplete(request, {bytes, size_t(count)});
         };
         const auto logSent = [&] {
+            if (echoCheck) return;
             AddTextToBox(DiagnosticsLog(),
                          LogTime() + QStringLiteral(" ") + QStringLiteral("    Sent:             ") +
                              sentPieces.join(QLatin1Char(',')),
@@ -353,9 +407,16 @@ ModbusStatus SendModBusString(int16_t FunctionCode, int16_t SlaveAddress, int32_
                 }
             }
             const std::vector<uint8_t> got = bytesOf(replyText);
-            if (AdapterEcho(requestBytes.data(), int(requestBytes.size()), got,
-                            ReplyBeganEarly(int(requestBytes.size()))))
-                return RefuseEchoingAdapter(opened.Path);
+            // A read request come back as itself is the adapter's echo, however soon or late it
+            // came and whatever came before or after it (an answer the device sent behind an
+            // earlier echo); a well-formed answer, or nothing at all, shows the line free of echo.
+            if (TellsEcho(request)) {
+                const bool answer = CheckModbusReply(request, got).Check != ReplyCheck::Bad;
+                if (!answer && std::search(got.begin(), got.end(), requestBytes.begin(),
+                                           requestBytes.end()) != got.end())
+                    return RefuseEchoingAdapter(opened.Path);
+                if (answer || got.empty()) LineShowsNoEcho(opened.Path);
+            }
             const bool good =
                 agreed && got.size() >= 2 && CheckModbusReply(request, got).Check != ReplyCheck::Bad;
             if (good) {
@@ -378,7 +439,7 @@ ModbusStatus SendModBusString(int16_t FunctionCode, int16_t SlaveAddress, int32_
                 putTables();
                 decoded = good ? CheckModbusReply(request, reply) : ModbusReply{};
                 if (decoded.Check != ReplyCheck::Bad) break;
-                if (reply.size() >= 5 && !ModbusCrcMatches(reply)) {
+                if (!echoCheck && reply.size() >= 5 && !ModbusCrcMatches(reply)) {
                     AddTextToBox(DiagnosticsLog(),
                                  LogTime() + QStringLiteral("Received :CRCRFailure: ") +
                                      replyPieces.join(QLatin1Char(',')),
@@ -398,7 +459,7 @@ ModbusStatus SendModBusString(int16_t FunctionCode, int16_t SlaveAddress, int32_
         ClearReceived();
         ModbusStatus status = ModbusStatus::Good;
         if (decoded.Check == ReplyCheck::Exception) {
-            HandleException(decoded.ExceptionCode);
+            if (!echoCheck) HandleException(decoded.ExceptionCode);
             status = ModbusStatus::Exception;
         } else if (!secret && use == ReplyUse::Store) {
             StoreResult(BaseParameterID, FunctionCode, decoded);
@@ -407,12 +468,14 @@ ModbusStatus SendModBusString(int16_t FunctionCode, int16_t SlaveAddress, int32_
             if (item.BaseParameterID == QLatin1String("Decimal_Point_Position"))
                 G.DecimalPointPosition = Numbers::WholeNumber16(item.Value);
 
-        AddTextToBox(DiagnosticsLog(),
-                     LogTime() + QStringLiteral(" ") + QStringLiteral("    Received:      ") +
-                         replyPieces.join(QLatin1Char(',')),
-                     LogColour::Blue);
-        AddTextToBox(DiagnosticsLog(), QStringLiteral("              _______________             "),
-                     LogColour::Blue);
+        if (!echoCheck) {
+            AddTextToBox(DiagnosticsLog(),
+                         LogTime() + QStringLiteral(" ") + QStringLiteral("    Received:      ") +
+                             replyPieces.join(QLatin1Char(',')),
+                         LogColour::Blue);
+            AddTextToBox(DiagnosticsLog(), QStringLiteral("              _______________             "),
+                         LogColour::Blue);
+        }
         if (reply[0] == request.Slave && reply[1] == request.Function && ReceivedText().size() < 2)
             SetStatusPanel(2, LanguageText("SBAR1") + QStringLiteral(" : ") + LanguageText("SBAR3"));
         return status;
@@ -421,6 +484,17 @@ ModbusStatus SendModBusString(int16_t FunctionCode, int16_t SlaveAddress, int32_
         CommunicationFailed();
         return ModbusStatus::Failed;
     }
+}
+
+} // namespace
+
+ModbusStatus SendModBusString(int16_t FunctionCode, int16_t SlaveAddress, int32_t RegisterAddress,
+                              int32_t ValueOrCount, const QString& BaseParameterID, FrameDisplay display,
+                              ReplyUse use) {
+    const ExchangeScope exchange;
+    if (exchange.Refused()) return ModbusStatus::NotSent;
+    return Transaction(FunctionCode, SlaveAddress, RegisterAddress, ValueOrCount, BaseParameterID, display,
+                       use, false);
 }
 
 ExchangeListener SetExchangeListener(ExchangeListener listener) {

@@ -95,6 +95,16 @@ QString ValueNotHeldLine(const QString& parameterName, int64_t value);
 // the "Decimal_Point_Position" item. An exception reply logs its text and stores nothing.
 // Status panel 2 shows "SBAR1: SBAR2" while the transaction runs and "SBAR1 : SBAR3" after a
 // good reply from the addressed slave and function.
+//
+// An adapter that sends back what the program sends: a read (functions 1 to 4) whose request comes
+// back as itself, whatever follows it, got the adapter's echo, never the device's answer (no read's
+// reply is its request): the transaction returns BadReply, the rest of the transfer is refused and
+// one red line ("PV422") says why. A read that got a well-formed answer (an exception reply too), or
+// nothing at all, shows the line free of echo for the rest of the transfer. A write's echo is the
+// device's answer and the adapter's alike: a write (5 or 6) on a line not yet shown free of echo in
+// the running transfer first reads its register (function 2 for a coil, 3 for a register; no log
+// line, nothing stored, the frame tables left to the write). When that read met the echo, or the
+// port did not open, or the failure box came, the write is not sent and its status is the read's.
 ModbusStatus SendModBusString(int16_t FunctionCode, int16_t SlaveAddress, int32_t RegisterAddress,
                               int32_t ValueOrCount, const QString& BaseParameterID,
                               FrameDisplay display = FrameDisplay::Shown, ReplyUse use = ReplyUse::Store);

@@ -15,7 +15,6 @@
 #include <QTextDocument>
 #include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <modbus/modbus.h>
@@ -80,25 +79,11 @@ private:
         while (!m_stop) {
             const int n = modbus_receive(m_ctx, query);
             if (n > 0) {
-                // As on a line: the answer begins once the whole request has come.
-                std::this_thread::sleep_for(RequestTime(n));
+                // At once, as a server on a pseudo-terminal does: a line without wire time.
                 std::lock_guard lock(m_mutex);
                 modbus_reply(m_ctx, query, n, m_map);
             }
         }
-    }
-
-    // The wire time of a request of n bytes at the line's baud rate (ten bits a character).
-    std::chrono::microseconds RequestTime(int n) const {
-        termios t{};
-        ::tcgetattr(m_master, &t);
-        static const std::pair<speed_t, int64_t> rates[] = {
-            {B300, 300},   {B600, 600},     {B1200, 1200},   {B2400, 2400},   {B4800, 4800},
-            {B9600, 9600}, {B19200, 19200}, {B38400, 38400}, {B57600, 57600}, {B115200, 115200}};
-        for (const auto& [code, baud] : rates)
-            if (::cfgetospeed(&t) == code)
-                return std::chrono::microseconds((n * 10 * 1000000LL + baud - 1) / baud);
-        return std::chrono::milliseconds(300); // a rate not listed: longer than any request takes
     }
 
     int m_master = -1;

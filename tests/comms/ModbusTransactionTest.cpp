@@ -158,12 +158,14 @@ TEST_F(ModbusTransaction, StoresWhatEachReplyMeansForTheItem) {
         EXPECT_EQ(item.ScreenText, c.screenText);
         if (c.check) c.check();
     }
-    // The writes reached the device as sent: 65280 as FF 00, -2 as FF FE (the last case wrote the
-    // coil off again).
+    // The writes reached the device as sent, each after a read of its bit or register (the line
+    // shows no echo): 65280 as FF 00, -2 as FF FE (the last case wrote the coil off again).
     EXPECT_EQ(device.Bit(200), false);
-    ASSERT_GE(device.Frames().size(), 10u);
-    EXPECT_EQ(device.Frames()[8], Request(1, 5, 200, 0xFF00));
-    EXPECT_EQ(device.Frames()[9], Request(1, 6, 200, 0xFFFE));
+    ASSERT_GE(device.Frames().size(), 12u);
+    EXPECT_EQ(device.Frames()[8], Request(1, 2, 200, 1));
+    EXPECT_EQ(device.Frames()[9], Request(1, 5, 200, 0xFF00));
+    EXPECT_EQ(device.Frames()[10], Request(1, 3, 200, 1));
+    EXPECT_EQ(device.Frames()[11], Request(1, 6, 200, 0xFFFE));
 
     // An identifier that only gates the write: the device takes the value, the recipe keeps its own.
     clsRecipe& item = setpoint;
@@ -208,7 +210,8 @@ TEST_F(ModbusTransaction, GateSendsOnlyWhatMayBeReadOrWritten) {
             SendModBusString(c.function, 1, 200, c.function == 5 ? 0 : 1, QStringLiteral("Setpoint1"));
         if (c.sent) {
             EXPECT_EQ(status, ModbusStatus::Good);
-            ASSERT_TRUE(device.WaitForFrames(++frames));
+            frames += c.function >= 5 ? 2 : 1; // a write reads its register first
+            ASSERT_TRUE(device.WaitForFrames(frames));
         } else {
             EXPECT_EQ(status, ModbusStatus::NotSent);
             EXPECT_TRUE(DiagnosticsLog()->isEmpty());
@@ -220,7 +223,7 @@ TEST_F(ModbusTransaction, GateSendsOnlyWhatMayBeReadOrWritten) {
 
 TEST_F(ModbusTransaction, PlaceholderIdentifierWritesAndStoresNothing) {
     EXPECT_EQ(SendModBusString(6, 1, 200, 4464, QStringLiteral("temp3e4")), ModbusStatus::Good);
-    EXPECT_EQ(device.Frames(), std::vector<QByteArray>{Request(1, 6, 200, 0x1170)});
+    EXPECT_EQ(device.Frames(), (std::vector<QByteArray>{Request(1, 3, 200, 1), Request(1, 6, 200, 0x1170)}));
     EXPECT_EQ(device.Register(200), 0x1170);
     EXPECT_EQ(setpoint.Value, 7);
     EXPECT_TRUE(G.ModbusExchangeDone);
@@ -283,14 +286,17 @@ Fault Garbage() {
 
 TEST_P(BadReplies, TwoAttemptsThenNothingStoredAndNoBox) {
     const BadReplyCase& c = GetParam();
-    device.SetFault(200, c.fault);
+    device.SetFault(uint8_t(c.function), 200, c.fault);
     const int32_t value = c.function == 6 ? 99 : 1;
     const QByteArray request = Request(1, uint8_t(c.function), 200, uint16_t(value));
 
     EXPECT_EQ(SendModBusString(c.function, 1, 200, value, QStringLiteral("Setpoint1")),
               ModbusStatus::BadReply);
 
-    EXPECT_EQ(device.Frames(), (std::vector<QByteArray>{request, request}));
+    std::vector<QByteArray> frames;
+    if (c.function == 6) frames.push_back(Request(1, 3, 200, 1)); // a write reads its register first
+    frames.insert(frames.end(), 2, request);
+    EXPECT_EQ(device.Frames(), frames);
     const std::vector<LogLine> lines = LogLines();
     ASSERT_EQ(lines.size(), c.crcFailure ? 7u : 3u);
     EXPECT_EQ(lines[1], Sent(request));
@@ -609,13 +615,14 @@ TEST_F(ModbusTransaction, AnAnswerOwedWhenACarefulAttemptOpensItsPortComesBefore
 // is taken all the same: it names the register and the value written.
 TEST_F(ModbusTransaction, AWritesEchoIsTakenWheneverItComesWithinTheDocumentedRead) {
     device.SetPacing(true);
-    device.SetAnswerTimes({0, 600}); // the wrong slave's reply at once, the echo after 600 ms
+    // The register's read at once, the wrong slave's reply at once, the echo after 600 ms.
+    device.SetAnswerTimes({0, 0, 600});
     device.SetFault(6, 200, Fault::Of(FaultKind::WrongSlave).Once());
     const QByteArray write = Request(1, 6, 200, 0x0321);
 
     EXPECT_EQ(SendModBusString(6, 1, 200, 0x0321, QStringLiteral("temp3e4")), ModbusStatus::Good);
 
-    EXPECT_EQ(device.Frames(), (std::vector<QByteArray>{write, write}));
+    EXPECT_EQ(device.Frames(), (std::vector<QByteArray>{Request(1, 3, 200, 1), write, write}));
     EXPECT_EQ(device.Register(200), 0x0321);
     EXPECT_TRUE(G.ModbusExchangeDone);
 }

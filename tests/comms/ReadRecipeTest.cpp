@@ -257,7 +257,7 @@ TEST_F(ReadMemoryRecipe, AFailedLoopBackGivesASwitchedDeviceBackAndLeavesTheReci
     EXPECT_FALSE(G.RecipeReadOK);
     EXPECT_EQ(device.Frames(),
               (std::vector<QByteArray>{"L12??*", "L12b#78810*", "L12bI*", Request(12, 8, 0, 0),
-                                       Request(12, 6, 132, 22337), "L12??*"}));
+                                       Request(12, 3, 132, 1), Request(12, 6, 132, 22337), "L12??*"}));
     EXPECT_EQ(device.CurrentProtocol(), Protocol::Ascii);
     EXPECT_EQ(Control()->Settings(), QStringLiteral("4800,E,7,1"));
     EXPECT_EQ(setpoint.Value, 7);
@@ -393,8 +393,10 @@ TEST_F(ReadMemoryRecipe, CancelBeforeTheReadingRequestsNothingAndSwitchesBack) {
 
     ReadDeviceRecipe(progress);
 
-    EXPECT_EQ(device.Frames(), (std::vector<QByteArray>{"L12??*", "L12b#78810*", "L12bI*",
-                                                        Request(12, 6, 132, 22337), "L12??*"}));
+    // The protocol's write back reads its register first: nothing was read before it.
+    EXPECT_EQ(device.Frames(),
+              (std::vector<QByteArray>{"L12??*", "L12b#78810*", "L12bI*", Request(12, 3, 132, 1),
+                                       Request(12, 6, 132, 22337), "L12??*"}));
     EXPECT_EQ(device.CurrentProtocol(), Protocol::Ascii);
     EXPECT_EQ(setpoint.Value, 7);
     EXPECT_EQ(protocol.ScreenText, QStringLiteral("Ascii"));

@@ -4,6 +4,7 @@
 #include "comms/CountTexts.h"
 #include "comms/modFile.h"
 #include "comms/modLoopBack.h"
+#include "comms/modReadRecipe.h"
 #include "comms/modSendRecipe.h"
 #include "comms/modTarkelAscii.h"
 #include "comms/modTportio.h"
@@ -15,7 +16,6 @@
 #include "support/FakeProgress.h"
 #include "support/KeyTexts.h"
 #include "support/PromptAnswers.h"
-#include "support/ReplyTiming.h"
 #include "support/RulesFixture.h"
 #include "support/TestDeadline.h"
 
@@ -24,8 +24,8 @@
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
-#include <iostream>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -95,10 +95,11 @@ TEST_F(SendRecipe, WritesEachTransferredWritableItemInOrderAndTheProtocolLast) {
     SendDeviceRecipe(progress);
 
     const QByteArray protocol = Request(1, 6, 132, 7881);
+    // The first write's bit read first: the line shows no echo (it writes no log line).
     EXPECT_EQ(device.Frames(),
-              (std::vector<QByteArray>{Request(1, 8, 0, 0), Request(1, 5, 10, 0xFF00), Request(1, 5, 11, 0),
-                                       Request(1, 5, 12, 0), Request(1, 6, 200, 2), Request(1, 6, 201, 4),
-                                       protocol}));
+              (std::vector<QByteArray>{Request(1, 8, 0, 0), Request(1, 2, 10, 1), Request(1, 5, 10, 0xFF00),
+                                       Request(1, 5, 11, 0), Request(1, 5, 12, 0), Request(1, 6, 200, 2),
+                                       Request(1, 6, 201, 4), protocol}));
     EXPECT_EQ(device.Bit(10), true);
     EXPECT_EQ(device.Bit(11), false);
     EXPECT_EQ(device.Bit(12), false);
@@ -157,13 +158,13 @@ TEST_F(SendRecipe, FollowsTheDevicesAddressBaudAndParityAndRestoresTheLineAfterw
 
     // The device takes its new address after answering the write of it.
     EXPECT_EQ(device.Frames(),
-              (std::vector<QByteArray>{Request(1, 6, 200, 1), Request(1, 6, 2400, 7), Request(7, 6, 201, 2),
-                                       Request(7, 6, 2402, 3), Request(7, 6, 202, 3), Request(7, 6, 203, 4),
-                                       Request(7, 6, 132, 7881)}));
+              (std::vector<QByteArray>{Request(1, 3, 200, 1), Request(1, 6, 200, 1), Request(1, 6, 2400, 7),
+                                       Request(7, 6, 201, 2), Request(7, 6, 2402, 3), Request(7, 6, 202, 3),
+                                       Request(7, 6, 203, 4), Request(7, 6, 132, 7881)}));
     const auto line = [](int32_t baud, char parity) { return LineSettings{baud, parity, 8, 10}; };
     EXPECT_EQ(device.FrameLines(), (std::vector<LineSettings>{
                                        line(19200, 'E'), line(19200, 'E'), line(19200, 'E'), line(19200, 'E'),
-                                       line(9600, 'E'), line(9600, 'O'), line(9600, 'O')}));
+                                       line(19200, 'E'), line(9600, 'E'), line(9600, 'O'), line(9600, 'O')}));
     EXPECT_EQ(Control()->Settings(), QStringLiteral("19200,E,8,1"));
     EXPECT_EQ(G.DeviceAddress, 1);
     EXPECT_EQ(G.CommBaudRate, 19200);
@@ -345,8 +346,8 @@ TEST_F(SendToCharacterDevice, SwitchesItForTheSendAndTheProtocolWrittenLastBring
     SendDeviceRecipe(progress);
 
     EXPECT_EQ(device.Frames(),
-              (std::vector<QByteArray>{"L12??*", "L12b#78810*", "L12bI*", Request(12, 6, 200, 5),
-                                       Request(12, 6, 132, 22337), "L12??*"}));
+              (std::vector<QByteArray>{"L12??*", "L12b#78810*", "L12bI*", Request(12, 3, 200, 1),
+                                       Request(12, 6, 200, 5), Request(12, 6, 132, 22337), "L12??*"}));
     EXPECT_EQ(device.CurrentProtocol(), Protocol::Ascii);
     EXPECT_EQ(device.Register(200), 5);
     EXPECT_EQ(Control()->Settings(), QStringLiteral("19200,E,7,1"));
@@ -483,100 +484,74 @@ TEST_P(DeviceGoneDuringSend, FailsTheRestOfTheSendAlsoWhenAnotherDeviceComesBack
     EXPECT_EQ(RedLines(), red);
     EXPECT_EQ(progress->statusTexts.back(), "Parameters Sent : 5   Failed : 11");
 
-    // The next send: the device the node names now, afresh.
+    // The next send: the device the node names now, afresh. Before its first write, the register
+    // read that shows the line free of echo (confirmed while an answer may still be owed) and, once
+    // an unanswered write's mark has worn off, the check that the line is in step.
     DiagnosticsLog()->clear();
     SendDeviceRecipe(progress);
     SetExchangeListener(previous);
 
-    EXPECT_EQ(other->Frames(), writes);
+    const std::vector<QByteArray> heard = other->Frames();
+    const auto firstWrite = std::find(heard.begin(), heard.end(), writes.front());
+    for (auto frame = heard.begin(); frame != firstWrite; ++frame)
+        EXPECT_TRUE(*frame == Request(1, 3, 300, 1) || (frame->size() == 8 && (*frame)[1] == 8))
+            << frame->toHex().constData();
+    EXPECT_EQ(std::vector<QByteArray>(firstWrite, heard.end()), writes);
     for (int i = 0; i < 16; ++i) EXPECT_EQ(other->Register(uint16_t(300 + i)), 10 + i) << i;
     EXPECT_TRUE(RedLines().empty());
     EXPECT_EQ(progress->statusTexts.back(), "Parameters Sent : 16   Failed : 0");
 }
 
-// An adapter that sends back what the program sends, at 300 baud: its echo begins well within
-// the request's own 267 ms on the wire, before any device could answer. Whether a device answers
-// behind it or none is there, no write is counted sent: the first one's reply is the echo, the send
-// fails the rest and says why once. The loop-back does not pass on the echo alone either.
-// The program tells the echo by when it saw it begin. A machine busy enough to hold it up past the
-// request's time on the line leaves it nothing to tell the echo by: a run is checked when the
-// program's read of the first reply ended within that time (it saw the echo in time), and is tried
-// again, up to three times, when it did not; a case never timed so is said, with what holds at
-// any load checked.
+// An adapter that sends back what the program sends, handed on at once or after a USB adapter's
+// latency. A write's echo is the device's answer and the adapter's alike, so the send reads the
+// first register before its first write, and that read coming back as itself is the echo: whether
+// a device answers behind the adapter or none is there, the device hears that read alone, no write
+// is counted sent, nothing is written, and one red line says why. The loop-back before the send
+// passes on the echo (it cannot tell it); the read after it finds the echo all the same. Nothing
+// here depends on when the program saw the echo.
 TEST_F(SendRecipe, AnAdaptersEchoIsNeverCountedAsTheDevicesAnswer) {
     AddKeyTexts({"PV422"});
-    Control()->SetSettings(QStringLiteral("300,N,8,1"));
-    G.CommBaudRate = 300;
     device.SetAdapterEcho(true);
     for (int i = 0; i < 4; ++i) Item(("P" + std::to_string(i)).c_str(), 300 + i, 10 + i);
-    constexpr auto kRequestOnTheWire = std::chrono::microseconds(8 * 10 * 1000000 / 300);
-    const auto seenInTime = [&] {
-        const std::vector<std::chrono::steady_clock::time_point> written = device.FrameWriteTimes();
-        if (written.empty()) return false;
-        const auto end = ReplyTiming::ReadEndAfter(device, written[0]);
-        return end && *end - written[0] < kRequestOnTheWire;
+    const struct {
+        const char* name;
+        std::optional<int> latencyMs; // the echo's hand-on latency; none: each byte at once
+        bool deviceBehind;
+        bool loopBack;
+    } cases[] = {
+        {"at once, no device", {}, false, false},
+        {"at once, a device behind", {}, true, false},
+        {"at once, a loop-back first", {}, false, true},
+        {"0 ms, a device behind", 0, true, false},
+        {"1 ms, no device", 1, false, false},
+        {"4 ms, a device behind", 4, true, false},
+        {"16 ms, no device", 16, false, false},
+        {"16 ms, a device behind", 16, true, false},
+        {"16 ms, a loop-back first", 16, false, true},
     };
-    // Every frame the program wrote taken in and answered, however late the device's thread runs.
     const auto settled = [&] {
         EXPECT_TRUE(QTest::qWaitFor([&] { return device.Settled(QString()); }, TestDeadline::MsLeft()));
     };
-    const auto inTime = [&](const std::function<void()>& run, const char* what) {
-        for (int tries = 0; tries < 3; ++tries) {
-            settled();        // nothing of a try before counts for this one
-            ResetPortLayer(); // each try as the first: no answer owed from a refused echo before
-            device.ClearFrames();
-            DiagnosticsLog()->clear();
-            run();
-            settled();
-            if (seenInTime()) return true;
-        }
-        std::cout << "note: " << what << ": not checked, the machine ran late past the request's time"
-                  << " on the line in three runs" << std::endl;
-        return false;
-    };
-
-    // The loop-back, with nothing behind the adapter.
-    device.SetFaultForAll(Fault::Of(TestDevice::FaultKind::Silence));
-    bool passed = true;
-    if (inTime([&] { passed = LoopBack(); }, "the loop-back")) {
-        EXPECT_FALSE(passed);
-        EXPECT_EQ(device.Frames(), std::vector<QByteArray>{Request(1, 8, 0, 0)});
-        EXPECT_EQ(RedLines(), (std::vector<LogLine>{{"[PV422]", LogColour::Red}}));
-    } else {
-        EXPECT_EQ(device.Frames(), std::vector<QByteArray>{Request(1, 8, 0, 0)});
-    }
-
-    for (const bool deviceBehind : {false, true}) {
-        SCOPED_TRACE(deviceBehind ? "a device behind the adapter" : "no device");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        settled();
+        ResetPortLayer(); // each case as the first: no answer owed from the one before
+        device.ClearFrames();
         device.ClearFaults();
-        if (!deviceBehind) device.SetFaultForAll(Fault::Of(TestDevice::FaultKind::Silence));
-        const bool checked = inTime(
-            [&] {
-                for (int i = 0; i < 4; ++i) device.SetRegister(uint16_t(300 + i), 0);
-                SendDeviceRecipe(progress);
-            },
-            deviceBehind ? "a send with a device behind the adapter" : "a send with no device");
+        DiagnosticsLog()->clear();
+        if (c.latencyMs) device.SetAdapterEchoLatency(*c.latencyMs);
+        if (!c.deviceBehind) device.SetFaultForAll(Fault::Of(TestDevice::FaultKind::Silence));
+        G.LoopBackBeforeTransfer = c.loopBack;
 
-        if (!checked) {
-            // Whatever the timing: the recipe's writes in their order, and nothing stored where
-            // no device is.
-            const std::vector<QByteArray> frames = device.Frames();
-            ASSERT_FALSE(frames.empty());
-            EXPECT_EQ(frames.front(), Request(1, 6, 300, 10));
-            size_t at = 0;
-            for (const QByteArray& frame : frames) {
-                while (at < 4 && frame != Request(1, 6, uint16_t(300 + at), uint16_t(10 + at))) ++at;
-                EXPECT_LT(at, 4u) << "a frame out of the recipe's order: " << frame.toHex().constData();
-            }
-            if (!deviceBehind) {
-                for (int i = 0; i < 4; ++i) EXPECT_EQ(device.Register(uint16_t(300 + i)), 0) << i;
-            }
-            continue;
-        }
-        // The device heard the first request only; behind the adapter it carried it out.
-        EXPECT_EQ(device.Frames(), std::vector<QByteArray>{Request(1, 6, 300, 10)});
-        EXPECT_EQ(device.Register(300), deviceBehind ? 10 : 0);
-        for (int i = 1; i < 4; ++i) EXPECT_EQ(device.Register(uint16_t(300 + i)), 0) << i;
+        SendDeviceRecipe(progress);
+        settled();
+
+        std::vector<QByteArray> frames;
+        if (c.loopBack) frames.push_back(Request(1, 8, 0, 0));
+        frames.push_back(Request(1, 3, 300, 1));
+        EXPECT_EQ(device.Frames(), frames);
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(device.Register(uint16_t(300 + i)), 0) << i;
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(Drivers().CurrentRecipe->Item(i + 1).Value, 10 + i) << i;
         std::vector<LogLine> red{{"[PV422]", LogColour::Red}};
         for (int i = 0; i < 4; ++i)
             red.push_back({QStringLiteral("Parameter Not Sent : P%1").arg(i), LogColour::Red});
@@ -584,4 +559,35 @@ TEST_F(SendRecipe, AnAdaptersEchoIsNeverCountedAsTheDevicesAnswer) {
         EXPECT_EQ(RedLines(), red);
         EXPECT_EQ(progress->statusTexts.back(), "Parameters Sent : 0   Failed : 4");
     }
+}
+
+// A device on a line without wire time (a simulator, a server on a virtual or network port)
+// answers before the request could have crossed a real wire: its answers are taken however soon
+// they come. The loop-back passes, the send writes every item after one read of the first register,
+// and a read brings the values back.
+TEST_F(SendRecipe, ADeviceThatAnswersAtOnceIsWrittenAndReadAndPassesTheLoopBack) {
+    device.SetNoWireTime(true);
+    G.LoopBackBeforeTransfer = true;
+    for (int i = 0; i < 4; ++i) Item(("P" + std::to_string(i)).c_str(), 300 + i, 10 + i);
+
+    SendDeviceRecipe(progress);
+
+    std::vector<QByteArray> frames{Request(1, 8, 0, 0), Request(1, 3, 300, 1)};
+    for (int i = 0; i < 4; ++i) frames.push_back(Request(1, 6, uint16_t(300 + i), uint16_t(10 + i)));
+    EXPECT_EQ(device.Frames(), frames);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(device.Register(uint16_t(300 + i)), 10 + i) << i;
+    EXPECT_TRUE(RedLines().empty());
+    EXPECT_EQ(progress->statusTexts.back(), "Parameters Sent : 4   Failed : 0");
+
+    for (clsRecipe& item : *Drivers().CurrentRecipe) item.Value = 0;
+    device.ClearFrames();
+    DiagnosticsLog()->clear();
+    ReadDeviceRecipe(progress);
+
+    frames = {Request(1, 8, 0, 0)};
+    for (int i = 0; i < 4; ++i) frames.push_back(Request(1, 3, uint16_t(300 + i), 1));
+    EXPECT_EQ(device.Frames(), frames);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(Drivers().CurrentRecipe->Item(i + 1).Value, 10 + i) << i;
+    EXPECT_TRUE(RedLines().empty());
+    EXPECT_EQ(progress->statusTexts.back(), "Parameters Read : 4   Failed : 0");
 }

@@ -277,7 +277,8 @@ TEST_F(TestConnectionInEnglish, APressWhileTheDeviceIsInUseSendsNothing) {
     EXPECT_TRUE(DiagnosticsLog()->toPlainText().trimmed().isEmpty());
 
     Test();
-    EXPECT_EQ(device.Frames(), std::vector<QByteArray>{Request(1, 6, 0x64, 7)});
+    // The register read before the write (a line that shows no echo), then the write.
+    EXPECT_EQ(device.Frames(), (std::vector<QByteArray>{Request(1, 3, 0x64, 1), Request(1, 6, 0x64, 7)}));
     EXPECT_EQ(device.Register(0x64), 7);
     const QString crc = QString::fromLatin1(Request(1, 6, 0x64, 7).right(2).toHex(',').toUpper());
     EXPECT_EQ(dialog->LogText(), "Diagnostics Started\r\n\r\nSending Test String..\r\n1,6,00,64,00,07\r\n\r\n"
@@ -319,7 +320,7 @@ TEST_F(TestConnectionInEnglish, ARunKeepsTheModeOfItsPress) {
     EXPECT_EQ(dialog->txtSendMessage[0]->text(), "1");
     device.ClearFrames();
     Test();
-    EXPECT_EQ(device.Frames(), std::vector<QByteArray>{Request(1, 6, 0x64, 5)});
+    EXPECT_EQ(device.Frames(), (std::vector<QByteArray>{Request(1, 3, 0x64, 1), Request(1, 6, 0x64, 5)}));
     EXPECT_EQ(device.Register(0x64), 5);
 }
 

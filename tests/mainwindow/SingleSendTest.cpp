@@ -117,8 +117,10 @@ TEST_F(SingleSend, RegisterAndCoilFramesAndTheOutcome) {
     Click(bit, " 1 ");
     Send();
     EXPECT_EQ(device.Bit(12), true);
-    EXPECT_EQ(device.Frames(), std::vector<QByteArray>({Request(1, 8, 0, 0), Request(1, 6, 40001, 1234),
-                                                        Request(1, 8, 0, 0), Request(1, 5, 12, 0xFF00)}));
+    // Each send reads the register before its write: a line that shows no echo.
+    EXPECT_EQ(device.Frames(), std::vector<QByteArray>({Request(1, 8, 0, 0), Request(1, 3, 40001, 1),
+                                                        Request(1, 6, 40001, 1234), Request(1, 8, 0, 0),
+                                                        Request(1, 2, 12, 1), Request(1, 5, 12, 0xFF00)}));
     EXPECT_EQ(main->PresentSendRow, 0);
 
     // A second press without a new click runs the loop-back test only.
@@ -129,7 +131,7 @@ TEST_F(SingleSend, RegisterAndCoilFramesAndTheOutcome) {
     EXPECT_FALSE(LogHas("STARTED"));
 
     // Silence at the address: "SBAR14", whatever the earlier sends got.
-    device.SetFault(40001, TestDevice::Fault::Of(TestDevice::FaultKind::Silence));
+    device.SetFault(6, 40001, TestDevice::Fault::Of(TestDevice::FaultKind::Silence));
     Click(reg, "7");
     Send();
     EXPECT_EQ(StatusPanel(2), T("SBAR14"));
@@ -171,7 +173,7 @@ TEST_F(SingleSend, ACloseDuringTheSendRunsWhenItEnds) {
     device.SetRegister(200, 0);
     auto silentOnce = TestDevice::Fault::Of(TestDevice::FaultKind::Silence);
     silentOnce.Times = 1;
-    device.SetFault(200, silentOnce);
+    device.SetFault(6, 200, silentOnce);
     main->mnuWorkOnline->trigger();
     Click(reg, "42");
     G.RecipeModified = false;
@@ -180,7 +182,7 @@ TEST_F(SingleSend, ACloseDuringTheSendRunsWhenItEnds) {
     bool closedEarly = false;
     QTimer poll; // runs only inside the send's waits
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (device.Frames().size() < 2) return;
+        if (device.Frames().size() < 3) return;
         poll.stop();
         main->close();
         closedEarly = !frmMain::IsLoaded();
@@ -189,8 +191,8 @@ TEST_F(SingleSend, ACloseDuringTheSendRunsWhenItEnds) {
     Send();
 
     EXPECT_FALSE(closedEarly);
-    EXPECT_EQ(device.Frames(),
-              std::vector<QByteArray>({Request(1, 8, 0, 0), Request(1, 6, 200, 42), Request(1, 6, 200, 42)}));
+    EXPECT_EQ(device.Frames(), std::vector<QByteArray>({Request(1, 8, 0, 0), Request(1, 3, 200, 1),
+                                                        Request(1, 6, 200, 42), Request(1, 6, 200, 42)}));
     EXPECT_EQ(device.Register(200), 42);
     EXPECT_TRUE(LogHas(" Single Parameter send Operation ENDED  "));
     EXPECT_FALSE(frmMain::IsLoaded());
@@ -304,8 +306,8 @@ TEST_F(SingleSendOnSampleDriver, TheSendLeavesTheRecipeAsItWas) {
         const QString gridBefore = GridText(id);
         PressSend();
 
-        ASSERT_EQ(device.Frames().size(), 2u);
-        EXPECT_EQ(device.Frames()[1], c.Frame);
+        ASSERT_EQ(device.Frames().size(), 3u); // the loop-back, the register read, the write
+        EXPECT_EQ(device.Frames()[2], c.Frame);
         EXPECT_EQ(StatusPanel(2), G.LanguageTexts.Item(QStringLiteral("SBAR1")) + " : " +
                                       G.LanguageTexts.Item(QStringLiteral("SBAR13")));
         const clsRecipe& after = Item(id);
@@ -376,8 +378,8 @@ TEST_F(SingleSendOnSampleDriver, TheSendWritesTheClickedListWithItsCommittedChoi
         DiagnosticsLog()->clear();
         PressSend();
 
-        EXPECT_EQ(device.Frames(),
-                  std::vector<QByteArray>({Request(1, 8, 0, 0), Request(1, 6, c.Address, c.Value)}));
+        EXPECT_EQ(device.Frames(), std::vector<QByteArray>({Request(1, 8, 0, 0), Request(1, 3, c.Address, 1),
+                                                            Request(1, 6, c.Address, c.Value)}));
         EXPECT_NE(RowOf(id), clickedRow) << "the commit left the row where it was";
         EXPECT_EQ(device.Register(c.Address), c.Value);
         EXPECT_EQ(StatusPanel(2), T("SBAR1") + " : " + T("SBAR13"));
@@ -459,7 +461,8 @@ TEST_F(SingleSendOnSampleDriver, AQuickClickOnSendWritesTheTickedBox) {
     QTest::mousePress(send, Qt::LeftButton, {}, at);
     QCoreApplication::processEvents();
 
-    EXPECT_EQ(device.Frames(), std::vector<QByteArray>({Request(1, 8, 0, 0), Request(1, 5, 1, 0)}));
+    EXPECT_EQ(device.Frames(),
+              std::vector<QByteArray>({Request(1, 8, 0, 0), Request(1, 2, 1, 1), Request(1, 5, 1, 0)}));
     EXPECT_EQ(device.Bit(1), false);
     EXPECT_FALSE(send->isDown());
     EXPECT_EQ(StatusPanel(2), T("SBAR1") + " : " + T("SBAR13"));
@@ -512,7 +515,8 @@ TEST_F(SingleSendOnSampleDriver, TheSendWritesWhatWasPressedAndKeepsARowClickedD
         PressSend();
 
         ASSERT_TRUE(acted);
-        EXPECT_EQ(device.Frames(), std::vector<QByteArray>({Request(1, 8, 0, 0), Request(1, 6, 10, 100)}));
+        EXPECT_EQ(device.Frames(), std::vector<QByteArray>(
+                                       {Request(1, 8, 0, 0), Request(1, 3, 10, 1), Request(1, 6, 10, 100)}));
         EXPECT_EQ(device.Register(10), 100);
         EXPECT_EQ(StatusPanel(2), T("SBAR1") + " : " + T("SBAR13"));
         // The row clicked during the send is chosen now, and the recipe holds what the user set.
@@ -529,8 +533,8 @@ TEST_F(SingleSendOnSampleDriver, TheSendWritesWhatWasPressedAndKeepsARowClickedD
         device.ClearFrames();
         PressSend();
         const uint16_t address = chosen == "Setpoint1" ? 10 : 11;
-        EXPECT_EQ(device.Frames(),
-                  std::vector<QByteArray>({Request(1, 8, 0, 0), Request(1, 6, address, kept)}));
+        EXPECT_EQ(device.Frames(), std::vector<QByteArray>({Request(1, 8, 0, 0), Request(1, 3, address, 1),
+                                                            Request(1, 6, address, kept)}));
         EXPECT_EQ(device.Register(address), kept);
         EXPECT_EQ(main->PresentSendRow, 0);
     }
@@ -541,7 +545,8 @@ TEST_F(SingleSendOnSampleDriver, TheSendWritesWhatWasPressedAndKeepsARowClickedD
 TEST_F(SingleSendOnSampleDriver, ASendWithNoParameterChosenSaysSo) {
     ClickRow("Control_Tuning", "Proportional_Band");
     PressSend();
-    ASSERT_EQ(device.Frames(), std::vector<QByteArray>({Request(1, 8, 0, 0), Request(1, 6, 22, 50)}));
+    ASSERT_EQ(device.Frames(),
+              std::vector<QByteArray>({Request(1, 8, 0, 0), Request(1, 3, 22, 1), Request(1, 6, 22, 50)}));
     ASSERT_EQ(StatusPanel(2), T("SBAR1") + " : " + T("SBAR13"));
     struct Case {
         const char* Name;
@@ -607,7 +612,8 @@ TEST_F(SingleSendOnSampleDriver, APressWhileTheDeviceIsInUseSendsNothing) {
         EXPECT_TRUE(device.Frames().empty());
 
         PressSend();
-        EXPECT_EQ(device.Frames(), std::vector<QByteArray>({Request(1, 8, 0, 0), Request(1, 6, 20, value)}));
+        EXPECT_EQ(device.Frames(), std::vector<QByteArray>({Request(1, 8, 0, 0), Request(1, 3, 20, 1),
+                                                            Request(1, 6, 20, value)}));
         EXPECT_EQ(StatusPanel(2), T("SBAR1") + " : " + T("SBAR13"));
     }
 }

@@ -214,8 +214,8 @@ TEST_F(TransferOrder, ASendWhileAutoUpdateRunsKeepsEveryFrameOfACharacterProtoco
 
     EXPECT_EQ(status, "Parameters Sent : 3   Failed : 0");
     EXPECT_FALSE(LogHas(G.LanguageTexts.Item("SR3")));
-    EXPECT_GE(Run({kProbe, "L1b#78810*", "L1bI*", Request(1, 8, 0, 0), Request(1, 6, 200, 55),
-                   Request(1, 6, 201, 3), Request(1, 6, 132, 22337), kProbe}),
+    EXPECT_GE(Run({kProbe, "L1b#78810*", "L1bI*", Request(1, 8, 0, 0), Request(1, 3, 200, 1),
+                   Request(1, 6, 200, 55), Request(1, 6, 201, 3), Request(1, 6, 132, 22337), kProbe}),
               0);
     EXPECT_EQ(device.Register(200), 55);
     EXPECT_EQ(device.Register(201), 3);
@@ -304,9 +304,9 @@ TEST_F(TransferOrder, SendRecipeDuringAGridUpdateOpensTheWizardWhenTheUpdateHasE
     EXPECT_FALSE(updateRunning);
     EXPECT_EQ(statusInWizard.toStdString(), statusBefore.toStdString());
     EXPECT_EQ(status, "Parameters Sent : 3   Failed : 0");
-    EXPECT_GE(
-        Run({Request(1, 8, 0, 0), Request(1, 6, 200, 55), Request(1, 6, 201, 3), Request(1, 6, 132, 7881)}),
-        0);
+    EXPECT_GE(Run({Request(1, 8, 0, 0), Request(1, 3, 200, 1), Request(1, 6, 200, 55), Request(1, 6, 201, 3),
+                   Request(1, 6, 132, 7881)}),
+              0);
     EXPECT_EQ(device.Register(201), 3);
     const size_t after = device.Frames().size(); // a tick after the send reads the setpoint back
     EXPECT_TRUE(QTest::qWaitFor([&] { return device.Frames().size() > after + 1; }, Patience()));
@@ -347,13 +347,13 @@ TEST_F(TransferOrder, SendRecipeRightAfterCancelWaitsForTheCancelledSendToEnd) {
     ASSERT_GE(framesAtSecond, 3u);
     ASSERT_LE(framesAtSecond, frames.size());
     // The first send: its loop-back test, the write under way, then the protocol register.
-    EXPECT_EQ(
-        Attempts({frames.begin(), frames.begin() + ptrdiff_t(framesAtSecond)}),
-        std::vector<QByteArray>({Request(1, 8, 0, 0), Request(1, 6, 200, 55), Request(1, 6, 132, 7881)}));
+    EXPECT_EQ(Attempts({frames.begin(), frames.begin() + ptrdiff_t(framesAtSecond)}),
+              std::vector<QByteArray>({Request(1, 8, 0, 0), Request(1, 3, 200, 1), Request(1, 6, 200, 55),
+                                       Request(1, 6, 132, 7881)}));
     // The second send alone after it.
     EXPECT_EQ(Attempts({frames.begin() + ptrdiff_t(framesAtSecond), frames.end()}),
-              std::vector<QByteArray>({Request(1, 8, 0, 0), Request(1, 6, 200, 55), Request(1, 6, 201, 3),
-                                       Request(1, 6, 132, 7881)}));
+              std::vector<QByteArray>({Request(1, 8, 0, 0), Request(1, 3, 200, 1), Request(1, 6, 200, 55),
+                                       Request(1, 6, 201, 3), Request(1, 6, 132, 7881)}));
     EXPECT_EQ(secondStatus, "Parameters Sent : 3   Failed : 0");
     EXPECT_EQ(device.Register(201), 3);
 }
@@ -394,9 +394,9 @@ TEST_F(TransferOrder, AKeptCloseAsksItsQuestionOnlyOnceTheKeptSendWizardHasClose
     EXPECT_TRUE(frmMain::IsLoaded() && main->isVisible());
     EXPECT_EQ(programEnds, 0);
     EXPECT_EQ(secondStatus.toStdString(), "Parameters Sent : 3   Failed : 0");
-    EXPECT_GE(
-        Run({Request(1, 8, 0, 0), Request(1, 6, 200, 55), Request(1, 6, 201, 3), Request(1, 6, 132, 7881)}),
-        0);
+    EXPECT_GE(Run({Request(1, 8, 0, 0), Request(1, 3, 200, 1), Request(1, 6, 200, 55), Request(1, 6, 201, 3),
+                   Request(1, 6, 132, 7881)}),
+              0);
     EXPECT_EQ(device.Register(201), 3);
 }
 
@@ -708,7 +708,8 @@ INSTANTIATE_TEST_SUITE_P(
                       WizardRoad{"frmSendRecipe",
                                  [] { return static_cast<RecipeWizard*>(frmSendRecipe::Instance()); },
                                  [] { return frmSendRecipe::IsLoaded(); }, "Parameters Sent : 2   Failed : 0",
-                                 std::vector<QByteArray>{Request(1, 6, 200, 55), Request(1, 6, 201, 3)}}),
+                                 std::vector<QByteArray>{Request(1, 3, 200, 1), Request(1, 6, 200, 55),
+                                                         Request(1, 6, 201, 3)}}),
     [](const ::testing::TestParamInfo<WizardRoad>& info) { return std::string(info.param.Name); });
 
 // Modbus chosen again while the device is free, then the character protocol and address 2 while

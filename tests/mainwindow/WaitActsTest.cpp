@@ -162,8 +162,9 @@ TEST_P(WaitActs, NothingOpensInsideTheWaitAndTheCommandRunsOnceTheTransferHasEnd
             },
             press);
     } else {
-        // Next in the send wizard, Esc in the wait for the first write's reply, then the command
-        // while the send still ends (its protocol register and closing lines).
+        // Next in the send wizard, Esc in the wait for the first write's reply (after the loop-back
+        // and the register read before the first write), then the command while the send still
+        // ends (its protocol register and closing lines).
         When(
             [] {
                 return frmSendRecipe::IsLoaded() && frmSendRecipe::Instance()->isVisible() &&
@@ -171,7 +172,7 @@ TEST_P(WaitActs, NothingOpensInsideTheWaitAndTheCommandRunsOnceTheTransferHasEnd
             },
             [&] {
                 frmSendRecipe* w = frmSendRecipe::Instance();
-                When([this] { return device.Frames().size() >= 2; },
+                When([this] { return device.Frames().size() >= 3; },
                      [&, w] {
                          QTest::keyClick(w, Qt::Key_Escape);
                          press();

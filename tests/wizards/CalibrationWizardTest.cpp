@@ -129,6 +129,8 @@ protected:
     static QByteArray Write(uint16_t reg, uint16_t value) { return Request(1, 6, reg, value); }
     static QByteArray StatusRead() { return Request(1, 3, 302, 1); }
     static QByteArray Echo() { return Request(1, 8, 0, 0); }
+    // The read of the range register before a run's first write: a line that shows no echo.
+    static QByteArray Check() { return Request(1, 3, 300, 1); }
     std::vector<QByteArray> Frames() const { return device.Frames(); }
     static std::vector<QByteArray> Reads(int n) { return std::vector<QByteArray>(size_t(n), StatusRead()); }
     static std::vector<QByteArray> Join(std::initializer_list<std::vector<QByteArray>> parts) {
@@ -158,7 +160,7 @@ TEST_F(CalibrationWizard, AFullRunWritesTheRangeCountsDownUnlocksAndPollsToAPass
         EXPECT_EQ(w.lblCalibrationStatus->text(), "[CW8]");
         EXPECT_TRUE(w.cmdCalibrate->isEnabled());
     });
-    EXPECT_EQ(Frames(), Join({{Echo(), Write(300, 1), Write(301, 0xA5A5)}, Reads(2)}));
+    EXPECT_EQ(Frames(), Join({{Echo(), Check(), Write(300, 1), Write(301, 0xA5A5)}, Reads(2)}));
     EXPECT_TRUE(statusTexts.contains("[CW9]"));
     const qsizetype one = statusTexts.indexOf("[CW10] : 1");
     const qsizetype zero = statusTexts.indexOf("[CW10] : 0");
@@ -231,7 +233,7 @@ TEST_F(CalibrationWizard, TheScreenStaysTheRunsUntilItEnds) {
         EXPECT_TRUE(clicked); // the countdown came
         EXPECT_TRUE(statusShown);
         EXPECT_EQ(status, "[CW8]");
-        EXPECT_EQ(Frames(), Join({{Echo(), Write(300, 1), Write(301, 0xA5A5)}, Reads(1)}));
+        EXPECT_EQ(Frames(), Join({{Echo(), Check(), Write(300, 1), Write(301, 0xA5A5)}, Reads(1)}));
     }
 }
 
@@ -244,9 +246,9 @@ TEST_F(CalibrationWizard, AnEightDigitUnlockCodeSendsItsLastFourDigits) {
     });
     // The unlock request byte for byte: slave 1, function 6, register 301, A5 A5, CRC.
     const std::vector<QByteArray> frames = Frames();
-    ASSERT_GE(frames.size(), 3u);
-    EXPECT_EQ(frames[2], QByteArray::fromHex("0106012DA5A5") + frames[2].right(2));
-    EXPECT_EQ(frames[2], Write(301, 0xA5A5));
+    ASSERT_GE(frames.size(), 4u);
+    EXPECT_EQ(frames[3], QByteArray::fromHex("0106012DA5A5") + frames[3].right(2));
+    EXPECT_EQ(frames[3], Write(301, 0xA5A5));
     EXPECT_FALSE(Log().contains("Parameter Not Sent"));
 }
 
@@ -259,16 +261,19 @@ TEST_F(CalibrationWizard, AWriteWithoutAGoodReplyEndsTheRunAsFailed) {
     };
     const TestDevice::Fault silence = TestDevice::Fault::Of(TestDevice::FaultKind::Silence);
     const Case cases[] = {
-        {"the range write is refused", 300, TestDevice::Fault::Exception(3), {Echo(), Write(300, 2)}},
-        {"the range write gets no reply", 300, silence, {Echo(), Write(300, 2), Write(300, 2)}},
+        {"the range write is refused",
+         300,
+         TestDevice::Fault::Exception(3),
+         {Echo(), Check(), Write(300, 2)}},
+        {"the range write gets no reply", 300, silence, {Echo(), Check(), Write(300, 2), Write(300, 2)}},
         {"the unlock write is refused",
          301,
          TestDevice::Fault::Exception(3),
-         {Echo(), Write(300, 2), Write(301, 0xA5A5)}},
+         {Echo(), Check(), Write(300, 2), Write(301, 0xA5A5)}},
         {"the unlock write gets no reply",
          301,
          silence,
-         {Echo(), Write(300, 2), Write(301, 0xA5A5), Write(301, 0xA5A5)}},
+         {Echo(), Check(), Write(300, 2), Write(301, 0xA5A5), Write(301, 0xA5A5)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -355,7 +360,7 @@ TEST_F(CalibrationWizard, PollsWithoutAGoodReplyTimeTheRunOut) {
         EXPECT_FALSE(w.lblCalibrationStatus->isVisible());
         EXPECT_EQ(w.lblCalibrationStatus->text(), "[CW6]");
     });
-    EXPECT_EQ(Frames().size(), 3u + 61u);
+    EXPECT_EQ(Frames().size(), 4u + 61u);
     EXPECT_TRUE(Log().contains("Calibration of CAL_SPAN ENDED "));
     EXPECT_FALSE(Log().contains("Calibration Complete"));
 }
@@ -392,7 +397,8 @@ TEST_F(CalibrationWizard, TwoRunsEachPollFromTheStart) {
         EXPECT_EQ(first, "[CW8]");
         EXPECT_EQ(second, "[CW8]");
         EXPECT_EQ(polls, 1);
-        const std::vector<QByteArray> run = Join({{Echo(), Write(300, 2), Write(301, 0xA5A5)}, Reads(2)});
+        const std::vector<QByteArray> run =
+            Join({{Echo(), Check(), Write(300, 2), Write(301, 0xA5A5)}, Reads(2)});
         EXPECT_EQ(Frames(), Join({run, run}));
     }
 }
@@ -405,9 +411,9 @@ TEST_F(CalibrationWizard, CancelEndsTheRunAtItsNextCheckpoint) {
         std::vector<QByteArray> frames;
     };
     const Case cases[] = {
-        {"during the range write", 3, 300, {Echo(), Write(300, 2)}},
-        {"during the settling time", 2, 0, {Echo(), Write(300, 1)}},
-        {"during the unlock write", 3, 301, {Echo(), Write(300, 2), Write(301, 0xA5A5)}},
+        {"during the range write", 3, 300, {Echo(), Check(), Write(300, 2)}},
+        {"during the settling time", 2, 0, {Echo(), Check(), Write(300, 1)}},
+        {"during the unlock write", 3, 301, {Echo(), Check(), Write(300, 2), Write(301, 0xA5A5)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -473,12 +479,12 @@ TEST_F(CalibrationWizard, EscDuringTheSettlingTimeWritesNoUnlockCode) {
     Run([&](Wizard& w) {
         GoTo(w, 2); // settling 2 s, after the range write
         OnceReady(
-            &w, [&] { return device.Frames().size() >= 2; },
+            &w, [&] { return device.Frames().size() >= 3; },
             [&] { QTest::keyClick(w.lstCalibration, Qt::Key_Escape); });
         QTest::mouseClick(w.cmdCalibrate, Qt::LeftButton);
         EXPECT_FALSE(w.isVisible());
     });
-    EXPECT_EQ(Frames(), std::vector<QByteArray>({Echo(), Write(300, 1)}));
+    EXPECT_EQ(Frames(), std::vector<QByteArray>({Echo(), Check(), Write(300, 1)}));
     EXPECT_FALSE(Log().contains("Initiating Calibration"));
 }
 
@@ -527,7 +533,7 @@ TEST_F(CalibrationWizard, ACloseDuringTheSettlingTimeFreesTheDeviceAtOnce) {
         ASSERT_TRUE(closed);
         EXPECT_TRUE(freeAtReturn);
         EXPECT_LT(waitedAfterClose, 1000.0);
-        EXPECT_EQ(Frames(), std::vector<QByteArray>({Echo(), Write(300, 1)}));
+        EXPECT_EQ(Frames(), std::vector<QByteArray>({Echo(), Check(), Write(300, 1)}));
         EXPECT_FALSE(Log().contains("Initiating Calibration"));
     }
 }
@@ -557,7 +563,7 @@ TEST_F(CalibrationWizard, RowsThatCannotRunWriteNothing) {
         GoTo(w, 5); // CAL_BAD: the unlock code is no hexadecimal number
         Calibrate(w);
     });
-    EXPECT_EQ(Frames(), std::vector<QByteArray>({Echo(), Echo(), Write(300, 4)}));
+    EXPECT_EQ(Frames(), std::vector<QByteArray>({Echo(), Echo(), Check(), Write(300, 4)}));
     const QString log = Log();
     EXPECT_TRUE(log.contains("Calibration of CAL_NONE STARTED "));
     EXPECT_EQ(log.count("Initiating Calibration "), 2);

@@ -97,6 +97,8 @@ protected:
             if (names.contains(list->item(i)->text())) list->item(i)->setSelected(true);
     }
     static QByteArray Write(uint16_t reg, uint16_t value) { return Request(1, 6, reg, value); }
+    // The read of the first slot's register before a send's first write: a line that shows no echo.
+    static QByteArray Check(uint16_t reg) { return Request(1, 3, reg, 1); }
     // The loop-back; while an answer is owed it carries data of its own (1, 2, ... in a test).
     static QByteArray Echo(uint16_t tag = 0) { return Request(1, 8, 0, tag); }
     static QString Log() { return DiagnosticsLog()->toPlainText(); }
@@ -157,7 +159,7 @@ TEST_F(OperatorDisplay, SendWritesEachSlotItsParameterOrZero) {
     Load();
     Run([&](Wizard& w) { QTest::mouseClick(w.cmdSend, Qt::LeftButton); });
     EXPECT_EQ(device.Frames(),
-              std::vector<QByteArray>({Echo(), Write(500, 600), Write(501, 602), Write(502, 0)}));
+              std::vector<QByteArray>({Echo(), Check(500), Write(500, 600), Write(501, 602), Write(502, 0)}));
     const QString log = Log();
     EXPECT_TRUE(log.contains(" Operator Display Parameter send Operation STARTED  "));
     EXPECT_TRUE(log.contains("Sending Parameter Op_A"));
@@ -173,7 +175,7 @@ TEST_F(OperatorDisplay, AnOldCommunicationErrorDoesNotStopASend) {
     Load();
     G.CommErrorFlag = true;
     Run([&](Wizard& w) { QTest::mouseClick(w.cmdSend, Qt::LeftButton); });
-    EXPECT_EQ(device.Frames().size(), 4u);
+    EXPECT_EQ(device.Frames().size(), 5u);
     EXPECT_FALSE(G.CommErrorFlag);
     EXPECT_EQ(responder.MsgBoxPrompts(), QStringList({"[OPD3]"}));
 }
@@ -189,9 +191,11 @@ TEST_F(OperatorDisplay, ASilentSlotIsNamedAndCountedAndTheWindowStaysAlive) {
         device.ClearFaults();
         QTest::mouseClick(w.cmdSend, Qt::LeftButton);
     });
-    EXPECT_EQ(device.Frames(), std::vector<QByteArray>({Echo(), Write(500, 600), Write(501, 602),
-                                                        Write(501, 602), Write(502, 0), Echo(1),
-                                                        Write(500, 600), Write(501, 602), Write(502, 0)}));
+    // The second send is careful (an answer may still be owed): its read is confirmed.
+    EXPECT_EQ(device.Frames(),
+              std::vector<QByteArray>({Echo(), Check(500), Write(500, 600), Write(501, 602), Write(501, 602),
+                                       Write(502, 0), Echo(1), Check(500), Check(500), Write(500, 600),
+                                       Write(501, 602), Write(502, 0)}));
     ASSERT_EQ(RedLines().size(), 1u);
     EXPECT_TRUE(RedLines().front().Text.contains("position 2 (register 501)"));
     EXPECT_EQ(responder.MsgBoxPrompts(),
@@ -233,7 +237,7 @@ TEST_F(OperatorDisplay, ClosingDuringASendFinishesFromItsCopyWithoutTheBox) {
         device.SetFault(6, 500, TestDevice::Fault::Late(400));
         Run([&](Wizard& w) {
             OnceReady(
-                &w, [&] { return device.Frames().size() >= 2; },
+                &w, [&] { return device.Frames().size() >= 3; },
                 [&] {
                     // The choice changes and the window closes while the first slot waits.
                     Select(w.lstRight, {"Operator C"});
@@ -245,8 +249,8 @@ TEST_F(OperatorDisplay, ClosingDuringASendFinishesFromItsCopyWithoutTheBox) {
             QTest::mouseClick(w.cmdSend, Qt::LeftButton);
             EXPECT_FALSE(w.isVisible());
         });
-        EXPECT_EQ(device.Frames(),
-                  std::vector<QByteArray>({Echo(), Write(500, 600), Write(501, 602), Write(502, 0)}));
+        EXPECT_EQ(device.Frames(), std::vector<QByteArray>({Echo(), Check(500), Write(500, 600),
+                                                            Write(501, 602), Write(502, 0)}));
         EXPECT_TRUE(Log().contains(" Operator Display Parameter send Operation ENDED  "));
         EXPECT_TRUE(responder.MsgBoxPrompts().isEmpty());
     }
@@ -264,7 +268,7 @@ TEST_F(OperatorDisplay, TheChoiceIsLockedWhileItIsSent) {
         bool locked = false;
         QStringList shownDuringSend;
         OnceReady(
-            &w, [&] { return device.Frames().size() >= 2; },
+            &w, [&] { return device.Frames().size() >= 3; },
             [&] {
                 locked = !w.LstLeft->isEnabled() && !w.lstRight->isEnabled() && !w.CmdMove->isEnabled() &&
                          !w.cmdBack->isEnabled();
@@ -288,7 +292,7 @@ TEST_F(OperatorDisplay, TheChoiceIsLockedWhileItIsSent) {
         EXPECT_EQ(Entries(w.lstRight), QStringList({"Operator A"}));
     });
     EXPECT_EQ(device.Frames(),
-              std::vector<QByteArray>({Echo(), Write(500, 600), Write(501, 602), Write(502, 0)}));
+              std::vector<QByteArray>({Echo(), Check(500), Write(500, 600), Write(501, 602), Write(502, 0)}));
 }
 
 // The properties button is off while a send runs (a dialog opened inside the send's waits could
@@ -308,7 +312,7 @@ TEST_F(OperatorDisplay, ThePropertiesDialogNeverOpensInsideATransfer) {
     Run([&](Wizard& w) {
         bool offDuringSend = false;
         OnceReady(
-            &w, [&] { return device.Frames().size() >= 2; },
+            &w, [&] { return device.Frames().size() >= 3; },
             [&] {
                 offDuringSend = !w.cmdCommSettings->isEnabled();
                 QTest::mouseClick(w.cmdCommSettings, Qt::LeftButton);
@@ -332,7 +336,7 @@ TEST_F(OperatorDisplay, ThePropertiesDialogNeverOpensInsideATransfer) {
     });
     Wizard::SetPropertiesOpener(kept);
     EXPECT_EQ(device.Frames(),
-              std::vector<QByteArray>({Echo(), Write(500, 600), Write(501, 602), Write(502, 0)}));
+              std::vector<QByteArray>({Echo(), Check(500), Write(500, 600), Write(501, 602), Write(502, 0)}));
 }
 
 TEST_F(OperatorDisplay, WithoutSlotRowsAddRefusesAndSendWritesNothing) {
@@ -433,8 +437,9 @@ TEST_F(OperatorDisplayOnSampleDriver, APressWhileTheDeviceIsInUseSendsNothing) {
     Wizard::OpenWizard();
 
     ASSERT_TRUE(ran);
-    EXPECT_EQ(device.Frames(), std::vector<QByteArray>({Request(1, 8, 0, 0), Request(1, 6, 60, 200),
-                                                        Request(1, 6, 61, 201), Request(1, 6, 62, 0)}));
+    EXPECT_EQ(device.Frames(),
+              std::vector<QByteArray>({Request(1, 8, 0, 0), Request(1, 3, 60, 1), Request(1, 6, 60, 200),
+                                       Request(1, 6, 61, 201), Request(1, 6, 62, 0)}));
     EXPECT_EQ(responder.MsgBoxPrompts(), QStringList({T("OPD3")}));
     EXPECT_EQ(StatusPanel(2), T("SBAR1") + ": " + T("SBAR21"));
     EXPECT_TRUE(DeviceFree());
@@ -460,7 +465,7 @@ TEST_F(OperatorDisplayOnSampleDriver, OKDuringASendClosesTheWindowOnceTheSendHas
     QTimer::singleShot(0, [&] {
         Wizard* w = Wizard::Instance();
         OnceReady(
-            w, [&] { return device.Frames().size() >= 2; },
+            w, [&] { return device.Frames().size() >= 3; },
             [&] {
                 framesAtOK = device.Frames().size();
                 QTest::mouseClick(w->cmdOK, Qt::LeftButton);
@@ -475,10 +480,10 @@ TEST_F(OperatorDisplayOnSampleDriver, OKDuringASendClosesTheWindowOnceTheSendHas
     SetMsgBoxWatch(kept);
 
     ASSERT_TRUE(ran);
-    EXPECT_LT(framesAtOK, 4u); // before the last write
+    EXPECT_LT(framesAtOK, 5u); // before the last write
     EXPECT_TRUE(openAtOK);
     EXPECT_EQ(noteAtOK, T("OPD5"));
-    const std::vector<QByteArray> frames = {Request(1, 8, 0, 0), Request(1, 6, 60, 200),
+    const std::vector<QByteArray> frames = {Request(1, 8, 0, 0), Request(1, 3, 60, 1), Request(1, 6, 60, 200),
                                             Request(1, 6, 61, 201), Request(1, 6, 62, 0)};
     EXPECT_EQ(device.Frames(), frames);
     ASSERT_TRUE(openAtBox.has_value());

@@ -72,12 +72,14 @@ TEST_F(SampleDriverCalibration, TheZeroStepRunsToAPass) {
     EXPECT_EQ(steps, (QStringList{"Introduction", "Zero", "Span", "Cold junction", "Finished"}));
     EXPECT_EQ(status, G.LanguageTexts.Item(QStringLiteral("CW8")));
     const std::vector<QByteArray> frames = device.Frames();
-    // The loop-back test, the range, the unlock code, then the status until it reads passed.
-    ASSERT_EQ(frames.size(), 6u);
+    // The loop-back test, the range's register read and its write, the unlock code, then the status
+    // until it reads passed.
+    ASSERT_EQ(frames.size(), 7u);
     EXPECT_EQ(frames[0], Request(1, 8, 0, 0));
-    EXPECT_EQ(frames[1], Request(1, 6, 300, 1));
-    EXPECT_EQ(frames[2], Request(1, 6, 301, 0xA5A5));
-    for (size_t i = 3; i < frames.size(); ++i) EXPECT_EQ(frames[i], Request(1, 3, 302, 1));
+    EXPECT_EQ(frames[1], Request(1, 3, 300, 1));
+    EXPECT_EQ(frames[2], Request(1, 6, 300, 1));
+    EXPECT_EQ(frames[3], Request(1, 6, 301, 0xA5A5));
+    for (size_t i = 4; i < frames.size(); ++i) EXPECT_EQ(frames[i], Request(1, 3, 302, 1));
     EXPECT_TRUE(DiagnosticsLog()->toPlainText().trimmed().endsWith(QStringLiteral("Calibration Complete")));
 }
 
@@ -129,9 +131,11 @@ TEST_F(SampleDriverCalibration, APressWhileTheDeviceIsInUseCalibratesNothing) {
     Wizard::OpenWizard();
 
     ASSERT_TRUE(ran);
-    // The loop-back test, Zero's range, the unlock code, the status read that passed.
-    EXPECT_EQ(device.Frames(), std::vector<QByteArray>({Request(1, 8, 0, 0), Request(1, 6, 300, 1),
-                                                        Request(1, 6, 301, 0xA5A5), Request(1, 3, 302, 1)}));
+    // The loop-back test, Zero's range (its register read, then its write), the unlock code, the
+    // status read that passed.
+    EXPECT_EQ(device.Frames(),
+              std::vector<QByteArray>({Request(1, 8, 0, 0), Request(1, 3, 300, 1), Request(1, 6, 300, 1),
+                                       Request(1, 6, 301, 0xA5A5), Request(1, 3, 302, 1)}));
     EXPECT_EQ(device.Register(300), 1);
     EXPECT_TRUE(DeviceFree());
 }
