@@ -566,6 +566,7 @@ TEST_F(SendRecipe, AnAdaptersEchoIsNeverCountedAsTheDevicesAnswer) {
 // they come. The loop-back passes, the send writes every item after one read of the first register,
 // and a read brings the values back.
 TEST_F(SendRecipe, ADeviceThatAnswersAtOnceIsWrittenAndReadAndPassesTheLoopBack) {
+    AddKeyTexts({"PV422"}); // an answer taken for an adapter's echo would say so
     device.SetNoWireTime(true);
     G.LoopBackBeforeTransfer = true;
     for (int i = 0; i < 4; ++i) Item(("P" + std::to_string(i)).c_str(), 300 + i, 10 + i);
