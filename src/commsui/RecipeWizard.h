@@ -72,6 +72,9 @@ public:
     QLabel* lblCommsSettings = nullptr;
     QFrame* Shape1 = nullptr;
     QLabel* lblReadStatus = nullptr;
+    // Under the bar once a transfer has ended: why it failed, when the program knows (the adapter
+    // sends back what is sent, the device went away); hidden otherwise.
+    QLabel* lblFailureCause = nullptr;
     QPushButton* cmdPrevious = nullptr;
     QPushButton* cmdNext = nullptr;
     QPushButton* cmdCancel = nullptr;

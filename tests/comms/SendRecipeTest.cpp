@@ -2,6 +2,7 @@
 // each went on, the log, the wizard's label and progress bar, the restore afterwards, the stops
 // before any write, and Cancel.
 #include "comms/CountTexts.h"
+#include "comms/PortMessages.h"
 #include "comms/modFile.h"
 #include "comms/modLoopBack.h"
 #include "comms/modSendRecipe.h"
@@ -440,7 +441,7 @@ INSTANTIATE_TEST_SUITE_P(WhileOpenOrBetweenWrites, DeviceGoneDuringSend, ::testi
 
 TEST_P(DeviceGoneDuringSend, FailsTheRestOfTheSendAlsoWhenAnotherDeviceComesBackAtItsNode) {
     const bool whileOpen = GetParam();
-    AddKeyTexts({"PV421"});
+    AddKeyTexts({"PV421", "PV424"});
     std::vector<QByteArray> writes;
     for (int i = 0; i < 16; ++i) {
         Item(("P" + std::to_string(i)).c_str(), 300 + i, 10 + i);
@@ -482,6 +483,8 @@ TEST_P(DeviceGoneDuringSend, FailsTheRestOfTheSendAlsoWhenAnotherDeviceComesBack
     red.push_back({"Parameters Sent : 5   Failed : 11", LogColour::Red});
     EXPECT_EQ(RedLines(), red);
     EXPECT_EQ(progress->statusTexts.back(), "Parameters Sent : 5   Failed : 11");
+    // The window that reports the send, after its end, can still name the cause.
+    EXPECT_EQ(TransferFailureCause(), "[PV424]");
 
     // The next send: the device the node names now, afresh.
     DiagnosticsLog()->clear();
@@ -492,6 +495,7 @@ TEST_P(DeviceGoneDuringSend, FailsTheRestOfTheSendAlsoWhenAnotherDeviceComesBack
     for (int i = 0; i < 16; ++i) EXPECT_EQ(other->Register(uint16_t(300 + i)), 10 + i) << i;
     EXPECT_TRUE(RedLines().empty());
     EXPECT_EQ(progress->statusTexts.back(), "Parameters Sent : 16   Failed : 0");
+    EXPECT_EQ(TransferFailureCause(), ""); // the cause went with the send it failed
 }
 
 // An adapter that sends back what the program sends, at 300 baud: its echo begins well within
@@ -504,7 +508,7 @@ TEST_P(DeviceGoneDuringSend, FailsTheRestOfTheSendAlsoWhenAnotherDeviceComesBack
 // again, up to three times, when it did not; a case never timed so is said, with what holds at
 // any load checked.
 TEST_F(SendRecipe, AnAdaptersEchoIsNeverCountedAsTheDevicesAnswer) {
-    AddKeyTexts({"PV422"});
+    AddKeyTexts({"PV422", "PV423"});
     Control()->SetSettings(QStringLiteral("300,N,8,1"));
     G.CommBaudRate = 300;
     device.SetAdapterEcho(true);
@@ -542,6 +546,7 @@ TEST_F(SendRecipe, AnAdaptersEchoIsNeverCountedAsTheDevicesAnswer) {
         EXPECT_FALSE(passed);
         EXPECT_EQ(device.Frames(), std::vector<QByteArray>{Request(1, 8, 0, 0)});
         EXPECT_EQ(RedLines(), (std::vector<LogLine>{{"[PV422]", LogColour::Red}}));
+        EXPECT_EQ(TransferFailureCause(), "[PV423]");
     } else {
         EXPECT_EQ(device.Frames(), std::vector<QByteArray>{Request(1, 8, 0, 0)});
     }
@@ -583,5 +588,6 @@ TEST_F(SendRecipe, AnAdaptersEchoIsNeverCountedAsTheDevicesAnswer) {
         red.push_back({"Parameters Sent : 0   Failed : 4", LogColour::Red});
         EXPECT_EQ(RedLines(), red);
         EXPECT_EQ(progress->statusTexts.back(), "Parameters Sent : 0   Failed : 4");
+        EXPECT_EQ(TransferFailureCause(), "[PV423]");
     }
 }
