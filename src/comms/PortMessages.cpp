@@ -22,10 +22,32 @@ void TellTransferRefusal(TransferRefusal why) {
                  LogColour::Red);
 }
 
+QString TransferFailureCause(CauseWording wording) {
+    const bool brief = wording == CauseWording::Brief;
+    switch (LatestTransferRefusal()) {
+    case TransferRefusal::None:
+        return {};
+    case TransferRefusal::AdapterEchoes:
+        return LanguageText(brief ? "PV425" : "PV423");
+    case TransferRefusal::DeviceGone:
+        return LanguageText(brief ? "PV426" : "PV424");
+    }
+    return {};
+}
+
+QString WithTransferFailureCause(const QString& text) {
+    const QString cause = TransferFailureCause();
+    if (cause.isEmpty()) return text;
+    return text.isEmpty() ? cause : text + QStringLiteral("\r\n\r\n") + cause;
+}
+
 void ShowPortOpenFailure(const PortOpenResult& result) {
     switch (result.Status) {
     case PortOpenStatus::Opened:
+        return;
     case PortOpenStatus::Unavailable:
+        // The device the transfer had opened is no longer there: the log says it went away.
+        TellTransferRefusal(RefusedInTransfer(result.Path));
         return;
     case PortOpenStatus::Refused:
         TellTransferRefusal(RefusedInTransfer(result.Path));

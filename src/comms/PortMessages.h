@@ -10,7 +10,8 @@
 // Shows why the port did not open, where the user is told: a port the user has no rights to
 // (named with the dialout group, once a run for each port: automatic detection opens the
 // port hundreds of times), time-outs or settings that could not be applied. A port that does
-// not exist or is held elsewhere is not told, nor an open that succeeded.
+// not exist or is held elsewhere is not told, nor an open that succeeded; but where the device
+// the transfer had opened is gone, the log says so (TellTransferRefusal).
 void ShowPortOpenFailure(const PortOpenResult& result);
 
 // Says once in a transfer, in a red line of the diagnostics log, why the rest of it fails: the
@@ -18,6 +19,20 @@ void ShowPortOpenFailure(const PortOpenResult& result);
 // port refused for the rest of a transfer (PortOpenStatus::Refused) is told so by
 // ShowPortOpenFailure.
 void TellTransferRefusal(TransferRefusal why);
+
+// The cause of the latest transfer's failure, for the window or box that reports that failure, in
+// the user's language: the adapter sends back what the program sends ("PV423"), or the device went
+// away ("PV424"); empty when that transfer refused no device. While a transfer runs it is that
+// transfer's; once it has ended, still its own until the next begins (see LatestTransferRefusal).
+// Every report of a failed transfer goes through this, so the user is never left to guess at the
+// cable or the device when the program knows better.
+// Brief: the cause in a few words ("PV425", "PV426"), for a place of two short lines.
+enum class CauseWording { Full, Brief };
+QString TransferFailureCause(CauseWording wording = CauseWording::Full);
+
+// A report of a failed transfer (text, the window's own words) with its cause, when one is known, as
+// a paragraph of its own after it.
+QString WithTransferFailureCause(const QString& text);
 
 // Shows why a frame was not written: nothing to send (the language text "COMM16") or a frame
 // text too long. A text that is no hex text, and a write with no port open, are not told.

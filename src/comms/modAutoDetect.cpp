@@ -3,6 +3,7 @@
 #include "comms/CommsState.h"
 #include "comms/Delay.h"
 #include "comms/DeviceTransfer.h"
+#include "comms/PortMessages.h"
 #include "comms/PortOwner.h"
 #include "comms/TransferProgress.h"
 #include "comms/modCRC.h"
@@ -60,6 +61,14 @@ private:
         if (!m_control->PortOpen()) m_control->SetPortOpen(true);
         return ProbeAsciiDevice(address, waitMs);
     }
+    // The try's transfer refused the device (the adapter sends back what is sent, or the device
+    // went away): every later try would fail the same way, so the detection ends and says why.
+    bool Refused() {
+        const QString cause = TransferFailureCause();
+        if (cause.isEmpty()) return false;
+        Show(cause);
+        return true;
+    }
     void Found(int16_t address, const QString& protocolKey, bool ascii, const QString& resultKey);
     bool FirstPass();
     void SecondPass();
@@ -107,6 +116,7 @@ bool Detection::FirstPass() {
                     Found(address, QStringLiteral("COMM12"), true, QStringLiteral("RR20"));
                     return true;
                 }
+                if (Refused()) return true;
             }
             m_control->SetSettings(Row(row));
             Delay(10);
@@ -116,6 +126,7 @@ bool Detection::FirstPass() {
                 Found(address, QStringLiteral("COMM11"), false, QStringLiteral("RR21"));
                 return true;
             }
+            if (Refused()) return true;
             ClearReceived();
         }
     }
@@ -135,6 +146,7 @@ void Detection::SecondPass() {
                 Found(address, QStringLiteral("COMM12"), true, QStringLiteral("RR21"));
                 return;
             }
+            if (Refused()) return;
         }
     }
 }

@@ -31,6 +31,10 @@ inline constexpr std::array<const char*, 25> AutoDetectSettings = {
 // character-protocol result: the same with text "COMM12", AsciiDeviceDetected set, and "RR20"
 // (first pass) or "RR21" (second pass) in front. The control keeps the row's settings then.
 //
+// A try whose transfer refused the device (the adapter sends back what the program sends, or the
+// device went away during the try) ends the detection: the wizard shows the cause
+// (TransferFailureCause), and everything is given back as after a detection without a result.
+//
 // Cancel: the wizard's Cancel sets AutoDetectAddress to 300 inside one of the waits; the first
 // pass sees it before its next row, the second when it moves on to the next address, and the
 // wizard is not touched once it has been seen. Ending without a result, cancelled or by an error

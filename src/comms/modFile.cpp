@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -104,14 +105,20 @@ QString TimeText(const QTime& time) {
 }
 } // namespace
 
+QString LogDateText(const QDate& date, const QLocale& locale) {
+    QString format = locale.dateFormat(QLocale::ShortFormat);
+    static const QRegularExpression twoDigitYear(QStringLiteral("(?<!y)yy(?!y)"));
+    format.replace(twoDigitYear, QStringLiteral("yyyy"));
+    return locale.toString(date, format);
+}
+
 QString LogTime() {
     return TimeText(QTime::currentTime());
 }
 
 QString LogDateTime() {
     const QDateTime now = QDateTime::currentDateTime();
-    return QLocale::system().toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
-           TimeText(now.time());
+    return LogDateText(now.date(), QLocale::system()) + QLatin1Char(' ') + TimeText(now.time());
 }
 
 QString CountLine(const char* key, int32_t done, int32_t failed) {

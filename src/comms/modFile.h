@@ -5,6 +5,8 @@
 //
 // Colours are numbers in the layout 0x00BBGGRR (low byte red); the log's colours are below.
 
+#include <QDate>
+#include <QLocale>
 #include <QString>
 #include <cstdint>
 
@@ -41,9 +43,13 @@ bool SaveTextFile(const QString& text, const QString& path);
 bool DirExists(const QString& path);
 
 // Time stamps of the log in the system's formats: the time of day with seconds, and the date
-// and time ("general date").
+// (with its whole year) and time ("general date").
 QString LogTime();
 QString LogDateTime();
+// The date of a log line in the locale's short form with its whole year ("16/12/2026" where the
+// short form would give "16/12/26"): a log outlives the century's two digits, and every line of it
+// shows the date alike.
+QString LogDateText(const QDate& date, const QLocale& locale);
 
 // The line that ends a recipe read or send, in the interface language: the text of key (what
 // was done, "Parameters Read :"), the count done and the count failed, as in

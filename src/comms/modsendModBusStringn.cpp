@@ -132,7 +132,8 @@ ModbusStatus RefuseEchoingAdapter(const QString& device) {
 // The failure path: the box, the communication-error line, the flag, the debug box.
 void CommunicationFailed() {
     try {
-        MsgBox(LanguageText("RR15"), vbOKOnly | vbInformation, LanguageText("RR16"));
+        MsgBox(WithTransferFailureCause(LanguageText("RR15")), vbOKOnly | vbInformation,
+               LanguageText("RR16"));
     } catch (...) {
     }
     AddTextToBox(DiagnosticsLog(),

@@ -2,6 +2,7 @@
 
 #include "comms/Delay.h"
 #include "comms/DeviceTransfer.h"
+#include "comms/PortMessages.h"
 #include "comms/PortOwner.h"
 #include "comms/TransferProgress.h"
 #include "comms/modAutoDetect.h"
@@ -128,6 +129,14 @@ RecipeWizard::RecipeWizard(const Layout& layout)
     m_bar->setAutoFillBackground(true);
     m_bar->setPalette(QPalette(BgrColor(0xC00000)));
     m_frameWidth = float(layout.progressWidth);
+    lblFailureCause = MakeLabel(this, "lblFailureCause", 2040, layout.progressTop + 480, layout.progressWidth,
+                                layout.height - layout.progressTop - 1800);
+    lblFailureCause->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    {
+        QPalette p = lblFailureCause->palette();
+        p.setColor(QPalette::WindowText, BgrColor(0x0000C0));
+        lblFailureCause->setPalette(p);
+    }
 
     // Always shown.
     const int buttonTop = layout.height - 1080;
@@ -217,7 +226,7 @@ void RecipeWizard::DisableControls() {
     for (QWidget* w : std::initializer_list<QWidget*>{
              cheUsePrevious, lblPort, lblBaud, lblParity, lblAddress, lblProtocol, lblCommPortValue,
              lblBaudRateValue, lblParityValue, lblAddressValue, lblProtocolValue, lblReadStatus, Shape2,
-             lblProtocol1, cmdSettings, Shape1, m_frame})
+             lblProtocol1, cmdSettings, Shape1, m_frame, lblFailureCause})
         w->hide();
 }
 
@@ -298,6 +307,11 @@ void RecipeWizard::TransferScreen() {
         return;
     }
     if (!ran) lblReadStatus->setText(error.Description);
+    // Why it failed, where the program knows: the user is not left to check the cable and the
+    // device when the adapter or a device that went away is to blame.
+    const QString cause = TransferFailureCause();
+    lblFailureCause->setText(cause);
+    lblFailureCause->setVisible(!cause.isEmpty());
     // The description no longer says that the wizard reads or sends: it takes the line in which
     // the engine said how the transfer ended (its count line, or why it stopped), and is empty
     // when the engine stopped without a word.

@@ -7,7 +7,8 @@
 // Screen 1 shows the five settings; Next goes to screen 3 at once while cheUsePrevious is
 // checked, else to screen 2. Screen 2 offers Settings (the communication properties dialog)
 // and Auto Detect. Screen 3 runs the engine: Next and Previous are off while it runs; when it
-// returns Next becomes Finish and Previous leads back to screen 2.
+// returns Next becomes Finish and Previous leads back to screen 2, and a failure whose cause the
+// program knows (TransferFailureCause) names it under the bar.
 //
 // Closing while an engine runs (Cancel, Esc, the close box): the counters are overwritten so the
 // engine stops after its current step, the wizard hides at once, and it is released only once
@@ -72,6 +73,9 @@ public:
     QLabel* lblCommsSettings = nullptr;
     QFrame* Shape1 = nullptr;
     QLabel* lblReadStatus = nullptr;
+    // Under the bar once a transfer has ended: why it failed, when the program knows (the adapter
+    // sends back what is sent, the device went away); hidden otherwise.
+    QLabel* lblFailureCause = nullptr;
     QPushButton* cmdPrevious = nullptr;
     QPushButton* cmdNext = nullptr;
     QPushButton* cmdCancel = nullptr;

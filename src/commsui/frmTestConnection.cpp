@@ -1,6 +1,7 @@
 #include "commsui/frmTestConnection.h"
 
 #include "comms/DeviceTransfer.h"
+#include "comms/PortMessages.h"
 #include "comms/PortOwner.h"
 #include "comms/modCRC.h"
 #include "comms/modFile.h"
@@ -169,7 +170,7 @@ void frmTestConnection::cmdOperate_Click() {
                 ClearReceived();
                 SetLog(m_log + QStringLiteral("ModBus LoopBack Passed.."));
             } else {
-                SetLog(m_log + QStringLiteral("ModBus LoopBack Failed.."));
+                SetLog(m_log + QStringLiteral("ModBus LoopBack Failed..") + CauseLine());
             }
         }
         if (self && sendMessage) SendTestMessage(message);
@@ -229,17 +230,23 @@ void frmTestConnection::SendTestMessage(const QStringList& message) {
         const bool sent = status != ModbusStatus::NotSent && status != ModbusStatus::ValueNotHeld &&
                           status != ModbusStatus::PortNotOpened && status != ModbusStatus::Failed;
         if (!sent) {
-            SetLog(m_log + Caption("PV352") + QLatin1Char(' ') + ModbusStatusText(status) + kCrLf);
+            SetLog(m_log + Caption("PV352") + QLatin1Char(' ') + ModbusStatusText(status) + kCrLf +
+                   CauseLine());
         } else if (replied) {
             QStringList pieces{G.ReceivedFrameHex[0].left(2)};
             for (size_t i = 1; i < 8; ++i) pieces << G.ReceivedFrameHex[i];
             SetLog(m_log + kCrLf + QStringLiteral("Response Received ") + kCrLf +
                    pieces.join(QLatin1Char(',')) + kCrLf);
         } else {
-            SetLog(m_log + QStringLiteral("Device Not Responding") + kCrLf);
+            SetLog(m_log + QStringLiteral("Device Not Responding") + kCrLf + CauseLine());
         }
     }
     AddTextToBox(DiagnosticsLog(), QStringLiteral("Test message send operation completed"), LogColour::Blue);
+}
+
+QString frmTestConnection::CauseLine() const {
+    const QString cause = TransferFailureCause();
+    return cause.isEmpty() ? QString() : kCrLf + cause + kCrLf;
 }
 
 bool frmTestConnection::PortReady() {

@@ -69,6 +69,9 @@ private:
     // True when the port is there (PortReadyOrSaySo); otherwise the user was told why, and the
     // log says it too.
     bool PortReady();
+    // A line of the test's log naming why the run failed, where the program knows (the adapter
+    // sends back what is sent, the device went away); empty otherwise.
+    QString CauseLine() const;
 
     QString m_log;
     bool m_running = false;

@@ -197,6 +197,11 @@ void RefreshSelectionList() {
 
 void DriversPage::cmdAdd_Click() {
     ErrorTrap(QStringLiteral("ErrMaincmdAddClickHandler"), [&] {
+        // The status line asks for a package while the user chooses; when nothing is installed
+        // (the dialog cancelled, a name refused, the existing driver kept) it says again what it
+        // said before, so the request does not stay under the windows that come next.
+        const QString before = m_main.sbarMain->Panels(1).Text();
+        const auto nothingInstalled = [&] { m_main.sbarMain->Panels(1).SetText(before); };
         m_main.sbarMain->Panels(1).SetText(Caption("SBAR4"));
         cdlgAddDriver->InitDir = AppFolder::Join(QStringLiteral("Device_Database/Backups"));
         cdlgAddDriver->Filter = QStringLiteral("Zip Files (*.zip)|*.zip");
@@ -204,17 +209,18 @@ void DriversPage::cmdAdd_Click() {
         const QString file = cdlgAddDriver->FileName.trimmed();
         const QString title = cdlgAddDriver->FileTitle;
         cdlgAddDriver->FileName.clear();
-        if (file.isEmpty() || title.size() < 4) return;
+        if (file.isEmpty() || title.size() < 4) return nothingInstalled();
 
         const auto name = DriverPackages::ParsePackageName(title);
         if (!name) {
             LogRed(Caption("PV362").arg(title));
+            nothingInstalled();
             MsgBox(Caption("DD7"), vbOKOnly);
             return;
         }
         const QString target = DriverPackages::TargetFolder(*name);
         if (QFileInfo(target).isDir() && MsgBox(Caption("DD8"), vbOKCancel, Caption("DD8")) == vbCancel)
-            return;
+            return nothingInstalled();
         // Panel 1 says that the driver is being installed while the package is unpacked, then what
         // became of it.
         const auto driverStatus = [&](const char* key) {

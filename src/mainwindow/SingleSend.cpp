@@ -14,8 +14,10 @@
 // while the device is in use is refused, not kept for later: Work Online, the clicked row or the
 // recipe may have changed by then. A press with no parameter chosen (none clicked since the last
 // send or the last tab change) writes nothing and says so. The send is logged and its outcome
-// shown in status panel 2.
+// shown in status panel 2; a write that failed for a cause the program knows (the adapter sends
+// back what is sent, the device went away) is told in a box that names the cause.
 #include "comms/DeviceTransfer.h"
+#include "comms/PortMessages.h"
 #include "comms/PortOwner.h"
 #include "comms/modFile.h"
 #include "comms/modLoopBack.h"
@@ -115,10 +117,14 @@ void ExpertView::cmdSend_Click() {
             if (self && PresentSendRow == 0) PresentSendRow = clickedRow;
             return;
         }
+        // A cause the user was told in a box (the adapter echoes, the device went away) is not
+        // told again when the writes fail for it.
+        bool causeTold = false;
         if (!LoopBack()) {
             AddTextToBox(log, LogTime() + QStringLiteral(": Loop Back Failed... : SEND LOOPBACK"),
                          LogColour::Red);
-            MsgBox(Caption("RR17"), vbInformation);
+            causeTold = !TransferFailureCause().isEmpty();
+            MsgBox(WithTransferFailureCause(Caption("RR17")), vbInformation);
             if (!self) return;
         }
         if (clickedRow <= 0) SetStatusPanel(2, Caption("SBAR31"));
@@ -128,6 +134,7 @@ void ExpertView::cmdSend_Click() {
                          LogColour::Blue);
             G.ModbusExchangeDone = false;
             bool allConfirmed = !items.empty();
+            QString notSent; // the first item the device did not confirm
             for (const clsRecipe& item : items) {
                 ModbusStatus status;
                 if (item.Word == 0) {
@@ -146,7 +153,11 @@ void ExpertView::cmdSend_Click() {
                                  Caption("PV345") + QLatin1Char(' ') + item.ParameterName +
                                      QStringLiteral(" (") + ModbusStatusText(status) + QLatin1Char(')'),
                                  LogColour::Red);
-                if (status != ModbusStatus::Good) allConfirmed = false;
+                if (status != ModbusStatus::Good) {
+                    if (notSent.isEmpty()) notSent = item.ParameterName;
+                    allConfirmed = false;
+                }
+                if (status == ModbusStatus::Failed) causeTold = true; // in the exchange's own box
                 if (!self) return;
             }
             // Only a send whose every write the device confirmed reads as sent.
@@ -154,6 +165,10 @@ void ExpertView::cmdSend_Click() {
                                            : Caption("SBAR14"));
             AddTextToBox(log, QStringLiteral(" Single Parameter send Operation ENDED  ") + LogDateTime(),
                          LogColour::Blue);
+            // A write that failed for a cause the program knows: the box names it.
+            if (!notSent.isEmpty() && !causeTold && !TransferFailureCause().isEmpty())
+                MsgBox(WithTransferFailureCause(Caption("PV343") + QLatin1Char(' ') + notSent),
+                       vbExclamation);
         }
     });
     if (self) m_main.DeviceWorkEnded();

@@ -3,6 +3,7 @@
 #include "mainwindow/ExpertView.h"
 
 #include "comms/DeviceTransfer.h"
+#include "comms/PortMessages.h"
 #include "comms/PortOwner.h"
 #include "comms/modFile.h"
 #include "comms/modLoopBack.h"
@@ -32,6 +33,14 @@
 #include <QTreeWidget>
 
 namespace {
+
+// The status label's words, or in their place, in a few words, the cause of the update's failure
+// where the program knows it (the adapter echoes, the device went away): the label holds two short
+// lines, and the cause tells the user more than that nothing was read.
+QString OrCause(const QString& text) {
+    const QString cause = TransferFailureCause(CauseWording::Brief);
+    return cause.isEmpty() ? text : cause;
+}
 
 int32_t CellAddress(const QString& text) {
     const int32_t value = Numbers::TextToInt32(text);
@@ -179,7 +188,7 @@ void ExpertView::ReadWatchedRows() {
     step([&] { loopBack = LoopBack(); });
     if (!self) return;
     if (!loopBack) {
-        step([&] { lblCurrentStatus->setText(Caption("MAIN1")); });
+        step([&] { lblCurrentStatus->setText(OrCause(Caption("MAIN1"))); });
         step([&] { AddTextToBox(log, Caption("RR17"), LogColour::Red); });
         return;
     }
@@ -197,13 +206,15 @@ void ExpertView::ReadWatchedRows() {
         step([&] {
             const int16_t function = ReadsAsTrue(flxDeviceStatus->TextMatrix(i, 4)) ? 3 : 2;
             id = flxDeviceStatus->TextMatrix(i, 3).trimmed();
-            AddTextToBox(log, QStringLiteral("\r\n") + Caption("MAIN4") + id, LogColour::Black);
+            // The log names the row as the grid and the read's lines do: by the parameter's name.
+            const QString name = flxDeviceStatus->TextMatrix(i, 1).trimmed();
+            AddTextToBox(log, QStringLiteral("\r\n") + Caption("MAIN4") + name, LogColour::Black);
             const ModbusStatus status = SendModBusString(
                 function, G.DeviceAddress, CellAddress(flxDeviceStatus->TextMatrix(i, 0)), 1, id);
             // A row without a good reply is named in the log: its value was not read this time.
             if (status != ModbusStatus::Good && status != ModbusStatus::NotSent)
                 AddTextToBox(log,
-                             Caption("PV346") + QLatin1Char(' ') + id + QStringLiteral(" (") +
+                             Caption("PV346") + QLatin1Char(' ') + name + QStringLiteral(" (") +
                                  ModbusStatusText(status) + QLatin1Char(')'),
                              LogColour::Red);
         });
@@ -224,6 +235,9 @@ void ExpertView::ReadWatchedRows() {
         AddTextToBox(log, QStringLiteral(" Device Status View Update  ENDED  ") + LogDateTime(),
                      LogColour::Blue);
     });
+    // Rows that failed for a cause the program knows (the adapter, a device that went away): the
+    // label names it in place of the time of the update.
+    if (self) step([&] { lblCurrentStatus->setText(OrCause(lblCurrentStatus->text())); });
 }
 
 // Each read stores the device's value into the recipe. While the user works elsewhere (another

@@ -532,6 +532,14 @@ struct NodeIdentity {
 };
 QHash<QString, NodeIdentity> g_openedNodes;
 QHash<QString, TransferRefusal> g_refused;
+TransferRefusal g_latestRefusal = TransferRefusal::None; // the span's first refusal, kept past its end
+
+// Under g_heldMutex, while the devices are held.
+void NoteRefusal(const QString& devicePath, TransferRefusal why) {
+    if (g_refused.contains(devicePath)) return;
+    g_refused.insert(devicePath, why);
+    if (g_latestRefusal == TransferRefusal::None) g_latestRefusal = why;
+}
 
 QString DeviceOf(const QString& path) {
     if (path.isEmpty()) return {};
@@ -567,6 +575,7 @@ void HoldComPortDevices() {
     g_heldDevices.clear();
     g_openedNodes.clear();
     g_refused.clear();
+    g_latestRefusal = TransferRefusal::None;
 }
 
 void ReleaseComPortDevices() {
@@ -580,12 +589,17 @@ void ReleaseComPortDevices() {
 void RefuseInTransfer(const QString& devicePath, TransferRefusal why) {
     std::lock_guard lock(g_heldMutex);
     if (!g_held || devicePath.isEmpty() || why == TransferRefusal::None) return;
-    if (!g_refused.contains(devicePath)) g_refused.insert(devicePath, why);
+    NoteRefusal(devicePath, why);
 }
 
 TransferRefusal RefusedInTransfer(const QString& devicePath) {
     std::lock_guard lock(g_heldMutex);
     return g_held ? g_refused.value(devicePath, TransferRefusal::None) : TransferRefusal::None;
+}
+
+TransferRefusal LatestTransferRefusal() {
+    std::lock_guard lock(g_heldMutex);
+    return g_latestRefusal;
 }
 
 bool AdmitInTransfer(int fd, const QString& devicePath) {
@@ -602,15 +616,14 @@ bool AdmitInTransfer(int fd, const QString& devicePath) {
         return true;
     }
     if (*first == node) return true;
-    g_refused.insert(devicePath, TransferRefusal::DeviceGone);
+    NoteRefusal(devicePath, TransferRefusal::DeviceGone);
     return false;
 }
 
 void NoteOpenFailure(const QString& devicePath, int err) {
     if (err != ENOENT && err != ENXIO && err != ENODEV && err != EIO) return;
     std::lock_guard lock(g_heldMutex);
-    if (g_held && g_openedNodes.contains(devicePath) && !g_refused.contains(devicePath))
-        g_refused.insert(devicePath, TransferRefusal::DeviceGone);
+    if (g_held && g_openedNodes.contains(devicePath)) NoteRefusal(devicePath, TransferRefusal::DeviceGone);
 }
 
 bool ComPortDevicesHeld() {

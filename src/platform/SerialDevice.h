@@ -164,6 +164,10 @@ uint64_t ComPortHoldSpan();
 enum class TransferRefusal { None, DeviceGone, AdapterEchoes };
 void RefuseInTransfer(const QString& devicePath, TransferRefusal why);
 TransferRefusal RefusedInTransfer(const QString& devicePath);
+// Why the latest span refused a device (the first refusal in it, whichever device): while the
+// devices are held, the running span's; once it has ended, still that span's, until the next
+// begins. So what reports a transfer's failure after its end can still name the cause.
+TransferRefusal LatestTransferRefusal();
 // For an open handle of devicePath while the devices are held: false (and the device refused)
 // when the transfer refuses it or its node is not the one the span first opened. The serial
 // control calls it after its own open; SerialDevice::Open does so itself.

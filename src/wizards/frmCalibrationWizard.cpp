@@ -2,6 +2,7 @@
 
 #include "comms/Delay.h"
 #include "comms/DeviceTransfer.h"
+#include "comms/PortMessages.h"
 #include "comms/PortOwner.h"
 #include "comms/modFile.h"
 #include "comms/modLoopBack.h"
@@ -321,6 +322,13 @@ void frmCalibrationWizard::FailRun(const QString& step, ModbusStatus status) {
     SetStatus(QStringLiteral("Calibration Failed"));
     if (!Closed()) lblCalibrationStatus->show();
     Log(kBreak + Caption("CW5"), LogColour::Red);
+    // A step that failed for a cause the program knows (the adapter echoes, the device went away):
+    // the box names it, so the user does not look for it in the calibration. (A failure of the
+    // exchange itself has had its own box, with the cause.)
+    if (!Closed() && status != ModbusStatus::Failed && !TransferFailureCause().isEmpty())
+        MsgBox(WithTransferFailureCause(
+                   Caption("PV349").arg(m_runCalibrationID, step, ModbusStatusText(status))),
+               vbExclamation);
 }
 
 void frmCalibrationWizard::cmdCalibrate_Click() {
@@ -348,7 +356,7 @@ void frmCalibrationWizard::cmdCalibrate_Click() {
             Log(LogTime() + QStringLiteral(": Device Not Responding... : SEND LOOPBACK FAILED"),
                 LogColour::Red);
             if (Closed()) return;
-            if (MsgBox(Caption("CW11"), vbYesNo) == vbNo) CloseWindow();
+            if (MsgBox(WithTransferFailureCause(Caption("CW11")), vbYesNo) == vbNo) CloseWindow();
             return;
         }
         Log(QStringLiteral("Calibration of ") + id + QStringLiteral(" STARTED ") + LogTime(),

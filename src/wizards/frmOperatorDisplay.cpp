@@ -1,6 +1,7 @@
 #include "wizards/frmOperatorDisplay.h"
 
 #include "comms/DeviceTransfer.h"
+#include "comms/PortMessages.h"
 #include "comms/PortOwner.h"
 #include "comms/modFile.h"
 #include "comms/modLoopBack.h"
@@ -246,24 +247,39 @@ void frmOperatorDisplay::SendChoice(const QStringList& chosen, const std::vector
     if (!PortReadyOrSaySo()) return;
     if (!LoopBack()) {
         Log(LogTime() + Caption("RR17"), LogColour::Red);
-        if (!Closed()) MsgBox(Caption("RR17"), vbExclamation | vbOKOnly);
+        if (!Closed()) MsgBox(WithTransferFailureCause(Caption("RR17")), vbExclamation | vbOKOnly);
         return;
     }
     Log(QStringLiteral(" Operator Display Parameter send Operation STARTED  ") + LogDateTime(),
         LogColour::Blue);
     int unconfirmed = 0;
-    // One slot write; false when the send must stop: the exchange failed or the port did not
-    // open (each has told the user already).
+    int refusedAt = -1;
+    // One slot write; false when the send must stop: the exchange failed (its box has told the
+    // user) or the port did not open (told by the port's own box, or refused for the rest of the
+    // send: that one is told below, with its cause).
     const auto write = [&](size_t slot, int32_t value) {
         const ModbusStatus status =
             SendModBusString(6, G.DeviceAddress, registers[slot], value, QStringLiteral("dummy"));
         if (status == ModbusStatus::Good) return true;
-        if (status == ModbusStatus::Failed || status == ModbusStatus::PortNotOpened) return false;
+        if (status == ModbusStatus::Failed) return false;
+        if (status == ModbusStatus::PortNotOpened) {
+            // This slot and every one after it go unconfirmed.
+            if (!TransferFailureCause().isEmpty()) refusedAt = int(slot);
+            return false;
+        }
         ++unconfirmed;
         Log(LogTime() + QStringLiteral(": ") +
                 Caption("PV348").arg(slot + 1).arg(registers[slot]).arg(ModbusStatusText(status)),
             LogColour::Red);
         return true;
+    };
+    // The send stopped at this slot because the device was refused (the adapter echoes, the device
+    // went away): the box names the cause.
+    const auto toldRefused = [&] {
+        if (refusedAt < 0 || Closed()) return;
+        MsgBox(
+            WithTransferFailureCause(Caption("PVOPD1").arg(unconfirmed + int(registers.size()) - refusedAt)),
+            vbExclamation | vbOKOnly);
     };
     for (size_t s = 0; s < registers.size(); ++s) {
         const QString id = qsizetype(s) < chosen.size() ? chosen[qsizetype(s)].trimmed() : QString();
@@ -277,11 +293,11 @@ void frmOperatorDisplay::SendChoice(const QStringList& chosen, const std::vector
         for (const clsRecipe& item : matches) {
             Log(kBreak + QStringLiteral("Sending Parameter ") + item.BaseParameterID, LogColour::Black);
             sent = true;
-            if (!write(s, item.ParameterAddress)) return;
+            if (!write(s, item.ParameterAddress)) return toldRefused();
         }
         if (!sent) {
             Log(kBreak + QStringLiteral("Supressing this Display Parameter "), LogColour::Black);
-            if (!write(s, 0)) return;
+            if (!write(s, 0)) return toldRefused();
         }
     }
     Log(QStringLiteral(" Operator Display Parameter send Operation ENDED  ") + LogDateTime(),
@@ -291,7 +307,7 @@ void frmOperatorDisplay::SendChoice(const QStringList& chosen, const std::vector
                                       : Caption("SBAR1") + QStringLiteral(": ") + Caption("SBAR21"));
     if (Closed()) return;
     if (unconfirmed > 0)
-        MsgBox(Caption("PVOPD1").arg(unconfirmed), vbExclamation | vbOKOnly);
+        MsgBox(WithTransferFailureCause(Caption("PVOPD1").arg(unconfirmed)), vbExclamation | vbOKOnly);
     else
         MsgBox(Caption("OPD3"), vbOKOnly);
 }

@@ -451,6 +451,11 @@ std::vector<InUse> RecipeWizardInUse(const char* key, std::function<QStringList(
         {"lblReadStatus", [status] { return status(); }},
         {"lblReadRecipeDescription", [status] { return status(); }},
         {"cmdNext", [] { return QStringList{T("COMM13")}; }},
+        // Why the transfer failed, where the program knows it.
+        {"lblFailureCause",
+         [] {
+             return QStringList{T("PV423"), T("PV424")};
+         }},
     };
 }
 
@@ -536,7 +541,9 @@ std::vector<Window> AllWindows() {
          {{"cboTimePeriod"},
           {"lblCurrentStatus",
            [] {
-               return QStringList{T("MAIN1"), T("MAIN2") + LogTime(), T("DS8"), T("PV375"), T("BUSY1")};
+               return QStringList{
+                   T("MAIN1"), T("MAIN2") + LogTime(), T("DS8"), T("PV375"), T("BUSY1"), T("PV425"),
+                   T("PV426")};
            }},
           {"cmdAutoUpdate",
            [] {
@@ -725,17 +732,20 @@ TEST_F(WindowTextFit, EveryTextOfTheSampleDriverFitsItsControlInEveryLanguage) {
                                    << misfits.join(QLatin1Char('\n')).toStdString();
 }
 
-// Shows every window in German and French under a real display and takes a screenshot of the
-// screen for each (ImageMagick's import, installed by hand):
+// Shows every window in German and French (or the languages SHOT_LANGUAGES names, separated by
+// commas) under a real display and takes a screenshot of the screen for each (ImageMagick's
+// import, installed by hand):
 //   xvfb-run -s "-screen 0 1280x1024x24" env QT_QPA_PLATFORM=xcb SHOT_DIR=/tmp/shots parvane_tests
 //       --gtest_also_run_disabled_tests --gtest_filter='*ShowWindowsInGermanAndFrench*'
 TEST_F(WindowTextFit, DISABLED_ShowWindowsInGermanAndFrench) {
     const QString dir = qEnvironmentVariable("SHOT_DIR", QStringLiteral("/tmp"));
     QDir().mkpath(dir);
-    for (const char* language : {"German", "French"}) {
-        LoadLanguage(QLatin1String(language));
+    const QStringList languages =
+        qEnvironmentVariable("SHOT_LANGUAGES", QStringLiteral("German,French")).split(QLatin1Char(','));
+    for (const QString& language : languages) {
+        LoadLanguage(language);
         for (const Window& window : AllWindows()) {
-            LoadLanguage(QLatin1String(language));
+            LoadLanguage(language);
             QWidget* w = window.Open();
             if (!w) continue;
             w->show();
@@ -748,7 +758,7 @@ TEST_F(WindowTextFit, DISABLED_ShowWindowsInGermanAndFrench) {
                 QProcess::execute(QStringLiteral("import"),
                                   {QStringLiteral("-window"), QStringLiteral("root"),
                                    QStringLiteral("%1/%2-%3-%4.png")
-                                       .arg(dir, QLatin1String(language), QLatin1String(window.Name))
+                                       .arg(dir, language, QLatin1String(window.Name))
                                        .arg(step)});
             };
             shot(0);

@@ -10,6 +10,7 @@
 #include "state/Globals.h"
 #include "support/CommsLine.h"
 #include "support/FakeProgress.h"
+#include "support/FramesSeen.h"
 #include "support/KeyTexts.h"
 
 #include <QTimer>
@@ -162,6 +163,25 @@ TEST_F(AutoDetect, ALateEchoIsNeverTakenForALaterTrys) {
     EXPECT_EQ(loopBacks[0], Request(1, 8, 0, 0));
     for (size_t i = 1; i < loopBacks.size(); ++i)
         for (size_t j = 0; j < i; ++j) EXPECT_NE(loopBacks[i], loopBacks[j]) << i << " and " << j;
+}
+
+// The device goes away during the first try, while its loop-back waits for the echo (the adapter
+// pulled out): every later try would fail the same way, so the detection ends there, says why on
+// the wizard's settings label, and puts back what it started with.
+TEST_F(AutoDetect, ADeviceThatWentAwayDuringATryEndsItWithTheCause) {
+    AddKeyTexts({"PV424"});
+    device.SetNoiseForUnanswered({});
+    device.SetFaultForAll(TestDevice::Fault::Of(TestDevice::FaultKind::Silence));
+    Control()->SetSettings(QStringLiteral("9600,O,8,1"));
+    WhenFramesSeen(device, 1, [&] { device.Unplug(); });
+
+    CommsAutoDetect(progress);
+
+    EXPECT_EQ(Joined(progress->commsSettingsTexts), Joined(FirstPass(1, 1) << "[PV424]"));
+    EXPECT_EQ(device.Frames(), std::vector<QByteArray>{Request(1, 8, 0, 0)});
+    EXPECT_EQ(G.DeviceAddress, 17);
+    EXPECT_EQ(Control()->Settings(), QStringLiteral("9600,O,8,1"));
+    EXPECT_EQ(G.ProtocolName, QStringLiteral("before"));
 }
 
 TEST_F(AutoDetect, APortThatDoesNotOpenEndsItWithTheControlsErrorAndPutsBackWhatItStartedWith) {

@@ -108,3 +108,23 @@ TEST(DirExists, AnswersAlikeWithOrWithoutTheClosingSeparator) {
     };
     for (const auto& c : cases) EXPECT_EQ(DirExists(c.path), c.exists) << c.path.toStdString();
 }
+
+// The date of a log line keeps its whole year in every language, where the short form of the
+// language (Italian, German, American English) has only its last two digits; the order of day,
+// month and year and their separators stay the language's.
+TEST(LogDateText, KeepsTheWholeYearInTheLanguagesOrder) {
+    const QDate date(2026, 12, 16);
+    const struct {
+        QLocale locale;
+        const char* text;
+    } cases[] = {
+        {QLocale(QLocale::Italian, QLocale::Italy), "16/12/2026"},
+        {QLocale(QLocale::German, QLocale::Germany), "16.12.2026"},
+        {QLocale(QLocale::English, QLocale::UnitedStates), "12/16/2026"},
+        {QLocale(QLocale::English, QLocale::UnitedKingdom), "16/12/2026"},
+        {QLocale(QLocale::French, QLocale::France), "16/12/2026"},
+        {QLocale(QLocale::Spanish, QLocale::Spain), "16/12/2026"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LogDateText(date, c.locale), c.text) << c.locale.name().toStdString();
+}

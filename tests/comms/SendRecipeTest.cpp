@@ -2,6 +2,7 @@
 // each went on, the log, the wizard's label and progress bar, the restore afterwards, the stops
 // before any write, and Cancel.
 #include "comms/CountTexts.h"
+#include "comms/PortMessages.h"
 #include "comms/modFile.h"
 #include "comms/modLoopBack.h"
 #include "comms/modReadRecipe.h"
@@ -441,7 +442,7 @@ INSTANTIATE_TEST_SUITE_P(WhileOpenOrBetweenWrites, DeviceGoneDuringSend, ::testi
 
 TEST_P(DeviceGoneDuringSend, FailsTheRestOfTheSendAlsoWhenAnotherDeviceComesBackAtItsNode) {
     const bool whileOpen = GetParam();
-    AddKeyTexts({"PV421"});
+    AddKeyTexts({"PV421", "PV424"});
     std::vector<QByteArray> writes;
     for (int i = 0; i < 16; ++i) {
         Item(("P" + std::to_string(i)).c_str(), 300 + i, 10 + i);
@@ -483,6 +484,8 @@ TEST_P(DeviceGoneDuringSend, FailsTheRestOfTheSendAlsoWhenAnotherDeviceComesBack
     red.push_back({"Parameters Sent : 5   Failed : 11", LogColour::Red});
     EXPECT_EQ(RedLines(), red);
     EXPECT_EQ(progress->statusTexts.back(), "Parameters Sent : 5   Failed : 11");
+    // The window that reports the send, after its end, can still name the cause.
+    EXPECT_EQ(TransferFailureCause(), "[PV424]");
 
     // The next send: the device the node names now, afresh. Before its first write, the register
     // read that shows the line free of echo (confirmed while an answer may still be owed) and, once
@@ -500,6 +503,7 @@ TEST_P(DeviceGoneDuringSend, FailsTheRestOfTheSendAlsoWhenAnotherDeviceComesBack
     for (int i = 0; i < 16; ++i) EXPECT_EQ(other->Register(uint16_t(300 + i)), 10 + i) << i;
     EXPECT_TRUE(RedLines().empty());
     EXPECT_EQ(progress->statusTexts.back(), "Parameters Sent : 16   Failed : 0");
+    EXPECT_EQ(TransferFailureCause(), ""); // the cause went with the send it failed
 }
 
 // An adapter that sends back what the program sends, handed on at once or after a USB adapter's
@@ -510,7 +514,7 @@ TEST_P(DeviceGoneDuringSend, FailsTheRestOfTheSendAlsoWhenAnotherDeviceComesBack
 // passes on the echo (it cannot tell it); the read after it finds the echo all the same. Nothing
 // here depends on when the program saw the echo.
 TEST_F(SendRecipe, AnAdaptersEchoIsNeverCountedAsTheDevicesAnswer) {
-    AddKeyTexts({"PV422"});
+    AddKeyTexts({"PV422", "PV423"});
     device.SetAdapterEcho(true);
     for (int i = 0; i < 4; ++i) Item(("P" + std::to_string(i)).c_str(), 300 + i, 10 + i);
     const struct {
@@ -558,6 +562,7 @@ TEST_F(SendRecipe, AnAdaptersEchoIsNeverCountedAsTheDevicesAnswer) {
         red.push_back({"Parameters Sent : 0   Failed : 4", LogColour::Red});
         EXPECT_EQ(RedLines(), red);
         EXPECT_EQ(progress->statusTexts.back(), "Parameters Sent : 0   Failed : 4");
+        EXPECT_EQ(TransferFailureCause(), "[PV423]");
     }
 }
 

@@ -8,6 +8,7 @@
 #include "commsui/frmTestConnection.h"
 #include "state/Globals.h"
 #include "support/CommsLine.h"
+#include "support/FramesSeen.h"
 #include "support/KeyTexts.h"
 #include "support/LanguageTable.h"
 #include "support/OnceReady.h"
@@ -105,6 +106,27 @@ TEST_F(TestConnection, TheLoopBackModeReportsPassedOrFailedAndLeavesTheDiagnosti
     Test();
     EXPECT_EQ(dialog->LogText(), "Diagnostics Started\r\nModBus LoopBack Failed..");
     EXPECT_TRUE(DiagnosticsLog()->toPlainText().trimmed().isEmpty());
+}
+
+// The device goes away while the run waits for its reply (the adapter pulled out): the test's log
+// says how the run ended and, on a line of its own, that the device went away. In both modes.
+TEST_F(TestConnection, ARunWhoseDeviceWentAwayNamesTheCause) {
+    AddKeyTexts({"PV424"});
+    const QString node = device.SlavePath();
+    device.SetFaultForAll(Fault::Of(FaultKind::Silence));
+    WhenFramesSeen(device, 1, [&] { device.UnplugAndFreeNode(); });
+    Test();
+    EXPECT_EQ(dialog->LogText(), "Diagnostics Started\r\nModBus LoopBack Failed..\r\n[PV424]\r\n");
+    EXPECT_EQ(device.Frames(), std::vector<QByteArray>{Request(1, 8, 0, 0)});
+
+    TestDevice back(1, TestDevice::Protocol::Modbus, node);
+    back.SetFaultForAll(Fault::Of(FaultKind::Silence));
+    WhenFramesSeen(back, 1, [&] { back.Unplug(); });
+    SendMode();
+    TypeMessage({"3", "00", "64", "00", "01"});
+    Test();
+    EXPECT_TRUE(dialog->LogText().endsWith("\r\n\r\n[PV424]\r\n")) << dialog->LogText().toStdString();
+    EXPECT_EQ(back.Frames(), std::vector<QByteArray>{Request(1, 3, 100, 1)});
 }
 
 TEST_F(TestConnection, ATestMessageListsTheReplyAndWritesTwoDiagnosticsLines) {

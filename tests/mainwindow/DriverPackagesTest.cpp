@@ -143,11 +143,13 @@ TEST_F(DriverPackages, AReinstallAsksFirstAndKeepsTheRecipes) {
 
     responder.AnswerFile(zip);
     responder.AnswerMsgBox(vbCancel);
+    Main()->sbarMain->Panels(1).SetText(QStringLiteral("before the press"));
     Add();
     ASSERT_EQ(responder.MsgBoxPrompts(), QStringList{KeyText("DD8")});
     EXPECT_EQ(responder.Records().back().Title, KeyText("DD8"));
     EXPECT_EQ(ReadAll(folder + "/CD200_Driver.sqlite"), "old");
-    EXPECT_EQ(Panel1(), KeyText("SBAR4"));
+    // Nothing installed: the request to choose a package does not stay in the status line.
+    EXPECT_EQ(Panel1(), "before the press");
 
     responder.Clear();
     responder.AnswerFile(zip);
@@ -183,10 +185,10 @@ TEST_F(DriverPackages, RefusedNamesAndPackagesSayDD7AndChangeNothing) {
     EXPECT_EQ(Panel1(), KeyText("SBAR22") + " __EF300_V10_ " + KeyText("PV333")); // the last one failed
 
     responder.Clear();
-    responder.AnswerFile(QString()); // cancelled
+    responder.AnswerFile(QString()); // cancelled: the status line says again what it said before
     Add();
     EXPECT_TRUE(responder.MsgBoxPrompts().isEmpty());
-    EXPECT_EQ(Panel1(), KeyText("SBAR4"));
+    EXPECT_EQ(Panel1(), KeyText("SBAR22") + " __EF300_V10_ " + KeyText("PV333"));
 }
 
 namespace {

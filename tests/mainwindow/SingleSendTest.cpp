@@ -15,6 +15,8 @@
 #include "comms/modFile.h"
 #include "comms/modSendRecipe.h"
 #include "comms/modStatusPanel.h"
+#include "comms/modTportio.h"
+#include "comms/modsendModBusStringn.h"
 #include "mainwindow/ExpertView.h"
 #include "mainwindow/MainWindowState.h"
 #include "mainwindow/frmMain.h"
@@ -25,6 +27,7 @@
 #include "state/Globals.h"
 #include "support/CommsLine.h"
 #include "support/FakeProgress.h"
+#include "support/FramesSeen.h"
 #include "support/KeyTexts.h"
 #include "support/OnceReady.h"
 #include "support/PromptAnswers.h"
@@ -163,6 +166,50 @@ TEST_F(SingleSend, AFailedLoopBackIsReportedAndTheSendGoesOn) {
     EXPECT_TRUE(responder.MsgBoxPrompts().contains(T("RR17")));
     EXPECT_TRUE(LogHas(": Loop Back Failed... : SEND LOOPBACK"));
     EXPECT_EQ(device.Register(200), 42);
+}
+
+// The device goes away during the send (its adapter pulled out): while the loop-back waits for its
+// echo, or between the loop-back and the write. One box tells the failure and names the cause, and
+// nothing more goes out.
+TEST_F(SingleSend, ABoxNamesADeviceThatWentAwayDuringTheSendOnce) {
+    AddKeyTexts({"PV343", "PV421", "PV424"});
+    clsRecipe& reg = d.Parameter("Setpoint", 0);
+    reg.ParameterAddress = 200;
+    reg.ParameterName = QStringLiteral("Setpoint 1");
+    main->mnuWorkOnline->trigger();
+    TestDevice* present = &device;
+    std::unique_ptr<TestDevice> back; // a device back at the port for the next case
+    for (const bool atLoopBack : {true, false}) {
+        SCOPED_TRACE(atLoopBack ? "while the loop-back waits" : "before the write");
+        const QString node = present->SlavePath();
+        present->SetRegister(200, 0);
+        responder.Clear();
+        ResetPortLayer(); // no answer owed from the case before: its loop-back carries no data of its own
+        bool gone = false;
+        const auto pullOut = [&] {
+            gone = true;
+            present->UnplugAndFreeNode();
+        };
+        if (atLoopBack) {
+            present->SetFault(0, TestDevice::Fault::Of(TestDevice::FaultKind::Silence)); // the echo's
+            WhenFramesSeen(*present, 1, pullOut);
+        }
+        const ExchangeListener previous = SetExchangeListener([&](const QString&, const QString&) {
+            if (!gone) pullOut();
+        });
+        Click(reg, "42");
+        Send();
+        SetExchangeListener(previous);
+
+        ASSERT_TRUE(gone);
+        EXPECT_EQ(present->Frames(), std::vector<QByteArray>{Request(1, 8, 0, 0)});
+        EXPECT_EQ(present->Register(200), 0);
+        EXPECT_EQ(responder.MsgBoxPrompts(),
+                  QStringList{(atLoopBack ? T("RR17") : T("PV343") + " Setpoint 1") + "\r\n\r\n[PV424]"});
+        EXPECT_EQ(StatusPanel(2), T("SBAR14"));
+        back = std::make_unique<TestDevice>(1, TestDevice::Protocol::Modbus, node);
+        present = back.get();
+    }
 }
 
 // The close box pressed while the send waits on a silent first reply: the send goes on (its

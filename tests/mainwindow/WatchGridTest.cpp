@@ -12,6 +12,7 @@
 #include "comms/modFile.h"
 #include "comms/modSendRecipe.h"
 #include "comms/modTportio.h"
+#include "comms/modsendModBusStringn.h"
 #include "mainwindow/ExpertView.h"
 #include "mainwindow/MainWindowState.h"
 #include "mainwindow/frmMain.h"
@@ -160,6 +161,39 @@ TEST_F(WatchGrid, ATickAndARemoveDuringAWaitStartAndReadNothing) {
     EXPECT_EQ(main->flxDeviceStatus->TextMatrix(3, 1), "C");
     EXPECT_EQ(main->flxDeviceStatus->TextMatrix(3, 2), "3mm");
     EXPECT_FALSE(main->DeviceBusy);
+}
+
+// The update's log names each row by the parameter's name, as the grid and the read's lines do.
+// The device goes away after the first row (its adapter pulled out): the second row is not read,
+// and the status label says, in place of the update's time, that the device went away.
+TEST_F(WatchGrid, TheLogNamesTheRowsAndTheLabelADeviceThatWentAway) {
+    AddKeyTexts({"PV421", "PV426"});
+    clsRecipe& a = d.Parameter("Working_Setpoint", 0);
+    a.ParameterAddress = 10;
+    a.ParameterName = QStringLiteral("Working setpoint");
+    clsRecipe& b = d.Parameter("Output_Power", 0);
+    b.ParameterAddress = 20;
+    b.ParameterName = QStringLiteral("Output power");
+    device.SetRegister(10, 7);
+    device.SetRegister(20, 8);
+    Watch(a);
+    Watch(b);
+    const ExchangeListener previous = SetExchangeListener([&](const QString&, const QString&) {
+        if (device.Frames().size() == 2) device.Unplug(); // the loop-back and the first row's read
+    });
+    QTest::mouseClick(main->cmdUpdate, Qt::LeftButton);
+    SetExchangeListener(previous);
+
+    EXPECT_EQ(device.Frames(), std::vector<QByteArray>({Request(1, 8, 0, 0), Request(1, 3, 10, 1)}));
+    EXPECT_EQ(main->flxDeviceStatus->TextMatrix(2, 2), "7");
+    EXPECT_EQ(main->flxDeviceStatus->TextMatrix(3, 2), "0");
+    EXPECT_EQ(Count("[MAIN4]Working setpoint"), 1u);
+    EXPECT_EQ(Count("[MAIN4]Output power"), 1u);
+    EXPECT_EQ(Count("Working_Setpoint"), 0u);
+    EXPECT_EQ(RedLines(), (std::vector<LogLine>{{"[PV421]", LogColour::Red},
+                                                {"Parameter Not Read : Output power (the port did not open)",
+                                                 LogColour::Red}}));
+    EXPECT_EQ(main->lblCurrentStatus->text(), "[PV426]"); // in place of the time of the update
 }
 
 // Exit asked while an update waits (for the reply to the request the device ignores): the update

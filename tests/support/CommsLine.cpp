@@ -41,6 +41,8 @@ void AddCommsTexts() {
     // The log lines of a transfer, as the English table words them.
     AddTableTexts({"PV335", "PV336", "PV337", "PV338", "PV339", "PV340", "PV341", "PV342", "PV343", "PV344",
                    "PV345", "PV346", "PV347"});
+    // Why a transfer refused its device (the log's line, a window's cause), as the keys.
+    AddKeyTexts({"PV421", "PV422", "PV423", "PV424", "PV425", "PV426"});
 }
 
 std::vector<LogLine> LogLines() {

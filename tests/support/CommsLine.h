@@ -19,7 +19,8 @@
 class CommControl;
 
 // Adds the language texts the communication engine and its windows use (short English texts;
-// tests compare against them).
+// tests compare against them), and why a transfer refused its device ("PV421" to "PV426") as the
+// keys in brackets.
 void AddCommsTexts();
 
 // One line of the diagnostics log: its text, a leading time stamp written as "<time>", a

@@ -13,6 +13,7 @@
 #include "state/modDriverLoader.h"
 #include "support/CommsLine.h"
 #include "support/FixtureDriver.h"
+#include "support/FramesSeen.h"
 #include "support/KeyTexts.h"
 #include "support/OnceReady.h"
 #include "support/ReplyTiming.h"
@@ -554,6 +555,22 @@ TEST_F(CalibrationWizard, ALoopBackFailureAsksWhetherToStay) {
     ASSERT_EQ(RedLines().size(), 2u);
     EXPECT_TRUE(RedLines().front().Text.endsWith(": Device Not Responding... : SEND LOOPBACK FAILED"));
     EXPECT_EQ(Frames().size(), 2u); // the two echo requests
+}
+
+// The device goes away while the loop-back waits for its echo (the adapter pulled out): the question
+// whether to stay names the cause, and nothing more goes out.
+TEST_F(CalibrationWizard, ALoopBackFailureForADeviceThatWentAwayNamesTheCause) {
+    AddKeyTexts({"PV424"});
+    device.SetFault(8, 0, TestDevice::Fault::Of(TestDevice::FaultKind::Silence));
+    WhenFramesSeen(device, 1, [&] { device.Unplug(); });
+    responder.AnswerMsgBox(vbNo);
+    Run([&](Wizard& w) {
+        GoTo(w, 3);
+        Calibrate(w);
+        EXPECT_FALSE(w.isVisible()); // No closes the wizard
+    });
+    EXPECT_EQ(responder.MsgBoxPrompts(), QStringList({"[CW11]\r\n\r\n[PV424]"}));
+    EXPECT_EQ(Frames().size(), 1u); // the echo request
 }
 
 TEST_F(CalibrationWizard, RowsThatCannotRunWriteNothing) {

@@ -6,6 +6,7 @@
 #include "comms/DeviceTransfer.h"
 #include "comms/modFile.h"
 #include "comms/modStatusPanel.h"
+#include "comms/modsendModBusStringn.h"
 #include "model/DriverCollections.h"
 #include "platform/MsgBoxWatch.h"
 #include "state/Drivers.h"
@@ -215,6 +216,23 @@ TEST_F(OperatorDisplay, ARefusedSlotWriteEndsTheSendWithTheFailureText) {
     int named = 0;
     for (const LogLine& line : RedLines()) named += line.Text.contains("position 1 (register 500)") ? 1 : 0;
     EXPECT_EQ(named, 1);
+}
+
+// The device goes away after the first slot's write (its adapter pulled out): the send stops, and
+// its box counts the slots left unconfirmed and names the cause.
+TEST_F(OperatorDisplay, ADeviceThatWentAwayEndsTheSendWithTheCauseInItsBox) {
+    AddKeyTexts({"PV421", "PV424"});
+    Load();
+    const ExchangeListener previous = SetExchangeListener([&](const QString&, const QString&) {
+        if (device.Frames().size() == 2) device.Unplug(); // the loop-back and the first slot's write
+    });
+    Run([&](Wizard& w) { QTest::mouseClick(w.cmdSend, Qt::LeftButton); });
+    SetExchangeListener(previous);
+
+    EXPECT_EQ(device.Frames(), std::vector<QByteArray>({Echo(), Write(500, 600)}));
+    EXPECT_EQ(responder.MsgBoxPrompts(),
+              QStringList({"2 display position(s) were not confirmed by the device. Check the connection and "
+                           "send again.\r\n\r\n[PV424]"}));
 }
 
 // The close box or Esc while the first slot waits on the device: the window closes at once, and

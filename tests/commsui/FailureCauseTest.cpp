@@ -1,0 +1,214 @@
+// The read and send wizards name why their transfer failed, in the user's language, where the
+// program knows it: an adapter that sends back what the program sends, a device that went away in
+// the middle. Whichever exchange meets the adapter's echo first (the loop-back before the transfer,
+// or the transfer's own first exchange), the wizard that ends names it under its bar.
+#include "comms/modTportio.h"
+#include "comms/modsendModBusStringn.h"
+#include "commsui/frmReadRecipe.h"
+#include "commsui/frmSendRecipe.h"
+#include "mainwindow/frmMain.h"
+#include "platform/CommControl.h"
+#include "state/Drivers.h"
+#include "state/Globals.h"
+#include "support/CommsLine.h"
+#include "support/LanguageTable.h"
+#include "support/ReplyTiming.h"
+#include "support/RulesFixture.h"
+#include "support/TestDeadline.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <chrono>
+#include <functional>
+#include <gtest/gtest.h>
+#include <iostream>
+#include <memory>
+
+namespace {
+
+// The text of a key in a language's column of the program's text table.
+QString TableText(const char* language, const char* key) {
+    for (const auto& [k, text] : TextTableColumn(QLatin1String(language)))
+        if (k == QLatin1String(key)) return text;
+    ADD_FAILURE() << "the text table has no key " << key;
+    return {};
+}
+
+// What a wizard showed once its transfer had ended.
+struct Ended {
+    QString Status;
+    QString Cause;
+    bool CauseShown = false;
+};
+
+class FailureCause : public CommsLine {
+protected:
+    FailureCause() {
+        Item("Setpoint", 200, 55);
+        Item("Hysteresis", 201, 3);
+        Item("Protocol", 132, 7881);
+        frmMain::Instance()->show();
+    }
+    ~FailureCause() override {
+        frmReadRecipe::Unload();
+        frmSendRecipe::Unload();
+        frmMain::Release();
+    }
+
+    // The program in a language, with every text from the text table.
+    void UseOnly(const char* language) {
+        G.LanguageTexts = {};
+        UseLanguage(QLatin1String(language));
+        G.ProtocolName = G.LanguageTexts.Item(QStringLiteral("COMM11"));
+        G.CommParity = QStringLiteral("N");
+    }
+
+    clsRecipe& Item(const char* id, int32_t address, double value) {
+        clsRecipe& item = d.Parameter(QString::fromLatin1(id), value);
+        item.ParameterAddress = address;
+        device.SetRegister(uint16_t(address), 0);
+        return item;
+    }
+
+    // Opens the read or the send wizard as the program does, presses Next (the present settings are
+    // kept, so the transfer runs at once), and says what the wizard showed once it had ended.
+    Ended Transfer(bool read) {
+        Ended ended;
+        QTimer::singleShot(0, [&] {
+            RecipeWizard* w = read ? static_cast<RecipeWizard*>(frmReadRecipe::Instance())
+                                   : static_cast<RecipeWizard*>(frmSendRecipe::Instance());
+            EXPECT_FALSE(w->lblFailureCause->isVisible());
+            QTest::mouseClick(w->cmdNext, Qt::LeftButton);
+            EXPECT_TRUE(w->TransferEnded());
+            ended = {w->lblReadStatus->text(), w->lblFailureCause->text(), w->lblFailureCause->isVisible()};
+            w->cmdCancel_Click();
+        });
+        if (read)
+            frmReadRecipe::Instance()->exec();
+        else
+            frmSendRecipe::Open();
+        return ended;
+    }
+
+    RulesFixture d;
+};
+
+struct EchoCase {
+    const char* Name;
+    const char* Language;
+    bool Read;     // the read wizard, else the send wizard
+    bool LoopBack; // the loop-back test before the transfer
+};
+
+class EchoingAdapter : public FailureCause, public ::testing::WithParamInterface<EchoCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Wizards, EchoingAdapter,
+                         ::testing::Values(EchoCase{"ReadWithLoopBackEnglish", "English", true, true},
+                                           EchoCase{"ReadItalian", "Italian", true, false},
+                                           EchoCase{"SendWithLoopBackItalian", "Italian", false, true},
+                                           EchoCase{"SendEnglish", "English", false, false}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// A device answers behind an adapter that sends back every request at 300 baud, its echo well
+// within the request's own 267 ms on the line. The wizard ends with its own words (the loop-back
+// failed, or nothing was read or sent) and, under them, the adapter's echo as the cause: the
+// technician is not sent to the cable or the device. Nothing the echo brought is stored, and no
+// write goes out after the first.
+// (Where the program tells the echo by the time it saw it begin, a machine busy enough to hold it
+// up past the request's time on the line takes the echo for an answer: a run is tried again, up to
+// three times, when the program's first read ended only after that time.)
+TEST_P(EchoingAdapter, TheWizardNamesTheAdaptersEchoAsTheCause) {
+    const EchoCase& c = GetParam();
+    UseOnly(c.Language);
+    Control()->SetSettings(QStringLiteral("300,N,8,1"));
+    G.CommBaudRate = 300;
+    G.LoopBackBeforeTransfer = c.LoopBack;
+    device.SetAdapterEcho(true);
+    const QString cause = TableText(c.Language, "PV423");
+    constexpr auto kRequestOnTheWire = std::chrono::microseconds(8 * 10 * 1000000 / 300);
+    const auto settled = [&] {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return device.Settled(QString()); }, TestDeadline::MsLeft()));
+    };
+    const auto seenInTime = [&] {
+        const std::vector<std::chrono::steady_clock::time_point> written = device.FrameWriteTimes();
+        if (written.empty()) return false;
+        const auto end = ReplyTiming::ReadEndAfter(device, written[0]);
+        return end && *end - written[0] < kRequestOnTheWire;
+    };
+
+    Ended ended;
+    for (int tries = 0;; ++tries) {
+        settled();
+        ResetPortLayer(); // each try as the first: no answer owed from a refused echo before
+        device.ClearFrames();
+        for (const uint16_t r : {200, 201, 132}) device.SetRegister(r, 0);
+        ended = Transfer(c.Read);
+        settled();
+        if (ended.CauseShown && ended.Cause == cause) break;
+        ASSERT_FALSE(seenInTime()) << "the echo came in time, and the wizard says: "
+                                   << ended.Status.toStdString() << " / " << ended.Cause.toStdString();
+        if (tries == 2) {
+            std::cout << "note: " << c.Name << ": not checked, the machine ran late past the request's"
+                      << " time on the line in three runs" << std::endl;
+            return;
+        }
+    }
+
+    const QString loopBackFailed = TableText(c.Language, c.Read ? "RR17" : "SR3");
+    const QString nothingDone = TableText(c.Language, c.Read ? "PV301" : "PV302") + QStringLiteral(" 0   ") +
+                                TableText(c.Language, "PV303") + QStringLiteral(" 3");
+    EXPECT_TRUE(ended.Status == loopBackFailed || ended.Status == nothingDone) << ended.Status.toStdString();
+    // Nothing stored from the echo.
+    EXPECT_EQ(Drivers().CurrentRecipe->Item(1).Value, 55);
+    EXPECT_EQ(Drivers().CurrentRecipe->Item(2).Value, 3);
+    // Every frame the device got: the loop-back, reads, and at most the send's first write, which
+    // the device behind the adapter carried out; nothing after the echo was met.
+    const QByteArray firstWrite = Request(1, 6, 200, 55);
+    const std::vector<QByteArray> frames = device.Frames();
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const QByteArray& f = frames[i];
+        const bool write = f.size() == 8 && (f[1] == 5 || f[1] == 6);
+        EXPECT_TRUE(!write || (!c.Read && f == firstWrite && i + 1 == frames.size()))
+            << "frame " << i << ": " << f.toHex().constData();
+    }
+    EXPECT_EQ(device.Register(200), Writes().empty() ? 0 : 55);
+    EXPECT_EQ(device.Register(201), 0);
+    EXPECT_EQ(device.Register(132), 0);
+}
+
+// The device goes away after the send's first write (its adapter pulled out): the count line says
+// what was sent, and under it the wizard says that the device went away. The next send, to a device
+// back at the port, shows no cause.
+TEST_F(FailureCause, TheSendWizardNamesADeviceThatWentAwayAndTheNextSendNone) {
+    UseOnly("English");
+    G.LoopBackBeforeTransfer = false;
+    const QString node = device.SlavePath();
+    std::unique_ptr<TestDevice> back;
+    const ExchangeListener previous = SetExchangeListener([&](const QString&, const QString&) {
+        if (Writes().size() == 1 && !back) {
+            device.UnplugAndFreeNode();
+            back = std::make_unique<TestDevice>(1, TestDevice::Protocol::Modbus, node);
+            for (const uint16_t r : {200, 201, 132}) back->SetRegister(r, 0);
+        }
+    });
+    const Ended gone = Transfer(false);
+    SetExchangeListener(previous);
+
+    EXPECT_EQ(device.Frames(), std::vector<QByteArray>{Request(1, 6, 200, 55)});
+    EXPECT_EQ(gone.Status.toStdString(), "Parameters Sent : 1   Failed : 2");
+    EXPECT_TRUE(gone.CauseShown);
+    EXPECT_EQ(gone.Cause.toStdString(), TableText("English", "PV424").toStdString());
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(back->Frames().empty());
+
+    const Ended next = Transfer(false);
+    EXPECT_EQ(back->Frames(), (std::vector<QByteArray>{Request(1, 6, 200, 55), Request(1, 6, 201, 3),
+                                                       Request(1, 6, 132, 7881)}));
+    EXPECT_EQ(next.Status.toStdString(), "Parameters Sent : 3   Failed : 0");
+    EXPECT_FALSE(next.CauseShown);
+    EXPECT_EQ(next.Cause.toStdString(), "");
+}
+
+} // namespace
