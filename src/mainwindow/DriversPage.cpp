@@ -71,11 +71,13 @@ void DriversPage::Build() {
             if (self) self->cmdAdd_Click();
         });
     });
+    // Delete takes the driver at the press: a row clicked while it waits is not the one it asks about.
     connect(cmdDelete, &QPushButton::clicked, this, [this] {
         OpenWhenDeviceFree(QStringLiteral("DeleteDriver"),
-                           Trapped("ErrMaincmdDeleteClickHandler", [self = QPointer<DriversPage>(this)] {
-                               if (self) self->cmdDelete_Click();
-                           }));
+                           Trapped("ErrMaincmdDeleteClickHandler",
+                                   [self = QPointer<DriversPage>(this), folder = SelectedDriverFolder()] {
+                                       if (self) self->DeleteDriver(folder);
+                                   }));
     });
 }
 
@@ -270,14 +272,26 @@ void DriversPage::cmdAdd_Click() {
     });
 }
 
+QString DriversPage::SelectedDriverFolder() const {
+    const int row = flxDrivers->RowSel();
+    if (row < 1 || row >= flxDrivers->Rows() || flxDrivers->TextMatrix(row, 0).isEmpty() ||
+        row >= DriverRowFolders.size())
+        return {};
+    return DriverRowFolders[row];
+}
+
 void DriversPage::cmdDelete_Click() {
+    DeleteDriver(SelectedDriverFolder());
+}
+
+void DriversPage::DeleteDriver(const QString& folderAtPress) {
     if (flxDrivers->Rows() < 4) {
         MsgBox(Caption("COMM20"), vbOKOnly);
         return;
     }
-    const int row = flxDrivers->RowSel();
-    if (row < 1 || row >= flxDrivers->Rows() || flxDrivers->TextMatrix(row, 0).isEmpty() ||
-        row >= DriverRowFolders.size() || DriverRowFolders[row].isEmpty()) {
+    // The row that lists the folder now (a driver added or deleted meanwhile moves it).
+    const int row = folderAtPress.isEmpty() ? -1 : int(DriverRowFolders.indexOf(folderAtPress));
+    if (row < 1 || row >= flxDrivers->Rows() || flxDrivers->TextMatrix(row, 0).isEmpty()) {
         MsgBox(Caption("DD4"), vbOKOnly);
         return;
     }

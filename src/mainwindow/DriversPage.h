@@ -53,7 +53,12 @@ public:
     // (read-only files included, links removed, not followed), the row goes, panel 1 shows
     // "SBAR22" ... "SBAR24" and DeviceDrivers is rewritten from the grid in one transaction. A
     // folder that cannot be renamed keeps its row ("PV180"); a failed rewrite says so ("PV181").
+    // A press during a transfer deletes the driver selected at the press, not one clicked while it
+    // waits: DeleteDriver runs once the device is free with the folder of the row selected then.
     void cmdDelete_Click();
+    void DeleteDriver(const QString& folderAtPress);
+    // The folder of the driver row selected now; empty when no driver row is.
+    QString SelectedDriverFolder() const;
     // Opens the driver download dialog (nothing in the program calls it).
     void cmdInternet_Click();
     // A press stops redrawing; the release reduces the selection to the row pressed.

@@ -723,11 +723,7 @@ void frmMain::lblMainExpert_Click() {
 // ---- Menus and toolbar ---------------------------------------------------------------------
 
 void frmMain::mnuNew_Click() {
-    if (DeviceCloseWaits()) { // runs when the device work ends
-        m_pendingClose = PendingClose::FileNew;
-        ShowWaitingForTheDevice();
-        return;
-    }
+    if (KeptForTheDevice("FileNew", &frmMain::mnuNew_Click)) return;
     bool proceed = false;
     ErrorTrap(QStringLiteral("ErrMainmnuNewClickHandler"), [&] {
         MainState.ReturnToSelect = true;
@@ -996,36 +992,28 @@ void frmMain::Form_Resize() {
 
 // ---- Closing ---------------------------------------------------------------------------------
 
-// A transfer of another window (a send whose wizard was cancelled, a test tool) also holds the
-// close until it has ended, and a command kept before it until that one has ended: the close then
-// runs from the event loop, in its turn.
-bool frmMain::DeviceCloseWaits() {
-    if (DeviceBusy) return true;
+// A close or File New pressed while a transfer holds the device (this window's own update or send,
+// a send whose wizard was cancelled, a test tool), or while commands kept before it still wait, is
+// kept in its turn: it runs once the commands pressed before it have ended, as they do.
+bool frmMain::KeptForTheDevice(const char* name, void (frmMain::*command)()) {
     if (DeviceFree()) return false;
-    frmMain* self = this;
-    RunWhenDeviceFree(self, [self] {
-        if (!self->DeviceBusy) self->DeviceWorkEnded();
+    QPointer<frmMain> self(this);
+    OpenWhenDeviceFree(QLatin1String(name), [self, command] {
+        if (self) (self->*command)();
     });
     return true;
 }
 
 void frmMain::DeviceWorkEnded() {
     DeviceBusy = false;
-    const PendingClose pending = std::exchange(m_pendingClose, PendingClose::None);
-    if (pending == PendingClose::None) return;
-    // A command kept before the close waits for its questions; it goes with the window when the
-    // close goes on. It now waits for the close, not for a transfer: the status bar no longer
-    // says that one runs while the close asks.
-    EndWaitingForTheDevice();
-    DeviceCommandScope running;
-    if (pending == PendingClose::FileNew)
-        mnuNew_Click();
-    else if (pending == PendingClose::Close)
-        close();
 }
 
 // The close box and File > Exit. The close hides and releases the window itself (or keeps it),
 // so Qt's own closing, which would end the event loop with the last window, does not run.
+void frmMain::CloseNow() {
+    close();
+}
+
 void frmMain::closeEvent(QCloseEvent* event) {
     event->ignore();
     int cancel = 0;
@@ -1037,10 +1025,8 @@ void frmMain::Form_Unload(int& cancel) {
         cancel = 1;
         return;
     }
-    if (DeviceCloseWaits()) { // runs when the device work ends
+    if (KeptForTheDevice("Close", &frmMain::CloseNow)) {
         cancel = 1;
-        if (m_pendingClose == PendingClose::None) m_pendingClose = PendingClose::Close;
-        ShowWaitingForTheDevice();
         return;
     }
     m_closing = true;
@@ -1166,6 +1152,9 @@ void frmMain::SaveRecipeToFileSimple() {
 }
 
 void InstallMainWindow() {
+    // Commands and boxes of the windows below this one wait for the device as this window's do.
+    SetCommandKeeper(
+        [](const QString& name, std::function<void()> work) { OpenWhenDeviceFree(name, std::move(work)); });
     SetMainWindowInstance([]() -> QWidget* { return frmMain::Instance(); },
                           [] { return frmMain::IsLoaded(); });
     SetDiagnosticsLogViewReader([]() -> QPlainTextEdit* {

@@ -341,13 +341,13 @@ public:
     // Opens a topic of the help file (HelpFilePath).
     void ShowHelp(const QString& topic);
 
-    // Set while an operation of this window (the watch grid's update, the single send) waits on
-    // the device. A close asked meanwhile (Exit, the close box, File New), or while any other
-    // transfer runs, waits for DeviceWorkEnded, which runs it (DeviceCloseWaits). Panel 1 says
-    // "BUSY2" while it waits, and what it said before once the close runs.
+    // Set while an operation of this window (the watch grid's update, the single send) holds the
+    // device; DeviceWorkEnded clears it. A close (Exit, the close box) or File New asked while any
+    // transfer runs, or while commands kept before it wait, is kept in its turn among them
+    // (OpenWhenDeviceFree): panel 1 says "BUSY2" while it waits, and what it said before once the
+    // close runs.
     bool DeviceBusy = false;
     void DeviceWorkEnded();
-    bool DeviceCloseWaits();
     // True from a close's start until it is cancelled or done.
     bool Closing() const { return m_closing; }
 
@@ -414,9 +414,9 @@ private:
     // The openings kept until the device is free, and panel 1's text before they waited.
     QSet<QString> m_keptOpenings;
     QString m_statusBeforeWait;
-    // A close asked while DeviceBusy: none, the close, or File New.
-    enum class PendingClose { None, Close, FileNew };
-    PendingClose m_pendingClose = PendingClose::None;
+    // Keeps command under name while the device is not free (see DeviceBusy); true when kept.
+    bool KeptForTheDevice(const char* name, void (frmMain::*command)());
+    void CloseNow();
 };
 
 // Installs what the windows below the main window's floor need of it and of one another: the

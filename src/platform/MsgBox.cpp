@@ -10,6 +10,7 @@
 namespace {
 DialogResponder* g_responder = nullptr;
 BoxShowers g_showers;
+OpeningGate g_gate;
 
 } // namespace
 
@@ -90,11 +91,43 @@ QString DialogResponder::NextFile(const DialogRecord& r) {
     return QDir(r.Default).filePath(r.FileName);
 }
 
+OpeningGate SetOpeningGate(OpeningGate gate) {
+    return std::exchange(g_gate, std::move(gate));
+}
+
+Opening AskOpeningGate(const DialogRecord& box, std::function<void()> showLater) {
+    return g_gate ? g_gate(box, std::move(showLater)) : Opening::Now;
+}
+
+int RefusedMsgBoxResult(int buttons) {
+    switch (buttons & 7) {
+    case vbOKCancel:
+    case vbYesNoCancel:
+    case vbRetryCancel:
+        return vbCancel;
+    case vbYesNo:
+        return vbNo;
+    case vbAbortRetryIgnore:
+        return vbAbort;
+    default:
+        return vbOK;
+    }
+}
+
 int MsgBox(const QString& prompt, int buttons, const QString& title) {
     const QString shownTitle = title.isEmpty() ? AppTitle() : title;
-    if (g_responder)
-        return g_responder->NextMsgBox({QStringLiteral("MsgBox"), prompt, buttons, shownTitle, {}, {}, {}},
-                                       DefaultMsgBoxResult(buttons));
+    const DialogRecord record{QStringLiteral("MsgBox"), prompt, buttons, shownTitle, {}, {}, {}};
+    std::function<void()> showLater;
+    if ((buttons & 7) == vbOKOnly) showLater = [prompt, buttons, title] { MsgBox(prompt, buttons, title); };
+    switch (AskOpeningGate(record, std::move(showLater))) {
+    case Opening::Later:
+        return vbOK;
+    case Opening::Refused:
+        return RefusedMsgBoxResult(buttons);
+    case Opening::Now:
+        break;
+    }
+    if (g_responder) return g_responder->NextMsgBox(record, DefaultMsgBoxResult(buttons));
 
     if (g_showers.Message) return g_showers.Message(prompt, buttons, shownTitle);
     std::fprintf(stderr, "%s: %s\n", qPrintable(shownTitle), qPrintable(prompt));
@@ -103,9 +136,9 @@ int MsgBox(const QString& prompt, int buttons, const QString& title) {
 
 QString InputBox(const QString& prompt, const QString& title, const QString& defaultText) {
     const QString shownTitle = title.isEmpty() ? AppTitle() : title;
-    if (g_responder)
-        return g_responder->NextInput(
-            {QStringLiteral("InputBox"), prompt, 0, shownTitle, defaultText, {}, {}});
+    const DialogRecord record{QStringLiteral("InputBox"), prompt, 0, shownTitle, defaultText, {}, {}};
+    if (AskOpeningGate(record) != Opening::Now) return QString();
+    if (g_responder) return g_responder->NextInput(record);
     if (g_showers.Input) return g_showers.Input(prompt, shownTitle, defaultText);
     return defaultText;
 }

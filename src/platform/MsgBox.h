@@ -75,6 +75,21 @@ struct DialogRecord {
     QString FileName; // file dialogs: the name preset by the program
 };
 
+// Whether a box or dialog may open now. Every message box, input box and file or print dialog of
+// the program asks the installed gate first (the widget layer installs one at start: no box
+// opens inside a wait on the device). Now: it opens. Later: an information box (OK alone) is
+// shown by showLater once it may open, and the caller goes on at once as after OK. Refused: it
+// does not open, and the caller gets the answer of its Cancel (RefusedMsgBoxResult, an empty
+// text, no file chosen). While no gate is installed every box opens now.
+enum class Opening { Now, Later, Refused };
+using OpeningGate = std::function<Opening(const DialogRecord& box, std::function<void()> showLater)>;
+// Installs the gate (an empty one removes it) and returns the one it replaces.
+OpeningGate SetOpeningGate(OpeningGate gate);
+// Asks the installed gate about box; showLater is given only where the box may be shown later.
+Opening AskOpeningGate(const DialogRecord& box, std::function<void()> showLater = {});
+// The answer of a refused message box: its Cancel, else its No, else Abort, else OK.
+int RefusedMsgBoxResult(int buttons);
+
 // Answers the program's boxes and dialogs from a script, in order, and records every one.
 // With an empty script a message box returns its default button, an input box its default
 // text, and a file dialog is cancelled. While one is installed no real window opens.

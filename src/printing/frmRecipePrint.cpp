@@ -9,12 +9,14 @@
 #include "printing/frmPageSetup.h"
 #include "printing/modPrint.h"
 #include "widgets/CommonDialog.h"
+#include "widgets/DeviceQueue.h"
 #include "widgets/WindowKit.h"
 #include "widgets/WindowNames.h"
 
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTextCursor>
@@ -52,7 +54,12 @@ frmRecipePrint::frmRecipePrint()
          {static_cast<QWidget*>(rtbRecipe), static_cast<QWidget*>(cmdPrint), static_cast<QWidget*>(cmdClose)})
         m_design.push_back({w, w->geometry()});
 
-    connect(cmdPrint, &QPushButton::clicked, this, &frmRecipePrint::cmdPrint_Click);
+    // The print dialog opens once no transfer holds the device; a press meanwhile waits for it.
+    connect(cmdPrint, &QPushButton::clicked, this, [this] {
+        KeepUntilDeviceFree(QStringLiteral("PrintSummary"), [self = QPointer<frmRecipePrint>(this)] {
+            if (self) self->cmdPrint_Click();
+        });
+    });
     connect(cmdClose, &QPushButton::clicked, this,
             Trapped("ErrfrmRecipePrintcmdCloseClickHandler", this, &frmRecipePrint::cmdClose_Click));
 

@@ -214,6 +214,10 @@ QString getPrintSize(const QString& code) {
 
 bool ShowPrintDialog(CommonDialog& dialog) {
     if (DialogResponder::Current()) return dialog.ShowPrinter();
+    if (AskOpeningGate(
+            {QStringLiteral("Print"), dialog.DialogTitle, dialog.Flags, dialog.DialogTitle, {}, {}, {}}) !=
+        Opening::Now)
+        return false;
     QPrintDialog box(Printer(), QApplication::activeWindow());
     box.setWindowTitle(dialog.DialogTitle);
     box.setOption(QAbstractPrintDialog::PrintPageRange, false);

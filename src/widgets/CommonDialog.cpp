@@ -25,8 +25,11 @@ bool CommonDialog::Show(const QString& kind) {
     QString ext = DefaultExt;
     while (ext.startsWith(QLatin1Char('*')) || ext.startsWith(QLatin1Char('.'))) ext.remove(0, 1);
     QString path;
-    if (auto* r = DialogResponder::Current()) {
-        path = r->NextFile({kind, {}, Flags, DialogTitle, InitDir, Filter, FileName});
+    const DialogRecord record{kind, {}, Flags, DialogTitle, InitDir, Filter, FileName};
+    if (AskOpeningGate(record) != Opening::Now) {
+        // Not opened (inside a wait on the device): as cancelled.
+    } else if (auto* r = DialogResponder::Current()) {
+        path = r->NextFile(record);
         if (!path.isEmpty() && !ext.isEmpty() && QFileInfo(path).suffix().isEmpty())
             path += QLatin1Char('.') + ext;
     } else {
@@ -66,6 +69,9 @@ bool CommonDialog::ShowSave() {
 }
 
 bool CommonDialog::ShowPrinter() {
+    if (AskOpeningGate({QStringLiteral("Print"), DialogTitle, Flags, DialogTitle, {}, {}, {}}) !=
+        Opening::Now)
+        return false;
     if (auto* r = DialogResponder::Current())
         return r->NextMsgBox({QStringLiteral("Print"), DialogTitle, Flags, DialogTitle, {}, {}, {}}, vbOK) ==
                vbOK;

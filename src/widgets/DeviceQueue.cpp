@@ -1,9 +1,14 @@
 #include "widgets/DeviceQueue.h"
 
 #include "comms/DeviceTransfer.h"
+#include "comms/modStatusPanel.h"
 #include "core/modErrorHandling.h"
+#include "platform/MsgBox.h"
+#include "state/Globals.h"
+#include "state/LanguageText.h"
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QPointer>
 #include <QTimer>
@@ -34,9 +39,8 @@ int g_running = 0;
 constexpr int kPollMs = 10;
 bool g_scheduled = false;
 
-void LogModalInWait(const QWidget* window) {
-    WriteDeveloperLog(QStringLiteral("A modal window opened inside a wait on the device: %1 %2")
-                          .arg(QString::fromLatin1(window->metaObject()->className()), window->objectName()));
+void LogModalInWait(const QString& what) {
+    WriteDeveloperLog(QStringLiteral("A window did not open inside a wait on the device: %1").arg(what));
 }
 
 ModalInWaitWatch& ModalWatch() {
@@ -142,9 +146,74 @@ ModalInWaitWatch SetModalInWaitWatch(ModalInWaitWatch watch) {
     return std::exchange(ModalWatch(), std::move(watch));
 }
 
-void WatchModalOpening(const QObject* receiver, const QEvent* event) {
+namespace {
+
+CommandKeeper& Keeper() {
+    static CommandKeeper keeper;
+    return keeper;
+}
+
+// A refused opening: the status bar says so, and the watch is told.
+void Refused(const QString& what) {
+    ErrorTrap(QStringLiteral("ErrDeviceWaitGate"), [] {
+        if (G.LanguageTexts.Contains(QStringLiteral("BUSY6"))) SetStatusPanel(1, LanguageText("BUSY6"));
+    });
+    ModalWatch()(what);
+}
+
+int g_ownQuestions = 0;
+
+Opening DeviceWaitGate(const DialogRecord& box, std::function<void()> showLater) {
+    if (!InsideDeviceWait() || g_ownQuestions > 0) return Opening::Now;
+    if (showLater) {
+        KeepUntilDeviceFree(QStringLiteral("box: ") + box.Prompt, std::move(showLater));
+        return Opening::Later;
+    }
+    Refused(box.Kind + QStringLiteral(": ") + (box.Prompt.isEmpty() ? box.Title : box.Prompt));
+    return Opening::Refused;
+}
+
+} // namespace
+
+TransferOwnQuestion::TransferOwnQuestion() {
+    ++g_ownQuestions;
+}
+
+TransferOwnQuestion::~TransferOwnQuestion() {
+    --g_ownQuestions;
+}
+
+void SetCommandKeeper(CommandKeeper keeper) {
+    Keeper() = std::move(keeper);
+}
+
+void KeepUntilDeviceFree(const QString& name, std::function<void()> work) {
+    if (Keeper())
+        Keeper()(name, std::move(work));
+    else
+        RunWhenDeviceFree(QCoreApplication::instance(), std::move(work));
+}
+
+void InstallDeviceWaitGate() {
+    SetOpeningGate(DeviceWaitGate);
+}
+
+// A modal window shown inside a wait (one that no box or dialog function opened) is kept off the
+// screen and closed from its own event loop, before anything else of it runs.
+void WatchModalOpening(QObject* receiver, const QEvent* event) {
     if (event->type() != QEvent::Show || !receiver->isWidgetType()) return;
-    const auto* window = static_cast<const QWidget*>(receiver);
-    if (!window->isWindow() || window->windowModality() == Qt::NonModal || !InsideDeviceWait()) return;
-    ModalWatch()(window);
+    auto* window = static_cast<QWidget*>(receiver);
+    if (!window->isWindow() || window->windowModality() == Qt::NonModal || !InsideDeviceWait() ||
+        g_ownQuestions > 0)
+        return;
+    window->setAttribute(Qt::WA_DontShowOnScreen, true);
+    QTimer::singleShot(0, window, [w = QPointer<QWidget>(window)] {
+        if (!w) return;
+        if (auto* dialog = qobject_cast<QDialog*>(w.data()))
+            dialog->reject();
+        else
+            w->close();
+        if (w) w->setAttribute(Qt::WA_DontShowOnScreen, false);
+    });
+    Refused(QString::fromLatin1(window->metaObject()->className()) + QLatin1Char(' ') + window->objectName());
 }

@@ -45,12 +45,37 @@ public:
     DeviceCommandScope& operator=(const DeviceCommandScope&) = delete;
 };
 
-// No modal window opens inside a wait on the device (comms/DeviceTransfer.h, InsideDeviceWait): a
-// command that opens one is kept here until the device is free, and a transfer's own questions
-// open between its exchanges. The application object shows every event to WatchModalOpening,
-// which tells the installed watch of each modal window that opens inside a wait all the same; the
-// program's watch writes it to the developer log, a test's fails the test.
-using ModalInWaitWatch = std::function<void(const QWidget* window)>;
+// Keeps work until the device is free through the keeper installed (the main window's: while it
+// waits, its status bar says so, and a second command of the same name is not kept again); while
+// none is installed, through RunWhenDeviceFree under the application. True when it ran at once.
+using CommandKeeper = std::function<void(const QString& name, std::function<void()> work)>;
+void SetCommandKeeper(CommandKeeper keeper);
+void KeepUntilDeviceFree(const QString& name, std::function<void()> work);
+
+// No modal window opens inside a wait on the device (comms/DeviceTransfer.h, InsideDeviceWait). A
+// command that opens one is kept until the device is free; whatever would open one there all the
+// same meets the gate that InstallDeviceWaitGate installs for every box and dialog (platform/
+// MsgBox.h, OpeningGate) and that the application object holds for every other modal window
+// (WatchModalOpening, shown every event):
+// - an information box (OK alone) is kept: it shows once the device is free, in its turn among the
+//   kept commands, and its caller goes on at once;
+// - any other box or dialog does not open and answers as cancelled, and a modal window that shows
+//   there is closed before it reaches the screen (as with Esc); panel 1 of the status bar says that
+//   the window did not open for the transfer under way ("BUSY6"), and the installed watch is told:
+//   the program's writes it to the developer log, the window tests' fails the test.
+//
+// One question may open inside a wait: whether to cancel the transfer under way, asked by that
+// transfer's own window while a TransferOwnQuestion lives (its answer stops the transfer at its
+// next check, which is what the wait is for).
+class TransferOwnQuestion {
+public:
+    TransferOwnQuestion();
+    ~TransferOwnQuestion();
+    TransferOwnQuestion(const TransferOwnQuestion&) = delete;
+    TransferOwnQuestion& operator=(const TransferOwnQuestion&) = delete;
+};
+using ModalInWaitWatch = std::function<void(const QString& what)>;
 // Installs the watch (an empty one puts back the program's) and returns the one it replaces.
 ModalInWaitWatch SetModalInWaitWatch(ModalInWaitWatch watch);
-void WatchModalOpening(const QObject* receiver, const QEvent* event);
+void InstallDeviceWaitGate();
+void WatchModalOpening(QObject* receiver, const QEvent* event);

@@ -2,6 +2,7 @@
 
 #include "platform/BusyCursor.h"
 #include "state/Globals.h"
+#include "widgets/DeviceQueue.h"
 #include "widgets/MessageBoxes.h"
 #include "widgets/WindowKit.h"
 
@@ -19,6 +20,7 @@ void InstallProgramFonts() {
 void InstallWidgetHooks() {
     InstallProgramFonts();
     InstallMessageBoxes();
+    InstallDeviceWaitGate();
     InstallErrorBoxes();
     SetBusyPointerHook([](bool busy) {
         if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;

@@ -1,6 +1,7 @@
 #pragma once
 // What the widget layer installs behind the engines' seams, once at start (main, and the
-// window tests' main): the real message and input boxes behind MsgBox and InputBox, the wait
+// window tests' main): the real message and input boxes behind MsgBox and InputBox, the gate
+// that keeps every box and dialog out of the waits on the device (widgets/DeviceQueue.h), the wait
 // cursor behind SetBusyPointer, the debug box of the error traps (InstallErrorBoxes) and the
 // program's fonts (InstallProgramFonts).
 

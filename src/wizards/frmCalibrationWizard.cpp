@@ -500,6 +500,8 @@ void frmCalibrationWizard::cmdCancel_Click() {
     ErrorTrap(QStringLiteral("ErrcmdCancelClickHandler"), [this] {
         Delay(200);
         if (Closed()) return;
+        // The run's own question: it may open inside the run's wait.
+        const TransferOwnQuestion own;
         if (MsgBox(Caption("CW12"), vbYesNo, Caption("CW13")) == vbYes) {
             CancelFlag = true;
             Delay(200);

@@ -34,6 +34,7 @@
 #include "support/RulesFixture.h"
 #include "support/SampleDriver.h"
 #include "support/SampleDriverStart.h"
+#include "support/TestDeadline.h"
 #include "widgets/CellGrid.h"
 #include "widgets/Shapes.h"
 #include "widgets/TabControl.h"
@@ -238,6 +239,8 @@ TEST_F(SingleSend, ACloseDuringTheSendRunsWhenItEnds) {
     Send();
 
     EXPECT_FALSE(closedEarly);
+    // The close runs in its turn once the send has ended.
+    EXPECT_TRUE(QTest::qWaitFor([] { return !frmMain::IsLoaded(); }, TestDeadline::MsLeft()));
     EXPECT_EQ(device.Frames(), std::vector<QByteArray>({Request(1, 8, 0, 0), Request(1, 3, 200, 1),
                                                         Request(1, 6, 200, 42), Request(1, 6, 200, 42)}));
     EXPECT_EQ(device.Register(200), 42);

@@ -418,10 +418,11 @@ void DoubleClickWizard(frmMain* main, int row) {
 class KeptOpeningThenFileNew : public TransferOrder, public ::testing::WithParamInterface<KeptOpening> {};
 
 // The command pressed while a grid update waits for its first row, then File > New: the update
-// ends, File > New shows the selection dialog, and the kept command goes with the main window:
-// no window opens, nothing more goes to the device than the update's own reads and no main
-// window is made again around the emptied recipe.
-TEST_P(KeptOpeningThenFileNew, GoesWithTheMainWindow) {
+// ends, the kept command runs first (its window opens, and is closed), and then File > New shows
+// the selection dialog and releases the main window: nothing goes to the device before that
+// window opens but the update's own reads, and no main window is made again around the emptied
+// recipe.
+TEST_P(KeptOpeningThenFileNew, RunsBeforeFileNewPressedAfterIt) {
     frmSelect::Instance(); // loaded, as the program starts with it
     clsRecipe& setpoint = Item("Setpoint", 200, 55);
     clsRecipe& hysteresis = Item("Hysteresis", 201, 3);
@@ -429,6 +430,13 @@ TEST_P(KeptOpeningThenFileNew, GoesWithTheMainWindow) {
     Watch(hysteresis);
     AutoUpdateContinuous();
     ModalWatcher windows;
+    size_t framesAtWindow = 0;
+    for (const char* name : {"frmSendRecipe", "frmProperties", "frmTestConnection", "frmCalibrationWizard",
+                             "frmOperatorDisplay"})
+        windows.On(QLatin1String(name), [&](QWidget* w) {
+            if (framesAtWindow == 0) framesAtWindow = device.Frames().size();
+            w->close();
+        });
     size_t framesAtPress = 0;
     QString statusWhileKept;
     // The user leaves the watch for the page that offers the command while an update waits.
@@ -449,8 +457,7 @@ TEST_P(KeptOpeningThenFileNew, GoesWithTheMainWindow) {
         Patience()));
 
     EXPECT_EQ(statusWhileKept.toStdString(), G.LanguageTexts.Item(QStringLiteral("BUSY2")).toStdString());
-    EXPECT_EQ(responder.MsgBoxPrompts().join(" | ").toStdString(), "");
-    EXPECT_EQ(windows.Seen.join(", ").toStdString(), "");
+    ASSERT_FALSE(windows.Seen.isEmpty());
     EXPECT_FALSE(frmMain::IsLoaded());
     EXPECT_FALSE(frmSendRecipe::IsLoaded());
     EXPECT_EQ(Drivers().CurrentRecipe->Count(), 0);
@@ -458,9 +465,11 @@ TEST_P(KeptOpeningThenFileNew, GoesWithTheMainWindow) {
     // another page it reads no further row.
     const bool leftTheWatch = GetParam().Page != &frmMain::mnuExpertView;
     const std::vector<QByteArray> frames = device.Frames();
-    ASSERT_LE(framesAtPress, frames.size());
-    EXPECT_EQ(Attempts({frames.begin() + ptrdiff_t(framesAtPress), frames.end()}),
-              leftTheWatch ? std::vector<QByteArray>{} : std::vector<QByteArray>{Request(1, 3, 201, 1)});
+    ASSERT_LE(framesAtPress, framesAtWindow);
+    ASSERT_LE(framesAtWindow, frames.size());
+    EXPECT_EQ(
+        Attempts({frames.begin() + ptrdiff_t(framesAtPress), frames.begin() + ptrdiff_t(framesAtWindow)}),
+        leftTheWatch ? std::vector<QByteArray>{} : std::vector<QByteArray>{Request(1, 3, 201, 1)});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -571,9 +580,9 @@ struct CloseRoad {
 class KeptCloseStatus : public TransferOrder, public ::testing::WithParamInterface<CloseRoad> {};
 
 // Send Recipe, then a close pressed while a grid update waits for its first row: the status bar
-// says that both wait; when the update has ended the close asks its question with the status bar
-// saying again what it said before, not that a transfer runs. The answer keeps the window; then
-// the kept send wizard opens and is cancelled. Nothing is written.
+// says that both wait; when the update has ended the kept send wizard opens first and is
+// cancelled, and then the close asks its question with the status bar saying again what it said
+// before, not that a transfer runs. The answer keeps the window. Nothing is written.
 TEST_P(KeptCloseStatus, TheWaitingTextGoesWhenTheCloseAsks) {
     clsRecipe& setpoint = Item("Setpoint", 200, 55);
     clsRecipe& hysteresis = Item("Hysteresis", 201, 3);
@@ -584,13 +593,15 @@ TEST_P(KeptCloseStatus, TheWaitingTextGoesWhenTheCloseAsks) {
     QString statusWhileKept;
     QString statusAtQuestion = QStringLiteral("no question");
     bool updateRunningAtQuestion = true;
+    bool wizardOpened = false;
+    bool wizardOpenedBeforeTheQuestion = false;
     size_t framesAtPress = 0;
     const BoxWatch watch([&](const DialogRecord&) {
         statusAtQuestion = StatusBarText();
         updateRunningAtQuestion = main->DeviceBusy || TransferRunning();
+        wizardOpenedBeforeTheQuestion = wizardOpened && !frmSendRecipe::IsLoaded();
     });
     responder.AnswerMsgBox(GetParam().Answer);
-    bool wizardOpened = false;
     InTheNextWizard([&](frmSendRecipe*) { wizardOpened = true; });
     InAnUpdateAfter(Request(1, 3, 200, 1), [&] {
         framesAtPress = device.Frames().size();
@@ -598,9 +609,14 @@ TEST_P(KeptCloseStatus, TheWaitingTextGoesWhenTheCloseAsks) {
         GetParam().Press(main);
         statusWhileKept = StatusBarText();
     });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return wizardOpened && !frmSendRecipe::IsLoaded(); }, Patience()));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return wizardOpened && !frmSendRecipe::IsLoaded() && !responder.Records().empty() && DeviceFree();
+        },
+        Patience()));
     main->tmrUpdate->stop();
 
+    EXPECT_TRUE(wizardOpenedBeforeTheQuestion);
     EXPECT_EQ(statusWhileKept.toStdString(), Text("BUSY2").toStdString());
     EXPECT_EQ(responder.MsgBoxPrompts().join(" | ").toStdString(), Text(GetParam().Question).toStdString());
     EXPECT_FALSE(updateRunningAtQuestion);

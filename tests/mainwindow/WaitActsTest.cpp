@@ -1,15 +1,21 @@
 // The main window's commands pressed while a transfer waits on a slow device, as a table of the
 // transfers that leave the main window free (a watch-grid update, a send whose wizard was
 // cancelled and which still ends) by the commands that open a window or ask (About, Options,
-// Recipe > New, Save, Save As, Exit, File > New): nothing opens inside the wait, the status bar
+// Recipe > New, Save, Save As, Exit, File > New, Find with a text the log lacks, Auto Update with
+// no watched row, Print in the summary window): nothing opens inside the wait, the status bar
 // says that the command waits, the transfer ends as it would have without the press (every frame
 // on the line is its own, the grid's values the device's), and then the command runs as pressed.
+// Two commands pressed in one wait run in the order pressed; Delete Driver deletes the driver
+// selected at its press.
 #include "WatchRows.h"
+#include "app/frmSelect.h"
 #include "comms/DeviceTransfer.h"
 #include "comms/modFile.h"
 #include "commsui/frmSendRecipe.h"
 #include "mainwindow/frmMain.h"
 #include "platform/MsgBoxWatch.h"
+#include "printing/frmRecipePrint.h"
+#include "printing/frmSearch.h"
 #include "state/Drivers.h"
 #include "state/Globals.h"
 #include "support/CommsLine.h"
@@ -29,7 +35,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTextDocument>
@@ -51,9 +61,10 @@ QString Text(const char* key) {
 struct Act {
     const char* Name;
     void (*Press)(frmMain* main);
-    const char* Window;  // the modal window it opens, or nullptr
-    const char* BoxKind; // the responder's record of its first box or dialog ("MsgBox", "Save")
-    int Answer;          // the answer to that box (one that keeps the main window and the recipe)
+    const char* Window;      // the modal window it opens, or nullptr
+    const char* BoxKind;     // the responder's record of its first box or dialog ("MsgBox", "Save")
+    int Answer;              // the answer to that box (one that keeps the main window and the recipe)
+    bool UnderUpdate = true; // pressed during the grid's update too (it leaves the watched rows)
 };
 
 // A transfer that leaves the main window free while it waits.
@@ -64,9 +75,9 @@ struct Cell {
     Act Pressed;
 };
 
-class WaitActs : public CommsLine, public ::testing::WithParamInterface<Cell> {
+class WaitActsFixture : public CommsLine {
 protected:
-    WaitActs() {
+    WaitActsFixture() {
         UseLanguage(QStringLiteral("English"));
         G.CommParity = QStringLiteral("N");
         G.ProtocolName = G.LanguageTexts.Item(QStringLiteral("COMM11"));
@@ -79,10 +90,12 @@ protected:
         main->mnuClear_Click();
         boxRan = false; // a box of the set-up is none of the command's
     }
-    ~WaitActs() override {
+    ~WaitActsFixture() override {
         m_guard.Stop();
-        if (frmMain::IsLoaded()) main->tmrUpdate->stop();
+        if (frmMain::IsLoaded()) frmMain::Instance()->tmrUpdate->stop();
         frmSendRecipe::Unload();
+        frmRecipePrint::Unload();
+        frmSearch::Unload();
         frmMain::Release();
         QCoreApplication::processEvents();
     }
@@ -97,6 +110,56 @@ protected:
         OnceReady(&m_polls, std::move(ready), std::move(action), 2);
     }
     QString StatusBarText() const { return main->sbarMain->Panels(1).Text(); }
+    // Starts the transfer, and calls press in its wait: the update's wait for the setpoint's reply,
+    // or the wait for the reply to a send's first write after Esc cancelled it. sendEnded is set
+    // once the send wizard's run has returned.
+    void StartAndPressInTheWait(Transfer under, std::function<void()> press, bool& sendEnded) {
+        if (under == Transfer::GridUpdate) {
+            clsRecipe& setpoint = Drivers().CurrentRecipe->Item(1);
+            clsRecipe& hysteresis = Drivers().CurrentRecipe->Item(2);
+            AddWatchRow(main->flxDeviceStatus, setpoint);
+            AddWatchRow(main->flxDeviceStatus, hysteresis);
+            QTest::mouseClick(main->cmdAutoUpdate, Qt::LeftButton);
+            main->cboTimePeriod->setCurrentIndex(1);
+            QTest::mouseClick(main->cmdAutoUpdate, Qt::LeftButton);
+            ASSERT_EQ(main->AutoUpdateState, frmMain::AutoUpdate::Running);
+            When(
+                [this] {
+                    const std::vector<QByteArray> got = device.Frames();
+                    return frmMain::IsLoaded() && main->DeviceBusy && !got.empty() &&
+                           got.back() == Request(1, 3, 200, 1);
+                },
+                std::move(press));
+            return;
+        }
+        When(
+            [] {
+                return frmSendRecipe::IsLoaded() && frmSendRecipe::Instance()->isVisible() &&
+                       !TransferRunning();
+            },
+            [this, press = std::move(press), &sendEnded] {
+                // Esc in the wait for the first write's reply (after the loop-back and the
+                // register read before the first write).
+                frmSendRecipe* w = frmSendRecipe::Instance();
+                When([this] { return device.Frames().size() >= 3; },
+                     [w, press] {
+                         QTest::keyClick(w, Qt::Key_Escape);
+                         press();
+                     });
+                QTest::mouseClick(w->cmdNext, Qt::LeftButton);
+                sendEnded = true;
+            });
+        main->tbarMenu->ButtonMenu(3, "keySendRecipe")->trigger();
+    }
+    // The recipe of the table: Setpoint (200) and Hysteresis (201) as the device holds them, and
+    // the protocol register a send ends with.
+    void TableRecipe() {
+        Item("Setpoint", 200, 55);
+        Item("Hysteresis", 201, 3);
+        Item("Protocol", 132, 7881);
+        device.SetRegister(200, 55);
+        device.SetRegister(201, 3);
+    }
     static bool LogHas(const QString& text) { return DiagnosticsLog()->toPlainText().contains(text); }
 
     RulesFixture d;
@@ -112,14 +175,12 @@ private:
     WaitSteps::ModalGuard m_guard;
 };
 
+class WaitActs : public WaitActsFixture, public ::testing::WithParamInterface<Cell> {};
+
 TEST_P(WaitActs, NothingOpensInsideTheWaitAndTheCommandRunsOnceTheTransferHasEnded) {
     const Cell& cell = GetParam();
     const Act& act = cell.Pressed;
-    clsRecipe& setpoint = Item("Setpoint", 200, 55);
-    clsRecipe& hysteresis = Item("Hysteresis", 201, 3);
-    Item("Protocol", 132, 7881);
-    device.SetRegister(200, 55);
-    device.SetRegister(201, 3);
+    TableRecipe();
     ModalWatcher windows;
     windows.On(QStringLiteral("frmSendRecipe"), [](QWidget*) {}); // the send's own wizard
     bool windowRan = false;
@@ -146,42 +207,7 @@ TEST_P(WaitActs, NothingOpensInsideTheWaitAndTheCommandRunsOnceTheTransferHasEnd
         recordsAfterPress = responder.Records().size();
     };
     bool sendEnded = false;
-    if (cell.Under == Transfer::GridUpdate) {
-        AddWatchRow(main->flxDeviceStatus, setpoint);
-        AddWatchRow(main->flxDeviceStatus, hysteresis);
-        QTest::mouseClick(main->cmdAutoUpdate, Qt::LeftButton);
-        main->cboTimePeriod->setCurrentIndex(1);
-        QTest::mouseClick(main->cmdAutoUpdate, Qt::LeftButton);
-        ASSERT_EQ(main->AutoUpdateState, frmMain::AutoUpdate::Running);
-        // In the update's wait for the setpoint's reply.
-        When(
-            [this] {
-                const std::vector<QByteArray> got = device.Frames();
-                return frmMain::IsLoaded() && main->DeviceBusy && !got.empty() &&
-                       got.back() == Request(1, 3, 200, 1);
-            },
-            press);
-    } else {
-        // Next in the send wizard, Esc in the wait for the first write's reply (after the loop-back
-        // and the register read before the first write), then the command while the send still
-        // ends (its protocol register and closing lines).
-        When(
-            [] {
-                return frmSendRecipe::IsLoaded() && frmSendRecipe::Instance()->isVisible() &&
-                       !TransferRunning();
-            },
-            [&] {
-                frmSendRecipe* w = frmSendRecipe::Instance();
-                When([this] { return device.Frames().size() >= 3; },
-                     [&, w] {
-                         QTest::keyClick(w, Qt::Key_Escape);
-                         press();
-                     });
-                QTest::mouseClick(w->cmdNext, Qt::LeftButton);
-                sendEnded = true;
-            });
-        main->tbarMenu->ButtonMenu(3, "keySendRecipe")->trigger();
-    }
+    ASSERT_NO_FATAL_FAILURE(StartAndPressInTheWait(cell.Under, press, sendEnded));
     // Until the command has run.
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
@@ -250,11 +276,37 @@ const Act kFileNew{"FileNew",
                    },
                    nullptr, "MsgBox", vbCancel};
 
+// Find (the window is not modal) with a text the log lacks: its box.
+const Act kFind{"FindATextNotInTheLog",
+                [](frmMain* m) {
+                    m->mnuFind_Click();
+                    frmSearch* f = frmSearch::Instance();
+                    f->txtSearch->setText(QStringLiteral("no such text"));
+                    QTest::mouseClick(f->cmdOK, Qt::LeftButton);
+                },
+                nullptr, "MsgBox", vbOK};
+// Auto Update with no watched row: its box (the update's own rows are watched).
+const Act kAutoUpdateNoRow{"AutoUpdateWithNoWatchedRow",
+                           [](frmMain* m) { QTest::mouseClick(m->cmdAutoUpdate, Qt::LeftButton); },
+                           nullptr,
+                           "MsgBox",
+                           vbOK,
+                           false};
+// Print in the summary window (not modal): the print dialog, cancelled.
+const Act kPrintSummary{"PrintTheSummary",
+                        [](frmMain*) {
+                            frmRecipePrint* p = frmRecipePrint::Instance();
+                            p->show();
+                            QTest::mouseClick(p->cmdPrint, Qt::LeftButton);
+                        },
+                        nullptr, "Print", vbCancel};
+
 std::vector<Cell> Table() {
     std::vector<Cell> cells;
     for (const Transfer t : {Transfer::GridUpdate, Transfer::CancelledSend})
-        for (const Act& a : {kAbout, kOptions, kRecipeNew, kSave, kSaveAs, kExit, kFileNew})
-            cells.push_back({t, a});
+        for (const Act& a : {kAbout, kOptions, kRecipeNew, kSave, kSaveAs, kExit, kFileNew, kFind,
+                             kAutoUpdateNoRow, kPrintSummary})
+            if (t != Transfer::GridUpdate || a.UnderUpdate) cells.push_back({t, a});
     return cells;
 }
 
@@ -263,6 +315,200 @@ INSTANTIATE_TEST_SUITE_P(WaitActs, WaitActs, ::testing::ValuesIn(Table()),
                              return std::string(info.param.Under == Transfer::GridUpdate ? "GridUpdate_"
                                                                                          : "CancelledSend_") +
                                     info.param.Pressed.Name;
+                         });
+
+// Two commands pressed in one wait, each one that opens a window or asks: once the transfer has
+// ended they run in the order pressed, the second once the first has ended (its window closed).
+struct Pair {
+    const char* Name;
+    void (*First)(frmMain* main);
+    void (*Second)(frmMain* main);
+    int Answer;                      // to every question
+    std::vector<const char*> Shows;  // what opens, in order: a window's name, "Save", a box's key
+    bool EndsInTheSelection = false; // the second is File New with nothing to ask: the window goes
+};
+
+struct PairCell {
+    Transfer Under;
+    Pair Pressed;
+};
+
+class WaitActsInOrder : public WaitActsFixture, public ::testing::WithParamInterface<PairCell> {};
+
+TEST_P(WaitActsInOrder, TwoCommandsPressedInOneWaitRunInTheOrderPressed) {
+    const PairCell& cell = GetParam();
+    TableRecipe();
+    // The windows that opened, each with the number of boxes and dialogs asked before it.
+    std::vector<std::pair<size_t, QString>> windowsAt;
+    ModalWatcher windows;
+    windows.On(QStringLiteral("frmSendRecipe"), [](QWidget*) {});
+    for (const char* name : {"frmOptionScreen", "frmAbout"})
+        windows.On(QLatin1String(name), [&](QWidget* w) {
+            windowsAt.push_back({responder.Records().size(), w->objectName()});
+            static_cast<QDialog*>(w)->reject();
+        });
+    for (int i = 0; i < 4; ++i) responder.AnswerMsgBox(cell.Pressed.Answer);
+    responder.AnswerFile(QString()); // a save dialog cancelled
+    const auto opened = [&] {
+        QStringList out;
+        const std::vector<DialogRecord>& records = responder.Records();
+        size_t w = 0;
+        for (size_t i = 0; i <= records.size(); ++i) {
+            for (; w < windowsAt.size() && windowsAt[w].first == i; ++w) out << windowsAt[w].second;
+            if (i < records.size())
+                out << (records[i].Kind == QLatin1String("MsgBox") ? records[i].Prompt : records[i].Kind);
+        }
+        return out;
+    };
+    QStringList expected;
+    for (const char* shows : cell.Pressed.Shows) {
+        const QString name = QLatin1String(shows);
+        expected << (name.startsWith(QLatin1String("frm")) || name == QLatin1String("Save") ? name
+                                                                                            : Text(shows));
+    }
+    const QPointer<frmMain> pressedIn(main);
+    QString statusAtPress;
+    QStringList openedAtPress = {QStringLiteral("not pressed")};
+    bool sendEnded = false;
+    ASSERT_NO_FATAL_FAILURE(StartAndPressInTheWait(
+        cell.Under,
+        [&] {
+            cell.Pressed.First(main);
+            cell.Pressed.Second(main);
+            statusAtPress = StatusBarText();
+            openedAtPress = opened();
+        },
+        sendEnded));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const bool ran = cell.Pressed.EndsInTheSelection ? !pressedIn || !pressedIn->isVisible()
+                                                             : opened().size() >= expected.size();
+
+            return ran && DeviceFree();
+        },
+        Patience()));
+    if (pressedIn) pressedIn->tmrUpdate->stop();
+
+    EXPECT_EQ(inAWait.Seen.join(", ").toStdString(), "");
+    EXPECT_EQ(openedAtPress.join(", ").toStdString(), "");
+    EXPECT_EQ(statusAtPress.toStdString(), Text("BUSY2").toStdString());
+    EXPECT_EQ(opened().join(" | ").toStdString(), expected.join(" | ").toStdString());
+    if (cell.Pressed.EndsInTheSelection) {
+        EXPECT_TRUE(!pressedIn || !pressedIn->isVisible());
+        EXPECT_TRUE(frmSelect::IsLoaded() && frmSelect::Instance()->isVisible());
+    } else {
+        EXPECT_TRUE(pressedIn && pressedIn->isVisible());
+    }
+    EXPECT_EQ(programEnds, 0);
+}
+
+// Save As, then File New on a changed recipe (its question cancelled).
+const Pair kSaveAsThenFileNew{"SaveAsThenFileNew",
+                              [](frmMain* m) { m->mnuSaveAs->trigger(); },
+                              [](frmMain* m) {
+                                  G.RecipeModified = true;
+                                  m->mnuNew->trigger();
+                              },
+                              vbCancel,
+                              {"Save", "MA5"}};
+// Options, then the close box (its question answered No).
+const Pair kOptionsThenCloseBox{"OptionsThenTheCloseBox",
+                                [](frmMain* m) { m->mnuOptions->trigger(); },
+                                [](frmMain* m) {
+                                    G.RecipeModified = false;
+                                    m->close();
+                                },
+                                vbNo,
+                                {"frmOptionScreen", "EXIT1"}};
+// Exit (its question answered No), then File New, which has nothing to ask and goes back to the
+// selection dialog.
+const Pair kExitThenFileNew{"ExitThenFileNew",
+                            [](frmMain* m) {
+                                G.RecipeModified = false;
+                                m->mnuExit->trigger();
+                            },
+                            [](frmMain* m) { m->mnuNew->trigger(); },
+                            vbNo,
+                            {"EXIT1"},
+                            true};
+
+std::vector<PairCell> PairTable() {
+    std::vector<PairCell> cells;
+    for (const Transfer t : {Transfer::GridUpdate, Transfer::CancelledSend})
+        for (const Pair& p : {kSaveAsThenFileNew, kOptionsThenCloseBox, kExitThenFileNew})
+            cells.push_back({t, p});
+    return cells;
+}
+
+INSTANTIATE_TEST_SUITE_P(WaitActs, WaitActsInOrder, ::testing::ValuesIn(PairTable()),
+                         [](const ::testing::TestParamInfo<PairCell>& info) {
+                             return std::string(info.param.Under == Transfer::GridUpdate ? "GridUpdate_"
+                                                                                         : "CancelledSend_") +
+                                    info.param.Pressed.Name;
+                         });
+
+// Delete Driver pressed on one driver during the wait, and another driver's row clicked before
+// the device is free: the question names the driver of the press, and Yes deletes that one.
+class DeleteDriverInAWait : public WaitActsFixture, public ::testing::WithParamInterface<Transfer> {};
+
+TEST_P(DeleteDriverInAWait, TheQuestionNamesTheDriverSelectedAtThePress) {
+    TableRecipe();
+    const QString german = app.File(QStringLiteral("Device_Database/German/__GE100_X_1_Database"));
+    const QString italian = app.File(QStringLiteral("Device_Database/Italian/__IT100_R01_DATABASE"));
+    ASSERT_TRUE(QDir().mkpath(german) && QDir().mkpath(italian));
+    main->LoadViewDriverManagement();
+    CellGrid* grid = main->flxDrivers;
+    const auto rowOf = [grid](const char* name) {
+        for (int r = 1; r < grid->Rows(); ++r)
+            if (grid->TextMatrix(r, 0) == QLatin1String(name)) return r;
+        return -1;
+    };
+    ASSERT_GT(rowOf("GE100_X"), 0);
+    ASSERT_GT(rowOf("IT100"), 0);
+    const auto clickRow = [grid, rowOf](const char* name) {
+        grid->Sync();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(rowOf(name), 0).center());
+    };
+    ModalWatcher windows;
+    windows.On(QStringLiteral("frmSendRecipe"), [](QWidget*) {});
+    responder.AnswerMsgBox(vbYes);
+    bool asked = false;
+    bool sendEnded = false;
+    size_t recordsAtPress = 0;
+    ASSERT_NO_FATAL_FAILURE(StartAndPressInTheWait(
+        GetParam(),
+        [&] {
+            main->mnuDeviceDrivers_Click();
+            clickRow("GE100_X");
+            recordsAtPress = responder.Records().size();
+            QTest::mouseClick(main->cmdDelete, Qt::LeftButton);
+            clickRow("IT100");
+            asked = responder.Records().size() > recordsAtPress;
+        },
+        sendEnded));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return responder.Records().size() > recordsAtPress && DeviceFree(); },
+                                Patience()));
+    if (frmMain::IsLoaded()) main->tmrUpdate->stop();
+
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(inAWait.Seen.join(", ").toStdString(), "");
+    // The question, and then (this folder has no settings database) the box saying that the
+    // settings' list of drivers could not be rewritten.
+    ASSERT_EQ(responder.Records().size(), recordsAtPress + 2);
+    const QString question = responder.Records()[recordsAtPress].Prompt;
+    EXPECT_TRUE(responder.Records()[recordsAtPress + 1].Prompt.startsWith(Text("PV181")));
+    EXPECT_TRUE(question.contains(QStringLiteral("GE100_X (German)"))) << question.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(german));
+    EXPECT_TRUE(QFileInfo::exists(italian));
+    EXPECT_EQ(rowOf("GE100_X"), -1);
+    EXPECT_GT(rowOf("IT100"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(WaitActs, DeleteDriverInAWait,
+                         ::testing::Values(Transfer::GridUpdate, Transfer::CancelledSend),
+                         [](const ::testing::TestParamInfo<Transfer>& info) {
+                             return std::string(info.param == Transfer::GridUpdate ? "GridUpdate"
+                                                                                   : "CancelledSend");
                          });
 
 } // namespace

@@ -30,7 +30,9 @@
 #include "support/RulesFixture.h"
 #include "support/SampleDriver.h"
 #include "support/SampleDriverStart.h"
+#include "support/WaitSteps.h"
 #include "widgets/CellGrid.h"
+#include "widgets/StatusBar.h"
 #include "widgets/TabControl.h"
 #include "wizards/frmConfigureWizard.h"
 
@@ -227,7 +229,8 @@ TEST_F(WatchGrid, AnExitDuringAWaitRunsWhenTheUpdateEnds) {
 
     EXPECT_TRUE(duringRead);
     EXPECT_FALSE(closedEarly);
-    EXPECT_FALSE(frmMain::IsLoaded());
+    // The close runs in its turn once the update has ended.
+    EXPECT_TRUE(QTest::qWaitFor([] { return !frmMain::IsLoaded(); }, TestDeadline::MsLeft()));
     EXPECT_EQ(programEnds, 1);
     EXPECT_EQ(responder.MsgBoxPrompts(), QStringList({T("EXIT1")}));
     for (int i = 0; i < 30; ++i) QTest::qWait(10); // ticks that could still come
@@ -542,6 +545,32 @@ protected:
         QTest::mouseDClick(main->windowHandle(), Qt::LeftButton, {}, at);
     }
 
+    // The parameter tab, the setpoints' category, and text typed into Setpoint 2's value with
+    // Return, which commits it (and refills the grid).
+    void TypeIntoSetpoint2(const QString& text) {
+        QTabBar* bar = main->SSTabExpertView->TabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(0).center());
+        QTreeWidget* tree = main->trvExpert;
+        tree->expandAll();
+        QTreeWidgetItem* category = nullptr;
+        for (QTreeWidgetItemIterator it(tree); *it && !category; ++it)
+            if (ExpertNodeKey(*it) == "Control_Setpoints") category = *it;
+        ASSERT_TRUE(category);
+        tree->scrollToItem(category);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(category).center());
+        CellGrid* grid = main->MSFlexExpertData;
+        int row = -1;
+        for (int r = 1; r < grid->Rows() && row < 0; ++r)
+            if (grid->TextMatrix(r, 4) == "Setpoint2") row = r;
+        ASSERT_GT(row, 0);
+        grid->Sync();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(row, 1).center());
+        ASSERT_TRUE(main->txtValue->isVisible());
+        main->txtValue->selectAll();
+        QTest::keyClicks(main->txtValue, text);
+        QTest::keyClick(main->txtValue, Qt::Key_Return);
+    }
+
     frmMain* main = nullptr;
     QTimer poll;
 };
@@ -677,7 +706,6 @@ TEST_F(WatchGridOnSampleDriver, AnEditDuringAnUpdateIsNeverOverwrittenByIt) {
         int32_t Value;
     };
     const Case cases[] = {{"Update", false, "300", 300}, {"AutoUpdate", true, "400", 400}};
-    QTabBar* bar = main->SSTabExpertView->TabBar();
     CellGrid* grid = main->MSFlexExpertData;
     const auto rowOf = [grid](const QString& id) {
         for (int r = 1; r < grid->Rows(); ++r)
@@ -698,23 +726,7 @@ TEST_F(WatchGridOnSampleDriver, AnEditDuringAnUpdateIsNeverOverwrittenByIt) {
         QObject::connect(&poll, &QTimer::timeout, [&] {
             if (device.Frames().size() < 2) return;
             poll.stop();
-            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(0).center());
-            QTreeWidget* tree = main->trvExpert;
-            tree->expandAll();
-            QTreeWidgetItem* category = nullptr;
-            for (QTreeWidgetItemIterator it(tree); *it && !category; ++it)
-                if (ExpertNodeKey(*it) == "Control_Setpoints") category = *it;
-            ASSERT_TRUE(category);
-            tree->scrollToItem(category);
-            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(category).center());
-            const int row = rowOf("Setpoint2");
-            ASSERT_GT(row, 0);
-            grid->Sync();
-            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(row, 1).center());
-            ASSERT_TRUE(main->txtValue->isVisible());
-            main->txtValue->selectAll();
-            QTest::keyClicks(main->txtValue, QString::fromLatin1(c.Typed));
-            QTest::keyClick(main->txtValue, Qt::Key_Return); // commits and refills the grid
+            ASSERT_NO_FATAL_FAILURE(TypeIntoSetpoint2(QString::fromLatin1(c.Typed)));
             typed = Item("Setpoint2").Value == c.Value;
             shownWhenTyped = grid->TextMatrix(rowOf("Setpoint2"), 2);
         });
@@ -759,20 +771,51 @@ TEST_F(WatchGridOnSampleDriver, AnEditDuringAnUpdateIsNeverOverwrittenByIt) {
     }
 }
 
+// A value that is not a number typed into the parameter grid with Return while an update waits
+// on the device: its box does not open inside the wait (it would hold the update until closed),
+// the status bar says that it waits, and it shows once the update has ended; the recipe keeps its
+// value.
+TEST_F(WatchGridOnSampleDriver, ABoxOfAnEditInAnUpdatesWaitShowsOnceTheUpdateHasEnded) {
+    ASSERT_NO_FATAL_FAILURE(WatchBothSetpointsTheFirstSilentOnce());
+    const double setpoint2 = Item("Setpoint2").Value;
+    WaitSteps::OpenedInAWait inAWait;
+    size_t boxesAtReturn = 0;
+    QString statusAtReturn;
+    bool typed = false;
+    poll.disconnect();
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (device.Frames().size() < 2) return;
+        poll.stop();
+        const size_t before = responder.Records().size();
+        TypeIntoSetpoint2(QStringLiteral("5-"));
+        boxesAtReturn = responder.Records().size() - before;
+        statusAtReturn = main->sbarMain->Panels(1).Text();
+        typed = true;
+    });
+    poll.start(5);
+    const size_t before = responder.Records().size();
+    QTest::mouseClick(main->cmdUpdate, Qt::LeftButton);
+    ASSERT_TRUE(typed);
+    EXPECT_EQ(boxesAtReturn, 0u);
+    EXPECT_EQ(statusAtReturn, T("BUSY2"));
+    EXPECT_TRUE(Eventually([&] { return responder.Records().size() > before; }));
+    EXPECT_EQ(inAWait.Seen.join(", ").toStdString(), "");
+    EXPECT_EQ(responder.MsgBoxPrompts().mid(qsizetype(before)), QStringList{T("PV200") + " \"5-\""});
+    EXPECT_EQ(Item("Setpoint2").Value, setpoint2);
+}
+
 // Each of the ways what the user does in an update's wait reaches the update, alone: an edit that
 // enters the recipe with the watch still in front, the parameter tab clicked and the watch tab
-// clicked again (the watch is in front once more when the reply comes), a window open over the
-// watch when the reply comes. Setpoint 1 and 2 watched, the device ignoring the first request for
-// Setpoint 1; the user acts in the first wait after it. The update keeps nothing it reads from
-// then on and reads no further row, and the log says why it stopped.
+// clicked again (the watch is in front once more when the reply comes). (No modal window can open
+// over the watch inside the wait: it is closed before it shows.) Setpoint 1 and 2 watched, the device
+// ignoring the first request for Setpoint 1; the user acts in the first wait after it. The update keeps
+// nothing it reads from then on and reads no further row, and the log says why it stopped.
 TEST_F(WatchGridOnSampleDriver, EachWayTheUserActsInAWaitStopsTheUpdateAlone) {
-    enum class Act { Edit, TabAwayAndBack, WindowOver };
+    enum class Act { Edit, TabAwayAndBack };
     const struct {
         const char* Name;
         Act What;
-    } cases[] = {{"an edit", Act::Edit},
-                 {"the tab away and back", Act::TabAwayAndBack},
-                 {"a window over", Act::WindowOver}};
+    } cases[] = {{"an edit", Act::Edit}, {"the tab away and back", Act::TabAwayAndBack}};
     QTabBar* bar = main->SSTabExpertView->TabBar();
     const double defaults[] = {Item("Setpoint1").Value, Item("Setpoint2").Value};
     for (const auto& c : cases) {
@@ -786,7 +829,6 @@ TEST_F(WatchGridOnSampleDriver, EachWayTheUserActsInAWaitStopsTheUpdateAlone) {
         ASSERT_NE(setpoint1, 250);
         ASSERT_NE(setpoint2, 60);
 
-        QDialog over(main);
         bool acted = false;
         poll.disconnect();
         QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -803,17 +845,11 @@ TEST_F(WatchGridOnSampleDriver, EachWayTheUserActsInAWaitStopsTheUpdateAlone) {
                 QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
                 acted = main->SSTabExpertView->Tab() == 1;
                 break;
-            case Act::WindowOver:
-                over.setModal(true);
-                over.show();
-                acted = QApplication::activeModalWidget() == &over;
-                break;
             }
         });
         poll.start(5);
         QTest::mouseClick(main->cmdUpdate, Qt::LeftButton);
         ASSERT_FALSE(poll.isActive());
-        over.close();
         EXPECT_TRUE(acted);
 
         // Setpoint 1's reply came after the user acted: not kept; Setpoint 2 was not read at all.

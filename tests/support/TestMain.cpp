@@ -38,6 +38,7 @@
 #include "widgets/modHelp.h"
 #include "wizards/WizardWindows.h"
 
+#include "widgets/DeviceQueue.h"
 #include "widgets/GuardedApplication.h"
 #include <QTest>
 using Application = GuardedApplication;
@@ -180,6 +181,13 @@ int main(int argc, char** argv) {
     // A window that would end the program fails the test instead of ending the run; tests of
     // the ending install their own handler.
     SetEndProgramHandler([] { ADD_FAILURE() << "the program would end here"; });
+#ifdef PARVANE_WINDOW_TESTS
+    // No modal window opens inside a wait on the device: one that would fails the test. A test that
+    // looks at such openings itself installs its own watch while it runs (support/WaitSteps.h).
+    SetModalInWaitWatch([](const QString& what) {
+        ADD_FAILURE() << "a window would have opened inside a wait on the device: " << what.toStdString();
+    });
+#endif
     SetDelayHold({DevicesSettled, TestDeadline::Deadline});
     SetReadHold(TestDevice::MoreToCome);
     SetReadWatch(TestDevice::ProgramReading);

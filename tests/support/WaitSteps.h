@@ -45,7 +45,7 @@ private:
 class OpenedInAWait {
 public:
     explicit OpenedInAWait(std::function<void(const DialogRecord&)> onBox = {})
-        : m_windows(SetModalInWaitWatch([this](const QWidget* w) { Seen << w->objectName(); })),
+        : m_windows(SetModalInWaitWatch([this](const QString& what) { Seen << what; })),
           m_boxes(SetMsgBoxWatch([this, onBox = std::move(onBox)](const DialogRecord& box) {
               if (InsideDeviceWait()) Seen << QStringLiteral("box: ") + box.Prompt;
               if (onBox) onBox(box);

@@ -1,11 +1,17 @@
 // Commands kept while the device is held: each runs once the one before it has returned (a modal
 // window's run included), the commands of a running one go before those kept before it, and a
-// kept command goes with the window it came from.
+// kept command goes with the window it came from. No box, dialog or modal window opens inside a
+// wait on the device.
 #include "widgets/DeviceQueue.h"
 
 #include "comms/Delay.h"
 #include "comms/DeviceTransfer.h"
+#include "comms/modStatusPanel.h"
+#include "platform/MsgBox.h"
+#include "state/Globals.h"
+#include "support/LanguageTable.h"
 #include "support/TestDeadline.h"
+#include "widgets/CommonDialog.h"
 
 #include <QDialog>
 #include <QStringList>
@@ -50,28 +56,98 @@ TEST(DeviceQueue, AKeptCommandRunsWhenTheOneBeforeItHasReturnedAndWhatThatOneSta
     EXPECT_TRUE(DeviceFree());
 }
 
-// The application object's watch: a modal window that opens from an event handled inside a wait of
-// the transfer is reported, one that the transfer itself opens between its exchanges (a question of
-// its own) is not, nor one opened while no transfer holds the device.
-TEST(DeviceQueue, AModalWindowOpenedInsideAWaitOnTheDeviceIsReported) {
+// The application object's gate: a modal window that shows from an event handled inside a wait of
+// the transfer is closed as cancelled before it reaches the screen and reported; one that the
+// transfer itself opens between its exchanges (a question of its own) opens, as does one opened
+// while no transfer holds the device.
+TEST(DeviceQueue, AModalWindowShownInsideAWaitOnTheDeviceIsClosedAsCancelledAndReported) {
+    UseLanguage(QStringLiteral("English"));
     QStringList seen;
-    const ModalInWaitWatch before = SetModalInWaitWatch([&](const QWidget* w) { seen << w->objectName(); });
-    const auto runModal = [](const char* name) {
+    const ModalInWaitWatch before = SetModalInWaitWatch([&](const QString& what) { seen << what; });
+    QStringList results;
+    bool onScreen = false;
+    // Accepted once it has shown, unless it was closed before.
+    const auto runModal = [&](const char* name) {
         QDialog dialog;
         dialog.setObjectName(QLatin1String(name));
-        QTimer::singleShot(0, &dialog, &QDialog::reject);
-        dialog.exec();
+        QTimer::singleShot(0, &dialog, [&] {
+            onScreen = onScreen || !dialog.testAttribute(Qt::WA_DontShowOnScreen);
+            dialog.accept();
+        });
+        results << QStringLiteral("%1 %2").arg(QLatin1String(name), dialog.exec() == QDialog::Accepted
+                                                                        ? QStringLiteral("accepted")
+                                                                        : QStringLiteral("cancelled"));
     };
     runModal("beforeTheTransfer");
+    QString status;
     {
         const DeviceTransfer transfer;
         runModal("theTransfersOwnQuestion");
-        QTimer::singleShot(0, [&] { runModal("openedInsideTheWait"); });
+        QTimer::singleShot(0, [&] {
+            onScreen = false;
+            runModal("openedInsideTheWait");
+            status = StatusPanel(1);
+        });
         Delay(50);
         runModal("anotherQuestionAfterTheWait");
     }
     SetModalInWaitWatch(before);
-    EXPECT_EQ(seen, QStringList{QStringLiteral("openedInsideTheWait")});
+    EXPECT_EQ(seen, QStringList{QStringLiteral("QDialog openedInsideTheWait")});
+    EXPECT_EQ(results.join(", ").toStdString(),
+              "beforeTheTransfer accepted, theTransfersOwnQuestion accepted, openedInsideTheWait cancelled, "
+              "anotherQuestionAfterTheWait accepted");
+    EXPECT_EQ(status, G.LanguageTexts.Item(QStringLiteral("BUSY6")));
+}
+
+// Boxes and dialogs asked inside a wait: one that only informs waits for the device and shows once
+// it is free, its caller going on at once as after OK; every other one does not open, answers as
+// cancelled, and is reported.
+TEST(DeviceQueue, InsideAWaitAnInformingBoxWaitsForTheDeviceAndAnyOtherBoxOrDialogIsRefused) {
+    UseLanguage(QStringLiteral("English"));
+    DialogResponder responder;
+    for (int i = 0; i < 4; ++i) responder.AnswerMsgBox(vbYes);
+    responder.AnswerInput(QStringLiteral("typed"));
+    responder.AnswerFile(QStringLiteral("/tmp/chosen.xml"));
+    QStringList refused;
+    const ModalInWaitWatch before = SetModalInWaitWatch([&](const QString& what) { refused << what; });
+    QStringList answers;
+    size_t recordsInTheWait = 99;
+    size_t recordsAfterTheWait = 99;
+    {
+        const DeviceTransfer transfer;
+        QTimer::singleShot(0, [&] {
+            answers << QString::number(MsgBox(QStringLiteral("told"), vbExclamation))
+                    << QString::number(MsgBox(QStringLiteral("delete?"), vbYesNo))
+                    << QString::number(MsgBox(QStringLiteral("save?"), vbYesNoCancel))
+                    << QString::number(MsgBox(QStringLiteral("again?"), vbRetryCancel))
+                    << InputBox(QStringLiteral("name?"), {}, QStringLiteral("preset"));
+            CommonDialog dialog;
+            dialog.DialogTitle = QStringLiteral("Save the recipe");
+            dialog.FileName = QStringLiteral("preset.xml");
+            answers << (dialog.ShowSave() ? dialog.FileName : QStringLiteral("no file"));
+            dialog.DialogTitle = QStringLiteral("Print");
+            answers << (dialog.ShowPrinter() ? QStringLiteral("print") : QStringLiteral("no print"));
+            recordsInTheWait = responder.Records().size();
+        });
+        Delay(50);
+        recordsAfterTheWait = responder.Records().size();
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !responder.Records().empty() && DeviceFree(); },
+                                TestDeadline::MsLeft()));
+    SetModalInWaitWatch(before);
+    EXPECT_EQ(answers.join(", ").toStdString(), QStringLiteral("%1, %2, %3, %4, , no file, no print")
+                                                    .arg(vbOK)
+                                                    .arg(vbNo)
+                                                    .arg(vbCancel)
+                                                    .arg(vbCancel)
+                                                    .toStdString());
+    EXPECT_EQ(recordsInTheWait, 0u);
+    EXPECT_EQ(recordsAfterTheWait, 0u);
+    EXPECT_EQ(responder.MsgBoxPrompts(), QStringList{QStringLiteral("told")});
+    EXPECT_EQ(refused.join(" | ").toStdString(),
+              "MsgBox: delete? | MsgBox: save? | MsgBox: again? | InputBox: name? | Save: Save the recipe | "
+              "Print: Print");
+    EXPECT_EQ(StatusPanel(1), G.LanguageTexts.Item(QStringLiteral("BUSY6")));
 }
 
 } // namespace
