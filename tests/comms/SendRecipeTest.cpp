@@ -17,6 +17,7 @@
 #include "support/PromptAnswers.h"
 #include "support/ReplyTiming.h"
 #include "support/RulesFixture.h"
+#include "support/SharedFixtures.h"
 #include "support/TestDeadline.h"
 
 #include <QTest>
@@ -26,6 +27,7 @@
 #include <gtest/gtest.h>
 #include <iostream>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -483,13 +485,65 @@ TEST_P(DeviceGoneDuringSend, FailsTheRestOfTheSendAlsoWhenAnotherDeviceComesBack
     EXPECT_EQ(RedLines(), red);
     EXPECT_EQ(progress->statusTexts.back(), "Parameters Sent : 5   Failed : 11");
 
-    // The next send: the device the node names now, afresh.
+    // The next send: the device the node names now, afresh. The unanswered write's mark may wear
+    // off during that send, or before it on a slow machine: a check that the line is in step then
+    // goes out before the next write.
     DiagnosticsLog()->clear();
     SendDeviceRecipe(progress);
     SetExchangeListener(previous);
 
-    EXPECT_EQ(other->Frames(), writes);
+    EXPECT_EQ(WithoutStepChecks(other->Frames()), writes);
+    EXPECT_LE(other->Frames().size(), writes.size() + 1);
     for (int i = 0; i < 16; ++i) EXPECT_EQ(other->Register(uint16_t(300 + i)), 10 + i) << i;
+    EXPECT_TRUE(RedLines().empty());
+    EXPECT_EQ(progress->statusTexts.back(), "Parameters Sent : 16   Failed : 0");
+}
+
+// The line hangs up while the program waits for the sixth write's echo (a modem that lost its
+// carrier) and the device stays at its node, unchanged: the node opens again as before, so only
+// the hang-up tells the program the line went. The rest of the send fails and one red line says
+// why; nothing more is written. The next send writes everything to the same device.
+TEST_F(SendRecipe, ALineHungUpFailsTheRestOfTheSendThoughItsNodeOpensAgain) {
+    REQUIRE_ON_MACHINE(geteuid() == 0, "root, to hang up a terminal");
+    AddKeyTexts({"PV421"});
+    std::vector<QByteArray> writes;
+    for (int i = 0; i < 16; ++i) {
+        Item(("P" + std::to_string(i)).c_str(), 300 + i, 10 + i);
+        writes.push_back(Request(1, 6, uint16_t(300 + i), uint16_t(10 + i)));
+    }
+    device.SetFault(305, Fault::Of(TestDevice::FaultKind::Silence).Once());
+    bool hungUp = false;
+    const ExchangeListener previous = SetExchangeListener([&](const QString&, const QString&) {
+        if (hungUp || Writes().size() != 5) return;
+        hungUp = true;
+        QTimer::singleShot(0, [&, heard = device.Frames().size() + 1] {
+            device.WaitForFrames(heard);
+            EXPECT_TRUE(device.HangUpLine());
+        });
+    });
+
+    SendDeviceRecipe(progress);
+    SetExchangeListener(previous);
+
+    ASSERT_TRUE(hungUp);
+    EXPECT_EQ(device.Frames(), std::vector<QByteArray>(writes.begin(), writes.begin() + 6));
+    std::vector<LogLine> red{{"[PV421]", LogColour::Red}};
+    for (int i = 5; i < 16; ++i)
+        red.push_back({QStringLiteral("Parameter Not Sent : P%1").arg(i), LogColour::Red});
+    red.push_back({"Parameters Sent : 5   Failed : 11", LogColour::Red});
+    EXPECT_EQ(RedLines(), red);
+    EXPECT_EQ(progress->statusTexts.back(), "Parameters Sent : 5   Failed : 11");
+
+    // The next send, to the same device at the same node (a check that the line is in step may go
+    // first: the sixth write was never answered).
+    device.ClearFrames();
+    DiagnosticsLog()->clear();
+    SendDeviceRecipe(progress);
+
+    const std::vector<QByteArray> frames = device.Frames();
+    EXPECT_EQ(WithoutStepChecks(frames), writes);
+    EXPECT_LE(frames.size(), writes.size() + 1);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(device.Register(uint16_t(300 + i)), 10 + i) << i;
     EXPECT_TRUE(RedLines().empty());
     EXPECT_EQ(progress->statusTexts.back(), "Parameters Sent : 16   Failed : 0");
 }
