@@ -534,8 +534,8 @@ TEST_F(SendRecipe, ALineHungUpFailsTheRestOfTheSendThoughItsNodeOpensAgain) {
     EXPECT_EQ(RedLines(), red);
     EXPECT_EQ(progress->statusTexts.back(), "Parameters Sent : 5   Failed : 11");
 
-    // The next send, to the same device at the same node (a check that the line is in step may go
-    // first: the sixth write was never answered).
+    // The next send, to the same device at the same node (the sixth write was never answered: a
+    // check that the line is in step may go out before any of its writes).
     device.ClearFrames();
     DiagnosticsLog()->clear();
     SendDeviceRecipe(progress);
