@@ -759,15 +759,6 @@ TEST_F(ReadMemoryRecipe, AnAnswerStillOwedAfterAGoodReplyIsNotTakenForALaterRequ
 
 namespace {
 
-// The frames without the loop-backs with data of their own by which the program shows the line in
-// step once the careful time is over (the loop-back before a transfer carries 0).
-std::vector<QByteArray> WithoutStepChecks(std::vector<QByteArray> frames) {
-    std::erase_if(frames, [](const QByteArray& f) {
-        return f.size() == 8 && uint8_t(f[1]) == 8 && (f[4] != 0 || f[5] != 0);
-    });
-    return frames;
-}
-
 // A device that owes an answer, at the wire's pace, with the lateness of that answer swept in small
 // steps across the times at which it meets the next requests: while the program waits for a quiet
 // line, inside the bound of a request, during the silence after a reply, and inside the bound of

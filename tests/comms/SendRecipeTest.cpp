@@ -18,6 +18,7 @@
 #include "support/KeyTexts.h"
 #include "support/PromptAnswers.h"
 #include "support/RulesFixture.h"
+#include "support/SharedFixtures.h"
 #include "support/TestDeadline.h"
 
 #include <QTest>
@@ -27,8 +28,17 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
+#include <unistd.h>
 
 namespace {
+
+// The register read that a send makes before its first write on a line not yet shown free of echo
+// (request and confirmation while an answer may still be owed), left out of the frames.
+std::vector<QByteArray> WithoutEchoCheck(std::vector<QByteArray> frames) {
+    const QByteArray read = Request(1, 3, 300, 1);
+    for (int i = 0; i < 2 && !frames.empty() && frames.front() == read; ++i) frames.erase(frames.begin());
+    return frames;
+}
 
 using Protocol = TestDevice::Protocol;
 using Fault = TestDevice::Fault;
@@ -488,22 +498,72 @@ TEST_P(DeviceGoneDuringSend, FailsTheRestOfTheSendAlsoWhenAnotherDeviceComesBack
     EXPECT_EQ(TransferFailureCause(), "[PV424]");
 
     // The next send: the device the node names now, afresh. Before its first write, the register
-    // read that shows the line free of echo (confirmed while an answer may still be owed) and, once
-    // an unanswered write's mark has worn off, the check that the line is in step.
+    // read that shows the line free of echo (confirmed while an answer may still be owed); the
+    // unanswered write's mark may wear off during that send, or before it on a slow machine: a check
+    // that the line is in step then goes out before the next frame.
     DiagnosticsLog()->clear();
     SendDeviceRecipe(progress);
     SetExchangeListener(previous);
 
-    const std::vector<QByteArray> heard = other->Frames();
-    const auto firstWrite = std::find(heard.begin(), heard.end(), writes.front());
-    for (auto frame = heard.begin(); frame != firstWrite; ++frame)
-        EXPECT_TRUE(*frame == Request(1, 3, 300, 1) || (frame->size() == 8 && (*frame)[1] == 8))
-            << frame->toHex().constData();
-    EXPECT_EQ(std::vector<QByteArray>(firstWrite, heard.end()), writes);
+    EXPECT_EQ(WithoutEchoCheck(WithoutStepChecks(other->Frames())), writes);
+    EXPECT_LE(WithoutStepChecks(other->Frames()).size(), writes.size() + 2);
+    EXPECT_LE(other->Frames().size(), WithoutStepChecks(other->Frames()).size() + 1);
     for (int i = 0; i < 16; ++i) EXPECT_EQ(other->Register(uint16_t(300 + i)), 10 + i) << i;
     EXPECT_TRUE(RedLines().empty());
     EXPECT_EQ(progress->statusTexts.back(), "Parameters Sent : 16   Failed : 0");
     EXPECT_EQ(TransferFailureCause(), ""); // the cause went with the send it failed
+}
+
+// The line hangs up while the program waits for the sixth write's echo (a modem that lost its
+// carrier) and the device stays at its node, unchanged: the node opens again as before, so only
+// the hang-up tells the program the line went. The rest of the send fails and one red line says
+// why; nothing more is written. The next send writes everything to the same device.
+TEST_F(SendRecipe, ALineHungUpFailsTheRestOfTheSendThoughItsNodeOpensAgain) {
+    REQUIRE_ON_MACHINE(geteuid() == 0, "root, to hang up a terminal");
+    AddKeyTexts({"PV421"});
+    std::vector<QByteArray> writes;
+    for (int i = 0; i < 16; ++i) {
+        Item(("P" + std::to_string(i)).c_str(), 300 + i, 10 + i);
+        writes.push_back(Request(1, 6, uint16_t(300 + i), uint16_t(10 + i)));
+    }
+    device.SetFault(305, Fault::Of(TestDevice::FaultKind::Silence).Once());
+    bool hungUp = false;
+    const ExchangeListener previous = SetExchangeListener([&](const QString&, const QString&) {
+        if (hungUp || Writes().size() != 5) return;
+        hungUp = true;
+        QTimer::singleShot(0, [&, heard = device.Frames().size() + 1] {
+            device.WaitForFrames(heard);
+            EXPECT_TRUE(device.HangUpLine());
+        });
+    });
+
+    SendDeviceRecipe(progress);
+    SetExchangeListener(previous);
+
+    ASSERT_TRUE(hungUp);
+    std::vector<QByteArray> heard{Request(1, 3, 300, 1)};
+    heard.insert(heard.end(), writes.begin(), writes.begin() + 6);
+    EXPECT_EQ(device.Frames(), heard);
+    std::vector<LogLine> red{{"[PV421]", LogColour::Red}};
+    for (int i = 5; i < 16; ++i)
+        red.push_back({QStringLiteral("Parameter Not Sent : P%1").arg(i), LogColour::Red});
+    red.push_back({"Parameters Sent : 5   Failed : 11", LogColour::Red});
+    EXPECT_EQ(RedLines(), red);
+    EXPECT_EQ(progress->statusTexts.back(), "Parameters Sent : 5   Failed : 11");
+
+    // The next send, to the same device at the same node (the sixth write was never answered: a
+    // check that the line is in step may go out before any of its writes).
+    device.ClearFrames();
+    DiagnosticsLog()->clear();
+    SendDeviceRecipe(progress);
+
+    const std::vector<QByteArray> frames = device.Frames();
+    EXPECT_EQ(WithoutEchoCheck(WithoutStepChecks(frames)), writes);
+    EXPECT_LE(WithoutStepChecks(frames).size(), writes.size() + 2);
+    EXPECT_LE(frames.size(), WithoutStepChecks(frames).size() + 1);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(device.Register(uint16_t(300 + i)), 10 + i) << i;
+    EXPECT_TRUE(RedLines().empty());
+    EXPECT_EQ(progress->statusTexts.back(), "Parameters Sent : 16   Failed : 0");
 }
 
 // An adapter that sends back what the program sends, handed on at once or after a USB adapter's

@@ -13,6 +13,7 @@
 #include <set>
 #include <stdexcept>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -153,6 +154,23 @@ void TestDevice::UnplugAndFreeNode() {
     Unplug();
     if (m_slave >= 0) ::close(m_slave);
     m_slave = -1;
+}
+
+bool TestDevice::HangUpLine() {
+    if (::ioctl(m_slave, TIOCVHANGUP) != 0) return false;
+    // The device's own end was hung up with the program's: a fresh one takes its place (at once,
+    // for the threads that look at it), so the master still never sees the program away, and the
+    // line is raw again.
+    const int fresh = ::open(QFile::encodeName(m_slavePath).constData(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fresh < 0) return false;
+    termios t{};
+    ::tcgetattr(fresh, &t);
+    ::cfmakeraw(&t);
+    ::cfsetspeed(&t, B9600);
+    ::tcsetattr(fresh, TCSANOW, &t);
+    const bool replaced = ::dup3(fresh, m_slave, O_CLOEXEC) == m_slave;
+    ::close(fresh);
+    return replaced;
 }
 
 void TestDevice::SetAdapterEcho(bool on) {

@@ -164,6 +164,11 @@ public:
     // Pulls the device out and gives the terminal's number back once the program has closed its
     // end, so that another device may come back under the same name (see the constructor).
     void UnplugAndFreeNode();
+    // Hangs the line up from the device's end, as a modem that lost its carrier: every open of the
+    // program's end is hung up (its reads end, its writes fail), while the device stays at its node,
+    // unchanged, and answers the next open of it. Needs the right to hang up a terminal (root);
+    // false without it.
+    bool HangUpLine();
 
     // An adapter that sends back every byte the program sends, at once, before the device (if it
     // answers at all) hears the request: a two-wire adapter without echo suppression.
