@@ -206,6 +206,8 @@ bool StepInDoubt() {
 }
 
 void StepShown() {
+    // Also for the marks that have worn off by now: their requests went before this exchange.
+    WearOff();
     if (g_port) g_stepInDoubt.erase(OpenDevice());
 }
 
