@@ -353,9 +353,11 @@ ModbusStatus SendModBusString(int16_t FunctionCode, int16_t SlaveAddress, int32_
                     agreed = carefulRead(again, true) >= 0 && again == replyText;
                     if (!agreed) replyText = again;
                     // Both may be answers owed to earlier requests (a device any number of
-                    // answers behind): the value is not taken when a loop-back of its own, sent at
-                    // once, is answered first by anything but its echo.
-                    else if (!LineInStepAfterRead(request.Slave))
+                    // answers behind, since a request it missed): unless the line has shown itself
+                    // in step after every request still owed, the value is not taken when a
+                    // loop-back of its own, sent at once, is answered first by anything but its
+                    // echo.
+                    else if (!InStepSinceShown() && !LineInStepAfterRead(request.Slave))
                         agreed = false;
                 }
             }
