@@ -1178,16 +1178,19 @@ namespace {
 // A device (or a gateway with a queue) that misses requests and from then on answers each request
 // with the answer owed to the one that many requests before: from the first register's request or
 // from the middle of the recipe, read with the loop-back before the transfer on and off. Two
-// requests of a register then get two answers owed to earlier requests, and those may agree.
+// requests of a register then get two answers owed to earlier requests, and those may agree. Or
+// from the middle of the careful time after a request it ignored and whose retry it answered in
+// step (AfterADrop).
 struct AnswersBehindCase {
     int answers;
     bool fromMiddle;
     bool loopBack;
+    bool afterADrop = false;
 };
 
 std::string AnswersBehindName(const AnswersBehindCase& c) {
     return std::to_string(c.answers) + "Behind" + (c.fromMiddle ? "FromTheMiddle" : "FromTheStart") +
-           (c.loopBack ? "AfterLoopBack" : "");
+           (c.loopBack ? "AfterLoopBack" : "") + (c.afterADrop ? "AfterADrop" : "");
 }
 
 void PrintTo(const AnswersBehindCase& c, std::ostream* os) {
@@ -1199,6 +1202,7 @@ std::vector<AnswersBehindCase> AnswersBehindCases() {
     for (const int answers : {1, 2, 3})
         for (const bool fromMiddle : {false, true})
             for (const bool loopBack : {false, true}) cases.push_back({answers, fromMiddle, loopBack});
+    for (const int answers : {1, 2, 3}) cases.push_back({answers, true, false, true});
     return cases;
 }
 
@@ -1220,6 +1224,7 @@ TEST_P(AnswersBehind, NoParameterHoldsAnotherRegistersValueAndEachCountIsTrue) {
         device.SetRegister(uint16_t(900 + i), uint16_t(6000 + i));
     }
     device.FallBehindAt(900 + fallAt, c.answers);
+    if (c.afterADrop) device.SetFault(3, 902, Fault::Of(FaultKind::Silence).Once());
 
     ReadDeviceRecipe(progress);
 
