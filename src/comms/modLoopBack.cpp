@@ -37,6 +37,29 @@ bool ShowLineInStep(uint8_t slave) {
     return true;
 }
 
+bool LineInStepAfterRead(uint8_t slave) {
+    const ModbusRequest request{slave, 8, 0, NextExchangeTag()};
+    const std::array<uint8_t, 8> sent = RequestBytes(request);
+    // What came after the read's last reply stays: it would come before the echo.
+    const int mark = MarkAnswerOwed();
+    if (!SendPortString(BytesToHexString(sent.data(), 6)).WholeFrame()) return false;
+    // The read ends at the whole echo, or at the first byte that differs from it.
+    const auto complete = [&](const uint8_t* bytes, int count) {
+        return count >= 8 || !std::equal(bytes, bytes + count, sent.begin());
+    };
+    QElapsedTimer sinceWrite;
+    sinceWrite.start();
+    const int bound = ReplyBoundMs();
+    if (!InputWithin(bound)) return true;
+    const int firstMs = FirstByteAfterWriteMs();
+    const QString reply = ReadPortWithin(kDocumentedReadMs - int(sinceWrite.elapsed()), bound, complete);
+    if (reply != BytesToHexString(sent.data(), 8)) return false;
+    AnswerCame(mark);
+    if (firstMs >= 0) NoteGoodReply(firstMs + WireMs(8));
+    StepShown();
+    return true;
+}
+
 bool LoopBack() {
     return LoopBackTest() == LoopBackResult::Echoed;
 }

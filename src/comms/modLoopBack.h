@@ -33,3 +33,15 @@ bool LoopBack();
 // True when it did. Its request is marked as every request is, so a device that does not echo
 // stays careful. Writes no log line.
 bool ShowLineInStep(uint8_t slave);
+
+// On the open port of the port layer, to the slave, right after the two agreeing replies of a
+// careful read: a loop-back with data of its own, sent at once, whose whole echo must be the next
+// thing on the line, nothing before it. A device (or a gateway with a queue) that answers each
+// request with the answer owed to one some requests before gives the two requests of a read
+// answers owed to earlier requests, and those may agree; its answer to this loop-back is then
+// another answer owed, never its echo. False when anything but the echo came first: the read is
+// not taken. True when the echo came next (it shows the line in step, StepShown), or when nothing
+// began within the reply bound: a device that takes no loop-back (it never echoes one) is read as
+// before. Its request is marked as every request is, so a device that does not echo it stays
+// careful. Writes no log line.
+bool LineInStepAfterRead(uint8_t slave);

@@ -138,6 +138,8 @@ int g_lastMark = 0;
 // Devices whose step is in doubt: a mark wore off without its answer, and no exchange whose reply
 // names itself has come back since.
 std::set<QString> g_stepInDoubt;
+// The mark of the latest exchange of each device whose reply named itself and came back in step.
+std::map<QString, int> g_stepShownAt;
 
 // The slowest good reply of each device, for the program's life: a device's time does not change
 // between transfers.
@@ -202,7 +204,22 @@ bool StepInDoubt() {
 }
 
 void StepShown() {
-    if (g_port) g_stepInDoubt.erase(OpenDevice());
+    // Also for the marks that have worn off by now: their requests went before this exchange.
+    WearOff();
+    if (!g_port) return;
+    g_stepInDoubt.erase(OpenDevice());
+    g_stepShownAt[OpenDevice()] = g_lastMark;
+}
+
+bool InStepSinceShown() {
+    WearOff();
+    if (!g_port) return false;
+    const QString device = OpenDevice();
+    const auto shown = g_stepShownAt.find(device);
+    return shown != g_stepShownAt.end() && g_stepInDoubt.count(device) == 0 &&
+           std::none_of(g_owed.begin(), g_owed.end(), [&](const OwedAnswer& owed) {
+               return owed.Device == device && owed.Mark > shown->second;
+           });
 }
 
 int ReplyBoundMs() {
@@ -360,5 +377,6 @@ void ResetPortLayer() {
     g_slowestReply.clear();
     g_lastRequest.clear();
     g_stepInDoubt.clear();
+    g_stepShownAt.clear();
     g_lastTag = 0;
 }

@@ -111,6 +111,10 @@ bool AnswerMayBeOwed();
 bool StepInDoubt();
 // An exchange of the open port's device whose reply names itself came back in step.
 void StepShown();
+// Such an exchange came back on the open port's device after every request of it whose answer is
+// still owed, and its step is not in doubt: a device that fell behind since would have left a
+// request without its answer after it.
+bool InStepSinceShown();
 
 // The bound within which an answer begins, in milliseconds after its request was written: the
 // device's turnaround (100 ms) or twice the slowest good reply the open port's device ever gave,

@@ -319,8 +319,10 @@ ModbusStatus Transaction(int16_t FunctionCode, int16_t SlaveAddress, int32_t Reg
             // answer under way shows first (a second attempt's at the end of its pause). A reply is
             // taken only if it begins within the bound and has the line to itself until it falls
             // silent for as long; a read's reply only when a second request of the same register,
-            // sent at once, gets the same reply in time. A reply that begins later is owed to an
-            // earlier request, or cannot be told from one: it is thrown away and answers nothing.
+            // sent at once, gets the same reply in time, and a loop-back of its own sent right
+            // after that is answered first by its echo, if at all. A reply that begins later is
+            // owed to an earlier request, or cannot be told from one: it is thrown away and answers
+            // nothing.
             // A write's echo names its register and value: a matching one is taken whenever it
             // comes within the documented read.
             // A device whose step is in doubt, with no answer owed any more, shows first that it
@@ -405,6 +407,13 @@ ModbusStatus Transaction(int16_t FunctionCode, int16_t SlaveAddress, int32_t Reg
                     QString again;
                     agreed = carefulRead(again, true) >= 0 && again == replyText;
                     if (!agreed) replyText = again;
+                    // Both may be answers owed to earlier requests (a device any number of
+                    // answers behind, since a request it missed): unless the line has shown itself
+                    // in step after every request still owed, the value is not taken when a
+                    // loop-back of its own, sent at once, is answered first by anything but its
+                    // echo.
+                    else if (!InStepSinceShown() && !LineInStepAfterRead(request.Slave))
+                        agreed = false;
                 }
             }
             const std::vector<uint8_t> got = bytesOf(replyText);

@@ -16,6 +16,7 @@
 #include "support/CommsLine.h"
 #include "support/ReplyTiming.h"
 #include "support/RulesFixture.h"
+#include "support/StepChecks.h"
 
 #include <QEventLoop>
 #include <QFileInfo>
@@ -356,7 +357,8 @@ TEST_F(ModbusTransaction, SecondAttemptRecoversFromASpoiledFirstReply) {
     EXPECT_EQ(LogLines(), Log({{Sent(request)},
                                CrcFailure(QByteArray::fromHex("01030212") + reply),
                                {Sent(request), Sent(request), Received(reply), Separator()}}));
-    EXPECT_EQ(device.Frames(), (std::vector<QByteArray>{request, request, request}));
+    // The retry's reply confirmed, then a loop-back of its own answered next by its echo.
+    EXPECT_EQ(device.Frames(), (std::vector<QByteArray>{request, request, request, Request(1, 8, 0, 1)}));
 }
 
 // A device's late reply to an earlier request comes right before the real reply to the retry of a
@@ -399,7 +401,8 @@ TEST_F(ModbusTransaction, AReplyWithAnotherAnswerCloseBehindIsNotTakenWhileOneIs
     EXPECT_EQ(SendModBusString(3, 1, 200, 1, QStringLiteral("Setpoint1")), ModbusStatus::Good);
     EXPECT_EQ(setpoint.Value, 4660);
     // The last transaction is careful too: its reply confirmed by a second request.
-    EXPECT_EQ(device.Frames(), (std::vector<QByteArray>{request, request, request, request}));
+    EXPECT_EQ(WithoutStepChecks(device.Frames()),
+              (std::vector<QByteArray>{request, request, request, request}));
 }
 
 TEST_F(ModbusTransaction, ReplyInSingleBytesIsAssembled) {
@@ -566,7 +569,7 @@ TEST_F(ModbusTransaction, TransactionStartedByATimerInsideAWaitKeepsBothApart) {
     EXPECT_EQ(setpoint.Value, 4660);
     // The outer's request, its careful retry and the request that confirms it: nothing between.
     const QByteArray r200 = Request(1, 3, 200, 1);
-    EXPECT_EQ(device.Frames(), (std::vector<QByteArray>{r200, r200, r200}));
+    EXPECT_EQ(WithoutStepChecks(device.Frames()), (std::vector<QByteArray>{r200, r200, r200}));
     EXPECT_EQ(Comm.SentFrameHex[3], QStringLiteral("C8"));
     EXPECT_EQ(G.ReceivedFrameHex[4], QStringLiteral("34"));
     EXPECT_EQ(StatusPanel(2), QStringLiteral("Comms : OK"));
@@ -607,7 +610,8 @@ TEST_F(ModbusTransaction, AnAnswerOwedWhenACarefulAttemptOpensItsPortComesBefore
 
         EXPECT_EQ(next.Value, 0x42);
         const QByteArray r200 = Request(1, 3, 200, 1), r201 = Request(1, 3, 201, 1);
-        EXPECT_EQ(device.Frames(), (std::vector<QByteArray>{r200, r200, r200, r201, r201, r201}));
+        EXPECT_EQ(WithoutStepChecks(device.Frames()),
+                  (std::vector<QByteArray>{r200, r200, r200, r201, r201, r201}));
     }
 }
 
@@ -713,7 +717,7 @@ TEST_F(ModbusTransaction, ALateAnswerClearsNoMarkOfTheRequestItCannotBeToldToAns
     next.Value = 7;
     EXPECT_EQ(SendModBusString(3, 1, 201, 1, QStringLiteral("Next")), ModbusStatus::Good);
     EXPECT_EQ(next.Value, 0x42);
-    EXPECT_EQ(device.Frames(), (std::vector<QByteArray>{r201, r201}));
+    EXPECT_EQ(WithoutStepChecks(device.Frames()), (std::vector<QByteArray>{r201, r201}));
 }
 
 // A device that once answered in 2 s: twice that is past the documented read, so its bound is the
@@ -766,7 +770,8 @@ TEST_F(ModbusTransaction, TheQuietWaitIsTheDevicesOwnTimeLessTheTimeSinceItsLast
     probe.reset();
 
     const QByteArray r200 = Request(1, 3, 200, 1);
-    ASSERT_EQ(device.Frames(), (std::vector<QByteArray>{r200, r200})); // careful: confirmed
+    ASSERT_EQ(WithoutStepChecks(device.Frames()),
+              (std::vector<QByteArray>{r200, r200})); // careful: confirmed
     const auto waited =
         std::chrono::duration_cast<std::chrono::milliseconds>(device.FrameWriteTimes()[0] - called);
     EXPECT_GE(waited, std::chrono::milliseconds(100)); // the turnaround at least
@@ -816,7 +821,7 @@ TEST_F(ModbusTransaction, AStallInsideAWaitIsNotLearnedAsTheDevicesTime) {
     EXPECT_EQ(SendModBusString(3, 1, 200, 1, QStringLiteral("Setpoint1")), ModbusStatus::Good);
     EXPECT_LT(KnownAnswerMs(path), 1500);
     const QByteArray r200 = Request(1, 3, 200, 1);
-    EXPECT_EQ(device.Frames(), (std::vector<QByteArray>{r200, r200, r200, r200, r200}));
+    EXPECT_EQ(WithoutStepChecks(device.Frames()), (std::vector<QByteArray>{r200, r200, r200, r200, r200}));
 }
 
 // A 100 ms device whose one write took 1.4 s: its bound is at the documented 2.56 s cap. After a
@@ -836,7 +841,7 @@ TEST_F(ModbusTransaction, AFirstCarefulReplyIsFollowedByAShortSilenceNotTheWhole
 
     EXPECT_EQ(setpoint.Value, 4660);
     const QByteArray r200 = Request(1, 3, 200, 1);
-    ASSERT_EQ(device.Frames(), (std::vector<QByteArray>{r200, r200, r200}));
+    ASSERT_EQ(WithoutStepChecks(device.Frames()), (std::vector<QByteArray>{r200, r200, r200}));
     const std::vector<std::chrono::steady_clock::time_point> times = device.FrameTimes();
     EXPECT_GE(times[2] - times[1], std::chrono::milliseconds(100)); // the reply, then the silence
     EXPECT_LT(times[2] - times[1], std::chrono::milliseconds(100 + 106 + 1000));

@@ -22,6 +22,7 @@
 #include "support/KeyTexts.h"
 #include "support/ReplyTiming.h"
 #include "support/RulesFixture.h"
+#include "support/StepChecks.h"
 
 #include <QFile>
 #include <QTextDocument>
@@ -654,7 +655,7 @@ TEST_F(ReadMemoryRecipe, AReadThroughEveryKindOfBadReplyStoresNoValueIntoAnother
 
     for (size_t i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(items[i]->Value, cases[i].read ? 1000 + int(i) : 7) << cases[i].id;
-    EXPECT_EQ(device.Frames(), frames);
+    EXPECT_EQ(WithoutStepChecks(device.Frames()), frames);
     std::vector<LogLine> counted = RedLines(); // without the lines of exceptions and CRC failures
     std::erase_if(counted, [](const LogLine& l) { return !l.Text.startsWith(QLatin1String("Parameter")); });
     EXPECT_EQ(counted, red);
@@ -707,7 +708,7 @@ TEST_P(LateAnswers, NoParameterHoldsAnotherRegistersValue) {
     std::vector<QByteArray> frames{Request(1, 3, 299, 1), Request(1, 3, 300, 1), Request(1, 3, 300, 1)};
     frames.insert(frames.end(), size_t(c.nextAttempts), Request(1, 3, 301, 1));
     frames.insert(frames.end(), 2, Request(1, 3, 302, 1)); // still careful: confirmed
-    EXPECT_EQ(device.Frames(), frames);
+    EXPECT_EQ(WithoutStepChecks(device.Frames()), frames);
     EXPECT_EQ(RedLines(),
               (std::vector<LogLine>{{QStringLiteral("Parameter Not Read : Late"), LogColour::Red},
                                     {QStringLiteral("Parameters Read : 3   Failed : 1"), LogColour::Red}}));
@@ -748,7 +749,7 @@ TEST_F(ReadMemoryRecipe, AnAnswerStillOwedAfterAGoodReplyIsNotTakenForALaterRequ
     EXPECT_EQ(first.Value, 7);
     EXPECT_EQ(good.Value, 3333);
     EXPECT_EQ(second.Value, 7); // not 2222
-    EXPECT_EQ(device.Frames(),
+    EXPECT_EQ(WithoutStepChecks(device.Frames()),
               (std::vector<QByteArray>{Request(1, 3, 300, 1), Request(1, 3, 300, 1), Request(1, 3, 301, 1),
                                        Request(1, 3, 301, 1), Request(1, 3, 302, 1), Request(1, 3, 302, 1)}));
     EXPECT_EQ(RedLines(),
@@ -1022,7 +1023,7 @@ TEST_F(ReadMemoryRecipe, ATwoParameterReadFromASlowDeviceSurvivesItsFirstRequest
     EXPECT_EQ(first.Value, 4000);
     EXPECT_EQ(second.Value, 4001);
     // The loop-back; the first register ignored, retried and confirmed; the second confirmed.
-    EXPECT_EQ(device.Frames(),
+    EXPECT_EQ(WithoutStepChecks(device.Frames()),
               (std::vector<QByteArray>{Request(1, 8, 0, 0), Request(1, 3, 400, 1), Request(1, 3, 400, 1),
                                        Request(1, 3, 400, 1), Request(1, 3, 401, 1), Request(1, 3, 401, 1)}));
     EXPECT_TRUE(RedLines().empty());
@@ -1173,3 +1174,87 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BehindCase{"Distinct", false, false}, BehindCase{"DistinctAfterLoopBack", true, false},
                       BehindCase{"EqualRun", false, true}, BehindCase{"EqualRunAfterLoopBack", true, true}),
     [](const ::testing::TestParamInfo<BehindCase>& info) { return std::string(info.param.name); });
+
+namespace {
+
+// A device (or a gateway with a queue) that misses requests and from then on answers each request
+// with the answer owed to the one that many requests before: from the first register's request or
+// from the middle of the recipe, read with the loop-back before the transfer on and off. Two
+// requests of a register then get two answers owed to earlier requests, and those may agree. Or
+// from the middle of the careful time after a request it ignored and whose retry it answered in
+// step (AfterADrop).
+struct AnswersBehindCase {
+    int answers;
+    bool fromMiddle;
+    bool loopBack;
+    bool afterADrop = false;
+};
+
+std::string AnswersBehindName(const AnswersBehindCase& c) {
+    return std::to_string(c.answers) + "Behind" + (c.fromMiddle ? "FromTheMiddle" : "FromTheStart") +
+           (c.loopBack ? "AfterLoopBack" : "") + (c.afterADrop ? "AfterADrop" : "");
+}
+
+void PrintTo(const AnswersBehindCase& c, std::ostream* os) {
+    *os << AnswersBehindName(c);
+}
+
+std::vector<AnswersBehindCase> AnswersBehindCases() {
+    std::vector<AnswersBehindCase> cases;
+    for (const int answers : {1, 2, 3})
+        for (const bool fromMiddle : {false, true})
+            for (const bool loopBack : {false, true}) cases.push_back({answers, fromMiddle, loopBack});
+    for (const int answers : {1, 2, 3}) cases.push_back({answers, true, false, true});
+    return cases;
+}
+
+class AnswersBehind : public ReadMemoryRecipe, public ::testing::WithParamInterface<AnswersBehindCase> {};
+
+} // namespace
+
+// No parameter holds another register's value, those read before the device fell behind are read,
+// and the count line and the lines of the parameters not read tell what the recipe holds.
+TEST_P(AnswersBehind, NoParameterHoldsAnotherRegistersValueAndEachCountIsTrue) {
+    const AnswersBehindCase& c = GetParam();
+    device.SetPacing(true);
+    G.LoopBackBeforeTransfer = c.loopBack;
+    constexpr int kCount = 12;
+    const int fallAt = c.fromMiddle ? kCount / 2 : 0;
+    std::vector<clsRecipe*> items;
+    for (int i = 0; i < kCount; ++i) {
+        items.push_back(&Item(("Parameter" + std::to_string(i)).c_str(), 900 + i, 7));
+        device.SetRegister(uint16_t(900 + i), uint16_t(6000 + i));
+    }
+    device.FallBehindAt(900 + fallAt, c.answers);
+    if (c.afterADrop) device.SetFault(3, 902, Fault::Of(FaultKind::Silence).Once());
+
+    ReadDeviceRecipe(progress);
+
+    std::vector<LogLine> red;
+    int read = 0;
+    for (int i = 0; i < kCount; ++i) {
+        const double value = items[size_t(i)]->Value;
+        EXPECT_TRUE(value == 6000 + i || value == 7) << i << " holds " << value;
+        if (i < fallAt) {
+            EXPECT_EQ(value, 6000 + i) << i << ", before the device fell behind";
+        }
+        if (value == 6000 + i)
+            ++read;
+        else
+            red.push_back({QStringLiteral("Parameter Not Read : Parameter%1").arg(i), LogColour::Red});
+    }
+    const QString counts = QStringLiteral("Parameters Read : %1   Failed : %2").arg(read).arg(kCount - read);
+    red.push_back({counts, read == kCount ? LogColour::Blue : LogColour::Red});
+    std::vector<LogLine> counted = LogLines();
+    std::erase_if(counted, [](const LogLine& l) {
+        return !l.Text.startsWith(QLatin1String("Parameter Not Read")) &&
+               !l.Text.startsWith(QLatin1String("Parameters Read"));
+    });
+    EXPECT_EQ(counted, red);
+    EXPECT_EQ(progress->statusTexts.back(), counts);
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, AnswersBehind, ::testing::ValuesIn(AnswersBehindCases()),
+                         [](const ::testing::TestParamInfo<AnswersBehindCase>& info) {
+                             return AnswersBehindName(info.param);
+                         });

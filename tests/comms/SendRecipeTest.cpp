@@ -439,6 +439,40 @@ TEST_F(SendRecipe, ADeviceSlowToWriteHasEveryWriteCountedAfterOneIsIgnored) {
     EXPECT_TRUE(red.empty()) << red.size();
 }
 
+// A device that falls two answers behind during a send: a write is counted only on its own echo,
+// and the read right after it (careful, the send's unanswered writes still owed) stores no other
+// register's value. Both count lines tell what happened.
+TEST_F(SendRecipe, ADeviceTwoAnswersBehindAfterASendGivesTheReadAfterItNoOtherRegistersValue) {
+    device.SetPacing(true);
+    constexpr int kCount = 8;
+    std::vector<clsRecipe*> items;
+    for (int i = 0; i < kCount; ++i)
+        items.push_back(&Item(("Parameter" + std::to_string(i)).c_str(), 700 + i, 100 + i));
+    device.FallBehindAt(704, 2);
+
+    SendDeviceRecipe(progress);
+
+    // Every write reached the device; those before it fell behind were counted at once.
+    for (int i = 0; i < kCount; ++i) EXPECT_EQ(device.Register(uint16_t(700 + i)), 100 + i) << i;
+    const QString sentLine = progress->statusTexts.back();
+    int sent = -1;
+    for (int s = 4; s <= kCount; ++s)
+        if (sentLine == QStringLiteral("Parameters Sent : %1   Failed : %2").arg(s).arg(kCount - s)) sent = s;
+    EXPECT_GE(sent, 4) << sentLine.toStdString();
+
+    for (clsRecipe* item : items) item->Value = 7;
+    ReadDeviceRecipe(progress);
+
+    int read = 0;
+    for (int i = 0; i < kCount; ++i) {
+        const double value = items[size_t(i)]->Value;
+        EXPECT_TRUE(value == 100 + i || value == 7) << i << " holds " << value;
+        if (value == 100 + i) ++read;
+    }
+    EXPECT_EQ(progress->statusTexts.back(),
+              QStringLiteral("Parameters Read : %1   Failed : %2").arg(read).arg(kCount - read));
+}
+
 // The device goes away at the sixth write and another comes back under its node's name (an
 // adapter reset or swapped keeps its name): hung up while the program waits for the sixth write's
 // echo, or gone between two writes. The rest of the send fails, one red line says why, and no

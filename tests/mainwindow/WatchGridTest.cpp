@@ -30,6 +30,7 @@
 #include "support/RulesFixture.h"
 #include "support/SampleDriver.h"
 #include "support/SampleDriverStart.h"
+#include "support/StepChecks.h"
 #include "support/WaitSteps.h"
 #include "widgets/CellGrid.h"
 #include "widgets/StatusBar.h"
@@ -154,7 +155,7 @@ TEST_F(WatchGrid, ATickAndARemoveDuringAWaitStartAndReadNothing) {
 
     EXPECT_GE(ticksWhileBusy, 1);
     // After the ignored first request the reads are careful: each reply confirmed by a second request.
-    EXPECT_EQ(device.Frames(),
+    EXPECT_EQ(WithoutStepChecks(device.Frames()),
               std::vector<QByteArray>({Request(1, 8, 0, 0), Request(1, 3, 10, 1), Request(1, 3, 10, 1),
                                        Request(1, 3, 10, 1), Request(1, 3, 30, 1), Request(1, 3, 30, 1)}));
     EXPECT_EQ(Count(T("MAIN3")), 1u); // one update
@@ -235,7 +236,7 @@ TEST_F(WatchGrid, AnExitDuringAWaitRunsWhenTheUpdateEnds) {
     EXPECT_EQ(responder.MsgBoxPrompts(), QStringList({T("EXIT1")}));
     for (int i = 0; i < 30; ++i) QTest::qWait(10); // ticks that could still come
     // After the ignored first request the reads are careful: each reply confirmed by a second request.
-    EXPECT_EQ(device.Frames(),
+    EXPECT_EQ(WithoutStepChecks(device.Frames()),
               std::vector<QByteArray>({Request(1, 8, 0, 0), Request(1, 3, 10, 1), Request(1, 3, 10, 1),
                                        Request(1, 3, 10, 1), Request(1, 3, 20, 1), Request(1, 3, 20, 1)}));
     EXPECT_EQ(Count(T("MAIN3")), 1u);
@@ -656,7 +657,7 @@ TEST_F(WatchGridOnSampleDriver, WhatAWizardSetsIsNeverOverwrittenByTheWatch) {
         EXPECT_EQ(Item("Setpoint1").ScreenText, "300");
         EXPECT_TRUE(G.RecipeModified);
         // Nothing read the setpoint after the user typed it.
-        const std::vector<QByteArray> frames = device.Frames();
+        const std::vector<QByteArray> frames = WithoutStepChecks(device.Frames());
         const auto readOfSetpoint = std::find(frames.begin(), frames.end(), Request(1, 3, 10, 1));
         if (c.AutoUpdate) {
             ASSERT_NE(readOfSetpoint, frames.end());
@@ -746,8 +747,9 @@ TEST_F(WatchGridOnSampleDriver, AnEditDuringAnUpdateIsNeverOverwrittenByIt) {
         EXPECT_FALSE(main->tmrUpdate->isActive());
 
         // Setpoint 1's reply came after the user left: not kept; Setpoint 2 was not read at all.
-        EXPECT_EQ(device.Frames(), std::vector<QByteArray>({Request(1, 8, 0, 0), Request(1, 3, 10, 1),
-                                                            Request(1, 3, 10, 1), Request(1, 3, 10, 1)}));
+        EXPECT_EQ(WithoutStepChecks(device.Frames()),
+                  std::vector<QByteArray>({Request(1, 8, 0, 0), Request(1, 3, 10, 1), Request(1, 3, 10, 1),
+                                           Request(1, 3, 10, 1)}));
         EXPECT_EQ(Item("Setpoint1").Value, setpoint1);
         EXPECT_EQ(Item("Setpoint2").Value, c.Value);
         EXPECT_EQ(Item("Setpoint2").ScreenText, QString::fromLatin1(c.Typed));
@@ -858,7 +860,7 @@ TEST_F(WatchGridOnSampleDriver, EachWayTheUserActsInAWaitStopsTheUpdateAlone) {
         ASSERT_FALSE(frames.empty());
         EXPECT_EQ(frames.front().left(2), QByteArray::fromHex("0108"));
         frames.erase(frames.begin());
-        EXPECT_EQ(frames, std::vector<QByteArray>(3, Request(1, 3, 10, 1)));
+        EXPECT_EQ(WithoutStepChecks(frames), std::vector<QByteArray>(3, Request(1, 3, 10, 1)));
         EXPECT_EQ(Item("Setpoint1").Value, setpoint1);
         EXPECT_EQ(Item("Setpoint2").Value, setpoint2);
         const std::vector<LogLine> lines = LogLines();
@@ -931,8 +933,9 @@ TEST_F(WatchGridOnSampleDriver, ATabChangeDuringAnUpdateKeepsTheParameterColumns
         EXPECT_FALSE(main->tmrUpdate->isActive());
         EXPECT_EQ(columns(), usual);
         EXPECT_EQ(grid->Rows(), 1);
-        EXPECT_EQ(device.Frames(), std::vector<QByteArray>({Request(1, 8, 0, 0), Request(1, 3, 10, 1),
-                                                            Request(1, 3, 10, 1), Request(1, 3, 10, 1)}));
+        EXPECT_EQ(WithoutStepChecks(device.Frames()),
+                  std::vector<QByteArray>({Request(1, 8, 0, 0), Request(1, 3, 10, 1), Request(1, 3, 10, 1),
+                                           Request(1, 3, 10, 1)}));
         if (autoUpdate) QTest::mouseClick(main->cmdAutoUpdate, Qt::LeftButton); // off again
     }
 }

@@ -5,6 +5,7 @@
 // program's end caught (counted in programEnds instead).
 
 #include "platform/MsgBox.h"
+#include "support/StepChecks.h"
 #include "support/TempAppFolder.h"
 #include "support/TestDevice.h"
 
@@ -51,14 +52,6 @@ QString FramePieces(const QByteArray& bytes);
 // A Modbus request as the program sends it: slave, function, address, value, CRC.
 QByteArray Request(uint8_t slave, uint8_t function, uint16_t address, uint16_t value);
 
-// The frames without the loop-backs with data of their own by which the program shows the line in
-// step once the careful time is over (the loop-back before a transfer carries 0).
-inline std::vector<QByteArray> WithoutStepChecks(std::vector<QByteArray> frames) {
-    std::erase_if(frames, [](const QByteArray& f) {
-        return f.size() == 8 && uint8_t(f[1]) == 8 && (f[4] != 0 || f[5] != 0);
-    });
-    return frames;
-}
 
 class CommsLine : public ::testing::Test {
 protected:

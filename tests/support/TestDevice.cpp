@@ -723,7 +723,12 @@ void TestDevice::HandleFrame(const QByteArray& frame, uint64_t replyRead) {
                 m_fallBehindAt.reset();
             }
             if (m_oneBehind) {
-                std::swap(reply, m_behindHeld);
+                m_behindHeld.push_back(*reply);
+                reply.reset();
+                if (m_behindHeld.size() > m_answersBehind) {
+                    reply = m_behindHeld.front();
+                    m_behindHeld.pop_front();
+                }
                 fault = Fault{};
             }
         }
@@ -747,10 +752,15 @@ void TestDevice::HandleFrame(const QByteArray& frame, uint64_t replyRead) {
 }
 
 void TestDevice::FallBehindAt(int address) {
+    FallBehindAt(address, 1);
+}
+
+void TestDevice::FallBehindAt(int address, int answers) {
     const std::lock_guard lock(m_mutex);
     m_fallBehindAt = address;
     m_oneBehind = false;
-    m_behindHeld.reset();
+    m_answersBehind = size_t(std::max(answers, 1));
+    m_behindHeld.clear();
 }
 
 void TestDevice::SetLiveRegister(uint16_t address, uint16_t step) {

@@ -75,6 +75,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -269,6 +270,9 @@ public:
     // request of the register at address on (any request for -1), each Modbus request it would
     // answer gets the reply it owed to the one before, and that first one gets none.
     void FallBehindAt(int address);
+    // As FallBehindAt, answers behind: each request it would answer gets the reply it owed to the
+    // request that many before, and the first that many get none.
+    void FallBehindAt(int address, int answers);
 
     // Reads of the status register answered since the unlock write.
     size_t CalibrationStatusReads() const;
@@ -388,7 +392,8 @@ private:
     std::map<uint16_t, uint16_t> m_liveSteps;
     std::optional<int> m_fallBehindAt; // the register whose request starts it, -1 for any
     bool m_oneBehind = false;
-    std::optional<QByteArray> m_behindHeld; // the reply owed to the last request, while one behind
+    size_t m_answersBehind = 1;
+    std::deque<QByteArray> m_behindHeld; // the replies owed to the last requests, oldest first, while behind
     size_t m_handled = 0;
     int m_replies = 0;
     bool m_idle = true;         // waiting for bytes, with no part of a frame in hand
