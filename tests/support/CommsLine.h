@@ -52,7 +52,6 @@ QString FramePieces(const QByteArray& bytes);
 // A Modbus request as the program sends it: slave, function, address, value, CRC.
 QByteArray Request(uint8_t slave, uint8_t function, uint16_t address, uint16_t value);
 
-
 class CommsLine : public ::testing::Test {
 protected:
     CommsLine();
