@@ -104,8 +104,8 @@ PortWriteResult WritePort(const QString& frameHex) {
         result.Status = PortWriteStatus::NotOpen;
         return result;
     }
-    g_writeBegan = std::chrono::steady_clock::now();
     const int written = g_port->Write(WriteBuffer.data(), WriteCount);
+    g_writeBegan = g_port->LastWriteBegan().value_or(std::chrono::steady_clock::now());
     result.Written = int16_t(written > 0 ? written : 0);
     return result;
 }
