@@ -94,7 +94,20 @@ ModbusStatus RefuseEchoingAdapter(const QString& device) {
     RefuseInTransfer(device, TransferRefusal::AdapterEchoes);
     TellTransferRefusal(TransferRefusal::AdapterEchoes);
     ClosePort();
-    return ModbusStatus::BadReply;
+    return ModbusStatus::AdapterEchoes;
+}
+
+// How a transaction ends whose device the transfer refuses; Good when it does not.
+ModbusStatus RefusalStatus(const QString& device) {
+    switch (RefusedInTransfer(device)) {
+    case TransferRefusal::DeviceGone:
+        return ModbusStatus::DeviceGone;
+    case TransferRefusal::AdapterEchoes:
+        return ModbusStatus::AdapterEchoes;
+    case TransferRefusal::None:
+        break;
+    }
+    return ModbusStatus::Good;
 }
 
 // The failure path: the box, the communication-error line, the flag, the debug box.
@@ -129,6 +142,10 @@ QString ModbusStatusText(ModbusStatus status) {
         return LanguageText("PV338");
     case ModbusStatus::PortNotOpened:
         return LanguageText("PV339");
+    case ModbusStatus::DeviceGone:
+        return LanguageText("PV441");
+    case ModbusStatus::AdapterEchoes:
+        return LanguageText("PV442");
     case ModbusStatus::NotSent:
         return LanguageText("PV340");
     case ModbusStatus::ValueNotHeld:
@@ -221,18 +238,32 @@ ModbusStatus SendModBusString(int16_t FunctionCode, int16_t SlaveAddress, int32_
             return (count >= 8 && std::equal(requestBytes.begin(), requestBytes.end(), bytes + count - 8)) ||
                    ModbusReplyComplete(request, {bytes, size_t(count)});
         };
+        // The request line, once the frame is on the line; a frame that never went out gets a
+        // line of its own with the reason.
         const auto logSent = [&] {
             AddTextToBox(DiagnosticsLog(),
                          LogTime() + QStringLiteral(" ") + QStringLiteral("    Sent:             ") +
                              sentPieces.join(QLatin1Char(',')),
                          LogColour::Black);
         };
+        const auto logNotSent = [&](ModbusStatus why) {
+            AddTextToBox(DiagnosticsLog(),
+                         LogTime() + QStringLiteral("     ") + LanguageText("PV443") + QLatin1Char(' ') +
+                             sentPieces.join(QLatin1Char(',')) + QStringLiteral(" (") +
+                             ModbusStatusText(why) + QLatin1Char(')'),
+                         LogColour::Black);
+        };
+        QString devicePath; // the device of the latest attempt
         const auto writeRequest = [&] {
             const PortWriteResult written = SendPortString(requestText);
             ShowPortWriteFailure(written);
-            if (!written.WholeFrame())
+            if (!written.WholeFrame()) {
+                const ModbusStatus refused = RefusalStatus(devicePath);
+                logNotSent(refused != ModbusStatus::Good ? refused : ModbusStatus::Failed);
                 ThrowRuntimeError(Err::DeviceIOError, QStringLiteral("SendModBusString"),
                                   QStringLiteral("The request could not be written to the port"));
+            }
+            logSent();
         };
         const auto bytesOf = [](const QString& hex) {
             const QByteArray bytes = QByteArray::fromHex(hex.toLatin1());
@@ -248,15 +279,20 @@ ModbusStatus SendModBusString(int16_t FunctionCode, int16_t SlaveAddress, int32_
             reply.clear();
             replyPieces.clear();
             putTables();
-            logSent();
             const QString portName = QStringLiteral("Com%1:").arg(control->CommPort());
             const QString settings = control->Settings();
             if (g_exchangeListener) g_exchangeListener(portName, settings);
             if (control->PortOpen()) control->SetPortOpen(false);
             const PortOpenResult opened = OpenPort(portName, settings);
+            devicePath = opened.Path;
             if (!opened) {
                 ShowPortOpenFailure(opened);
-                return ModbusStatus::PortNotOpened;
+                // A device the transfer refuses (also one whose node this open found gone) is why.
+                const ModbusStatus refused = RefusalStatus(opened.Path);
+                const ModbusStatus status =
+                    refused != ModbusStatus::Good ? refused : ModbusStatus::PortNotOpened;
+                logNotSent(status);
+                return status;
             }
             // While an answer to an earlier request may still come to this device (one that got no
             // reply, here or in an earlier transaction), the attempt is careful. Its request goes
@@ -343,7 +379,6 @@ ModbusStatus SendModBusString(int16_t FunctionCode, int16_t SlaveAddress, int32_
                     CheckModbusReply(request, bytesOf(replyText)).Check != ReplyCheck::Bad) {
                     // The read ended at a silence after the whole reply: the confirming request
                     // needs no quiet wait of its own.
-                    logSent();
                     owed.push_back(MarkAnswerOwed());
                     writeRequest();
                     sinceWrite.restart();
@@ -390,8 +425,12 @@ ModbusStatus SendModBusString(int16_t FunctionCode, int16_t SlaveAddress, int32_
             Delay(float(pause - watchedPause - sinceRead.elapsed()));
             putTables();
         }
-        if (decoded.Check == ReplyCheck::Bad)
+        if (decoded.Check == ReplyCheck::Bad) {
+            // The device went away during the last attempt: that is why nothing good came.
+            if (const ModbusStatus refused = RefusalStatus(devicePath); refused != ModbusStatus::Good)
+                return refused;
             return reply.empty() ? ModbusStatus::NoReply : ModbusStatus::BadReply;
+        }
 
         // A good reply.
         G.ModbusExchangeDone = true;

@@ -252,13 +252,15 @@ void frmOperatorDisplay::SendChoice(const QStringList& chosen, const std::vector
     Log(QStringLiteral(" Operator Display Parameter send Operation STARTED  ") + LogDateTime(),
         LogColour::Blue);
     int unconfirmed = 0;
-    // One slot write; false when the send must stop: the exchange failed or the port did not
-    // open (each has told the user already).
+    // One slot write; false when the send must stop: the exchange failed, the port did not open,
+    // or the transfer refuses the device or its line (each has told the user already).
     const auto write = [&](size_t slot, int32_t value) {
         const ModbusStatus status =
             SendModBusString(6, G.DeviceAddress, registers[slot], value, QStringLiteral("dummy"));
         if (status == ModbusStatus::Good) return true;
-        if (status == ModbusStatus::Failed || status == ModbusStatus::PortNotOpened) return false;
+        if (status == ModbusStatus::Failed || status == ModbusStatus::PortNotOpened ||
+            status == ModbusStatus::DeviceGone || status == ModbusStatus::AdapterEchoes)
+            return false;
         ++unconfirmed;
         Log(LogTime() + QStringLiteral(": ") +
                 Caption("PV348").arg(slot + 1).arg(registers[slot]).arg(ModbusStatusText(status)),

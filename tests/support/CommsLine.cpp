@@ -41,6 +41,8 @@ void AddCommsTexts() {
     // The log lines of a transfer, as the English table words them.
     AddTableTexts({"PV335", "PV336", "PV337", "PV338", "PV339", "PV340", "PV341", "PV342", "PV343", "PV344",
                    "PV345", "PV346", "PV347"});
+    // A request that never went out, and why.
+    AddTableTexts({"PV441", "PV442", "PV443"});
 }
 
 std::vector<LogLine> LogLines() {
