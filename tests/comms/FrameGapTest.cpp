@@ -21,8 +21,10 @@
 #include "support/TestDeadline.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTest>
 #include <QTextDocument>
+#include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -130,14 +132,17 @@ TEST_F(SilenceAfterAFrame, TheRequestRightAfterALoopBacksEchoIsAnswered) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        ResetPortLayer(); // each case from a line with no answer owed
         device.ClearFrames();
         c.before();
         ReadSetpoint();
         ASSERT_TRUE(device.WaitForHandled(device.Frames().size()));
         const std::vector<QByteArray> frames = device.Frames();
-        ASSERT_EQ(frames.size(), 2u);
-        EXPECT_EQ(frames[0].left(4), Request(1, 8, 0, 0).left(4)); // a loop-back
-        EXPECT_EQ(frames[1], Request(1, 3, 200, 1));
+        EXPECT_EQ(frames.size(), 2u);
+        if (frames.size() == 2) {
+            EXPECT_EQ(frames[0].left(4), Request(1, 8, 0, 0).left(4)); // a loop-back
+            EXPECT_EQ(frames[1], Request(1, 3, 200, 1));
+        }
         EXPECT_TRUE(device.IgnoredFrames().empty());
         Control()->SetSettings(QStringLiteral("19200,N,8,1"));
     }
@@ -150,15 +155,26 @@ TEST_F(SilenceAfterAFrame, TheSerialControlKeepsItBeforeAFrameWrittenOnTheEchosA
     control->SetPortOpen(true);
     QByteArray got;
     bool readSent = false;
+    // An event loop that sleeps until the port has something: the echo is taken in as it comes.
+    // It ends once the reply has come, or once the device has ignored a request.
+    QEventLoop loop;
+    QTimer::singleShot(TestDeadline::MsLeft(), &loop, &QEventLoop::quit);
+    QTimer ignored;
+    QObject::connect(&ignored, &QTimer::timeout, &loop, [&] {
+        if (!device.IgnoredFrames().empty()) loop.quit();
+    });
+    ignored.start(5);
     const QMetaObject::Connection connection = QObject::connect(control, &CommControl::OnComm, [&] {
         if (control->CommEvent() != ComEvent::Receive) return;
         got = ReceivedBytes(); // what the port window took in
+        if (got.size() >= 8 + 7) loop.quit();
         if (readSent || got.size() < 8) return;
         readSent = true;
         control->Output(QString::fromLatin1(Request(1, 3, 200, 1)));
     });
     control->Output(QString::fromLatin1(Request(1, 8, 0, 0)));
-    const bool whole = QTest::qWaitFor([&] { return got.size() >= 8 + 7; }, TestDeadline::MsLeft());
+    loop.exec();
+    const bool whole = got.size() >= 8 + 7;
     QObject::disconnect(connection);
     control->SetPortOpen(false);
 
