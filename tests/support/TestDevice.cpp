@@ -31,6 +31,12 @@ std::chrono::milliseconds LagForAll() {
     static const std::chrono::milliseconds lag(qEnvironmentVariableIntValue("PARVANE_TEST_DEVICE_LAG_MS"));
     return lag;
 }
+// Every device keeps the silence between Modbus frames (benchmarks and stress runs of devices
+// that ignore a request begun inside it).
+bool FrameGapKeptByAll() {
+    static const bool kept = qEnvironmentVariableIntValue("PARVANE_TEST_DEVICE_FRAME_GAP") != 0;
+    return kept;
+}
 std::chrono::milliseconds PieceLagForAll() {
     static const std::chrono::milliseconds lag(
         qEnvironmentVariableIntValue("PARVANE_TEST_DEVICE_PIECE_LAG_MS"));
@@ -123,7 +129,8 @@ int OpenPseudoTerminalAt(const QString& node, char (&name)[128]) {
 } // namespace
 
 TestDevice::TestDevice(uint8_t address, Protocol protocol, const QString& node)
-    : m_address(address), m_protocol(protocol), m_lag(LagForAll()), m_pieceLag(PieceLagForAll()) {
+    : m_address(address), m_protocol(protocol), m_gapKept(FrameGapKeptByAll()), m_lag(LagForAll()),
+      m_pieceLag(PieceLagForAll()) {
     char name[128] = {};
     m_master = node.isEmpty() ? OpenPseudoTerminal(name) : OpenPseudoTerminalAt(node, name);
     m_slavePath = QString::fromLocal8Bit(name);

@@ -202,6 +202,8 @@ public:
     // line (a reply, an echo, anything it sent) is taken for part of what came before and
     // ignored: recorded in Frames and IgnoredFrames, never answered. The request begins when the
     // program wrote it (its write watch), or when the device took it in where no write was seen.
+    // The environment variable PARVANE_TEST_DEVICE_FRAME_GAP=1 makes every device keep it from the
+    // start.
     void SetFrameGapKept(bool on);
     // The frames ignored for beginning inside that silence, as their indexes in Frames.
     std::vector<size_t> IgnoredFrames() const;
