@@ -65,7 +65,9 @@ struct PortWriteResult {
 
 // Writes the frame of a hex text (two digits a byte; a lone last digit is dropped) followed
 // by its CRC, low byte first. A text of more than 255 characters or with a character that is
-// no hex digit writes nothing; nor does anything while no port is open.
+// no hex digit writes nothing; nor does anything while no port is open. The frame goes out once
+// the line has been silent for 3.5 characters (1.75 ms above 19200 baud) since the last byte
+// received from the device, in this exchange or an earlier one (SerialDevice::Write, FrameGap).
 PortWriteResult WritePort(const QString& frameHex);
 
 // One read of at most 255 bytes: the bytes as upper-case hex text, or "" when nothing came.

@@ -126,7 +126,20 @@ ModbusStatus RefuseEchoingAdapter(const QString& device) {
     RefuseInTransfer(device, TransferRefusal::AdapterEchoes);
     TellTransferRefusal(TransferRefusal::AdapterEchoes);
     ClosePort();
-    return ModbusStatus::BadReply;
+    return ModbusStatus::AdapterEchoes;
+}
+
+// How a transaction ends whose device the transfer refuses; Good when it does not.
+ModbusStatus RefusalStatus(const QString& device) {
+    switch (RefusedInTransfer(device)) {
+    case TransferRefusal::DeviceGone:
+        return ModbusStatus::DeviceGone;
+    case TransferRefusal::AdapterEchoes:
+        return ModbusStatus::AdapterEchoes;
+    case TransferRefusal::None:
+        break;
+    }
+    return ModbusStatus::Good;
 }
 
 // The failure path: the box, the communication-error line, the flag, the debug box.
@@ -162,6 +175,10 @@ QString ModbusStatusText(ModbusStatus status) {
         return LanguageText("PV338");
     case ModbusStatus::PortNotOpened:
         return LanguageText("PV339");
+    case ModbusStatus::DeviceGone:
+        return LanguageText("PV441");
+    case ModbusStatus::AdapterEchoes:
+        return LanguageText("PV442");
     case ModbusStatus::NotSent:
         return LanguageText("PV340");
     case ModbusStatus::ValueNotHeld:
@@ -242,22 +259,6 @@ ModbusStatus Transaction(int16_t FunctionCode, int16_t SlaveAddress, int32_t Reg
         };
         putTables();
 
-        CommControl* control = PortOwner::Instance()->VantorComm;
-        // A write's echo cannot tell the device from an echoing adapter: on a line not yet shown
-        // free of echo in this transfer, a read of the register goes first (2 for a coil, 3 for a
-        // register), and a write meets no echo it could take for the device's answer.
-        if ((FunctionCode == 5 || FunctionCode == 6) &&
-            !LineShownFreeOfEcho(ComPortDevice(control->CommPort()))) {
-            const ModbusStatus read = Transaction(FunctionCode == 5 ? 2 : 3, SlaveAddress, RegisterAddress, 1,
-                                                  kEchoCheck, display, ReplyUse::GateOnly, true);
-            // The port that did not open, the failure box, or a line refused (an echo, a device
-            // gone) has been told already: the write is not sent.
-            if (read == ModbusStatus::PortNotOpened || read == ModbusStatus::Failed ||
-                RefusedInTransfer(ComPortDevice(control->CommPort())) != TransferRefusal::None)
-                return read;
-            G.ModbusExchangeDone = false;
-        }
-
         SetStatusPanel(2, LanguageText("SBAR1") + QStringLiteral(": ") + LanguageText("SBAR2"));
 
         // Bytes that repeat the request so far (an adapter's echo under way) end the read only
@@ -275,6 +276,8 @@ ModbusStatus Transaction(int16_t FunctionCode, int16_t SlaveAddress, int32_t Reg
             return (count >= 8 && std::equal(requestBytes.begin(), requestBytes.end(), bytes + count - 8)) ||
                    ModbusReplyComplete(request, {bytes, size_t(count)});
         };
+        // The request line, once the frame is on the line; a frame that never went out gets a
+        // line of its own with the reason.
         const auto logSent = [&] {
             if (echoCheck) return;
             AddTextToBox(DiagnosticsLog(),
@@ -282,12 +285,44 @@ ModbusStatus Transaction(int16_t FunctionCode, int16_t SlaveAddress, int32_t Reg
                              sentPieces.join(QLatin1Char(',')),
                          LogColour::Black);
         };
+        const auto logNotSent = [&](ModbusStatus why) {
+            if (echoCheck) return;
+            AddTextToBox(DiagnosticsLog(),
+                         LogTime() + QStringLiteral("     ") + LanguageText("PV443") + QLatin1Char(' ') +
+                             sentPieces.join(QLatin1Char(',')) + QStringLiteral(" (") +
+                             ModbusStatusText(why) + QLatin1Char(')'),
+                         LogColour::Black);
+        };
+        CommControl* control = PortOwner::Instance()->VantorComm;
+        // A write's echo cannot tell the device from an echoing adapter: on a line not yet shown
+        // free of echo in this transfer, a read of the register goes first (2 for a coil, 3 for a
+        // register), and a write meets no echo it could take for the device's answer.
+        if ((FunctionCode == 5 || FunctionCode == 6) &&
+            !LineShownFreeOfEcho(ComPortDevice(control->CommPort()))) {
+            const ModbusStatus read = Transaction(FunctionCode == 5 ? 2 : 3, SlaveAddress, RegisterAddress, 1,
+                                                  kEchoCheck, display, ReplyUse::GateOnly, true);
+            // The port that did not open, the failure box, or a line refused (an echo, a device
+            // gone) has been told already: the write is not sent, and its line says why.
+            if (read == ModbusStatus::PortNotOpened || read == ModbusStatus::Failed ||
+                RefusedInTransfer(ComPortDevice(control->CommPort())) != TransferRefusal::None) {
+                const ModbusStatus refused = RefusalStatus(ComPortDevice(control->CommPort()));
+                logNotSent(refused != ModbusStatus::Good ? refused : read);
+                return refused != ModbusStatus::Good ? refused : read;
+            }
+            G.ModbusExchangeDone = false;
+        }
+
+        QString devicePath; // the device of the latest attempt
         const auto writeRequest = [&] {
             const PortWriteResult written = SendPortString(requestText);
             ShowPortWriteFailure(written);
-            if (!written.WholeFrame())
+            if (!written.WholeFrame()) {
+                const ModbusStatus refused = RefusalStatus(devicePath);
+                logNotSent(refused != ModbusStatus::Good ? refused : ModbusStatus::Failed);
                 ThrowRuntimeError(Err::DeviceIOError, QStringLiteral("SendModBusString"),
                                   QStringLiteral("The request could not be written to the port"));
+            }
+            logSent();
         };
         const auto bytesOf = [](const QString& hex) {
             const QByteArray bytes = QByteArray::fromHex(hex.toLatin1());
@@ -303,15 +338,20 @@ ModbusStatus Transaction(int16_t FunctionCode, int16_t SlaveAddress, int32_t Reg
             reply.clear();
             replyPieces.clear();
             putTables();
-            logSent();
             const QString portName = QStringLiteral("Com%1:").arg(control->CommPort());
             const QString settings = control->Settings();
             if (g_exchangeListener) g_exchangeListener(portName, settings);
             if (control->PortOpen()) control->SetPortOpen(false);
             const PortOpenResult opened = OpenPort(portName, settings);
+            devicePath = opened.Path;
             if (!opened) {
                 ShowPortOpenFailure(opened);
-                return ModbusStatus::PortNotOpened;
+                // A device the transfer refuses (also one whose node this open found gone) is why.
+                const ModbusStatus refused = RefusalStatus(opened.Path);
+                const ModbusStatus status =
+                    refused != ModbusStatus::Good ? refused : ModbusStatus::PortNotOpened;
+                logNotSent(status);
+                return status;
             }
             // While an answer to an earlier request may still come to this device (one that got no
             // reply, here or in an earlier transaction), the attempt is careful. Its request goes
@@ -400,7 +440,6 @@ ModbusStatus Transaction(int16_t FunctionCode, int16_t SlaveAddress, int32_t Reg
                     CheckModbusReply(request, bytesOf(replyText)).Check != ReplyCheck::Bad) {
                     // The read ended at a silence after the whole reply: the confirming request
                     // needs no quiet wait of its own.
-                    logSent();
                     owed.push_back(MarkAnswerOwed());
                     writeRequest();
                     sinceWrite.restart();
@@ -461,8 +500,12 @@ ModbusStatus Transaction(int16_t FunctionCode, int16_t SlaveAddress, int32_t Reg
             Delay(float(pause - watchedPause - sinceRead.elapsed()));
             putTables();
         }
-        if (decoded.Check == ReplyCheck::Bad)
+        if (decoded.Check == ReplyCheck::Bad) {
+            // The device went away during the last attempt: that is why nothing good came.
+            if (const ModbusStatus refused = RefusalStatus(devicePath); refused != ModbusStatus::Good)
+                return refused;
             return reply.empty() ? ModbusStatus::NoReply : ModbusStatus::BadReply;
+        }
 
         // A good reply.
         G.ModbusExchangeDone = true;

@@ -10,6 +10,10 @@
 // TransferRunning first, is refused with NotSent before it sends anything. The transaction
 // puts its own frames back into SentFrameHex and ReceivedFrameHex after every wait.
 //
+// The log's request line ("Sent:") stands for a frame written whole to the line. A request that
+// never went out, its port refused or its write failed, has a line of its own instead: "Not sent:",
+// the frame and why in parentheses ("the port did not open", "the device went away", ...).
+//
 // Timing of one attempt: the write, one read that ends 20 ms after the last byte (80 ms below
 // 4800 baud) or, with ModbusReadEndsAtFrame, as soon as a whole reply has come, at most 2560 ms
 // when nothing comes; a reply is decoded after a further 10 ms; a reply that is not good is
@@ -44,6 +48,10 @@ enum class ModbusStatus {
     NoReply,       // two attempts, and nothing came in the last one
     BadReply,      // two attempts, and the last one brought a reply that is not good
     PortNotOpened, // the port did not open; nothing was sent
+    DeviceGone,    // the device went away during the transfer (its port hung up, or its node came
+                   // back as another device): nothing more goes to it in the transfer
+    AdapterEchoes, // the serial adapter sends back what the program sends: nothing more goes out
+                   // on the line in the transfer
     NotSent,       // refused before anything was sent: a parameter not transferred or read-only,
                    // a slave address or function code outside 0..255, or another exchange
                    // under way (started inside one of its waits)

@@ -229,9 +229,13 @@ void frmTestConnection::SendTestMessage(const QStringList& message) {
         // A message that never went out is told as such, not as a silent device.
         const bool sent = status != ModbusStatus::NotSent && status != ModbusStatus::ValueNotHeld &&
                           status != ModbusStatus::PortNotOpened && status != ModbusStatus::Failed;
-        if (!sent) {
+        // A line the transfer refuses says why, whether or not the message went out before.
+        const bool refused = status == ModbusStatus::DeviceGone || status == ModbusStatus::AdapterEchoes;
+        if (!sent && !refused) {
             SetLog(m_log + Caption("PV352") + QLatin1Char(' ') + ModbusStatusText(status) + kCrLf +
                    CauseLine());
+        } else if (refused) {
+            SetLog(m_log + ModbusStatusText(status) + kCrLf + CauseLine());
         } else if (replied) {
             QStringList pieces{G.ReceivedFrameHex[0].left(2)};
             for (size_t i = 1; i < 8; ++i) pieces << G.ReceivedFrameHex[i];

@@ -189,6 +189,8 @@ void CommControl::Output(const QString& text) {
     if (!PortOpen())
         Raise(CommErr::PortNotOpen, QStringLiteral("Operation valid only when the port is open"));
     FollowPortName();
+    // A reply just taken in: the line's silence after it first, as after every frame received.
+    KeepFrameGap(int(m_port->handle()), m_devicePath);
     m_port->write(text.toLatin1());
     m_port->flush(); // hand it to the driver now rather than at the next event
 }
@@ -206,6 +208,7 @@ void CommControl::RaiseCommEvent(int16_t code) {
 }
 
 void CommControl::ReadyRead() {
+    NoteInputCame(m_devicePath);
     if (m_rThreshold > 0 && m_port->bytesAvailable() >= m_rThreshold) RaiseCommEvent(ComEvent::Receive);
 }
 

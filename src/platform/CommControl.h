@@ -111,7 +111,9 @@ public:
     // number names now (ComPortDevice: within a transfer, the one it named at the transfer's
     // first look-up), with the same settings, so that these frames go where the Modbus port
     // layer's will; what the old device had sent and was not taken is dropped. A reopen that
-    // fails raises as SetPortOpen(true) does and leaves the port closed.
+    // fails raises as SetPortOpen(true) does and leaves the port closed. The text goes out only
+    // once the line has been silent for the frame gap since the last byte received (KeepFrameGap,
+    // SerialDevice.h), as the port layer's frames do.
     void Output(const QString& text);
     // Takes received characters (InputLen of them, or all), one per byte; PortNotOpen while
     // closed.

@@ -26,6 +26,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 
@@ -152,6 +153,24 @@ bool HangUpError(int err) {
     return err == EIO || err == ENXIO || err == ENODEV;
 }
 
+// Bytes received at fd and not yet read. Asking also moves what the other end of a
+// pseudo-terminal has written into fd's input.
+int BytesWaiting(int fd) {
+    short revents = 0;
+    PollOnce(fd, POLLIN, 0, revents);
+    int waiting = 0;
+    return ::ioctl(fd, FIONREAD, &waiting) == 0 ? waiting : 0;
+}
+
+// When the last byte came in at each device (NoteInputCame).
+std::mutex g_inputMutex;
+QHash<QString, Clock::time_point> g_lastInput;
+
+// Bytes waiting at fd count as just come, before they are dropped.
+void NoteWaitingInput(int fd, const QString& devicePath) {
+    if (BytesWaiting(fd) > 0) NoteInputCame(devicePath);
+}
+
 SerialOpenError OpenErrorOf(int err) {
     switch (err) {
     case ENOENT:
@@ -250,6 +269,7 @@ std::unique_ptr<SerialDevice> SerialDevice::Open(const QString& path, SerialOpen
         ::close(fd); // the holder keeps its exclusive mode
         return fail(EBUSY);
     }
+    NoteWaitingInput(fd, device);
     ::tcflush(fd, TCIOFLUSH);
     if (error) *error = SerialOpenError::None;
     if (systemError) *systemError = 0;
@@ -392,6 +412,7 @@ int SerialDevice::Read(uint8_t* buffer, int max, const ReadComplete& complete) {
         const ssize_t n = ::read(m_fd, buffer + got, size_t(max - got));
         if (n > 0) {
             got += int(n);
+            NoteInputCame(m_devicePath);
             if (complete && complete(buffer, got)) break;
         } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
             continue;
@@ -410,6 +431,8 @@ int SerialDevice::Write(const uint8_t* buffer, int count) {
         m_lastError = EBADF;
         return -1;
     }
+    if (count > 0) KeepFrameGap(m_fd, m_devicePath);
+    m_writeBegan = Clock::now();
     const int total = m_timeouts.WriteTotalMultiplier * count + m_timeouts.WriteTotalConstant;
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(total);
     if (g_writeWatch && count > 0) g_writeWatch(m_devicePath);
@@ -459,6 +482,7 @@ bool SerialDevice::DiscardInput() {
         m_lastError = EBADF;
         return false;
     }
+    NoteWaitingInput(m_fd, m_devicePath);
     if (::tcflush(m_fd, TCIFLUSH) != 0) {
         m_lastError = errno;
         return false;
@@ -503,6 +527,43 @@ bool SerialDevice::Close() {
         return false;
     }
     return true;
+}
+
+std::chrono::microseconds FrameGap(const LineSettings& line) {
+    if (line.BaudRate > 19200) return std::chrono::microseconds(1750);
+    if (line.BaudRate <= 0) return std::chrono::microseconds(0);
+    const int64_t bits =
+        1 + line.DataBits + (line.Parity == 'N' ? 0 : 1) + (line.StopBitsTimes10 > 10 ? 2 : 1);
+    // 3.5 characters, rounded up to the microsecond.
+    return std::chrono::microseconds((bits * 3'500'000 + line.BaudRate - 1) / line.BaudRate);
+}
+
+void NoteInputCame(const QString& devicePath) {
+    const Clock::time_point now = Clock::now();
+    std::lock_guard lock(g_inputMutex);
+    g_lastInput.insert(devicePath, now);
+}
+
+void KeepFrameGap(int fd, const QString& devicePath) {
+    const std::optional<LineSettings> line = AppliedLineSettings(devicePath);
+    if (!line) return;
+    const std::chrono::microseconds gap = FrameGap(*line);
+    int seen = 0; // bytes found waiting at the last look: more than that have just come
+    for (;;) {
+        const int waiting = BytesWaiting(fd);
+        if (waiting > seen) NoteInputCame(devicePath);
+        seen = waiting;
+        Clock::time_point last;
+        {
+            std::lock_guard lock(g_inputMutex);
+            const auto it = g_lastInput.constFind(devicePath);
+            if (it == g_lastInput.constEnd()) return;
+            last = *it;
+        }
+        const Clock::duration left = last + gap - Clock::now();
+        if (left <= Clock::duration::zero()) return;
+        std::this_thread::sleep_for(left);
+    }
 }
 
 QString ComPortPath(int n) {

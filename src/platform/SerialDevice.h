@@ -4,7 +4,8 @@
 // and writes that keep the program's time-outs (built on poll()). Called on the application's
 // main thread, every wait of a read or write on the device (and WaitForInput) runs window events
 // meanwhile, so the window repaints and takes its clicks; the time-outs are kept all the same.
-// In another thread, or without an application object, the thread sleeps in poll().
+// In another thread, or without an application object, the thread sleeps in poll(). The silence
+// a write keeps after the last byte received (KeepFrameGap) is slept without window events.
 //
 // COMn is <application folder>/ports/COMn when that entry exists (normally a symbolic link to
 // a device node or a pseudo-terminal); otherwise the n-th serial port the system lists, USB
@@ -98,7 +99,8 @@ public:
     // read hold (SetReadHold) may keep a read going through a silence.
     int Read(uint8_t* buffer, int max, const ReadComplete& complete = {});
     // Writes count bytes under the time-outs; returns the count written, -1 on a failure
-    // before anything was written.
+    // before anything was written. The first byte goes out only once the line has been silent
+    // for the frame gap since the last byte received (KeepFrameGap).
     int Write(const uint8_t* buffer, int count);
     // Waits until everything written has left.
     bool Flush();
@@ -115,6 +117,8 @@ public:
     // before a write, or while nothing has come since it.
     std::optional<std::chrono::steady_clock::time_point> LastWriteEnded() const { return m_writeEnded; }
     std::optional<std::chrono::steady_clock::time_point> FirstInputSeen() const { return m_firstInput; }
+    // When the last write put its first byte on the line: after the silence it kept (KeepFrameGap).
+    std::optional<std::chrono::steady_clock::time_point> LastWriteBegan() const { return m_writeBegan; }
 
     // errno of the last failing call.
     int LastError() const { return m_lastError; }
@@ -131,9 +135,30 @@ private:
     QString m_devicePath;
     SerialTimeouts m_timeouts;
     int m_lastError = 0;
+    std::optional<std::chrono::steady_clock::time_point> m_writeBegan;
     std::optional<std::chrono::steady_clock::time_point> m_writeEnded;
     std::optional<std::chrono::steady_clock::time_point> m_firstInput;
 };
+
+// The silence between frames on a line (Modbus RTU's): 3.5 characters of its settings (start,
+// data, parity and stop bits, 1.5 stop bits counted as 2), and 1750 microseconds above 19200 baud.
+// A device that keeps it takes a request begun sooner after the last byte on the line for part of
+// what came before, and answers nothing.
+std::chrono::microseconds FrameGap(const LineSettings& line);
+
+// Bytes came in at the device (its canonical path) now, or were found waiting. Kept for the
+// device for as long as the program runs, whichever opener took them in, across closes and opens:
+// SerialDevice notes what it reads, drops or finds waiting; the event-driven serial control notes
+// what it takes in.
+void NoteInputCame(const QString& devicePath);
+
+// Before a write to the open terminal handle fd of devicePath: waits until the line has been
+// silent for the frame gap of the settings last applied to the device (AppliedLineSettings) since
+// the last byte received there. Bytes waiting unread in fd, found now or coming meanwhile, count
+// as just come. Returns at once when nothing was ever received there or no settings are known.
+// The wait sleeps in the calling thread, without window events: 2 ms or less from 19200 baud up,
+// about 30 ms at 1200 baud.
+void KeepFrameGap(int fd, const QString& devicePath);
 
 // The path COMn stands for (n from 1): the ports entry, or the system's port; empty when there
 // is none.

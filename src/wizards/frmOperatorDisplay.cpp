@@ -255,14 +255,15 @@ void frmOperatorDisplay::SendChoice(const QStringList& chosen, const std::vector
     int unconfirmed = 0;
     int refusedAt = -1;
     // One slot write; false when the send must stop: the exchange failed (its box has told the
-    // user) or the port did not open (told by the port's own box, or refused for the rest of the
-    // send: that one is told below, with its cause).
+    // user), the port did not open (told by the port's own box), or the transfer refuses the device
+    // or its line (told below, with its cause).
     const auto write = [&](size_t slot, int32_t value) {
         const ModbusStatus status =
             SendModBusString(6, G.DeviceAddress, registers[slot], value, QStringLiteral("dummy"));
         if (status == ModbusStatus::Good) return true;
         if (status == ModbusStatus::Failed) return false;
-        if (status == ModbusStatus::PortNotOpened) {
+        if (status == ModbusStatus::PortNotOpened || status == ModbusStatus::DeviceGone ||
+            status == ModbusStatus::AdapterEchoes) {
             // This slot and every one after it go unconfirmed.
             if (!TransferFailureCause().isEmpty()) refusedAt = int(slot);
             return false;

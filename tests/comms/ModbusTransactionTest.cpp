@@ -435,7 +435,9 @@ TEST_F(ModbusTransaction, ReplyWithGapsInsideTheSilenceIsReadWhole) {
     }
 }
 
-TEST_F(ModbusTransaction, PortThatDoesNotOpenEndsAfterTheFirstRequestLine) {
+// A port that does not open: the transaction ends at once, and its request, never written, has a
+// line that says so and why in place of a "Sent:" line.
+TEST_F(ModbusTransaction, PortThatDoesNotOpenEndsWithALineSayingTheRequestWasNotSent) {
     // Held by another program, then not there at all.
     auto holder = SerialDevice::Open(device.SlavePath());
     ASSERT_TRUE(holder);
@@ -444,8 +446,10 @@ TEST_F(ModbusTransaction, PortThatDoesNotOpenEndsAfterTheFirstRequestLine) {
     NoPortAt(1);
     EXPECT_EQ(SendModBusString(3, 1, 200, 1, QStringLiteral("Setpoint1")), ModbusStatus::PortNotOpened);
 
-    const LogLine sent = Sent(Request(1, 3, 200, 1));
-    EXPECT_EQ(LogLines(), Log({{sent, sent}}));
+    const LogLine notSent{QStringLiteral("<time>     Not sent: ") + Pieces(Request(1, 3, 200, 1)) +
+                              QStringLiteral(" (the port did not open)"),
+                          LogColour::Black};
+    EXPECT_EQ(LogLines(), Log({{notSent, notSent}}));
     EXPECT_TRUE(device.Frames().empty());
     EXPECT_EQ(setpoint.Value, 7);
     EXPECT_FALSE(G.CommErrorFlag);

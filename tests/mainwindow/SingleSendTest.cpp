@@ -21,6 +21,8 @@
 #include "mainwindow/MainWindowState.h"
 #include "mainwindow/frmMain.h"
 #include "model/modRecipeFile.h"
+#include "platform/CommControl.h"
+#include "platform/SerialDevice.h"
 #include "rules/modBaseparam.h"
 #include "rules/modRecalculatedValues.h"
 #include "state/Drivers.h"
@@ -56,6 +58,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -210,6 +213,62 @@ TEST_F(SingleSend, ABoxNamesADeviceThatWentAwayDuringTheSendOnce) {
         EXPECT_EQ(StatusPanel(2), T("SBAR14"));
         back = std::make_unique<TestDevice>(1, TestDevice::Protocol::Modbus, node);
         present = back.get();
+    }
+}
+
+// The line of a parameter the send could not write gives the true reason: a port another program
+// holds when the write opens it, an adapter that sends back what the program sends (the loop-back
+// already failed on its echo), and a device gone after the loop-back. The refused request itself
+// has a "Not sent:" line, never a "Sent:" one.
+TEST_F(SingleSend, AParameterNotWrittenIsLoggedWithTheTrueReason) {
+    AddKeyTexts({"PV421", "PV422"});
+    clsRecipe& reg = d.Parameter("Setpoint", 0);
+    reg.ParameterAddress = 200;
+    device.SetRegister(200, 0);
+    main->mnuWorkOnline->trigger();
+    std::unique_ptr<SerialDevice> holder;
+    const struct {
+        const char* name;
+        std::function<void()> set;        // before the press
+        std::function<void()> atTheWrite; // when the write's first attempt is about to open the port
+        const char* reason;
+    } cases[] = {
+        {"port held elsewhere", [] {}, [&] { holder = SerialDevice::Open(device.SlavePath()); }, "PV339"},
+        {"echoing adapter",
+         [&] {
+             // At 300 baud the echo comes long before the request has left the line.
+             Control()->SetSettings(QStringLiteral("300,N,8,1"));
+             G.CommBaudRate = 300;
+             device.SetAdapterEcho(true);
+         },
+         [] {}, "PV442"},
+        {"device gone", [] {}, [&] { device.Unplug(); }, "PV441"},
+    };
+    const QString request = FramePieces(Request(1, 6, 200, 42));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DiagnosticsLog()->clear();
+        device.SetAdapterEcho(false);
+        Control()->SetSettings(QStringLiteral("19200,N,8,1"));
+        G.CommBaudRate = 19200;
+        c.set();
+        bool opened = false;
+        const ExchangeListener previous = SetExchangeListener([&](const QString&, const QString&) {
+            if (!std::exchange(opened, true)) c.atTheWrite();
+        });
+        Click(reg, "42");
+        Send();
+        SetExchangeListener(previous);
+        holder.reset();
+
+        EXPECT_TRUE(opened);
+        EXPECT_EQ(RedLines().back().Text, T("PV345") + QStringLiteral(" Setpoint (") +
+                                              TextTableEnglish().value(QLatin1String(c.reason)) +
+                                              QLatin1Char(')'));
+        EXPECT_FALSE(LogHas(QStringLiteral("Sent:             ") + request));
+        EXPECT_TRUE(LogHas(QStringLiteral("Not sent: ") + request + QStringLiteral(" (") +
+                           TextTableEnglish().value(QLatin1String(c.reason)) + QLatin1Char(')')));
+        EXPECT_EQ(device.Register(200), 0);
     }
 }
 

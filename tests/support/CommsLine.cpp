@@ -43,6 +43,8 @@ void AddCommsTexts() {
                    "PV345", "PV346", "PV347"});
     // Why a transfer refused its device (the log's line, a window's cause), as the keys.
     AddKeyTexts({"PV421", "PV422", "PV423", "PV424", "PV425", "PV426"});
+    // A request that never went out, and why.
+    AddTableTexts({"PV441", "PV442", "PV443"});
 }
 
 std::vector<LogLine> LogLines() {

@@ -16,6 +16,7 @@
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -30,6 +31,12 @@ std::set<TestDevice*> g_devices;
 std::chrono::milliseconds LagForAll() {
     static const std::chrono::milliseconds lag(qEnvironmentVariableIntValue("PARVANE_TEST_DEVICE_LAG_MS"));
     return lag;
+}
+// Every device keeps the silence between Modbus frames (benchmarks and stress runs of devices
+// that ignore a request begun inside it).
+bool FrameGapKeptByAll() {
+    static const bool kept = qEnvironmentVariableIntValue("PARVANE_TEST_DEVICE_FRAME_GAP") != 0;
+    return kept;
 }
 std::chrono::milliseconds PieceLagForAll() {
     static const std::chrono::milliseconds lag(
@@ -123,7 +130,8 @@ int OpenPseudoTerminalAt(const QString& node, char (&name)[128]) {
 } // namespace
 
 TestDevice::TestDevice(uint8_t address, Protocol protocol, const QString& node)
-    : m_address(address), m_protocol(protocol), m_lag(LagForAll()), m_pieceLag(PieceLagForAll()) {
+    : m_address(address), m_protocol(protocol), m_gapKept(FrameGapKeptByAll()), m_lag(LagForAll()),
+      m_pieceLag(PieceLagForAll()) {
     char name[128] = {};
     m_master = node.isEmpty() ? OpenPseudoTerminal(name) : OpenPseudoTerminalAt(node, name);
     m_slavePath = QString::fromLocal8Bit(name);
@@ -323,6 +331,14 @@ void TestDevice::SetPacing(bool on) {
     std::lock_guard lock(m_mutex);
     m_pacing = on;
 }
+void TestDevice::SetFrameGapKept(bool on) {
+    std::lock_guard lock(m_mutex);
+    m_gapKept = on;
+}
+std::vector<size_t> TestDevice::IgnoredFrames() const {
+    std::lock_guard lock(m_mutex);
+    return m_ignored;
+}
 void TestDevice::SetLag(int ms) {
     std::lock_guard lock(m_mutex);
     m_lag = std::chrono::milliseconds(ms);
@@ -378,6 +394,7 @@ void TestDevice::ClearFrames() {
     m_frameWritten.clear();
     m_repliesOut.clear();
     m_readEnds.clear();
+    m_ignored.clear();
 }
 void TestDevice::SetNoiseForUnanswered(const QByteArray& bytes) {
     std::lock_guard lock(m_mutex);
@@ -450,9 +467,12 @@ bool TestDevice::WriteAll(const QByteArray& bytes) {
     std::lock_guard lock(m_writeMutex);
     qsizetype sent = 0;
     while (sent < bytes.size()) {
+        // Taken before the write: the program cannot see the bytes any sooner.
+        const auto before = std::chrono::steady_clock::now();
         const ssize_t n = ::write(m_master, bytes.constData() + sent, size_t(bytes.size() - sent));
         if (n > 0) {
             sent += n;
+            m_lastByteOut = before.time_since_epoch().count();
             continue;
         }
         if (n < 0 && errno != EAGAIN && errno != EINTR) return false;
@@ -489,6 +509,13 @@ void TestDevice::NoteReplyBegan(std::chrono::steady_clock::time_point began) {
 void TestDevice::NoteReplyEnded() {
     std::lock_guard lock(m_mutex);
     if (!m_repliesOut.empty()) m_repliesOut.back().Ended = std::chrono::steady_clock::now();
+}
+
+std::chrono::steady_clock::duration TestDevice::FrameGapOfLine() const {
+    const int32_t baud = LineBaudRate();
+    if (baud <= 0) return {};
+    if (baud > 19200) return std::chrono::microseconds(1750);
+    return std::chrono::nanoseconds(int64_t(BitsPerCharacter()) * 3'500'000'000LL / baud);
 }
 
 int TestDevice::BitsPerCharacter() const {
@@ -546,6 +573,7 @@ void TestDevice::Run() {
             continue;
         }
         if (p[0].revents & POLLIN) {
+            const Clock::duration gap = FrameGapOfLine();
             {
                 // Busy before the bytes leave the terminal: Settled sees them either there or in
                 // hand.
@@ -555,6 +583,10 @@ void TestDevice::Run() {
                     pendingRead = m_programReading ? m_readsBegun : m_readsBegun + 1;
                     // Written when the program's latest write began, or now when none was seen.
                     m_pendingWritten = m_writes.empty() ? Clock::now() : m_writes.back();
+                    // The silence before it, from the device's last byte to the earliest write.
+                    const Clock::time_point began = m_writes.empty() ? Clock::now() : m_writes.front();
+                    const Clock::time_point lastOut{Clock::duration(m_lastByteOut.load())};
+                    m_pendingTooSoon = m_gapKept && m_protocol == Protocol::Modbus && began - lastOut < gap;
                 }
                 m_writes.clear();
                 if (!m_answerDue) m_answerDue = Clock::time_point::min(); // in hand, not answered
@@ -679,6 +711,7 @@ void TestDevice::HandleFrame(const QByteArray& frame, uint64_t replyRead) {
     }
     if (!WaitOrStop(lag)) return;
     const Protocol protocol = CurrentProtocol();
+    bool tooSoon = false; // begun inside the silence the device keeps
     LineSettings line = AppliedLineSettings(m_slavePath).value_or(LineSettings{});
     line.BaudRate = LineBaudRate();
     {
@@ -690,6 +723,8 @@ void TestDevice::HandleFrame(const QByteArray& frame, uint64_t replyRead) {
         m_frameWritten.push_back(m_frameWrittenAt);
         m_frameLines.push_back(line);
         m_answerDue = std::chrono::steady_clock::time_point::min();
+        tooSoon = std::exchange(m_pendingTooSoon, false);
+        if (tooSoon) m_ignored.push_back(m_frameIndex);
     }
     m_changed.notify_all();
     std::optional<std::chrono::milliseconds> echoLatency;
@@ -708,7 +743,7 @@ void TestDevice::HandleFrame(const QByteArray& frame, uint64_t replyRead) {
         m_busyUntil = std::max(m_busyUntil, at);
     }
     bool answered = false;
-    if (LineAccepted(protocol)) {
+    if (!tooSoon && LineAccepted(protocol)) {
         Fault fault;
         bool switchToAscii = false;
         std::optional<uint8_t> newAddress;

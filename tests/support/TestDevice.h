@@ -72,6 +72,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -211,6 +212,16 @@ public:
     void SendAfterOpen(int opensAhead, const QByteArray& bytes, int delayMs);
 
     void SetPacing(bool on);
+    // A device that keeps the silence between Modbus frames: a request that begins less than 3.5
+    // characters (1750 microseconds above 19200 baud) after the last byte the device put on the
+    // line (a reply, an echo, anything it sent) is taken for part of what came before and
+    // ignored: recorded in Frames and IgnoredFrames, never answered. The request begins when the
+    // program wrote it (its write watch), or when the device took it in where no write was seen.
+    // The environment variable PARVANE_TEST_DEVICE_FRAME_GAP=1 makes every device keep it from the
+    // start.
+    void SetFrameGapKept(bool on);
+    // The frames ignored for beginning inside that silence, as their indexes in Frames.
+    std::vector<size_t> IgnoredFrames() const;
     // Milliseconds the device sleeps before it handles each frame.
     void SetLag(int ms);
     // Milliseconds the device sleeps, beyond the gap it means, before each piece of a reply it
@@ -342,6 +353,8 @@ private:
     bool WaitWhileTheReadTakes() const;
     bool WriteAll(const QByteArray& bytes);
     int BitsPerCharacter() const;
+    // The silence the device keeps between frames at the line's present settings.
+    std::chrono::steady_clock::duration FrameGapOfLine() const;
 
     int m_master = -1;
     int m_slave = -1; // kept open so the master never sees a hang-up while the program is away
@@ -355,6 +368,12 @@ private:
     Protocol m_protocol;
     bool m_changeRequested = false;
     bool m_pacing = false;
+    bool m_gapKept = false;
+    // The frame in hand began inside the silence after the device's last byte (m_gapKept).
+    bool m_pendingTooSoon = false;
+    std::vector<size_t> m_ignored;
+    // When the device last began to put bytes on the line (steady clock ticks).
+    std::atomic<std::chrono::steady_clock::rep> m_lastByteOut{0};
     bool m_adapterEcho = false;
     std::optional<std::chrono::milliseconds> m_echoLatency;
     bool m_noWireTime = false;

@@ -1,0 +1,219 @@
+// The silence the line keeps after every frame received, against a device that ignores a request
+// begun less than 3.5 characters after its own last byte: the port layer across a close and an
+// open and with bytes left unread, the request right after a loop-back's echo (the loop-back test,
+// automatic detection, the in-step check), a frame of the event-driven serial control, and a recipe
+// read with a dropped request and the read after it.
+#include "comms/CountTexts.h"
+#include "comms/PortOwner.h"
+#include "comms/modAutoDetect.h"
+#include "comms/modFile.h"
+#include "comms/modLoopBack.h"
+#include "comms/modReadRecipe.h"
+#include "comms/modTportio.h"
+#include "comms/modsendModBusStringn.h"
+#include "platform/CommControl.h"
+#include "platform/SerialDevice.h"
+#include "state/Globals.h"
+#include "support/CommsLine.h"
+#include "support/FakeProgress.h"
+#include "support/KeyTexts.h"
+#include "support/RulesFixture.h"
+#include "support/TestDeadline.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTest>
+#include <QTextDocument>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <thread>
+
+namespace {
+
+using Fault = TestDevice::Fault;
+using FaultKind = TestDevice::FaultKind;
+
+class SilenceAfterAFrame : public CommsLine {
+protected:
+    SilenceAfterAFrame() {
+        device.SetFrameGapKept(true);
+        device.SetRegister(200, 0x1234);
+        setpoint.ParameterAddress = 200;
+    }
+    // A read of the setpoint register, and what it stored.
+    void ReadSetpoint() {
+        setpoint.Value = 7;
+        EXPECT_EQ(SendModBusString(3, 1, 200, 1, QStringLiteral("Setpoint1")), ModbusStatus::Good);
+        EXPECT_EQ(setpoint.Value, 0x1234);
+    }
+
+    RulesFixture d;
+    clsRecipe& setpoint = d.Parameter(QStringLiteral("Setpoint1"), 7);
+};
+
+} // namespace
+
+TEST(FrameGapOfALine, IsThreeAndAHalfCharactersUpTo19200BaudAnd1750MicrosecondsAbove) {
+    const struct {
+        const char* line;
+        int64_t micros;
+    } cases[] = {
+        {"19200,E,8,1", 2006}, // 11 bits a character: 2.005 ms, rounded up
+        {"19200,N,8,1", 1823}, {"9600,N,8,2", 4011},   {"1200,E,7,1.5", 32084}, // 1.5 stop bits counted as 2
+        {"38400,E,8,1", 1750}, {"115200,N,8,1", 1750},
+    };
+    for (const auto& c : cases) {
+        const std::optional<LineSettings> line = ParseLineSettings(QString::fromLatin1(c.line));
+        ASSERT_TRUE(line) << c.line;
+        EXPECT_EQ(FrameGap(*line).count(), c.micros) << c.line;
+    }
+}
+
+// Written at once after the last byte came in, whether the program read it (and closed and opened
+// the port since) or left it unread: the request still waits out the silence, and the device
+// answers it.
+TEST_F(SilenceAfterAFrame, ThePortLayerKeepsItAfterBytesReadAcrossACloseAndOpenAndAfterBytesLeftUnread) {
+    const auto open = [] { return OpenPort(QStringLiteral("Com1:"), QStringLiteral("19200,N,8,1")); };
+    const auto readWhole = [](int bytes) {
+        return ReadPort([bytes](const uint8_t*, int count) { return count >= bytes; });
+    };
+    const QString read = QStringLiteral("010300C80001");
+    ASSERT_TRUE(open());
+    ASSERT_TRUE(SendPortString(QStringLiteral("010800000000")).WholeFrame());
+    EXPECT_EQ(readWhole(8).size(), 16);
+    ClosePort();
+    ASSERT_TRUE(open());
+    ASSERT_TRUE(SendPortString(read).WholeFrame());
+    EXPECT_EQ(readWhole(7).size(), 14);
+    // Long after that reply, bytes come in and stay unread.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    device.Send(QByteArray("\x11\x22\x33", 3));
+    ASSERT_TRUE(InputWithin(TestDeadline::MsLeft()));
+    ASSERT_TRUE(SendPortString(read).WholeFrame());
+    EXPECT_EQ(readWhole(10).size(), 20); // the unread bytes and the reply
+    ClosePort();
+
+    ASSERT_TRUE(device.WaitForHandled(3));
+    EXPECT_EQ(device.Frames(),
+              (std::vector<QByteArray>{Request(1, 8, 0, 0), Request(1, 3, 200, 1), Request(1, 3, 200, 1)}));
+    EXPECT_TRUE(device.IgnoredFrames().empty());
+}
+
+// The request right after a loop-back's echo, at each step that sends one: the loop-back test and
+// automatic detection (each closes the port; the request opens it again at once), and the in-step
+// check once an unanswered request's mark has worn off (the request follows its echo on the open
+// port). The device answers every frame, and the read takes one request.
+TEST_F(SilenceAfterAFrame, TheRequestRightAfterALoopBacksEchoIsAnswered) {
+    AddKeyTexts({"RR20", "RR21"});
+    FakeProgress progress;
+    const struct {
+        const char* name;
+        std::function<void()> before; // up to the loop-back, whose frame is the first kept
+    } cases[] = {
+        {"the loop-back test", [] { EXPECT_TRUE(LoopBack()); }},
+        {"automatic detection",
+         [&] {
+             CommsAutoDetect(&progress);
+             EXPECT_EQ(G.DeviceAddress, 1);
+         }},
+        {"the in-step check",
+         [&] {
+             // A first request the device drops: its mark wears off unanswered, and the next
+             // exchange shows the line in step first.
+             device.SetFault(3, 200, Fault::Of(FaultKind::Silence).Once());
+             QElapsedTimer sinceDrop;
+             sinceDrop.start();
+             ReadSetpoint();
+             QTest::qWait(kAnswerOwedMs + 200 - int(sinceDrop.elapsed()));
+             device.ClearFrames();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetPortLayer(); // each case from a line with no answer owed
+        device.ClearFrames();
+        c.before();
+        ReadSetpoint();
+        ASSERT_TRUE(device.WaitForHandled(device.Frames().size()));
+        const std::vector<QByteArray> frames = device.Frames();
+        EXPECT_EQ(frames.size(), 2u);
+        if (frames.size() == 2) {
+            EXPECT_EQ(frames[0].left(4), Request(1, 8, 0, 0).left(4)); // a loop-back
+            EXPECT_EQ(frames[1], Request(1, 3, 200, 1));
+        }
+        EXPECT_TRUE(device.IgnoredFrames().empty());
+        Control()->SetSettings(QStringLiteral("19200,N,8,1"));
+    }
+}
+
+// A Modbus frame of the event-driven serial control (the hidden test form's way) written as soon
+// as the echo before it has come in.
+TEST_F(SilenceAfterAFrame, TheSerialControlKeepsItBeforeAFrameWrittenOnTheEchosArrival) {
+    CommControl* control = Control();
+    control->SetPortOpen(true);
+    QByteArray got;
+    bool readSent = false;
+    // An event loop that sleeps until the port has something: the echo is taken in as it comes.
+    // It ends once the reply has come, or once the device has ignored a request.
+    QEventLoop loop;
+    QTimer::singleShot(TestDeadline::MsLeft(), &loop, &QEventLoop::quit);
+    QTimer ignored;
+    QObject::connect(&ignored, &QTimer::timeout, &loop, [&] {
+        if (!device.IgnoredFrames().empty()) loop.quit();
+    });
+    ignored.start(5);
+    const QMetaObject::Connection connection = QObject::connect(control, &CommControl::OnComm, [&] {
+        if (control->CommEvent() != ComEvent::Receive) return;
+        got = ReceivedBytes(); // what the port window took in
+        if (got.size() >= 8 + 7) loop.quit();
+        if (readSent || got.size() < 8) return;
+        readSent = true;
+        control->Output(QString::fromLatin1(Request(1, 3, 200, 1)));
+    });
+    control->Output(QString::fromLatin1(Request(1, 8, 0, 0)));
+    loop.exec();
+    const bool whole = got.size() >= 8 + 7;
+    QObject::disconnect(connection);
+    control->SetPortOpen(false);
+
+    EXPECT_TRUE(whole);
+    EXPECT_EQ(got, Request(1, 8, 0, 0) + WithCrc(QByteArray::fromHex("0103021234")));
+    EXPECT_EQ(device.Frames(), (std::vector<QByteArray>{Request(1, 8, 0, 0), Request(1, 3, 200, 1)}));
+    EXPECT_TRUE(device.IgnoredFrames().empty());
+}
+
+// A recipe read with the loop-back before it, from a device that answers in 120 ms at the wire's
+// pace and drops one request in the middle, and the read right after: every parameter is read and
+// counted so, and the device ignores no request of either read.
+TEST_F(SilenceAfterAFrame, ARecipeReadWithADroppedRequestAndTheReadAfterMissNothing) {
+    AddCountLineTexts();
+    G.ProtocolName = G.LanguageTexts.Item(QStringLiteral("COMM11"));
+    device.SetPacing(true);
+    device.SetAnswerTimes({120});
+    G.LoopBackBeforeTransfer = true;
+    std::vector<clsRecipe*> items;
+    for (int i = 0; i < 16; ++i) {
+        items.push_back(&d.Parameter(QStringLiteral("Parameter%1").arg(i), 7));
+        items.back()->ParameterAddress = 500 + i;
+        device.SetRegister(uint16_t(500 + i), uint16_t(1000 + i));
+    }
+    device.SetFault(3, 507, Fault::Of(FaultKind::Silence).Once());
+    FakeProgress progress;
+    for (const char* which : {"with a dropped request", "right after"}) {
+        SCOPED_TRACE(which);
+        for (clsRecipe* item : items) item->Value = 7;
+        setpoint.Value = 7;
+        DiagnosticsLog()->clear();
+        device.ClearFrames();
+        ReadDeviceRecipe(&progress);
+        for (int i = 0; i < 16; ++i) EXPECT_EQ(items[size_t(i)]->Value, 1000 + i) << i;
+        EXPECT_TRUE(RedLines().empty());
+        EXPECT_EQ(setpoint.Value, 0x1234);
+        EXPECT_EQ(progress.statusTexts.back(), QStringLiteral("Parameters Read : 17   Failed : 0"));
+        ASSERT_FALSE(device.Frames().empty());
+        EXPECT_EQ(device.Frames().front().left(4), Request(1, 8, 0, 0).left(4)); // the loop-back
+        EXPECT_TRUE(device.IgnoredFrames().empty());
+    }
+}
