@@ -259,8 +259,6 @@ ModbusStatus Transaction(int16_t FunctionCode, int16_t SlaveAddress, int32_t Reg
         };
         putTables();
 
-        SetStatusPanel(2, LanguageText("SBAR1") + QStringLiteral(": ") + LanguageText("SBAR2"));
-
         // Bytes that repeat the request so far (an adapter's echo under way) end the read only
         // once the whole request has come back.
         const auto complete = [&](const uint8_t* bytes, int count) {
@@ -311,6 +309,8 @@ ModbusStatus Transaction(int16_t FunctionCode, int16_t SlaveAddress, int32_t Reg
             }
             G.ModbusExchangeDone = false;
         }
+
+        SetStatusPanel(2, LanguageText("SBAR1") + QStringLiteral(": ") + LanguageText("SBAR2"));
 
         QString devicePath; // the device of the latest attempt
         const auto writeRequest = [&] {

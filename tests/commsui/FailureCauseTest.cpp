@@ -196,7 +196,7 @@ TEST_F(FailureCause, TheSendWizardNamesADeviceThatWentAwayAndTheNextSendNone) {
     const Ended gone = Transfer(false);
     SetExchangeListener(previous);
 
-    EXPECT_EQ(device.Frames(), std::vector<QByteArray>{Request(1, 6, 200, 55)});
+    EXPECT_EQ(device.Frames(), (std::vector<QByteArray>{Request(1, 3, 200, 1), Request(1, 6, 200, 55)}));
     EXPECT_EQ(gone.Status.toStdString(), "Parameters Sent : 1   Failed : 2");
     EXPECT_TRUE(gone.CauseShown);
     EXPECT_EQ(gone.Cause.toStdString(), TableText("English", "PV424").toStdString());
@@ -204,8 +204,8 @@ TEST_F(FailureCause, TheSendWizardNamesADeviceThatWentAwayAndTheNextSendNone) {
     EXPECT_TRUE(back->Frames().empty());
 
     const Ended next = Transfer(false);
-    EXPECT_EQ(back->Frames(), (std::vector<QByteArray>{Request(1, 6, 200, 55), Request(1, 6, 201, 3),
-                                                       Request(1, 6, 132, 7881)}));
+    EXPECT_EQ(back->Frames(), (std::vector<QByteArray>{Request(1, 3, 200, 1), Request(1, 6, 200, 55),
+                                                       Request(1, 6, 201, 3), Request(1, 6, 132, 7881)}));
     EXPECT_EQ(next.Status.toStdString(), "Parameters Sent : 3   Failed : 0");
     EXPECT_FALSE(next.CauseShown);
     EXPECT_EQ(next.Cause.toStdString(), "");

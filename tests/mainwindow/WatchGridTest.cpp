@@ -193,9 +193,9 @@ TEST_F(WatchGrid, TheLogNamesTheRowsAndTheLabelADeviceThatWentAway) {
     EXPECT_EQ(Count("[MAIN4]Working setpoint"), 1u);
     EXPECT_EQ(Count("[MAIN4]Output power"), 1u);
     EXPECT_EQ(Count("Working_Setpoint"), 0u);
-    EXPECT_EQ(RedLines(), (std::vector<LogLine>{{"[PV421]", LogColour::Red},
-                                                {"Parameter Not Read : Output power (the port did not open)",
-                                                 LogColour::Red}}));
+    EXPECT_EQ(RedLines(), (std::vector<LogLine>{
+                              {"[PV421]", LogColour::Red},
+                              {"Parameter Not Read : Output power (the device went away)", LogColour::Red}}));
     EXPECT_EQ(main->lblCurrentStatus->text(), "[PV426]"); // in place of the time of the update
 }
 

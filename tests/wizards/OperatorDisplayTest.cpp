@@ -224,12 +224,13 @@ TEST_F(OperatorDisplay, ADeviceThatWentAwayEndsTheSendWithTheCauseInItsBox) {
     AddKeyTexts({"PV421", "PV424"});
     Load();
     const ExchangeListener previous = SetExchangeListener([&](const QString&, const QString&) {
-        if (device.Frames().size() == 2) device.Unplug(); // the loop-back and the first slot's write
+        // The loop-back, the register read before the first write, and the first slot's write.
+        if (device.Frames().size() == 3) device.Unplug();
     });
     Run([&](Wizard& w) { QTest::mouseClick(w.cmdSend, Qt::LeftButton); });
     SetExchangeListener(previous);
 
-    EXPECT_EQ(device.Frames(), std::vector<QByteArray>({Echo(), Write(500, 600)}));
+    EXPECT_EQ(device.Frames(), std::vector<QByteArray>({Echo(), Check(500), Write(500, 600)}));
     EXPECT_EQ(responder.MsgBoxPrompts(),
               QStringList({"2 display position(s) were not confirmed by the device. Check the connection and "
                            "send again.\r\n\r\n[PV424]"}));
