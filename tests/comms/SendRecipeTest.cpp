@@ -40,6 +40,18 @@ std::vector<QByteArray> WithoutEchoCheck(std::vector<QByteArray> frames) {
     return frames;
 }
 
+// The red lines and the count line of a send of P0..P15 whose device was lost at the sixth write:
+// one line that the device went away, the eleven parameters left, five sent.
+void ExpectLostAtTheSixthWrite(const QStringList& statusTexts) {
+    std::vector<LogLine> red{{"[PV421]", LogColour::Red}};
+    for (int i = 5; i < 16; ++i)
+        red.push_back({QStringLiteral("Parameter Not Sent : P%1").arg(i), LogColour::Red});
+    red.push_back({"Parameters Sent : 5   Failed : 11", LogColour::Red});
+    EXPECT_EQ(RedLines(), red);
+    ASSERT_FALSE(statusTexts.isEmpty());
+    EXPECT_EQ(statusTexts.back(), "Parameters Sent : 5   Failed : 11");
+}
+
 using Protocol = TestDevice::Protocol;
 using Fault = TestDevice::Fault;
 using Answer = PromptAnswers::Answer;
@@ -522,12 +534,7 @@ TEST_P(DeviceGoneDuringSend, FailsTheRestOfTheSendAlsoWhenAnotherDeviceComesBack
     ASSERT_TRUE(other);
     EXPECT_EQ(Writes(), std::vector<QByteArray>(writes.begin(), writes.begin() + (whileOpen ? 6 : 5)));
     EXPECT_TRUE(other->Frames().empty());
-    std::vector<LogLine> red{{"[PV421]", LogColour::Red}};
-    for (int i = 5; i < 16; ++i)
-        red.push_back({QStringLiteral("Parameter Not Sent : P%1").arg(i), LogColour::Red});
-    red.push_back({"Parameters Sent : 5   Failed : 11", LogColour::Red});
-    EXPECT_EQ(RedLines(), red);
-    EXPECT_EQ(progress->statusTexts.back(), "Parameters Sent : 5   Failed : 11");
+    ExpectLostAtTheSixthWrite(progress->statusTexts);
     // The window that reports the send, after its end, can still name the cause.
     EXPECT_EQ(TransferFailureCause(), "[PV424]");
 
@@ -578,12 +585,7 @@ TEST_F(SendRecipe, ALineHungUpFailsTheRestOfTheSendThoughItsNodeOpensAgain) {
     std::vector<QByteArray> heard{Request(1, 3, 300, 1)};
     heard.insert(heard.end(), writes.begin(), writes.begin() + 6);
     EXPECT_EQ(device.Frames(), heard);
-    std::vector<LogLine> red{{"[PV421]", LogColour::Red}};
-    for (int i = 5; i < 16; ++i)
-        red.push_back({QStringLiteral("Parameter Not Sent : P%1").arg(i), LogColour::Red});
-    red.push_back({"Parameters Sent : 5   Failed : 11", LogColour::Red});
-    EXPECT_EQ(RedLines(), red);
-    EXPECT_EQ(progress->statusTexts.back(), "Parameters Sent : 5   Failed : 11");
+    ExpectLostAtTheSixthWrite(progress->statusTexts);
 
     // The next send, to the same device at the same node (the sixth write was never answered: a
     // check that the line is in step may go out before any of its writes).
