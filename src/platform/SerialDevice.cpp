@@ -432,7 +432,6 @@ int SerialDevice::Write(const uint8_t* buffer, int count) {
         return -1;
     }
     if (count > 0) KeepFrameGap(m_fd, m_devicePath);
-    m_writeBegan = Clock::now();
     const int total = m_timeouts.WriteTotalMultiplier * count + m_timeouts.WriteTotalConstant;
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(total);
     if (g_writeWatch && count > 0) g_writeWatch(m_devicePath);

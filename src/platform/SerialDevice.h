@@ -117,8 +117,6 @@ public:
     // before a write, or while nothing has come since it.
     std::optional<std::chrono::steady_clock::time_point> LastWriteEnded() const { return m_writeEnded; }
     std::optional<std::chrono::steady_clock::time_point> FirstInputSeen() const { return m_firstInput; }
-    // When the last write put its first byte on the line: after the silence it kept (KeepFrameGap).
-    std::optional<std::chrono::steady_clock::time_point> LastWriteBegan() const { return m_writeBegan; }
 
     // errno of the last failing call.
     int LastError() const { return m_lastError; }
@@ -135,7 +133,6 @@ private:
     QString m_devicePath;
     SerialTimeouts m_timeouts;
     int m_lastError = 0;
-    std::optional<std::chrono::steady_clock::time_point> m_writeBegan;
     std::optional<std::chrono::steady_clock::time_point> m_writeEnded;
     std::optional<std::chrono::steady_clock::time_point> m_firstInput;
 };
