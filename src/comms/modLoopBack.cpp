@@ -15,47 +15,34 @@
 
 #include <algorithm>
 
-bool ShowLineInStep(uint8_t slave) {
+bool LoopBackNamesStep(uint8_t slave) {
+    if (TakesNoLoopBack()) return false;
     const ModbusRequest request{slave, 8, 0, NextExchangeTag()};
     const std::array<uint8_t, 8> sent = RequestBytes(request);
-    DiscardInput();
-    const int mark = MarkAnswerOwed();
+    // What came after the read's last reply stays: it would come before the answer.
+    const int mark = MarkAnswerOwed(request);
     if (!SendPortString(BytesToHexString(sent.data(), 6)).WholeFrame()) return false;
-    const auto endsWithEcho = [&](const uint8_t* bytes, int count) {
-        return count >= 8 && std::equal(sent.begin(), sent.end(), bytes + count - 8);
-    };
-    QElapsedTimer sinceWrite;
-    sinceWrite.start();
-    if (!InputWithin(kDocumentedReadMs)) return false;
-    const int firstMs = FirstByteAfterWriteMs();
-    const QString reply = ReadPortWithin(kDocumentedReadMs - int(sinceWrite.elapsed()), 0, endsWithEcho);
-    const QString echo = BytesToHexString(sent.data(), 8);
-    if (reply.size() < echo.size() || reply.right(echo.size()) != echo) return false;
-    AnswerCame(mark);
-    if (reply.size() == echo.size() && firstMs >= 0) NoteGoodReply(firstMs + WireMs(8));
-    StepShown();
-    return true;
-}
-
-bool LineInStepAfterRead(uint8_t slave) {
-    const ModbusRequest request{slave, 8, 0, NextExchangeTag()};
-    const std::array<uint8_t, 8> sent = RequestBytes(request);
-    // What came after the read's last reply stays: it would come before the echo.
-    const int mark = MarkAnswerOwed();
-    if (!SendPortString(BytesToHexString(sent.data(), 6)).WholeFrame()) return false;
-    // The read ends at the whole echo, or at the first byte that differs from it.
     const auto complete = [&](const uint8_t* bytes, int count) {
-        return count >= 8 || !std::equal(bytes, bytes + count, sent.begin());
+        return ModbusReplyComplete(request, {bytes, size_t(count)}) ||
+               (count >= 2 && (bytes[0] != slave || (bytes[1] & 0x7F) != 8)) || count >= 8;
     };
     QElapsedTimer sinceWrite;
     sinceWrite.start();
-    const int bound = ReplyBoundMs();
-    if (!InputWithin(bound)) return true;
+    const int bound = LoopBackBoundMs();
+    if (!InputWithin(bound)) {
+        // Nothing: a device that takes no loop-back. Its late echo, if it comes, carries this
+        // request's data and is known for what it is.
+        NoteNoLoopBack();
+        return false;
+    }
     const int firstMs = FirstByteAfterWriteMs();
-    const QString reply = ReadPortWithin(kDocumentedReadMs - int(sinceWrite.elapsed()), bound, complete);
-    if (reply != BytesToHexString(sent.data(), 8)) return false;
+    const QByteArray reply =
+        QByteArray::fromHex(ReadPortWithin(kDocumentedReadMs - int(sinceWrite.elapsed()), bound, complete).toLatin1());
+    const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(reply.constData()), size_t(reply.size()));
+    if (!AnswerNamesRequest(mark, bytes)) return false;
     AnswerCame(mark);
-    if (firstMs >= 0) NoteGoodReply(firstMs + WireMs(8));
+    if (firstMs >= 0 && CheckModbusReply(request, bytes).Check == ReplyCheck::Good)
+        NoteLoopBackReply(firstMs + WireMs(8));
     StepShown();
     return true;
 }
@@ -91,7 +78,7 @@ LoopBackResult LoopBackTest() {
         DiscardInput();
         WaitForQuietLine(QuietBeforeRequestMs(), kDocumentedReadMs);
     }
-    const int mark = MarkAnswerOwed();
+    const int mark = MarkAnswerOwed(request);
     const PortWriteResult written = SendPortString(requestText);
     ShowPortWriteFailure(written);
     if (!written.WholeFrame()) {
@@ -125,7 +112,7 @@ LoopBackResult LoopBackTest() {
     // device), when it came alone. A careful one's whole echo shows the line in step.
     const bool echoed = reply.size() >= 8 && reply.left(12) == requestText;
     const int firstMs = FirstByteAfterWriteMs();
-    if (echoed && alone && firstMs >= 0) NoteGoodReply(firstMs + WireMs(int(reply.size() / 2)));
+    if (echoed && alone && firstMs >= 0) NoteLoopBackReply(firstMs + WireMs(int(reply.size() / 2)));
     if (careful && reply.left(16) == BytesToHexString(sent.data(), 8)) StepShown();
     ClosePort();
 

@@ -27,21 +27,10 @@ LoopBackResult LoopBackTest();
 // LoopBackTest() gave Echoed.
 bool LoopBack();
 
-// On the open port of the port layer, to the slave: a loop-back with data of its own, sent at once,
-// whose whole echo within the documented read shows the line in step (StepShown): a device behind
-// by an answer sends it only after a later request. What comes before the echo is thrown away.
-// True when it did. Its request is marked as every request is, so a device that does not echo
-// stays careful. Writes no log line.
-bool ShowLineInStep(uint8_t slave);
-
-// On the open port of the port layer, to the slave, right after the two agreeing replies of a
-// careful read: a loop-back with data of its own, sent at once, whose whole echo must be the next
-// thing on the line, nothing before it. A device (or a gateway with a queue) that answers each
-// request with the answer owed to one some requests before gives the two requests of a read
-// answers owed to earlier requests, and those may agree; its answer to this loop-back is then
-// another answer owed, never its echo. False when anything but the echo came first: the read is
-// not taken. True when the echo came next (it shows the line in step, StepShown), or when nothing
-// began within the reply bound: a device that takes no loop-back (it never echoes one) is read as
-// before. Its request is marked as every request is, so a device that does not echo it stays
-// careful. Writes no log line.
-bool LineInStepAfterRead(uint8_t slave);
+// On the open port of the port layer, to the slave, where no read can show the line's step: a
+// loop-back with data of its own, sent at once, whose answer within the loop-back's own bound
+// names it (its whole echo, or an exception reply when no other loop-back of the device is among
+// its recent requests) shows the line in step (StepShown). True when it did. A device that
+// answered an earlier one with nothing takes none and is not sent one (false). Its request is
+// marked as every request is. Writes no log line.
+bool LoopBackNamesStep(uint8_t slave);

@@ -10,6 +10,7 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <deque>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -135,15 +136,31 @@ struct OwedAnswer {
 };
 std::vector<OwedAnswer> g_owed;
 int g_lastMark = 0;
-// Devices whose step is in doubt: a mark wore off without its answer, and no exchange whose reply
-// names itself has come back since.
+// Devices whose step is in doubt: a mark wore off without its answer, sent after the last answer
+// that named its request, and no such answer has come back since.
 std::set<QString> g_stepInDoubt;
-// The mark of the latest exchange of each device whose reply named itself and came back in step.
+// The mark of the latest exchange of each device whose answer named its request.
 std::map<QString, int> g_stepShownAt;
 
+// The latest requests of each device, oldest first, with their marks.
+struct SentRequest {
+    int Mark;
+    ModbusRequest Request;
+};
+std::map<QString, std::deque<SentRequest>> g_sent;
+
+// What each device's reads answered: items known to answer, and ranges that got an exception.
+struct ReadMap {
+    std::set<uint16_t> Answered;
+    std::vector<std::pair<uint16_t, uint16_t>> Failed; // first address, count
+};
+std::map<std::pair<QString, uint8_t>, ReadMap> g_reads;
+std::set<QString> g_noLoopBack;
+
 // The slowest good reply of each device, for the program's life: a device's time does not change
-// between transfers.
+// between transfers. Loop-backs apart.
 std::map<QString, int> g_slowestReply;
+std::map<QString, int> g_slowestLoopBack;
 uint16_t g_lastTag = 0;
 
 // When the last request went out to each device.
@@ -153,18 +170,29 @@ QString OpenDevice() {
     return g_port ? g_port->DevicePath() : QString();
 }
 
-// The slowest good reply the device ever gave, 0 when none is known.
+// The slowest good reply the device ever gave, 0 when none is known; the loop-back's until a read
+// or write was answered.
 int SlowestReplyMs(const QString& device) {
-    const auto known = g_slowestReply.find(device);
-    return known == g_slowestReply.end() ? 0 : known->second;
+    if (const auto known = g_slowestReply.find(device); known != g_slowestReply.end()) return known->second;
+    const auto loopBack = g_slowestLoopBack.find(device);
+    return loopBack == g_slowestLoopBack.end() ? 0 : loopBack->second;
+}
+
+// Reads of bits (functions 1 and 2) or registers (3 and 4) share their map per function.
+ReadMap& ReadsOf(uint8_t function) {
+    return g_reads[{OpenDevice(), function}];
 }
 
 } // namespace
 
-int MarkAnswerOwed() {
+int MarkAnswerOwed(const ModbusRequest& request) {
     if (!g_port) return -1;
-    g_owed.push_back({++g_lastMark, OpenDevice(), Clock::now() + std::chrono::milliseconds(kAnswerOwedMs)});
-    g_lastRequest[OpenDevice()] = Clock::now();
+    const QString device = OpenDevice();
+    g_owed.push_back({++g_lastMark, device, Clock::now() + std::chrono::milliseconds(kAnswerOwedMs)});
+    g_lastRequest[device] = Clock::now();
+    std::deque<SentRequest>& sent = g_sent[device];
+    sent.push_back({g_lastMark, request});
+    while (sent.size() > kRequestsKept) sent.pop_front();
     return g_lastMark;
 }
 
@@ -174,12 +202,14 @@ void AnswerCame(int mark) {
 
 namespace {
 
-// Drops the marks that wore off; their devices' step is in doubt from then on.
+// Drops the marks that wore off; their devices' step is in doubt from then on, where the request
+// went out after the device's last answer that named its own.
 void WearOff() {
     const Clock::time_point now = Clock::now();
     std::erase_if(g_owed, [&](const OwedAnswer& owed) {
         if (owed.Until > now) return false;
-        g_stepInDoubt.insert(owed.Device);
+        const auto shown = g_stepShownAt.find(owed.Device);
+        if (shown == g_stepShownAt.end() || owed.Mark > shown->second) g_stepInDoubt.insert(owed.Device);
         return true;
     });
 }
@@ -187,6 +217,18 @@ void WearOff() {
 bool MarksLeft(const QString& device) {
     return std::any_of(g_owed.begin(), g_owed.end(),
                        [&](const OwedAnswer& owed) { return owed.Device == device; });
+}
+
+// Whether an answer to other, of the kind given, could look like the reply of the same kind to
+// request.
+bool SameShape(const ModbusRequest& other, const ModbusRequest& request, ReplyCheck kind) {
+    if (other.Function != request.Function) return false;
+    if (kind == ReplyCheck::Exception) return true;
+    if (request.Function >= 1 && request.Function <= 4)
+        return ExpectedReplyLength(other) == ExpectedReplyLength(request);
+    if (request.Function == 5 || request.Function == 6 || request.Function == 8)
+        return other.Address == request.Address && other.Value == request.Value;
+    return true;
 }
 
 } // namespace
@@ -197,10 +239,18 @@ bool AnswerMayBeOwed() {
     return g_port && (MarksLeft(device) || g_stepInDoubt.count(device) > 0);
 }
 
-bool StepInDoubt() {
-    WearOff();
-    const QString device = OpenDevice();
-    return g_port && g_stepInDoubt.count(device) > 0 && !MarksLeft(device);
+bool AnswerNamesRequest(int mark, std::span<const uint8_t> reply) {
+    if (!g_port) return false;
+    const auto sent = g_sent.find(OpenDevice());
+    if (sent == g_sent.end()) return false;
+    const auto own = std::find_if(sent->second.begin(), sent->second.end(),
+                                  [&](const SentRequest& r) { return r.Mark == mark; });
+    if (own == sent->second.end()) return false;
+    const ReplyCheck kind = CheckModbusReply(own->Request, reply).Check;
+    if (kind == ReplyCheck::Bad) return false;
+    return std::none_of(sent->second.begin(), sent->second.end(), [&](const SentRequest& r) {
+        return r.Mark != mark && SameShape(r.Request, own->Request, kind);
+    });
 }
 
 void StepShown() {
@@ -211,15 +261,75 @@ void StepShown() {
     g_stepShownAt[OpenDevice()] = g_lastMark;
 }
 
-bool InStepSinceShown() {
-    WearOff();
+uint16_t NamingReadCount(uint8_t function) {
+    if (!g_port || function < 1 || function > 4) return 0;
+    const bool bits = function <= 2;
+    const auto sent = g_sent.find(OpenDevice());
+    for (int bytes = 2; bytes <= 250; bytes += bits ? 1 : 2) {
+        // A reply of three bytes of bits is eight bytes long, as its request: an adapter's echo
+        // of the request could pass for it.
+        if (bits && bytes == 3) continue;
+        const ModbusRequest candidate{0, function, 0, uint16_t(bits ? 8 * (bytes - 1) + 1 : bytes / 2)};
+        if (sent == g_sent.end() ||
+            std::none_of(sent->second.begin(), sent->second.end(), [&](const SentRequest& r) {
+                return SameShape(r.Request, candidate, ReplyCheck::Good);
+            }))
+            return candidate.Value;
+    }
+    return 0;
+}
+
+void NoteReadAnswered(uint8_t function, uint16_t address, uint16_t count, bool exception) {
+    if (!g_port || count == 0) return;
+    ReadMap& reads = ReadsOf(function);
+    if (exception) {
+        if (count > 1) reads.Failed.emplace_back(address, count);
+        return;
+    }
+    for (uint32_t a = address; a < uint32_t(address) + count && a <= 0xFFFF; ++a) reads.Answered.insert(uint16_t(a));
+}
+
+bool ReadKnownToAnswer(uint8_t function, uint16_t address, uint16_t count) {
+    if (!g_port || uint32_t(address) + count > 0x10000) return false;
+    const ReadMap& reads = ReadsOf(function);
+    for (uint32_t a = address; a < uint32_t(address) + count; ++a)
+        if (!reads.Answered.count(uint16_t(a))) return false;
+    return true;
+}
+
+bool ReadKnownToFail(uint8_t function, uint16_t address, uint16_t count) {
     if (!g_port) return false;
-    const QString device = OpenDevice();
-    const auto shown = g_stepShownAt.find(device);
-    return shown != g_stepShownAt.end() && g_stepInDoubt.count(device) == 0 &&
-           std::none_of(g_owed.begin(), g_owed.end(), [&](const OwedAnswer& owed) {
-               return owed.Device == device && owed.Mark > shown->second;
-           });
+    if (uint32_t(address) + count > 0x10000) return true;
+    const ReadMap& reads = ReadsOf(function);
+    return std::any_of(reads.Failed.begin(), reads.Failed.end(), [&](const std::pair<uint16_t, uint16_t>& f) {
+        return f.first >= address && uint32_t(f.first) + f.second <= uint32_t(address) + count;
+    });
+}
+
+std::optional<uint16_t> KnownReadBlock(uint8_t function, uint16_t count) {
+    if (!g_port || count == 0) return std::nullopt;
+    const ReadMap& reads = ReadsOf(function);
+    uint32_t runLength = 0;
+    int64_t last = -2;
+    for (const uint16_t a : reads.Answered) {
+        runLength = int64_t(a) == last + 1 ? runLength + 1 : 1;
+        last = a;
+        if (runLength >= count && !ReadKnownToFail(function, uint16_t(a + 1 - count), count))
+            return uint16_t(a + 1 - count);
+    }
+    return std::nullopt;
+}
+
+void NoteNoLoopBack() {
+    if (g_port) g_noLoopBack.insert(OpenDevice());
+}
+
+bool TakesNoLoopBack() {
+    return g_port && g_noLoopBack.count(OpenDevice()) > 0;
+}
+
+bool LoopBackEchoed() {
+    return g_port && g_slowestLoopBack.count(OpenDevice()) > 0 && !TakesNoLoopBack();
 }
 
 int ReplyBoundMs() {
@@ -240,6 +350,18 @@ void NoteGoodReply(int ms) {
     if (!g_port) return;
     int& slowest = g_slowestReply[OpenDevice()];
     slowest = std::max(slowest, std::min(ms, kDocumentedReadMs));
+}
+
+void NoteLoopBackReply(int ms) {
+    if (!g_port) return;
+    int& slowest = g_slowestLoopBack[OpenDevice()];
+    slowest = std::max(slowest, std::min(ms, kDocumentedReadMs));
+}
+
+int LoopBackBoundMs() {
+    const auto known = g_slowestLoopBack.find(OpenDevice());
+    const int slowest = known != g_slowestLoopBack.end() ? known->second : SlowestReplyMs(OpenDevice());
+    return std::min(kDocumentedReadMs, std::max(kTurnaroundMs, 2 * slowest) + WireMs(9));
 }
 
 int KnownAnswerMs(const QString& devicePath) {
@@ -277,7 +399,30 @@ uint16_t NextExchangeTag() {
     return g_lastTag;
 }
 
-void DiscardFor(int ms) {
+namespace {
+
+// Takes in what waits to be read, keeping its first bytes up to kThrownKept in thrown.
+void TakeWaiting(QByteArray& thrown) {
+    std::array<uint8_t, 256> bytes{};
+    const SerialTimeouts kept = g_port->Timeouts();
+    SerialTimeouts now = kept;
+    now.ReadInterval = 1;
+    now.ReadTotalMultiplier = 0;
+    now.ReadTotalConstant = 1;
+    g_port->SetTimeouts(now);
+    const int count = g_port->Read(bytes.data(), int(bytes.size()));
+    g_port->SetTimeouts(kept);
+    if (count > 0 && thrown.size() < kThrownKept)
+        thrown.append(reinterpret_cast<const char*>(bytes.data()),
+                      std::min<qsizetype>(count, kThrownKept - thrown.size()));
+    else if (count <= 0)
+        g_port->DiscardInput();
+}
+
+} // namespace
+
+QByteArray DiscardFor(int ms) {
+    QByteArray thrown;
     QElapsedTimer waited;
     waited.start();
     while (g_port && !g_port->HungUp()) {
@@ -285,12 +430,13 @@ void DiscardFor(int ms) {
         if (left <= 0) {
             // An answer the other end meant to have sent by now is waited for and thrown away
             // (tests: a device's thread held up).
-            if (!QuietHeld(g_port->DevicePath())) return;
-            if (g_port->WaitForInput(kTurnaroundMs)) g_port->DiscardInput();
+            if (!QuietHeld(g_port->DevicePath())) break;
+            if (g_port->WaitForInput(kTurnaroundMs)) TakeWaiting(thrown);
             continue;
         }
-        if (g_port->WaitForInput(left)) g_port->DiscardInput();
+        if (g_port->WaitForInput(left)) TakeWaiting(thrown);
     }
+    return thrown;
 }
 
 bool InputWithin(int ms) {
@@ -378,5 +524,9 @@ void ResetPortLayer() {
     g_lastRequest.clear();
     g_stepInDoubt.clear();
     g_stepShownAt.clear();
+    g_sent.clear();
+    g_reads.clear();
+    g_noLoopBack.clear();
+    g_slowestLoopBack.clear();
     g_lastTag = 0;
 }

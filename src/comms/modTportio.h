@@ -13,9 +13,13 @@
 // The layer tells the user nothing: it returns what became of an open or a write, and the
 // operation that called it shows the box (comms/PortMessages.h).
 
+#include "comms/modModbusFrame.h"
 #include "platform/SerialDevice.h"
 
+#include <QByteArray>
 #include <QString>
+#include <optional>
+#include <span>
 #include <cstdint>
 #include <vector>
 
@@ -96,27 +100,52 @@ inline constexpr int kDocumentedReadMs = 2560;
 // the same reply.
 inline constexpr int kAnswerOwedMs = 2 * (kDocumentedReadMs + 600); // a device that misses two attempts
 
-// A mark for the request that goes out next on the open port's device; -1 without a port.
-int MarkAnswerOwed();
+// A mark for the request that goes out next on the open port's device; -1 without a port. The
+// request joins the device's recent requests (kRequestsKept of them, across transfers), whose
+// answers a device that fell behind may still send.
+int MarkAnswerOwed(const ModbusRequest& request);
 // The request of the mark got its answer.
 void AnswerCame(int mark);
 // An answer may still be owed on the open port's device, or its step is in doubt (below).
 bool AnswerMayBeOwed();
 
 // The line's step. A device (or a gateway) that missed a request may have fallen behind for good,
-// answering each later request with the answer owed to the one before, and those answers look
-// alike whatever the values. So a mark that wears off without its answer leaves the device's step
-// in doubt, and its exchanges stay careful, until an exchange whose reply names itself (a loop-back
-// with data of its own) comes back whole, the answer to that request and not to an earlier one
-// (StepShown).
-// True when only the step is in doubt on the open port's device: no answer may be owed any more.
-bool StepInDoubt();
-// An exchange of the open port's device whose reply names itself came back in step.
+// answering each later request with the answer owed to one some requests before, and those answers
+// look alike whatever the values. So a mark that wears off without its answer, its request sent
+// after the last answer that named its own request (StepShown), leaves the device's step in doubt,
+// and its exchanges stay careful until an answer names its request again.
+// How many of a device's latest requests are kept: a device up to this many answers less one
+// behind is told by the shape of its answers.
+inline constexpr size_t kRequestsKept = 8;
+// The reply answers the request of the mark on the open port's device and no other of its recent
+// requests: it checks good (or as an exception) for that request, and no other recent request of
+// the device has an answer of that shape (a read's function and byte count; a write's or a
+// loop-back's whole echo; an exception's function). False for a mark no longer kept.
+bool AnswerNamesRequest(int mark, std::span<const uint8_t> reply);
+// An answer came back on the open port's device that names its own request: the device answers
+// in step (up to that request).
 void StepShown();
-// Such an exchange came back on the open port's device after every request of it whose answer is
-// still owed, and its step is not in doubt: a device that fell behind since would have left a
-// request without its answer after it.
-bool InStepSinceShown();
+// The count of a read with the function (1 to 4) of the open port's device whose good answer has
+// a byte count that no recent request of the device has: for registers 2 or more, for bits 9 or
+// more. 0 when none is left (it never is with kRequestsKept requests).
+uint16_t NamingReadCount(uint8_t function);
+// Registers (or bits) of the open port's device known to exist with the function: a good answer
+// to a read of them came in this run. A read of several that got an exception is kept too, so it
+// is not asked again.
+void NoteReadAnswered(uint8_t function, uint16_t address, uint16_t count, bool exception);
+// Every one of count items from address answered a read with the function; and a read of them,
+// or of a part of them, once got an exception.
+bool ReadKnownToAnswer(uint8_t function, uint16_t address, uint16_t count);
+bool ReadKnownToFail(uint8_t function, uint16_t address, uint16_t count);
+// The first address of count items known to answer a read with the function, if there are any.
+std::optional<uint16_t> KnownReadBlock(uint8_t function, uint16_t count);
+// The open port's device answered a loop-back with nothing (or what named nothing) within its
+// bound: it takes none, and is not sent one where another check shows the step.
+void NoteNoLoopBack();
+bool TakesNoLoopBack();
+// The open port's device has echoed a loop-back in this run (NoteLoopBackReply), and has not since
+// let one go unanswered.
+bool LoopBackEchoed();
 
 // The bound within which an answer begins, in milliseconds after its request was written: the
 // device's turnaround (100 ms) or twice the slowest good reply the open port's device ever gave,
@@ -132,6 +161,14 @@ int QuietBeforeRequestMs();
 // byte's time on the line and the reply's wire time). Kept for the device (the port's resolved
 // device) across transfers, for as long as the program runs.
 void NoteGoodReply(int ms);
+// A loop-back's echo of the open port's device that ended ms after its request: kept apart from
+// the replies to reads and writes (a device or gateway may answer a loop-back far more slowly or
+// quickly than its registers). Until a read or a write has been answered, the device's time to
+// answer is the loop-back's.
+void NoteLoopBackReply(int ms);
+// The bound within which a loop-back's echo begins: as ReplyBoundMs, from the loop-back's own
+// slowest echo (or the device's time to answer where none is known).
+int LoopBackBoundMs();
 // The device's own time to answer as learned so far (its slowest good reply), 0 when none is known.
 int KnownAnswerMs(const QString& devicePath);
 // The silence after a careful read's first reply, once it is whole: the bound of a device not yet
@@ -148,8 +185,10 @@ bool WaitForQuietLine(int quietMs, int capMs);
 // 1, 2, ... from the start (or ResetPortLayer), never 0.
 uint16_t NextExchangeTag();
 
-// Lets ms pass with the port open, throwing away whatever comes meanwhile.
-void DiscardFor(int ms);
+// Lets ms pass with the port open, throwing away whatever comes meanwhile; gives what it threw
+// away (its first kThrownKept bytes), so a caller can still look at it.
+inline constexpr int kThrownKept = 1024;
+QByteArray DiscardFor(int ms);
 // Waits up to ms for the first byte of a reply (nothing is read); true when one came.
 bool InputWithin(int ms);
 // When the first byte that the last InputWithin or read saw came on the line, in milliseconds

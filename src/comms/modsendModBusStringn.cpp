@@ -24,6 +24,7 @@
 #include <QSet>
 #include <QStringList>
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -276,19 +277,19 @@ ModbusStatus Transaction(int16_t FunctionCode, int16_t SlaveAddress, int32_t Reg
         };
         // The request line, once the frame is on the line; a frame that never went out gets a
         // line of its own with the reason.
-        const auto logSent = [&] {
+        const auto logSent = [&](const QStringList& pieces) {
             if (echoCheck) return;
             AddTextToBox(DiagnosticsLog(),
                          LogTime() + QStringLiteral(" ") + QStringLiteral("    Sent:             ") +
-                             sentPieces.join(QLatin1Char(',')),
+                             pieces.join(QLatin1Char(',')),
                          LogColour::Black);
         };
-        const auto logNotSent = [&](ModbusStatus why) {
+        const auto logNotSent = [&](ModbusStatus why, const QStringList& pieces) {
             if (echoCheck) return;
             AddTextToBox(DiagnosticsLog(),
                          LogTime() + QStringLiteral("     ") + LanguageText("PV443") + QLatin1Char(' ') +
-                             sentPieces.join(QLatin1Char(',')) + QStringLiteral(" (") +
-                             ModbusStatusText(why) + QLatin1Char(')'),
+                             pieces.join(QLatin1Char(',')) + QStringLiteral(" (") + ModbusStatusText(why) +
+                             QLatin1Char(')'),
                          LogColour::Black);
         };
         CommControl* control = PortOwner::Instance()->VantorComm;
@@ -304,7 +305,7 @@ ModbusStatus Transaction(int16_t FunctionCode, int16_t SlaveAddress, int32_t Reg
             if (read == ModbusStatus::PortNotOpened || read == ModbusStatus::Failed ||
                 RefusedInTransfer(ComPortDevice(control->CommPort())) != TransferRefusal::None) {
                 const ModbusStatus refused = RefusalStatus(ComPortDevice(control->CommPort()));
-                logNotSent(refused != ModbusStatus::Good ? refused : read);
+                logNotSent(refused != ModbusStatus::Good ? refused : read, sentPieces);
                 return refused != ModbusStatus::Good ? refused : read;
             }
             G.ModbusExchangeDone = false;
@@ -313,17 +314,20 @@ ModbusStatus Transaction(int16_t FunctionCode, int16_t SlaveAddress, int32_t Reg
         SetStatusPanel(2, LanguageText("SBAR1") + QStringLiteral(": ") + LanguageText("SBAR2"));
 
         QString devicePath; // the device of the latest attempt
-        const auto writeRequest = [&] {
-            const PortWriteResult written = SendPortString(requestText);
+        // Writes a frame of this transaction (the request, or a read that checks the line's step)
+        // with its "Sent:" line, or its "Not sent:" line and the failure path.
+        const auto writeFrame = [&](const QString& text, const QStringList& pieces) {
+            const PortWriteResult written = SendPortString(text);
             ShowPortWriteFailure(written);
             if (!written.WholeFrame()) {
                 const ModbusStatus refused = RefusalStatus(devicePath);
-                logNotSent(refused != ModbusStatus::Good ? refused : ModbusStatus::Failed);
+                logNotSent(refused != ModbusStatus::Good ? refused : ModbusStatus::Failed, pieces);
                 ThrowRuntimeError(Err::DeviceIOError, QStringLiteral("SendModBusString"),
                                   QStringLiteral("The request could not be written to the port"));
             }
-            logSent();
+            logSent(pieces);
         };
+        const auto writeRequest = [&] { writeFrame(requestText, sentPieces); };
         const auto bytesOf = [](const QString& hex) {
             const QByteArray bytes = QByteArray::fromHex(hex.toLatin1());
             return std::vector<uint8_t>(bytes.begin(), bytes.end());
@@ -332,6 +336,7 @@ ModbusStatus Transaction(int16_t FunctionCode, int16_t SlaveAddress, int32_t Reg
         // with the port open, throwing away what comes, and the request goes out when it ends,
         // at its documented time.
         int watchedPause = 0;
+        QByteArray pauseThrown; // what the watched pause threw away, after the first attempt's request
         int pause = 0;
         QElapsedTimer sinceRead;
         for (int attempt = 1; attempt <= 2; ++attempt) {
@@ -350,34 +355,34 @@ ModbusStatus Transaction(int16_t FunctionCode, int16_t SlaveAddress, int32_t Reg
                 const ModbusStatus refused = RefusalStatus(opened.Path);
                 const ModbusStatus status =
                     refused != ModbusStatus::Good ? refused : ModbusStatus::PortNotOpened;
-                logNotSent(status);
+                logNotSent(status, sentPieces);
                 return status;
             }
             // While an answer to an earlier request may still come to this device (one that got no
-            // reply, here or in an earlier transaction), the attempt is careful. Its request goes
-            // out once the line has been silent for a while (QuietBeforeRequestMs), so that an
-            // answer under way shows first (a second attempt's at the end of its pause). A reply is
-            // taken only if it begins within the bound and has the line to itself until it falls
-            // silent for as long; a read's reply only when a second request of the same register,
-            // sent at once, gets the same reply in time, and a loop-back of its own sent right
-            // after that is answered first by its echo, if at all. A reply that begins later is
-            // owed to an earlier request, or cannot be told from one: it is thrown away and answers
-            // nothing.
+            // reply, here or in an earlier transaction), or its step is in doubt, the attempt is
+            // careful. Its request goes out once the line has been silent for a while
+            // (QuietBeforeRequestMs), so that an answer under way shows first (a second attempt's at
+            // the end of its pause). A reply is taken only if it begins within the bound and has the
+            // line to itself until it falls silent for as long. A read's reply names no register, so
+            // a second request follows at once whose answer names itself (AnswerNamesRequest): a read
+            // of several items around the same one, whose byte count no recent request of the device
+            // shares. A device any number of answers behind (up to kRequestsKept - 1) answers it with
+            // an answer owed to another request, whose shape differs; its good answer shows the line
+            // in step, and the item in it must hold what the first reply held. A reply that begins
+            // later is owed to an earlier request, or cannot be told from one: it is thrown away,
+            // answers nothing, and is still looked at for the adapter's echo.
             // A write's echo names its register and value: a matching one is taken whenever it
             // comes within the documented read.
-            // A device whose step is in doubt, with no answer owed any more, shows first that it
-            // answers in step: then this exchange is plain again.
-            if (StepInDoubt()) ShowLineInStep(request.Slave);
             const bool careful = AnswerMayBeOwed();
             const int bound = ReplyBoundMs();
             if (watchedPause > 0) {
-                DiscardFor(pause - int(sinceRead.elapsed()));
+                pauseThrown += DiscardFor(pause - int(sinceRead.elapsed()));
                 DiscardInput();
             } else if (careful) {
                 DiscardInput();
                 WaitForQuietLine(QuietBeforeRequestMs(), kQuietCapMs);
             }
-            std::vector<int> owed{MarkAnswerOwed()};
+            std::vector<int> owed{MarkAnswerOwed(request)};
             writeRequest();
             QElapsedTimer sinceWrite;
             sinceWrite.start();
@@ -388,32 +393,118 @@ ModbusStatus Transaction(int16_t FunctionCode, int16_t SlaveAddress, int32_t Reg
                 const int ms = FirstByteAfterWriteMs();
                 return ms >= 0 ? ms : int(sinceWrite.elapsed());
             };
-            // The careful read of one reply: when it began after the request (in ms), or -1 when
-            // it did not begin within the bound. Each reply is read to its whole frame (or a
-            // silence as long as the bound), so bytes that come further apart than the port's read
-            // interval, within the bound, are read whole. The first is then followed by a short
-            // silence (ShortSilenceMs): what comes in it (an answer queued close behind) is read
-            // with it and spoils it. A whole reply that checks good for the request answers it: its
-            // mark goes, even when the two replies of a read differ (a value that changed between
-            // them), so that the careful time ends with the last request left without a reply;
-            // the line's step is then shown by a loop-back of its own (StepInDoubt).
-            const auto carefulRead = [&](QString& text, bool confirming) {
+            // What this attempt took in besides its reply, for the adapter's echo: bytes thrown away
+            // after a request, and the answers to the requests that check the step.
+            std::vector<QByteArray> thrown;
+            std::vector<QByteArray> lookedAt;
+            std::vector<std::array<uint8_t, 8>> readsAsked{requestBytes};
+            // The careful read of the reply to a request of this attempt: when it began after the
+            // request (in ms), or -1 when it did not begin within the bound. Each reply is read to
+            // its whole frame (or a silence as long as the bound), so bytes that come further apart
+            // than the port's read interval, within the bound, are read whole. The first is then
+            // followed by a short silence (ShortSilenceMs): what comes in it (an answer queued close
+            // behind) is read with it and spoils it. A whole reply that checks good for the request
+            // answers it: its mark goes, even when the reply is not taken (a value that changed
+            // between two requests), so that the careful time ends with the last request left
+            // without a reply.
+            const auto carefulRead = [&](const ModbusRequest& asked, int mark, QString& text, bool first) {
+                const std::array<uint8_t, 8> askedBytes = RequestBytes(asked);
+                const auto whole = [&](const uint8_t* bytes, int count) {
+                    if (std::equal(bytes, bytes + std::min(count, 8), askedBytes.begin())) return count >= 8;
+                    return ModbusReplyComplete(asked, {bytes, size_t(count)});
+                };
                 if (InputWithin(bound)) {
                     const int firstMs = firstByteMs();
-                    text = ReadPortWithin(readLeft(), bound, complete);
+                    text = ReadPortWithin(readLeft(), bound, whole);
                     const std::vector<uint8_t> bytes = bytesOf(text);
-                    if (!confirming && complete(bytes.data(), int(bytes.size())) &&
+                    if (first && whole(bytes.data(), int(bytes.size())) &&
                         InputWithin(std::min(ShortSilenceMs(), readLeft())))
                         text += ReadPortWithin(readLeft(), bound);
-                    if (CheckModbusReply(request, bytesOf(text)).Check != ReplyCheck::Bad)
-                        AnswerCame(owed.back());
+                    if (CheckModbusReply(asked, bytesOf(text)).Check != ReplyCheck::Bad) AnswerCame(mark);
                     return firstMs;
                 }
                 // Too late to be told from another request's answer: thrown away, and it clears no
                 // mark. The read keeps the documented time from the request, whatever comes.
-                DiscardFor(readLeft());
+                thrown.push_back(DiscardFor(readLeft()));
                 text.clear();
                 return -1;
+            };
+            // A request of this attempt that checks the step, sent at once, and its careful read.
+            const auto ask = [&](const ModbusRequest& asked, QString& text) {
+                const std::array<uint8_t, 8> askedBytes = RequestBytes(asked);
+                if (asked.Function >= 1 && asked.Function <= 4) readsAsked.push_back(askedBytes);
+                QString askedText;
+                for (size_t i = 0; i < 6; ++i) askedText += HexByte(askedBytes[i]);
+                owed.push_back(MarkAnswerOwed(asked));
+                writeFrame(askedText, HexPieces(askedBytes.data(), askedBytes.size(), false));
+                sinceWrite.restart();
+                const int firstMs = carefulRead(asked, owed.back(), text, false);
+                lookedAt.push_back(QByteArray::fromHex(text.toLatin1()));
+                return firstMs;
+            };
+            // The item a read asked for, as it stands in a reply to a read of items from start.
+            const auto itemIn = [&](const std::vector<uint8_t>& bytes, uint16_t start) -> std::optional<int> {
+                const size_t index = size_t(request.Address - start);
+                if (FunctionCode <= 2) {
+                    if (bytes.size() < 4 + index / 8) return std::nullopt;
+                    return (bytes[3 + index / 8] >> (index % 8)) & 1;
+                }
+                if (bytes.size() < 5 + 2 * index) return std::nullopt;
+                return bytes[3 + 2 * index] << 8 | bytes[4 + 2 * index];
+            };
+            // After a careful read's first reply: whether it answers this request, the line in step.
+            const auto confirmInStep = [&](const std::vector<uint8_t>& first) {
+                const uint16_t count = NamingReadCount(uint8_t(FunctionCode));
+                if (count == 0) return false;
+                if (CheckModbusReply(request, first).Check == ReplyCheck::Good) {
+                    // Every read of count items that holds this one: those whose items are all
+                    // known to answer first, the nearest below first (a recipe is read upwards),
+                    // those that once got an exception left out, and at most two not known to answer
+                    // tried, since each may get an exception (a register map with gaps).
+                    const uint16_t a = request.Address;
+                    std::vector<uint16_t> known;
+                    std::vector<uint16_t> unknown;
+                    for (int back = count - 1; back >= 0; --back) {
+                        const int start = int(a) - back;
+                        if (start < 0 || start + count > 0x10000) continue;
+                        if (ReadKnownToFail(uint8_t(FunctionCode), uint16_t(start), count)) continue;
+                        const bool below = back == 0 || ReadKnownToAnswer(uint8_t(FunctionCode), uint16_t(start), uint16_t(back));
+                        const bool above = back == count - 1 ||
+                                           ReadKnownToAnswer(uint8_t(FunctionCode), uint16_t(a + 1), uint16_t(count - 1 - back));
+                        (below && above ? known : unknown).push_back(uint16_t(start));
+                    }
+                    std::vector<uint16_t> starts = known;
+                    for (size_t i = 0; i < unknown.size() && i < 2; ++i) starts.push_back(unknown[i]);
+                    for (const uint16_t start : starts) {
+                        const ModbusRequest around{request.Slave, request.Function, start, count};
+                        QString text;
+                        if (ask(around, text) < 0) return false;
+                        const std::vector<uint8_t> bytes = bytesOf(text);
+                        const ReplyCheck check = CheckModbusReply(around, bytes).Check;
+                        if (check == ReplyCheck::Exception) {
+                            NoteReadAnswered(uint8_t(FunctionCode), start, count, true);
+                            continue;
+                        }
+                        if (check == ReplyCheck::Bad || !AnswerNamesRequest(owed.back(), bytes)) return false;
+                        NoteReadAnswered(uint8_t(FunctionCode), start, count, false);
+                        StepShown();
+                        return itemIn(bytes, start) == itemIn(first, request.Address);
+                    }
+                }
+                // No read of several items around this one (an exception reply, or a register alone
+                // in the device's map): the same request again must get the same reply, and then a
+                // request that names itself shows the step: a read of items known to answer, else a
+                // loop-back of its own where the device has echoed one before.
+                QString again;
+                if (ask(request, again) < 0 || bytesOf(again) != first) return false;
+                if (const std::optional<uint16_t> block = KnownReadBlock(uint8_t(FunctionCode), count)) {
+                    const ModbusRequest elsewhere{request.Slave, request.Function, *block, count};
+                    QString text;
+                    if (ask(elsewhere, text) < 0 || !AnswerNamesRequest(owed.back(), bytesOf(text))) return false;
+                    StepShown();
+                    return true;
+                }
+                return LoopBackEchoed() && LoopBackNamesStep(request.Slave);
             };
             QString replyText;
             int replyMs = -1; // when the good reply had ended, for the device's time
@@ -434,43 +525,46 @@ ModbusStatus Transaction(int16_t FunctionCode, int16_t SlaveAddress, int32_t Reg
                             break;
                         }
             } else {
-                const int firstMs = carefulRead(replyText, false);
+                const int firstMs = carefulRead(request, owed.front(), replyText, true);
                 if (firstMs >= 0) replyMs = firstMs + WireMs(int(replyText.size() / 2));
-                if (firstMs >= 0 && confirmed &&
-                    CheckModbusReply(request, bytesOf(replyText)).Check != ReplyCheck::Bad) {
-                    // The read ended at a silence after the whole reply: the confirming request
-                    // needs no quiet wait of its own.
-                    owed.push_back(MarkAnswerOwed());
-                    writeRequest();
-                    sinceWrite.restart();
-                    QString again;
-                    agreed = carefulRead(again, true) >= 0 && again == replyText;
-                    if (!agreed) replyText = again;
-                    // Both may be answers owed to earlier requests (a device any number of
-                    // answers behind, since a request it missed): unless the line has shown itself
-                    // in step after every request still owed, the value is not taken when a
-                    // loop-back of its own, sent at once, is answered first by anything but its
-                    // echo.
-                    else if (!InStepSinceShown() && !LineInStepAfterRead(request.Slave))
-                        agreed = false;
+                const std::vector<uint8_t> first = bytesOf(replyText);
+                if (firstMs >= 0 && confirmed && CheckModbusReply(request, first).Check != ReplyCheck::Bad) {
+                    agreed = confirmInStep(first);
                 }
             }
             const std::vector<uint8_t> got = bytesOf(replyText);
             // A read request come back as itself is the adapter's echo, however soon or late it
             // came and whatever came before or after it (an answer the device sent behind an
-            // earlier echo); a well-formed answer, or nothing at all, shows the line free of echo.
+            // earlier echo), also among bytes thrown away; a well-formed answer, or nothing at all
+            // with nothing thrown away, shows the line free of echo.
             if (TellsEcho(request)) {
                 const bool answer = CheckModbusReply(request, got).Check != ReplyCheck::Bad;
-                if (!answer && std::search(got.begin(), got.end(), requestBytes.begin(),
-                                           requestBytes.end()) != got.end())
+                thrown.push_back(std::exchange(pauseThrown, {}));
+                const auto holdsRequest = [&](const QByteArray& bytes) {
+                    return std::any_of(readsAsked.begin(), readsAsked.end(), [&](const std::array<uint8_t, 8>& r) {
+                        return std::search(bytes.begin(), bytes.end(), r.begin(), r.end()) != bytes.end();
+                    });
+                };
+                const QByteArray gotBytes(reinterpret_cast<const char*>(got.data()), qsizetype(got.size()));
+                if ((!answer && holdsRequest(gotBytes)) || std::any_of(lookedAt.begin(), lookedAt.end(), holdsRequest) ||
+                    std::any_of(thrown.begin(), thrown.end(), holdsRequest))
                     return RefuseEchoingAdapter(opened.Path);
-                if (answer || got.empty()) LineShowsNoEcho(opened.Path);
+                // Bytes thrown away unread were not an answer: the line has not shown itself free of
+                // echo by them (they were looked at above).
+                const bool threwAway = std::any_of(thrown.begin(), thrown.end(),
+                                                   [](const QByteArray& bytes) { return !bytes.isEmpty(); });
+                if ((answer || got.empty()) && !threwAway) LineShowsNoEcho(opened.Path);
             }
             const bool good =
                 agreed && got.size() >= 2 && CheckModbusReply(request, got).Check != ReplyCheck::Bad;
             if (good) {
+                // An answer that names its request (a write's echo, as a rule) shows the step too.
+                if (AnswerNamesRequest(owed.front(), got)) StepShown();
                 for (const int mark : owed) AnswerCame(mark);
                 if (replyMs >= 0) NoteGoodReply(replyMs);
+                if (FunctionCode >= 1 && FunctionCode <= 4)
+                    NoteReadAnswered(uint8_t(FunctionCode), request.Address, request.Value,
+                                     CheckModbusReply(request, got).Check == ReplyCheck::Exception);
             }
             pause = got.size() >= 2 ? kPauseAfterReplyMs : kPauseAfterNothingMs;
             // A careful second attempt watches the line for the end of the pause before it.

@@ -106,9 +106,10 @@ QString ValueNotHeldLine(const QString& parameterName, int64_t value);
 //
 // An adapter that sends back what the program sends: a read (functions 1 to 4) whose request comes
 // back as itself, whatever follows it, got the adapter's echo, never the device's answer (no read's
-// reply is its request): the transaction returns BadReply, the rest of the transfer is refused and
-// one red line ("PV422") says why. A read that got a well-formed answer (an exception reply too), or
-// nothing at all, shows the line free of echo for the rest of the transfer. A write's echo is the
+// reply is its request), also where it came too late and was thrown away unread: the transaction
+// returns AdapterEchoes, the rest of the transfer is refused and one red line ("PV422") says why. A
+// read that got a well-formed answer (an exception reply too), or nothing at all and threw nothing
+// away, shows the line free of echo for the rest of the transfer. A write's echo is the
 // device's answer and the adapter's alike: a write (5 or 6) on a line not yet shown free of echo in
 // the running transfer first reads its register (function 2 for a coil, 3 for a register; no log
 // line, nothing stored, the frame tables left to the write). When that read met the echo, or the

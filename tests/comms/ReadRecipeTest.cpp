@@ -1258,3 +1258,146 @@ INSTANTIATE_TEST_SUITE_P(Devices, AnswersBehind, ::testing::ValuesIn(AnswersBehi
                          [](const ::testing::TestParamInfo<AnswersBehindCase>& info) {
                              return AnswersBehindName(info.param);
                          });
+
+namespace {
+
+// What a device does with a loop-back (function 8): the kinds the step check must serve.
+enum class LoopBackKind {
+    Echoes,      // echoes it
+    Exception1,  // answers it with exception 1 (no diagnostics function)
+    Nothing,     // answers nothing
+    LosesNext,   // takes it for a broken frame and loses the request after it (libmodbus's server)
+    Slow,        // echoes it far more slowly than it answers reads
+    GatewayAhead // a gateway echoes it itself, at once, while the reads it passes on fall behind
+};
+
+struct DeviceKindCase {
+    LoopBackKind kind;
+    int behind; // 0: in step, one request missed; else that many answers behind from a missed one
+    bool fromMiddle;
+    bool loopBackFirst = false; // the loop-back before the transfer (for the kinds that pass it)
+};
+
+std::string DeviceKindName(const DeviceKindCase& c) {
+    static const char* const kinds[] = {"Echoes", "Exception1", "Nothing", "LosesNext", "Slow", "GatewayAhead"};
+    return std::string(kinds[int(c.kind)]) +
+           (c.behind == 0 ? "InStep" : std::to_string(c.behind) + "Behind") +
+           (c.fromMiddle ? "FromTheMiddle" : "FromTheStart") + (c.loopBackFirst ? "AfterLoopBack" : "");
+}
+
+void PrintTo(const DeviceKindCase& c, std::ostream* os) {
+    *os << DeviceKindName(c);
+}
+
+// Every kind in step; the kinds whose loop-back answers also after the loop-back before the
+// transfer; the kinds whose loop-back might be taken for the step's proof (or one that takes none)
+// 1, 2 and 3 answers behind.
+std::vector<DeviceKindCase> DeviceKindCases() {
+    std::vector<DeviceKindCase> cases;
+    for (const LoopBackKind kind : {LoopBackKind::Echoes, LoopBackKind::Exception1, LoopBackKind::Nothing,
+                                    LoopBackKind::LosesNext, LoopBackKind::Slow, LoopBackKind::GatewayAhead})
+        for (const bool fromMiddle : {false, true}) {
+            cases.push_back({kind, 0, fromMiddle});
+            if (kind == LoopBackKind::Echoes || kind == LoopBackKind::Slow || kind == LoopBackKind::GatewayAhead)
+                cases.push_back({kind, 0, fromMiddle, true});
+        }
+    for (const LoopBackKind kind :
+         {LoopBackKind::Echoes, LoopBackKind::Exception1, LoopBackKind::Nothing, LoopBackKind::GatewayAhead})
+        for (const int behind : {1, 2, 3})
+            for (const bool fromMiddle : {false, true}) {
+                cases.push_back({kind, behind, fromMiddle});
+                if (kind != LoopBackKind::Exception1 && kind != LoopBackKind::Nothing && behind == 1)
+                    cases.push_back({kind, behind, fromMiddle, true});
+            }
+    return cases;
+}
+
+class DeviceKinds : public ReadMemoryRecipe, public ::testing::WithParamInterface<DeviceKindCase> {
+protected:
+    static constexpr int kCount = 4;
+
+    void SetUp() override {
+        const DeviceKindCase& c = GetParam();
+        device.SetPacing(true);
+        G.LoopBackBeforeTransfer = c.loopBackFirst;
+        switch (c.kind) {
+        case LoopBackKind::Echoes:
+            break;
+        case LoopBackKind::Exception1:
+            device.SetFault(8, 0, Fault::Exception(1));
+            break;
+        case LoopBackKind::Nothing:
+            device.SetFault(8, 0, Fault::Of(FaultKind::Silence));
+            break;
+        case LoopBackKind::LosesNext:
+            device.SetLoopBackLosesNextRequest(true);
+            break;
+        case LoopBackKind::Slow:
+            device.SetFault(8, 0, Fault::Late(1500));
+            break;
+        case LoopBackKind::GatewayAhead:
+            device.SetLoopBackAnsweredByGateway(true);
+            break;
+        }
+        for (int i = 0; i < kCount; ++i) {
+            items.push_back(&Item(("Parameter" + std::to_string(i)).c_str(), 900 + i, 7));
+            device.SetRegister(uint16_t(900 + i), uint16_t(6000 + i));
+        }
+    }
+
+    // Reads the recipe; every parameter holds its own register's value or the one it had, and the
+    // count line and the lines of the parameters not read say what it holds. The parameters read.
+    int ReadAndCheck() {
+        for (clsRecipe* item : items) item->Value = 7;
+        DiagnosticsLog()->clear();
+        ReadDeviceRecipe(progress);
+        std::vector<LogLine> red;
+        int read = 0;
+        for (int i = 0; i < kCount; ++i) {
+            const double value = items[size_t(i)]->Value;
+            EXPECT_TRUE(value == 6000 + i || value == 7) << i << " holds " << value;
+            if (value == 6000 + i)
+                ++read;
+            else
+                red.push_back({QStringLiteral("Parameter Not Read : Parameter%1").arg(i), LogColour::Red});
+        }
+        const QString counts = QStringLiteral("Parameters Read : %1   Failed : %2").arg(read).arg(kCount - read);
+        red.push_back({counts, read == kCount ? LogColour::Blue : LogColour::Red});
+        std::vector<LogLine> counted = LogLines();
+        std::erase_if(counted, [](const LogLine& l) {
+            return !l.Text.startsWith(QLatin1String("Parameter Not Read")) &&
+                   !l.Text.startsWith(QLatin1String("Parameters Read"));
+        });
+        EXPECT_EQ(counted, red);
+        return read;
+    }
+
+    std::vector<clsRecipe*> items;
+};
+
+} // namespace
+
+// Every kind of device, in step or behind after a request it missed: no parameter ever holds
+// another register's value and every count line is true; a device in step loses nothing for the
+// missed request (its second attempt reads it), in that read and in the next, begun at once in the
+// careful time.
+TEST_P(DeviceKinds, EveryDeviceIsReadInStepWhateverItDoesWithALoopBack) {
+    const DeviceKindCase& c = GetParam();
+    const int missedAt = c.fromMiddle ? kCount / 2 : 0;
+    if (c.behind == 0)
+        device.SetFault(3, uint16_t(900 + missedAt), Fault::Of(FaultKind::Silence).Once());
+    else
+        device.FallBehindAt(900 + missedAt, c.behind);
+
+    const int first = ReadAndCheck();
+    const int second = ReadAndCheck();
+    if (c.behind == 0) {
+        EXPECT_EQ(first, kCount);
+        EXPECT_EQ(second, kCount);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, DeviceKinds, ::testing::ValuesIn(DeviceKindCases()),
+                         [](const ::testing::TestParamInfo<DeviceKindCase>& info) {
+                             return DeviceKindName(info.param);
+                         });

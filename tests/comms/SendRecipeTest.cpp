@@ -693,3 +693,40 @@ TEST_F(SendRecipe, ADeviceThatAnswersAtOnceIsWrittenAndReadAndPassesTheLoopBack)
     EXPECT_TRUE(RedLines().empty());
     EXPECT_EQ(progress->statusTexts.back(), "Parameters Read : 4   Failed : 0");
 }
+
+// An adapter that hands every request back later than a careful read's bound (a USB adapter with a
+// long latency timer, a network serial port), nothing behind it: the read refuses it as the echo;
+// a send begun at once after that read (its read before the first write is careful, and throws the
+// late echo away unread) and one begun once every answer owed has worn off write nothing either:
+// bytes thrown away are still looked at for the request itself.
+TEST_F(SendRecipe, AnEchoLaterThanTheBoundIsToldAlsoWhereItIsThrownAway) {
+    AddKeyTexts({"PV422", "PV423"});
+    device.SetAdapterEcho(true);
+    device.SetFaultForAll(Fault::Of(TestDevice::FaultKind::Silence));
+    for (int i = 0; i < 4; ++i) Item(("P" + std::to_string(i)).c_str(), 300 + i, 10 + i);
+    const struct {
+        int latencyMs;
+        bool afterTheCarefulTime;
+    } cases[] = {{0, false}, {120, false}, {200, false}, {300, false}, {200, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.latencyMs) + (c.afterTheCarefulTime ? " ms, 7 s later" : " ms, at once"));
+        ResetPortLayer();
+        device.SetAdapterEchoLatency(c.latencyMs);
+        G.LoopBackBeforeTransfer = false;
+        DiagnosticsLog()->clear();
+        ReadDeviceRecipe(progress);
+        EXPECT_EQ(RedLines().front(), (LogLine{"[PV422]", LogColour::Red}));
+        if (c.afterTheCarefulTime) QTest::qWait(7000);
+
+        device.ClearFrames();
+        DiagnosticsLog()->clear();
+        SendDeviceRecipe(progress);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return device.Settled(QString()); }, TestDeadline::MsLeft()));
+
+        for (const QByteArray& frame : device.Frames()) EXPECT_NE(uint8_t(frame[1]), 6) << frame.toHex().constData();
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(device.Register(uint16_t(300 + i)), 0) << i;
+        EXPECT_EQ(progress->statusTexts.back(), "Parameters Sent : 0   Failed : 4");
+        EXPECT_EQ(RedLines().front(), (LogLine{"[PV422]", LogColour::Red}));
+        EXPECT_EQ(TransferFailureCause(), "[PV423]");
+    }
+}

@@ -750,7 +750,19 @@ void TestDevice::HandleFrame(const QByteArray& frame, uint64_t replyRead) {
         std::optional<QByteArray> reply = protocol == Protocol::Modbus
                                               ? ModbusReply(frame, switchToAscii, newAddress, fault)
                                               : AsciiReply(frame, fault);
-        if (protocol == Protocol::Modbus && reply && fault.Kind != FaultKind::Silence) {
+        const bool loopBack = protocol == Protocol::Modbus && frame.size() >= 2 && uint8_t(frame[1]) == 8;
+        bool gateway = false;
+        if (protocol == Protocol::Modbus) {
+            std::lock_guard lock(m_mutex);
+            gateway = m_gatewayLoopBack;
+            if (std::exchange(m_loseNext, false)) reply.reset();
+            if (m_loopBackLosesNext && loopBack) {
+                reply.reset();
+                m_loseNext = true;
+            }
+        }
+        if (protocol == Protocol::Modbus && reply && fault.Kind != FaultKind::Silence &&
+            !(loopBack && gateway)) {
             std::lock_guard lock(m_mutex);
             const int address = uint8_t(frame[2]) << 8 | uint8_t(frame[3]);
             if (m_fallBehindAt && (*m_fallBehindAt < 0 || *m_fallBehindAt == address)) {
@@ -784,6 +796,17 @@ void TestDevice::HandleFrame(const QByteArray& frame, uint64_t replyRead) {
         ++m_handled;
     }
     m_changed.notify_all();
+}
+
+void TestDevice::SetLoopBackLosesNextRequest(bool on) {
+    const std::lock_guard lock(m_mutex);
+    m_loopBackLosesNext = on;
+    m_loseNext = false;
+}
+
+void TestDevice::SetLoopBackAnsweredByGateway(bool on) {
+    const std::lock_guard lock(m_mutex);
+    m_gatewayLoopBack = on;
 }
 
 void TestDevice::FallBehindAt(int address) {

@@ -285,6 +285,14 @@ public:
     // request that many before, and the first that many get none.
     void FallBehindAt(int address, int answers);
 
+    // A device that takes a loop-back (function 8) for a broken frame of another length and so
+    // loses the request after it too: it answers neither (libmodbus's server as it ships).
+    void SetLoopBackLosesNextRequest(bool on);
+    // A gateway that answers loop-backs itself, at once and in step, while the requests it passes
+    // on to the device behind it fall behind (FallBehindAt): its loop-back answers never join the
+    // answers held back.
+    void SetLoopBackAnsweredByGateway(bool on);
+
     // Reads of the status register answered since the unlock write.
     size_t CalibrationStatusReads() const;
 
@@ -410,6 +418,9 @@ private:
     size_t m_calibrationReads = 0;
     std::map<uint16_t, uint16_t> m_liveSteps;
     std::optional<int> m_fallBehindAt; // the register whose request starts it, -1 for any
+    bool m_loopBackLosesNext = false;
+    bool m_loseNext = false; // the frame after a loop-back is lost (m_loopBackLosesNext)
+    bool m_gatewayLoopBack = false;
     bool m_oneBehind = false;
     size_t m_answersBehind = 1;
     std::deque<QByteArray> m_behindHeld; // the replies owed to the last requests, oldest first, while behind
