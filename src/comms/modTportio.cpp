@@ -10,8 +10,8 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
-#include <deque>
 #include <cmath>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -152,6 +152,7 @@ std::map<QString, std::deque<SentRequest>> g_sent;
 // What each device's reads answered: items known to answer, and ranges that got an exception.
 struct ReadMap {
     std::set<uint16_t> Answered;
+    std::set<uint16_t> Troubled;                       // whose own read got no good reply at its last attempt
     std::vector<std::pair<uint16_t, uint16_t>> Failed; // first address, count
 };
 std::map<std::pair<QString, uint8_t>, ReadMap> g_reads;
@@ -286,14 +287,20 @@ void NoteReadAnswered(uint8_t function, uint16_t address, uint16_t count, bool e
         if (count > 1) reads.Failed.emplace_back(address, count);
         return;
     }
-    for (uint32_t a = address; a < uint32_t(address) + count && a <= 0xFFFF; ++a) reads.Answered.insert(uint16_t(a));
+    for (uint32_t a = address; a < uint32_t(address) + count && a <= 0xFFFF; ++a)
+        reads.Answered.insert(uint16_t(a));
+    if (count == 1) reads.Troubled.erase(address);
+}
+
+void NoteReadTroubled(uint8_t function, uint16_t address) {
+    if (g_port) ReadsOf(function).Troubled.insert(address);
 }
 
 bool ReadKnownToAnswer(uint8_t function, uint16_t address, uint16_t count) {
     if (!g_port || uint32_t(address) + count > 0x10000) return false;
     const ReadMap& reads = ReadsOf(function);
     for (uint32_t a = address; a < uint32_t(address) + count; ++a)
-        if (!reads.Answered.count(uint16_t(a))) return false;
+        if (!reads.Answered.count(uint16_t(a)) || reads.Troubled.count(uint16_t(a))) return false;
     return true;
 }
 
@@ -312,6 +319,7 @@ std::optional<uint16_t> KnownReadBlock(uint8_t function, uint16_t count) {
     uint32_t runLength = 0;
     int64_t last = -2;
     for (const uint16_t a : reads.Answered) {
+        if (reads.Troubled.count(a)) continue;
         runLength = int64_t(a) == last + 1 ? runLength + 1 : 1;
         last = a;
         if (runLength >= count && !ReadKnownToFail(function, uint16_t(a + 1 - count), count))
@@ -326,10 +334,6 @@ void NoteNoLoopBack() {
 
 bool TakesNoLoopBack() {
     return g_port && g_noLoopBack.count(OpenDevice()) > 0;
-}
-
-bool LoopBackEchoed() {
-    return g_port && g_slowestLoopBack.count(OpenDevice()) > 0 && !TakesNoLoopBack();
 }
 
 int ReplyBoundMs() {
@@ -360,8 +364,8 @@ void NoteLoopBackReply(int ms) {
 
 int LoopBackBoundMs() {
     const auto known = g_slowestLoopBack.find(OpenDevice());
-    const int slowest = known != g_slowestLoopBack.end() ? known->second : SlowestReplyMs(OpenDevice());
-    return std::min(kDocumentedReadMs, std::max(kTurnaroundMs, 2 * slowest) + WireMs(9));
+    if (known == g_slowestLoopBack.end()) return kDocumentedReadMs;
+    return std::min(kDocumentedReadMs, std::max(kTurnaroundMs, 2 * known->second) + WireMs(9));
 }
 
 int KnownAnswerMs(const QString& devicePath) {

@@ -18,9 +18,9 @@
 
 #include <QByteArray>
 #include <QString>
+#include <cstdint>
 #include <optional>
 #include <span>
-#include <cstdint>
 #include <vector>
 
 // What became of an open.
@@ -116,7 +116,7 @@ bool AnswerMayBeOwed();
 // and its exchanges stay careful until an answer names its request again.
 // How many of a device's latest requests are kept: a device up to this many answers less one
 // behind is told by the shape of its answers.
-inline constexpr size_t kRequestsKept = 8;
+inline constexpr size_t kRequestsKept = 6;
 // The reply answers the request of the mark on the open port's device and no other of its recent
 // requests: it checks good (or as an exception) for that request, and no other recent request of
 // the device has an answer of that shape (a read's function and byte count; a write's or a
@@ -133,6 +133,9 @@ uint16_t NamingReadCount(uint8_t function);
 // to a read of them came in this run. A read of several that got an exception is kept too, so it
 // is not asked again.
 void NoteReadAnswered(uint8_t function, uint16_t address, uint16_t count, bool exception);
+// A read of the one item got no good reply in time (it is slow, or faulty): it is not asked in a
+// read of several until its own read is answered again.
+void NoteReadTroubled(uint8_t function, uint16_t address);
 // Every one of count items from address answered a read with the function; and a read of them,
 // or of a part of them, once got an exception.
 bool ReadKnownToAnswer(uint8_t function, uint16_t address, uint16_t count);
@@ -143,9 +146,6 @@ std::optional<uint16_t> KnownReadBlock(uint8_t function, uint16_t count);
 // bound: it takes none, and is not sent one where another check shows the step.
 void NoteNoLoopBack();
 bool TakesNoLoopBack();
-// The open port's device has echoed a loop-back in this run (NoteLoopBackReply), and has not since
-// let one go unanswered.
-bool LoopBackEchoed();
 
 // The bound within which an answer begins, in milliseconds after its request was written: the
 // device's turnaround (100 ms) or twice the slowest good reply the open port's device ever gave,
@@ -167,7 +167,7 @@ void NoteGoodReply(int ms);
 // answer is the loop-back's.
 void NoteLoopBackReply(int ms);
 // The bound within which a loop-back's echo begins: as ReplyBoundMs, from the loop-back's own
-// slowest echo (or the device's time to answer where none is known).
+// slowest echo; the documented read while the device has echoed none.
 int LoopBackBoundMs();
 // The device's own time to answer as learned so far (its slowest good reply), 0 when none is known.
 int KnownAnswerMs(const QString& devicePath);

@@ -454,28 +454,36 @@ ModbusStatus Transaction(int16_t FunctionCode, int16_t SlaveAddress, int32_t Reg
             };
             // After a careful read's first reply: whether it answers this request, the line in step.
             const auto confirmInStep = [&](const std::vector<uint8_t>& first) {
-                const uint16_t count = NamingReadCount(uint8_t(FunctionCode));
-                if (count == 0) return false;
                 if (CheckModbusReply(request, first).Check == ReplyCheck::Good) {
-                    // Every read of count items that holds this one: those whose items are all
-                    // known to answer first, the nearest below first (a recipe is read upwards),
-                    // those that once got an exception left out, and at most two not known to answer
-                    // tried, since each may get an exception (a register map with gaps).
+                    // A read of several items that holds this one, whose items below it are all known
+                    // to answer (one below that is not did not answer in time): one whose items above
+                    // it are known to answer too first, else the one with the fewest items not yet
+                    // heard (a recipe is read upwards); never one that got an exception before. An exception
+                    // (a register map with gaps) leaves that range out and the next try counts afresh; at
+                    // most three tries.
                     const uint16_t a = request.Address;
-                    std::vector<uint16_t> known;
-                    std::vector<uint16_t> unknown;
-                    for (int back = count - 1; back >= 0; --back) {
-                        const int start = int(a) - back;
-                        if (start < 0 || start + count > 0x10000) continue;
-                        if (ReadKnownToFail(uint8_t(FunctionCode), uint16_t(start), count)) continue;
-                        const bool below = back == 0 || ReadKnownToAnswer(uint8_t(FunctionCode), uint16_t(start), uint16_t(back));
-                        const bool above = back == count - 1 ||
-                                           ReadKnownToAnswer(uint8_t(FunctionCode), uint16_t(a + 1), uint16_t(count - 1 - back));
-                        (below && above ? known : unknown).push_back(uint16_t(start));
-                    }
-                    std::vector<uint16_t> starts = known;
-                    for (size_t i = 0; i < unknown.size() && i < 2; ++i) starts.push_back(unknown[i]);
-                    for (const uint16_t start : starts) {
+                    for (int tries = 0; tries < 3; ++tries) {
+                        const uint16_t count = NamingReadCount(uint8_t(FunctionCode));
+                        std::optional<uint16_t> known;
+                        std::optional<uint16_t> unknown;
+                        for (int back = count - 1; back >= 0 && count > 0 && !known; --back) {
+                            const int start = int(a) - back;
+                            if (start < 0 || start + count > 0x10000) continue;
+                            if (ReadKnownToFail(uint8_t(FunctionCode), uint16_t(start), count)) continue;
+                            const bool below =
+                                back == 0 ||
+                                ReadKnownToAnswer(uint8_t(FunctionCode), uint16_t(start), uint16_t(back));
+                            const bool above =
+                                back == count - 1 || ReadKnownToAnswer(uint8_t(FunctionCode), uint16_t(a + 1),
+                                                                       uint16_t(count - 1 - back));
+                            if (!below) continue;
+                            if (above)
+                                known = uint16_t(start);
+                            else if (!unknown)
+                                unknown = uint16_t(start);
+                        }
+                        if (!known && !unknown) break;
+                        const uint16_t start = known ? *known : *unknown;
                         const ModbusRequest around{request.Slave, request.Function, start, count};
                         QString text;
                         if (ask(around, text) < 0) return false;
@@ -494,17 +502,22 @@ ModbusStatus Transaction(int16_t FunctionCode, int16_t SlaveAddress, int32_t Reg
                 // No read of several items around this one (an exception reply, or a register alone
                 // in the device's map): the same request again must get the same reply, and then a
                 // request that names itself shows the step: a read of items known to answer, else a
-                // loop-back of its own where the device has echoed one before.
+                // loop-back of its own, unless the device let one go unanswered before.
+                // The step is shown also where the two replies differ (a measured value), so that
+                // the careful time can end.
                 QString again;
-                if (ask(request, again) < 0 || bytesOf(again) != first) return false;
+                if (ask(request, again) < 0) return false;
+                const bool same = bytesOf(again) == first;
+                const uint16_t count = NamingReadCount(uint8_t(FunctionCode));
                 if (const std::optional<uint16_t> block = KnownReadBlock(uint8_t(FunctionCode), count)) {
                     const ModbusRequest elsewhere{request.Slave, request.Function, *block, count};
                     QString text;
-                    if (ask(elsewhere, text) < 0 || !AnswerNamesRequest(owed.back(), bytesOf(text))) return false;
+                    if (ask(elsewhere, text) < 0 || !AnswerNamesRequest(owed.back(), bytesOf(text)))
+                        return false;
                     StepShown();
-                    return true;
+                    return same;
                 }
-                return LoopBackEchoed() && LoopBackNamesStep(request.Slave);
+                return LoopBackNamesStep(request.Slave) && same;
             };
             QString replyText;
             int replyMs = -1; // when the good reply had ended, for the device's time
@@ -541,12 +554,14 @@ ModbusStatus Transaction(int16_t FunctionCode, int16_t SlaveAddress, int32_t Reg
                 const bool answer = CheckModbusReply(request, got).Check != ReplyCheck::Bad;
                 thrown.push_back(std::exchange(pauseThrown, {}));
                 const auto holdsRequest = [&](const QByteArray& bytes) {
-                    return std::any_of(readsAsked.begin(), readsAsked.end(), [&](const std::array<uint8_t, 8>& r) {
-                        return std::search(bytes.begin(), bytes.end(), r.begin(), r.end()) != bytes.end();
-                    });
+                    return std::any_of(
+                        readsAsked.begin(), readsAsked.end(), [&](const std::array<uint8_t, 8>& r) {
+                            return std::search(bytes.begin(), bytes.end(), r.begin(), r.end()) != bytes.end();
+                        });
                 };
                 const QByteArray gotBytes(reinterpret_cast<const char*>(got.data()), qsizetype(got.size()));
-                if ((!answer && holdsRequest(gotBytes)) || std::any_of(lookedAt.begin(), lookedAt.end(), holdsRequest) ||
+                if ((!answer && holdsRequest(gotBytes)) ||
+                    std::any_of(lookedAt.begin(), lookedAt.end(), holdsRequest) ||
                     std::any_of(thrown.begin(), thrown.end(), holdsRequest))
                     return RefuseEchoingAdapter(opened.Path);
                 // Bytes thrown away unread were not an answer: the line has not shown itself free of
@@ -566,6 +581,8 @@ ModbusStatus Transaction(int16_t FunctionCode, int16_t SlaveAddress, int32_t Reg
                     NoteReadAnswered(uint8_t(FunctionCode), request.Address, request.Value,
                                      CheckModbusReply(request, got).Check == ReplyCheck::Exception);
             }
+            if (!good && FunctionCode >= 1 && FunctionCode <= 4 && request.Value == 1)
+                NoteReadTroubled(uint8_t(FunctionCode), request.Address);
             pause = got.size() >= 2 ? kPauseAfterReplyMs : kPauseAfterNothingMs;
             // A careful second attempt watches the line for the end of the pause before it.
             watchedPause = attempt < 2 && !good && AnswerMayBeOwed() ? std::min(ReplyBoundMs(), pause) : 0;

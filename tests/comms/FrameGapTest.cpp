@@ -101,10 +101,9 @@ TEST_F(SilenceAfterAFrame, ThePortLayerKeepsItAfterBytesReadAcrossACloseAndOpenA
     EXPECT_TRUE(device.IgnoredFrames().empty());
 }
 
-// The request right after a loop-back's echo, at each step that sends one: the loop-back test and
-// automatic detection (each closes the port; the request opens it again at once), and the in-step
-// check once an unanswered request's mark has worn off (the request follows its echo on the open
-// port). The device answers every frame, and the read takes one request.
+// The request right after a loop-back's echo, at each step that sends one before a request: the
+// loop-back test and automatic detection (each closes the port; the request opens it again at
+// once). The device answers every frame, and the read takes one request.
 TEST_F(SilenceAfterAFrame, TheRequestRightAfterALoopBacksEchoIsAnswered) {
     AddKeyTexts({"RR20", "RR21"});
     FakeProgress progress;
@@ -117,17 +116,6 @@ TEST_F(SilenceAfterAFrame, TheRequestRightAfterALoopBacksEchoIsAnswered) {
          [&] {
              CommsAutoDetect(&progress);
              EXPECT_EQ(G.DeviceAddress, 1);
-         }},
-        {"the in-step check",
-         [&] {
-             // A first request the device drops: its mark wears off unanswered, and the next
-             // exchange shows the line in step first.
-             device.SetFault(3, 200, Fault::Of(FaultKind::Silence).Once());
-             QElapsedTimer sinceDrop;
-             sinceDrop.start();
-             ReadSetpoint();
-             QTest::qWait(kAnswerOwedMs + 200 - int(sinceDrop.elapsed()));
-             device.ClearFrames();
          }},
     };
     for (const auto& c : cases) {

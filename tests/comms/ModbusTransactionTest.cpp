@@ -352,13 +352,16 @@ TEST_F(ModbusTransaction, SecondAttemptRecoversFromASpoiledFirstReply) {
 
     EXPECT_EQ(SendModBusString(3, 1, 200, 1, QStringLiteral("Setpoint1")), ModbusStatus::Good);
     EXPECT_EQ(setpoint.Value, 4660);
-    // The retry is careful (the first request may yet be answered): it is sent again at once and
-    // its reply taken because the second is the same.
+    // The retry is careful (the first request may yet be answered): a read of two registers from it
+    // goes out at once to confirm it, and gets an exception (the device has no register 201); so the
+    // same request is sent again, its reply taken because it is the same, and a loop-back of its
+    // own answered by its echo shows the line in step.
+    const QByteArray around = Request(1, 3, 200, 2);
     EXPECT_EQ(LogLines(), Log({{Sent(request)},
                                CrcFailure(QByteArray::fromHex("01030212") + reply),
-                               {Sent(request), Sent(request), Received(reply), Separator()}}));
-    // The retry's reply confirmed, then a loop-back of its own answered next by its echo.
-    EXPECT_EQ(device.Frames(), (std::vector<QByteArray>{request, request, request, Request(1, 8, 0, 1)}));
+                               {Sent(request), Sent(around), Sent(request), Received(reply), Separator()}}));
+    EXPECT_EQ(device.Frames(),
+              (std::vector<QByteArray>{request, request, around, request, Request(1, 8, 0, 1)}));
 }
 
 // A device's late reply to an earlier request comes right before the real reply to the retry of a
@@ -571,9 +574,10 @@ TEST_F(ModbusTransaction, TransactionStartedByATimerInsideAWaitKeepsBothApart) {
     for (const LoopBackResult result : loopBacks) EXPECT_EQ(result, LoopBackResult::Refused);
     EXPECT_EQ(other.Value, 0);
     EXPECT_EQ(setpoint.Value, 4660);
-    // The outer's request, its careful retry and the request that confirms it: nothing between.
+    // The outer's request, its careful retry and the read of registers 200 and 201 that confirms it:
+    // nothing between.
     const QByteArray r200 = Request(1, 3, 200, 1);
-    EXPECT_EQ(WithoutStepChecks(device.Frames()), (std::vector<QByteArray>{r200, r200, r200}));
+    EXPECT_EQ(device.Frames(), (std::vector<QByteArray>{r200, r200, Request(1, 3, 200, 2)}));
     EXPECT_EQ(Comm.SentFrameHex[3], QStringLiteral("C8"));
     EXPECT_EQ(G.ReceivedFrameHex[4], QStringLiteral("34"));
     EXPECT_EQ(StatusPanel(2), QStringLiteral("Comms : OK"));
@@ -615,7 +619,7 @@ TEST_F(ModbusTransaction, AnAnswerOwedWhenACarefulAttemptOpensItsPortComesBefore
         EXPECT_EQ(next.Value, 0x42);
         const QByteArray r200 = Request(1, 3, 200, 1), r201 = Request(1, 3, 201, 1);
         EXPECT_EQ(WithoutStepChecks(device.Frames()),
-                  (std::vector<QByteArray>{r200, r200, r200, r201, r201, r201}));
+                  (std::vector<QByteArray>{r200, r200, r201, r201, r201}));
     }
 }
 
