@@ -800,10 +800,13 @@ class LatenessSweep : public ReadMemoryRecipe, public ::testing::WithParamInterf
 protected:
     static void TearDownTestSuite() {
         oneLate.Verdict("that a register whose retry is answered at once is read");
+        bothLate.Verdict("that a register whose every answer is late is not read");
     }
     static ReplyTiming::SweepChecks oneLate;
+    static ReplyTiming::SweepChecks bothLate;
 };
 ReplyTiming::SweepChecks LatenessSweep::oneLate;
+ReplyTiming::SweepChecks LatenessSweep::bothLate;
 
 // The reply bound the program has learned for the device on COM1 (it never shrinks).
 int LearnedReplyBoundMs() {
@@ -838,6 +841,23 @@ TEST_P(LatenessSweep, NoParameterHoldsAnotherRegistersValueAndEachCountIsTrue) {
     if (c.kind == K::Drop) device.SetFault(3, 301, Fault::Of(FaultKind::Silence).Once());
 
     ReadDeviceRecipe(progress);
+    const std::vector<QByteArray> frames = device.Frames();
+
+    // The late register's first request is sent at once, with no answer owed: its read takes the
+    // reply that comes while it lasts, its time counted from its own start. On a busy machine the
+    // program can be held up between that request and its read long enough for the read to run on
+    // past the time of a late answer to it (BothLate, OneLate). Such an answer is the reply to the
+    // only request owed, with the register's own value: then the register is read at once, and
+    // what the sweep checks of a late answer (the value the register had, or the retry's read) is
+    // not checked.
+    const auto firstLate = std::find(frames.begin(), frames.end(), Request(1, 3, 300, 1));
+    ASSERT_NE(firstLate, frames.end());
+    const size_t firstAt = size_t(firstLate - frames.begin());
+    const auto firstAnswer = ReplyTiming::ReplyTo(device, firstAt);
+    const auto firstReadEnd = ReplyTiming::ReadEndAfter(device, device.FrameWriteTimes()[firstAt]);
+    const bool answeredInItsRead = firstAnswer && (!firstReadEnd || firstAnswer->Began < *firstReadEnd);
+    const char* const inItsRead = "the first answer came inside the read of its own request";
+    if (c.kind == K::BothLate) bothLate.Count(!answeredInItsRead, inItsRead);
 
     // Each parameter holds its own register's value or the one it had.
     std::vector<LogLine> red;
@@ -857,23 +877,25 @@ TEST_P(LatenessSweep, NoParameterHoldsAnotherRegistersValueAndEachCountIsTrue) {
     for (size_t i = 0; i < std::size(registers); ++i) {
         if (registers[i].address != 300) {
             EXPECT_EQ(items[i]->Value, registers[i].value) << registers[i].id;
-        } else if (c.kind != K::OneLate) {
+        } else if (c.kind != K::OneLate && !answeredInItsRead) {
             EXPECT_EQ(items[i]->Value, 7) << registers[i].id;
         }
     }
-    const std::vector<QByteArray> frames = device.Frames();
     if (c.kind == K::OneLate) {
         // With only its first answer late, the late one too, asked three times (the first
         // request, the retry and its confirming request): its retry is answered at once, and the
         // late answer comes before the retry or after the retry's second reply was read. A busy
         // machine may have held the program up long enough for the late answer to come inside
         // the retry's reads: then that is not checked.
-        ASSERT_GE(frames.size(), 3u);
-        const std::vector<std::chrono::steady_clock::time_point> written = device.FrameWriteTimes();
-        const auto retry = written[2];
-        const auto read = ReplyTiming::ReadEndAfter(device, retry, 2);
-        const bool allowed = read && ReplyTiming::KeptClear(ReplyTiming::ReplyTo(device, 1), retry, *read);
-        oneLate.Count(allowed, "the late answer came inside the retry's reads");
+        bool allowed = !answeredInItsRead;
+        if (allowed) {
+            ASSERT_GE(frames.size(), 3u);
+            const auto retry = device.FrameWriteTimes()[firstAt + 1];
+            const auto read = ReplyTiming::ReadEndAfter(device, retry, 2);
+            allowed = read && ReplyTiming::KeptClear(firstAnswer, retry, *read);
+        }
+        oneLate.Count(allowed,
+                      answeredInItsRead ? inItsRead : "the late answer came inside the retry's reads");
         if (allowed) {
             EXPECT_EQ(items[1]->Value, 2222) << "Late";
             EXPECT_EQ(std::count(frames.begin(), frames.end(), Request(1, 3, 300, 1)), 3);
