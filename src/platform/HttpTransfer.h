@@ -47,8 +47,10 @@ public:
     explicit HttpTransfer(QObject* parent = nullptr);
     ~HttpTransfer() override;
 
-    // The most the reply holds in memory at a time.
-    static constexpr qint64 ReadBufferBytes = qint64(1) << 20;
+    // The most the reply holds in memory at a time. The network thread hands the body over in
+    // pieces up to this size; on a busy machine several are under way at once, and pieces of a
+    // MiB left the program's memory 4 to 33 MB higher at its peak, against 2 to 5 MB for these.
+    static constexpr qint64 ReadBufferBytes = qint64(256) << 10;
 
     int64_t MaxBytes = int64_t(1) << 20;
     int IdleTimeoutMs = 30000;

@@ -1,8 +1,9 @@
 // The silence the line keeps after every frame received, against a device that ignores a request
 // begun less than 3.5 characters after its own last byte: the port layer across a close and an
-// open and with bytes left unread, the request right after a loop-back's echo (the loop-back test,
-// automatic detection, the in-step check), a frame of the event-driven serial control, and a recipe
-// read with a dropped request and the read after it.
+// open, with bytes left unread, and with bytes flushed at an open or thrown away; the request
+// right after a loop-back's echo (the loop-back test, automatic detection, the in-step check), a
+// frame of the event-driven serial control, and a recipe read with a dropped request and the read
+// after it.
 #include "comms/CountTexts.h"
 #include "comms/PortOwner.h"
 #include "comms/modAutoDetect.h"
@@ -99,6 +100,55 @@ TEST_F(SilenceAfterAFrame, ThePortLayerKeepsItAfterBytesReadAcrossACloseAndOpenA
     EXPECT_EQ(device.Frames(),
               (std::vector<QByteArray>{Request(1, 8, 0, 0), Request(1, 3, 200, 1), Request(1, 3, 200, 1)}));
     EXPECT_TRUE(device.IgnoredFrames().empty());
+}
+
+// Bytes that came and were never read, flushed when the port opens or thrown away on an open port,
+// were on the line all the same: the request written at once after them waits out the silence
+// from when they were seen, and the device answers it. At 300 baud the silence is 117 ms, so a
+// request written as soon as the program can (had the dropped bytes not counted) falls inside it.
+TEST_F(SilenceAfterAFrame, ThePortLayerKeepsItAfterBytesFlushedAtAnOpenOrThrownAway) {
+    const QString settings = QStringLiteral("300,N,8,1");
+    const QString read = QStringLiteral("010300C80001");
+    const QByteArray reply = WithCrc(QByteArray::fromHex("0103021234"));
+    // Reads up to the whole reply (after any bytes that were still waiting).
+    const auto readReply = [&] {
+        return QByteArray::fromHex(
+            ReadPort([&](const uint8_t* bytes, int count) {
+                return QByteArray::fromRawData(reinterpret_cast<const char*>(bytes), count).endsWith(reply);
+            }).toLatin1());
+    };
+    const struct {
+        const char* name;
+        bool thrownAway; // else flushed at the open
+    } cases[] = {{"flushed at an open", false}, {"thrown away", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The line at 300 baud, its last reply read long before.
+        ASSERT_TRUE(OpenPort(QStringLiteral("Com1:"), settings));
+        ASSERT_TRUE(SendPortString(read).WholeFrame());
+        EXPECT_TRUE(readReply().endsWith(reply));
+        ClosePort();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        device.ClearFrames();
+
+        const QByteArray owed("\x11\x22\x33", 3); // as an answer owed to an earlier request
+        if (c.thrownAway) {
+            ASSERT_TRUE(OpenPort(QStringLiteral("Com1:"), settings));
+            device.Send(owed);
+            ASSERT_TRUE(InputWithin(TestDeadline::MsLeft()));
+            DiscardInput();
+        } else {
+            device.Send(owed);
+            ASSERT_TRUE(OpenPort(QStringLiteral("Com1:"), settings));
+        }
+        ASSERT_TRUE(SendPortString(read).WholeFrame());
+        EXPECT_TRUE(readReply().endsWith(reply));
+        ClosePort();
+
+        ASSERT_TRUE(device.WaitForFrames(1));
+        EXPECT_EQ(device.Frames(), (std::vector<QByteArray>{Request(1, 3, 200, 1)}));
+        EXPECT_TRUE(device.IgnoredFrames().empty());
+    }
 }
 
 // The request right after a loop-back's echo, at each step that sends one before a request: the

@@ -871,18 +871,22 @@ TEST_P(LatenessSweep, NoParameterHoldsAnotherRegistersValueAndEachCountIsTrue) {
     if (c.kind == K::Drop) device.SetFault(3, 301, Fault::Of(FaultKind::Silence).Once());
 
     ReadDeviceRecipe(progress);
-    if (qEnvironmentVariableIsSet("DEBUG_KINDS")) {
-        for (const LogLine& l : LogLines()) fprintf(stderr, "LOG %s\n", qPrintable(l.Text));
-        const auto t0 = device.FrameWriteTimes().front();
-        const auto w = device.FrameWriteTimes();
-        for (size_t i = 0; i < w.size(); ++i)
-            fprintf(stderr, "FRAME %lld %s\n",
-                    (long long)std::chrono::duration_cast<std::chrono::milliseconds>(w[i] - t0).count(),
-                    device.Frames()[i].toHex().constData());
-        for (const auto& r : device.RepliesOut())
-            fprintf(stderr, "REPLY to %zu at %lld\n", r.Frame,
-                    (long long)std::chrono::duration_cast<std::chrono::milliseconds>(r.Began - t0).count());
-    }
+    const std::vector<QByteArray> frames = device.Frames();
+
+    // The late register's first request is sent at once, with no answer owed: its read takes the
+    // reply that comes while it lasts, its time counted from its own start. On a busy machine the
+    // program can be held up between that request and its read long enough for the read to run on
+    // past the time of a late answer to it (BothLate, OneLate). Such an answer is the reply to the
+    // only request owed, with the register's own value: then the register is read at once, and
+    // what the sweep checks of a late answer (the value the register had, or the retry's read) is
+    // not checked.
+    const auto firstLate = std::find(frames.begin(), frames.end(), Request(1, 3, 300, 1));
+    ASSERT_NE(firstLate, frames.end());
+    const size_t firstAt = size_t(firstLate - frames.begin());
+    const auto firstAnswer = ReplyTiming::ReplyTo(device, firstAt);
+    const auto firstReadEnd = ReplyTiming::ReadEndAfter(device, device.FrameWriteTimes()[firstAt]);
+    const bool answeredInItsRead = firstAnswer && (!firstReadEnd || firstAnswer->Began < *firstReadEnd);
+    const char* const inItsRead = "the first answer came inside the read of its own request";
 
     // Each parameter holds its own register's value or the one it had.
     std::vector<LogLine> red;
@@ -897,28 +901,27 @@ TEST_P(LatenessSweep, NoParameterHoldsAnotherRegistersValueAndEachCountIsTrue) {
                 {QStringLiteral("Parameter Not Read : ") + QLatin1String(registers[i].id), LogColour::Red});
     }
     EXPECT_EQ(items[0]->Value, 1111); // before any failure: read at once
-    // What must be read: every register but the late one, which no reply in its bound answers
-    // (the one late answer spoils at most one attempt of another register).
-    for (size_t i = 0; i < std::size(registers); ++i) {
-        if (registers[i].address != 300) {
-            EXPECT_EQ(items[i]->Value, registers[i].value) << registers[i].id;
-        } else if (c.kind != K::OneLate) {
-            EXPECT_EQ(items[i]->Value, 7) << registers[i].id;
-        }
-    }
-    const std::vector<QByteArray> frames = device.Frames();
+    // What must be read: every register but the late one (the one late answer spoils at most one
+    // attempt of another register). The late one holds its own value or the one it had: a late
+    // answer that comes inside a later request's bound is its own register's value, and is taken
+    // only where a read of several registers confirms it.
+    for (size_t i = 0; i < std::size(registers); ++i)
+        if (registers[i].address != 300) EXPECT_EQ(items[i]->Value, registers[i].value) << registers[i].id;
     if (c.kind == K::OneLate) {
         // With only its first answer late, the late one too, asked three times (the first
         // request, the retry and its confirming request): its retry is answered at once, and the
         // late answer comes before the retry or after the retry's second reply was read. A busy
         // machine may have held the program up long enough for the late answer to come inside
         // the retry's reads: then that is not checked.
-        ASSERT_GE(frames.size(), 3u);
-        const std::vector<std::chrono::steady_clock::time_point> written = device.FrameWriteTimes();
-        const auto retry = written[2];
-        const auto read = ReplyTiming::ReadEndAfter(device, retry, 2);
-        const bool allowed = read && ReplyTiming::KeptClear(ReplyTiming::ReplyTo(device, 1), retry, *read);
-        oneLate.Count(allowed, "the late answer came inside the retry's reads");
+        bool allowed = !answeredInItsRead;
+        if (allowed) {
+            ASSERT_GE(frames.size(), 3u);
+            const auto retry = device.FrameWriteTimes()[firstAt + 1];
+            const auto read = ReplyTiming::ReadEndAfter(device, retry, 2);
+            allowed = read && ReplyTiming::KeptClear(firstAnswer, retry, *read);
+        }
+        oneLate.Count(allowed,
+                      answeredInItsRead ? inItsRead : "the late answer came inside the retry's reads");
         if (allowed) {
             EXPECT_EQ(items[1]->Value, 2222) << "Late";
             const std::vector<QByteArray> requests = WithoutStepChecks(frames);

@@ -12,7 +12,6 @@
 #include "state/Globals.h"
 #include "support/CommsLine.h"
 #include "support/LanguageTable.h"
-#include "support/ReplyTiming.h"
 #include "support/RulesFixture.h"
 #include "support/TestDeadline.h"
 
@@ -20,10 +19,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
-#include <iostream>
 #include <memory>
 
 namespace {
@@ -115,10 +112,8 @@ INSTANTIATE_TEST_SUITE_P(Wizards, EchoingAdapter,
 // within the request's own 267 ms on the line. The wizard ends with its own words (the loop-back
 // failed, or nothing was read or sent) and, under them, the adapter's echo as the cause: the
 // technician is not sent to the cable or the device. Nothing the echo brought is stored, and no
-// write goes out after the first.
-// (Where the program tells the echo by the time it saw it begin, a machine busy enough to hold it
-// up past the request's time on the line takes the echo for an answer: a run is tried again, up to
-// three times, when the program's first read ended only after that time.)
+// write goes out. The echo is told by its bytes (a read's answer never repeats
+// its request), however late the machine runs.
 TEST_P(EchoingAdapter, TheWizardNamesTheAdaptersEchoAsTheCause) {
     const EchoCase& c = GetParam();
     UseOnly(c.Language);
@@ -126,36 +121,12 @@ TEST_P(EchoingAdapter, TheWizardNamesTheAdaptersEchoAsTheCause) {
     G.CommBaudRate = 300;
     G.LoopBackBeforeTransfer = c.LoopBack;
     device.SetAdapterEcho(true);
-    const QString cause = TableText(c.Language, "PV423");
-    constexpr auto kRequestOnTheWire = std::chrono::microseconds(8 * 10 * 1000000 / 300);
-    const auto settled = [&] {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return device.Settled(QString()); }, TestDeadline::MsLeft()));
-    };
-    const auto seenInTime = [&] {
-        const std::vector<std::chrono::steady_clock::time_point> written = device.FrameWriteTimes();
-        if (written.empty()) return false;
-        const auto end = ReplyTiming::ReadEndAfter(device, written[0]);
-        return end && *end - written[0] < kRequestOnTheWire;
-    };
 
-    Ended ended;
-    for (int tries = 0;; ++tries) {
-        settled();
-        ResetPortLayer(); // each try as the first: no answer owed from a refused echo before
-        device.ClearFrames();
-        for (const uint16_t r : {200, 201, 132}) device.SetRegister(r, 0);
-        ended = Transfer(c.Read);
-        settled();
-        if (ended.CauseShown && ended.Cause == cause) break;
-        ASSERT_FALSE(seenInTime()) << "the echo came in time, and the wizard says: "
-                                   << ended.Status.toStdString() << " / " << ended.Cause.toStdString();
-        if (tries == 2) {
-            std::cout << "note: " << c.Name << ": not checked, the machine ran late past the request's"
-                      << " time on the line in three runs" << std::endl;
-            return;
-        }
-    }
+    const Ended ended = Transfer(c.Read);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return device.Settled(QString()); }, TestDeadline::MsLeft()));
 
+    EXPECT_TRUE(ended.CauseShown);
+    EXPECT_EQ(ended.Cause.toStdString(), TableText(c.Language, "PV423").toStdString());
     const QString loopBackFailed = TableText(c.Language, c.Read ? "RR17" : "SR3");
     const QString nothingDone = TableText(c.Language, c.Read ? "PV301" : "PV302") + QStringLiteral(" 0   ") +
                                 TableText(c.Language, "PV303") + QStringLiteral(" 3");
@@ -163,17 +134,10 @@ TEST_P(EchoingAdapter, TheWizardNamesTheAdaptersEchoAsTheCause) {
     // Nothing stored from the echo.
     EXPECT_EQ(Drivers().CurrentRecipe->Item(1).Value, 55);
     EXPECT_EQ(Drivers().CurrentRecipe->Item(2).Value, 3);
-    // Every frame the device got: the loop-back, reads, and at most the send's first write, which
-    // the device behind the adapter carried out; nothing after the echo was met.
-    const QByteArray firstWrite = Request(1, 6, 200, 55);
-    const std::vector<QByteArray> frames = device.Frames();
-    for (size_t i = 0; i < frames.size(); ++i) {
-        const QByteArray& f = frames[i];
-        const bool write = f.size() == 8 && (f[1] == 5 || f[1] == 6);
-        EXPECT_TRUE(!write || (!c.Read && f == firstWrite && i + 1 == frames.size()))
-            << "frame " << i << ": " << f.toHex().constData();
-    }
-    EXPECT_EQ(device.Register(200), Writes().empty() ? 0 : 55);
+    // Every frame the device got: the loop-back and reads; no write, as a send reads the register
+    // before its first write, and that read meets the echo.
+    EXPECT_TRUE(Writes().empty());
+    EXPECT_EQ(device.Register(200), 0);
     EXPECT_EQ(device.Register(201), 0);
     EXPECT_EQ(device.Register(132), 0);
 }

@@ -177,7 +177,8 @@ TEST_F(HttpTransferTest, AnEndlessBodyStreamsToTheFileInBoundedMemoryAndStopsAtT
     EXPECT_LE(reported, limit);
     EXPECT_GT(reported, limit - (int64_t(1) << 20));
     // The network code's own buffers and threads take some room, more on a busy machine, where the
-    // reading falls behind; a reply held in memory would add the whole 128 MiB.
+    // reading falls behind (the server, a process of its own, counts for nothing here); a reply
+    // held in memory would add the whole 128 MiB.
     if (kMemoryMeasured) {
         EXPECT_LT(peak - before, qint64(32) << 20) << "before " << before << " peak " << peak;
     }
