@@ -74,7 +74,10 @@ TEST_F(DriverList, ListsTheCurrentLanguageFirstThenTheOthersAndEndsWithAnEmptyRo
     EXPECT_EQ(Row(7), (QStringList{"", "", ""}));
     EXPECT_EQ(g->TextMatrix(7, 3), "");
     const QDateTime time = QFileInfo(app.File("Device_Database/French/__ab200_V20_Database")).lastModified();
-    EXPECT_EQ(g->TextMatrix(1, 3), QLocale().toString(time, QLocale::ShortFormat));
+    // The date with its four-digit year, as the log writes it, then the time.
+    EXPECT_EQ(g->TextMatrix(1, 3), LogDateText(time.date(), QLocale()) + QLatin1Char(' ') +
+                                       QLocale().toString(time.time(), QLocale::ShortFormat));
+    EXPECT_TRUE(g->TextMatrix(1, 3).contains(QString::number(time.date().year())));
     EXPECT_TRUE(w->DriverRowFolders[1].endsWith("/French/__ab200_V20_Database"));
     EXPECT_TRUE(w->DriverRowFolders[7].isEmpty());
     EXPECT_EQ(w->lblDeviceDrivers->text(), KeyText("DD1"));

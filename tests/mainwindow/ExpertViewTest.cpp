@@ -511,6 +511,31 @@ TEST_F(ExpertView, TypingGoesThroughTheKeyFilter) {
     EXPECT_TRUE(main->PresentValueChanged);
 }
 
+// The editor opens with the value selected: what the user types replaces it, and the key filter
+// judges what is typed against the text that stays (a sign or point in the old value does not
+// keep the new one from having its own).
+TEST_F(ExpertView, TypingIntoTheOpenedEditorReplacesTheValue) {
+    Open();
+    ClickNode("Setup");
+    ClickRow("P300");
+    EXPECT_EQ(main->txtValue->selectedText(), "3");
+    QTest::keyClicks(main->txtValue, "250");
+    EXPECT_EQ(main->txtValue->text(), "250");
+    QTest::keyClick(main->txtValue, Qt::Key_Return);
+    EXPECT_EQ(Item("P300").Value, 250);
+    // Over a negative value, a new negative one.
+    ClickRow("P20");
+    main->txtValue->clear();
+    QTest::keyClicks(main->txtValue, "-8");
+    QTest::keyClick(main->txtValue, Qt::Key_Return);
+    ClickRow("P20");
+    EXPECT_EQ(main->txtValue->selectedText(), main->txtValue->text());
+    QTest::keyClicks(main->txtValue, "-3");
+    EXPECT_EQ(main->txtValue->text(), "-3");
+    QTest::keyClick(main->txtValue, Qt::Key_Return);
+    EXPECT_EQ(Item("P20").Value, -3);
+}
+
 TEST_F(ExpertView, TextCommitsOnlyAChangedNumber) {
     Open();
     ClickNode("Setup");
