@@ -5,7 +5,8 @@
 //   Xvfb :71 -screen 0 1280x1024x24 &  DISPLAY=:71 openbox &
 //   DISPLAY=:71 QT_QPA_PLATFORM=xcb SHOT_DIR=/tmp/shots parvane_tests
 //       --gtest_also_run_disabled_tests --gtest_filter='*DISABLED_ShowViews*'
-// The texts are the program's English ones; the driver is the fixture driver.
+// The texts are the program's English ones; the driver is the fixture driver. SHOT_LOCALE=es_ES
+// shows the dates and numbers as that locale writes them.
 #include "comms/Delay.h"
 #include "comms/DriverLoad.h"
 #include "mainwindow/ExpertView.h"
@@ -20,6 +21,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QProcess>
 #include <QScreen>
 #include <QTest>
@@ -56,6 +58,16 @@ void ShowPages(frmMain* main, const QString& size) {
         main->trvExpert_Click();
     }
     Shot(QStringLiteral("expert-parameters-") + size);
+    // The text editor of the first editable text row, opened by a click on its value.
+    CellGrid* grid = main->MSFlexExpertData;
+    for (int r = 1; r < grid->Rows(); ++r)
+        if (grid->TextMatrix(r, 5).toUpper() == QLatin1String("TEXT") &&
+            grid->TextMatrix(r, 6) != QLatin1String("True")) {
+            grid->Sync();
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(r, 2).center());
+            Shot(QStringLiteral("expert-editor-") + size);
+            break;
+        }
     main->SSTabExpertView->SetTab(1);
     if (QTreeWidgetItem* leaf = FirstLeaf(main->trvExpert)) {
         main->trvExpert->setCurrentItem(leaf);
@@ -74,6 +86,9 @@ void ShowPages(frmMain* main, const QString& size) {
 } // namespace
 
 TEST(ViewShotsHarness, DISABLED_ShowViews) {
+    // SHOT_LOCALE (es_ES, de_DE) shows dates and numbers as that locale writes them.
+    if (qEnvironmentVariableIsSet("SHOT_LOCALE"))
+        QLocale::setDefault(QLocale(qEnvironmentVariable("SHOT_LOCALE")));
     TempAppFolder app;
     FixtureDriver::Build(app.Path());
     UseLanguage(QStringLiteral("English"));

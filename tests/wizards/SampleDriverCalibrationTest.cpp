@@ -149,7 +149,11 @@ namespace {
 
 class SampleDriverCalibrationInSpanish : public SampleDriverCalibration {
 protected:
-    SampleDriverCalibrationInSpanish() : SampleDriverCalibration(QStringLiteral("Spanish")) {}
+    SampleDriverCalibrationInSpanish() : SampleDriverCalibration(QStringLiteral("Spanish")) {
+        // Every text in Spanish, also those the test line set up in brackets or in English.
+        G.LanguageTexts.Clear();
+        UseLanguage(QStringLiteral("Spanish"));
+    }
 
     // Runs the Zero step with the device gone at its first status poll and another one back under
     // its name at once; returns the run's status line.
@@ -208,6 +212,8 @@ TEST_F(SampleDriverCalibrationInSpanish, ARunWhoseDeviceWentAwayAtAPollFailsWith
     EXPECT_EQ(responder.MsgBoxPrompts(),
               QStringList{text("PV349").arg(QStringLiteral("Cero"), text("PV444"), text("PV441")) +
                           QStringLiteral("\r\n\r\n") + text("PV424")});
+    EXPECT_TRUE(responder.MsgBoxPrompts().value(0).startsWith(QStringLiteral("Calibración de Cero detenida")))
+        << responder.MsgBoxPrompts().value(0).toStdString();
     EXPECT_FALSE(DiagnosticsLog()->toPlainText().contains(QStringLiteral("Calibration Complete")));
 }
 
