@@ -32,6 +32,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QProcess>
 #include <QTest>
 #include <QTextDocument>
 #include <QTreeWidget>
@@ -534,6 +535,19 @@ TEST_F(ExpertView, TypingIntoTheOpenedEditorReplacesTheValue) {
     EXPECT_EQ(main->txtValue->text(), "-3");
     QTest::keyClick(main->txtValue, Qt::Key_Return);
     EXPECT_EQ(Item("P20").Value, -3);
+}
+
+// For a look under a real display (SHOT_DIR names the folder of the screenshot):
+//   DISPLAY=:67 QT_QPA_PLATFORM=xcb SHOT_DIR=/tmp/shots parvane_tests --gtest_also_run_disabled_tests
+//       --gtest_filter='*DISABLED_ShowTheOpenedEditor*'
+TEST_F(ExpertView, DISABLED_ShowTheOpenedEditor) {
+    Open();
+    ClickNode("Setup");
+    ClickRow("P300");
+    for (int i = 0; i < 10; ++i) QTest::qWait(50);
+    QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
+                                                 qEnvironmentVariable("SHOT_DIR", QStringLiteral("/tmp")) +
+                                                     QStringLiteral("/expert-editor.png")});
 }
 
 TEST_F(ExpertView, TextCommitsOnlyAChangedNumber) {

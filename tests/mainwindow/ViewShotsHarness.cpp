@@ -58,16 +58,6 @@ void ShowPages(frmMain* main, const QString& size) {
         main->trvExpert_Click();
     }
     Shot(QStringLiteral("expert-parameters-") + size);
-    // The text editor of the first editable text row, opened by a click on its value.
-    CellGrid* grid = main->MSFlexExpertData;
-    for (int r = 1; r < grid->Rows(); ++r)
-        if (grid->TextMatrix(r, 5).toUpper() == QLatin1String("TEXT") &&
-            grid->TextMatrix(r, 6) != QLatin1String("True")) {
-            grid->Sync();
-            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(r, 2).center());
-            Shot(QStringLiteral("expert-editor-") + size);
-            break;
-        }
     main->SSTabExpertView->SetTab(1);
     if (QTreeWidgetItem* leaf = FirstLeaf(main->trvExpert)) {
         main->trvExpert->setCurrentItem(leaf);
