@@ -5,7 +5,11 @@
 // loop-back test, range write, settling countdown, unlock write (the low 16 bits of the code,
 // kept out of every log and frame table), then a status poll on tmrCalibration until the device
 // reports pass or fail or 61 polls go by. A range or unlock write that the device does not
-// confirm ends the run as failed, without polling. Every step is logged in the diagnostics log.
+// confirm ends the run as failed, without polling; so does a status poll that was not sent (the
+// device went away, the adapter echoes, the port did not open), whose box names the step as the
+// list shows it and the cause. The run holds the device as one transfer from Calibrate to its
+// last poll, so every poll goes to the device it began with. Every step is logged in the
+// diagnostics log.
 //
 // One exchange at a time: Calibrate stays disabled until a run ends (and Next, Previous and the
 // step list with it, so that the status line speaks of the step shown), and a tick that falls due
