@@ -71,13 +71,15 @@ void DriversPage::Build() {
             if (self) self->cmdAdd_Click();
         });
     });
-    // Delete takes the driver at the press: a row clicked while it waits is not the one it asks about.
+    // Delete takes the driver at the press: a row clicked while it waits is not the one it asks about,
+    // and Delete pressed on that row waits in its turn with a question of its own.
     connect(cmdDelete, &QPushButton::clicked, this, [this] {
-        OpenWhenDeviceFree(QStringLiteral("DeleteDriver"),
-                           Trapped("ErrMaincmdDeleteClickHandler",
-                                   [self = QPointer<DriversPage>(this), folder = SelectedDriverFolder()] {
-                                       if (self) self->DeleteDriver(folder);
-                                   }));
+        const QString folder = SelectedDriverFolder();
+        OpenWhenDeviceFree(
+            QStringLiteral("DeleteDriver"), folder,
+            Trapped("ErrMaincmdDeleteClickHandler", [self = QPointer<DriversPage>(this), folder] {
+                if (self) self->DeleteDriver(folder);
+            }));
     });
 }
 
@@ -154,8 +156,11 @@ void DriversPage::LoadViewDriverManagement() {
             flxDrivers->SetTextMatrix(row, 0, device);
             flxDrivers->SetTextMatrix(row, 1, version);
             flxDrivers->SetTextMatrix(row, 2, found[i].language);
+            // The date with its four-digit year, as the diagnostics log writes dates.
+            const QDateTime& installed = found[i].folder.LastModified;
             flxDrivers->SetTextMatrix(row, 3,
-                                      locale.toString(found[i].folder.LastModified, QLocale::ShortFormat));
+                                      LogDateText(installed.date(), locale) + QLatin1Char(' ') +
+                                          locale.toString(installed.time(), QLocale::ShortFormat));
             DriverRowFolders[row] = found[i].folder.Path;
         }
         for (int c = 0; c < 4; ++c) flxDrivers->SetTextMatrix(flxDrivers->Rows() - 1, c, QString());

@@ -724,6 +724,8 @@ void ExpertView::MSFlexExpertData_Click() {
                 txtValue->setText(item.ScreenText);
                 if (item.MasterCategory.contains(QLatin1String("FixedDecimal"))) G.FixedDecimalEdit = true;
             }
+            // The old value selected: what the user types replaces it.
+            txtValue->selectAll();
             PresentValueChanged = false;
         } else {
             cboValue->setGeometry(corner.x(), corner.y(), cell.width(), cboValue->sizeHint().height());
@@ -770,8 +772,10 @@ void ExpertView::chkValue_Click() {
 }
 
 void ExpertView::txtValue_KeyPress(int16_t& KeyAscii) {
-    switch (ExpertKeyFilter(KeyAscii, txtValue->text(), G.RangeHasDecimal, G.FixedDecimalEdit,
-                            G.IsTemperatureRange)) {
+    // A character typed over a selection replaces it: the filter judges the text that stays.
+    QString kept = txtValue->text();
+    if (txtValue->hasSelectedText()) kept.remove(txtValue->selectionStart(), txtValue->selectedText().size());
+    switch (ExpertKeyFilter(KeyAscii, kept, G.RangeHasDecimal, G.FixedDecimalEdit, G.IsTemperatureRange)) {
     case ExpertKey::Accept:
         return;
     case ExpertKey::Refill:

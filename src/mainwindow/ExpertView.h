@@ -108,7 +108,8 @@ public:
 
     // The watch grid (WatchGrid.cpp): parameter leaves double-clicked in the tree on the second
     // tab join it (rows from 2 on; row 1 stays blank); Update reads them once, Auto Update on
-    // tmrUpdate until stopped (off, choosing the period, running).
+    // tmrUpdate until stopped (off, choosing the period, running). An update without a port, or
+    // whose device went away or whose adapter echoes, stops Auto Update.
     void trvExpert_DblClick();
     void cmdUpdate_Click();
     // One update: a transfer that holds the device from the loop-back test to the last row.

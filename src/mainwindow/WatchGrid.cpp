@@ -170,18 +170,25 @@ void ExpertView::ReadWatchedRows() {
     // neither ask again nor read, and the label says why nothing was read.
     bool portReady = true;
     QString told;
+    const auto stopAutoUpdate = [&] {
+        step([&] {
+            if (AutoUpdateState != AutoUpdate::Running) return;
+            tmrUpdate->stop();
+            cmdAutoUpdate->setText(Caption("DS4"));
+            cboTimePeriod->hide();
+            AutoUpdateState = AutoUpdate::Off;
+        });
+    };
+    // An update whose device went away (or whose adapter echoes) stops Auto Update as well: the
+    // label keeps the cause, and no later tick reads, unseen, whatever device is then at the port.
+    const auto stopIfRefused = [&] {
+        if (!TransferFailureCause().isEmpty()) stopAutoUpdate();
+    };
     step([&] { portReady = PortReadyOrSaySo(&told); });
     if (!self) return;
     if (!portReady) {
-        step([&] {
-            if (AutoUpdateState == AutoUpdate::Running) {
-                tmrUpdate->stop();
-                cmdAutoUpdate->setText(Caption("DS4"));
-                cboTimePeriod->hide();
-                AutoUpdateState = AutoUpdate::Off;
-            }
-            lblCurrentStatus->setText(told.section(QStringLiteral("\r\n"), 0, 0));
-        });
+        stopAutoUpdate();
+        step([&] { lblCurrentStatus->setText(told.section(QStringLiteral("\r\n"), 0, 0)); });
         return;
     }
     bool loopBack = true;
@@ -190,6 +197,7 @@ void ExpertView::ReadWatchedRows() {
     if (!loopBack) {
         step([&] { lblCurrentStatus->setText(OrCause(Caption("MAIN1"))); });
         step([&] { AddTextToBox(log, Caption("RR17"), LogColour::Red); });
+        stopIfRefused();
         return;
     }
     step([&] { lblCurrentStatus->setText(Caption("MAIN2") + LogTime()); });
@@ -237,7 +245,9 @@ void ExpertView::ReadWatchedRows() {
     });
     // Rows that failed for a cause the program knows (the adapter, a device that went away): the
     // label names it in place of the time of the update.
-    if (self) step([&] { lblCurrentStatus->setText(OrCause(lblCurrentStatus->text())); });
+    if (!self) return;
+    step([&] { lblCurrentStatus->setText(OrCause(lblCurrentStatus->text())); });
+    stopIfRefused();
 }
 
 // Each read stores the device's value into the recipe. While the user works elsewhere (another

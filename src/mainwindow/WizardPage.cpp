@@ -223,8 +223,9 @@ void WizardPage::lstWizards_DblClick() {
         default:
             // It opens once no transfer holds the device: opened inside a transfer's wait, the
             // transfer would go on after the wizard closed and store the device's values over
-            // what the user set in it.
-            OpenWhenDeviceFree(QStringLiteral("ConfigureWizard"),
+            // what the user set in it. Another wizard double-clicked meanwhile opens in its turn,
+            // once this one has closed.
+            OpenWhenDeviceFree(QStringLiteral("ConfigureWizard"), text,
                                [text] { MainOpenings().ConfigureWizard(text); });
             break;
         }

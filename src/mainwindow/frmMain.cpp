@@ -141,21 +141,35 @@ MainWindowOpenings& MainOpenings() {
 }
 
 void OpenWhenDeviceFree(const QString& name, std::function<void()> open) {
+    OpenWhenDeviceFree(name, QString(), std::move(open));
+}
+
+void OpenWhenDeviceFree(const QString& name, const QString& target, std::function<void()> open) {
     if (frmMain::IsLoaded())
-        frmMain::Instance()->OpenWhenDeviceFree(name, std::move(open));
+        frmMain::Instance()->OpenWhenDeviceFree(name, target, std::move(open));
     else
         RunWhenDeviceFree(QCoreApplication::instance(), std::move(open));
 }
 
 void frmMain::OpenWhenDeviceFree(const QString& name, std::function<void()> open) {
-    if (m_keptOpenings.contains(name)) return;
+    OpenWhenDeviceFree(name, QString(), std::move(open));
+}
+
+void frmMain::OpenWhenDeviceFree(const QString& name, const QString& target, std::function<void()> open) {
+    // One command on one target waits once; the same command on another target waits in its turn.
+    const QString key = target.isEmpty() ? name : name + QChar(0x1F) + target;
+    if (m_keptOpenings.contains(key)) {
+        // Pressed again: it already waits, and the status bar says so again.
+        ShowWaitingForTheDevice();
+        return;
+    }
     QPointer<frmMain> self(this);
-    const bool now = RunWhenDeviceFree(this, [self, name, open = std::move(open)] {
-        if (self) self->KeptOpeningStarts(name);
+    const bool now = RunWhenDeviceFree(this, [self, key, open = std::move(open)] {
+        if (self) self->KeptOpeningStarts(key);
         open();
     });
     if (now) return;
-    m_keptOpenings.insert(name);
+    m_keptOpenings.insert(key);
     ShowWaitingForTheDevice();
 }
 

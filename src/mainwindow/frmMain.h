@@ -63,6 +63,7 @@ MainWindowOpenings& MainOpenings();
 // until it closed, and no window opens in the middle of a transfer.
 // The main window's frmMain::OpenWhenDeviceFree.
 void OpenWhenDeviceFree(const QString& name, std::function<void()> open);
+void OpenWhenDeviceFree(const QString& name, const QString& target, std::function<void()> open);
 
 class frmMain : public QMainWindow, public DefaultInstance<frmMain> {
     Q_OBJECT
@@ -360,9 +361,12 @@ public:
 
     // Opens a window once the device is free (widgets/DeviceQueue.h). A kept opening belongs to
     // this window and goes with it. While it waits, panel 1 of the status bar says so ("BUSY2"),
-    // and says again what it said before once no opening waits any more; a second command of the
-    // same name meanwhile is not kept again.
+    // and says again what it said before once no opening waits any more. target names what the
+    // command was pressed on (the driver to delete, the wizard to open): the same command pressed
+    // again on the same target meanwhile is not kept again, and one on another target is kept too
+    // and runs in its turn.
     void OpenWhenDeviceFree(const QString& name, std::function<void()> open);
+    void OpenWhenDeviceFree(const QString& name, const QString& target, std::function<void()> open);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

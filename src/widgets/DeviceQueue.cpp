@@ -10,7 +10,9 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QMessageBox>
 #include <QPointer>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
@@ -161,10 +163,18 @@ void Refused(const QString& what) {
     ModalWatch()(what);
 }
 
-int g_ownQuestions = 0;
+// The prompts of the transfers' own questions that may open now, innermost last.
+QStringList& OwnQuestions() {
+    static QStringList prompts;
+    return prompts;
+}
+
+bool IsOwnQuestion(const QString& kind, const QString& prompt) {
+    return kind == QLatin1String("MsgBox") && OwnQuestions().contains(prompt);
+}
 
 Opening DeviceWaitGate(const DialogRecord& box, std::function<void()> showLater) {
-    if (!InsideDeviceWait() || g_ownQuestions > 0) return Opening::Now;
+    if (!InsideDeviceWait() || IsOwnQuestion(box.Kind, box.Prompt)) return Opening::Now;
     if (showLater) {
         KeepUntilDeviceFree(QStringLiteral("box: ") + box.Prompt, std::move(showLater));
         return Opening::Later;
@@ -175,12 +185,12 @@ Opening DeviceWaitGate(const DialogRecord& box, std::function<void()> showLater)
 
 } // namespace
 
-TransferOwnQuestion::TransferOwnQuestion() {
-    ++g_ownQuestions;
+TransferOwnQuestion::TransferOwnQuestion(const QString& prompt) {
+    OwnQuestions().append(prompt);
 }
 
 TransferOwnQuestion::~TransferOwnQuestion() {
-    --g_ownQuestions;
+    OwnQuestions().removeLast();
 }
 
 void SetCommandKeeper(CommandKeeper keeper) {
@@ -203,8 +213,10 @@ void InstallDeviceWaitGate() {
 void WatchModalOpening(QObject* receiver, const QEvent* event) {
     if (event->type() != QEvent::Show || !receiver->isWidgetType()) return;
     auto* window = static_cast<QWidget*>(receiver);
-    if (!window->isWindow() || window->windowModality() == Qt::NonModal || !InsideDeviceWait() ||
-        g_ownQuestions > 0)
+    if (!window->isWindow() || window->windowModality() == Qt::NonModal || !InsideDeviceWait()) return;
+    // The message box of a transfer's own question.
+    if (const auto* box = qobject_cast<const QMessageBox*>(window);
+        box && IsOwnQuestion(QStringLiteral("MsgBox"), box->text()))
         return;
     window->setAttribute(Qt::WA_DontShowOnScreen, true);
     QTimer::singleShot(0, window, [w = QPointer<QWidget>(window)] {

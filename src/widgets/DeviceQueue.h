@@ -17,6 +17,7 @@
 // when the owner is hidden (closed, unloaded or released) or deleted.
 
 #include <QObject>
+#include <QString>
 #include <functional>
 
 class QEvent;
@@ -46,7 +47,8 @@ public:
 };
 
 // Keeps work until the device is free through the keeper installed (the main window's: while it
-// waits, its status bar says so, and a second command of the same name is not kept again); while
+// waits, its status bar says so, and the same command pressed again on the same target, here the
+// same name, is not kept again); while
 // none is installed, through RunWhenDeviceFree under the application. True when it ran at once.
 using CommandKeeper = std::function<void(const QString& name, std::function<void()> work)>;
 void SetCommandKeeper(CommandKeeper keeper);
@@ -66,10 +68,12 @@ void KeepUntilDeviceFree(const QString& name, std::function<void()> work);
 //
 // One question may open inside a wait: whether to cancel the transfer under way, asked by that
 // transfer's own window while a TransferOwnQuestion lives (its answer stops the transfer at its
-// next check, which is what the wait is for).
+// next check, which is what the wait is for). Only that message box, the one with the prompt
+// given, opens: every other box, dialog or window meets the gate as it would without it, also
+// while the question is open.
 class TransferOwnQuestion {
 public:
-    TransferOwnQuestion();
+    explicit TransferOwnQuestion(const QString& prompt);
     ~TransferOwnQuestion();
     TransferOwnQuestion(const TransferOwnQuestion&) = delete;
     TransferOwnQuestion& operator=(const TransferOwnQuestion&) = delete;

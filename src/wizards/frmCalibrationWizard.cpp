@@ -6,6 +6,7 @@
 #include "comms/PortOwner.h"
 #include "comms/modFile.h"
 #include "comms/modLoopBack.h"
+#include "comms/modTportio.h"
 #include "comms/modsendModBusStringn.h"
 #include "core/modErrorHandling.h"
 #include "core/modNumbers.h"
@@ -69,6 +70,20 @@ std::optional<uint32_t> PasswordValue(const QString& text) {
 // The register value of the unlock code: its low 16 bits (the last four digits of the text).
 int32_t UnlockRegisterValue(uint32_t code) {
     return int32_t(code & 0xFFFFu);
+}
+
+// A status poll without a good reply counts as one more poll only when it went out and the device
+// may still be busy with the calibration (an exception, no reply, a reply that is not good).
+bool PollMayGoOn(ModbusStatus status) {
+    switch (status) {
+    case ModbusStatus::Good:
+    case ModbusStatus::Exception:
+    case ModbusStatus::NoReply:
+    case ModbusStatus::BadReply:
+        return true;
+    default:
+        return false;
+    }
 }
 
 // Waits ms milliseconds in short steps of the program's pause, ending early once stop() holds;
@@ -322,13 +337,24 @@ void frmCalibrationWizard::FailRun(const QString& step, ModbusStatus status) {
     SetStatus(QStringLiteral("Calibration Failed"));
     if (!Closed()) lblCalibrationStatus->show();
     Log(kBreak + Caption("CW5"), LogColour::Red);
+    tmrCalibration->stop();
+    EndRun();
     // A step that failed for a cause the program knows (the adapter echoes, the device went away):
     // the box names it, so the user does not look for it in the calibration. (A failure of the
-    // exchange itself has had its own box, with the cause.)
-    if (!Closed() && status != ModbusStatus::Failed && !TransferFailureCause().isEmpty())
-        MsgBox(WithTransferFailureCause(
-                   Caption("PV349").arg(m_runCalibrationID, step, ModbusStatusText(status))),
-               vbExclamation);
+    // exchange itself has had its own box, with the cause.) The box names the step as the wizard
+    // shows it.
+    if (status != ModbusStatus::Failed && !TransferFailureCause().isEmpty())
+        m_failureBox =
+            WithTransferFailureCause(Caption("PV349").arg(m_runStepName, step, ModbusStatusText(status)));
+}
+
+void frmCalibrationWizard::TellFailure() {
+    const QString text = std::exchange(m_failureBox, QString());
+    if (!text.isEmpty() && !Closed()) MsgBox(text, vbExclamation);
+}
+
+void frmCalibrationWizard::ReleaseDeviceAfterRun() {
+    if (m_runHandlers == 0 && (!m_running || Closed())) m_runTransfer.reset();
 }
 
 void frmCalibrationWizard::cmdCalibrate_Click() {
@@ -340,7 +366,11 @@ void frmCalibrationWizard::cmdCalibrate_Click() {
         lblCalibrationStatus->show();
         return;
     }
-    DeviceTransfer transfer;
+    // The run holds the device from the loop-back test to its last status poll: every frame of it
+    // goes to one device, and a device that goes away meanwhile (also one that comes back under
+    // the same name) fails the rest of the run.
+    m_runTransfer = std::make_unique<DeviceTransfer>();
+    ++m_runHandlers;
     m_running = true;
     cmdCalibrate->setEnabled(false);
     // The screen stays the run's until it ends, so that what the status line says is about the
@@ -350,6 +380,7 @@ void frmCalibrationWizard::cmdCalibrate_Click() {
     ErrorTrap(QStringLiteral("ErrcmdCalibrateClickHandler"), [&] {
         const QString id = PresentCalibrationID;
         m_runCalibrationID = id;
+        m_runStepName = lblDescText->text().trimmed().isEmpty() ? id : lblDescText->text().trimmed();
         // Without a port the user is told so (not asked about the cable) and nothing is sent.
         if (!PortReadyOrSaySo()) return;
         if (!LoopBack()) {
@@ -424,13 +455,18 @@ void frmCalibrationWizard::cmdCalibrate_Click() {
         polling = true;
     });
     if (!polling) EndRun();
+    --m_runHandlers;
+    // The device is free again before a box tells why the run failed.
+    ReleaseDeviceAfterRun();
+    ErrorTrap(QStringLiteral("ErrcmdCalibrateClickHandler"), [this] { TellFailure(); });
 }
 
 void frmCalibrationWizard::tmrCalibration_Timer() {
-    // A tick that falls due while the previous poll still waits is skipped.
-    // So is one while another transfer holds the device; the next tick polls.
-    if (m_polling || Closed() || !DeviceFree()) return;
-    DeviceTransfer transfer;
+    // A tick that falls due while the previous poll still waits is skipped, and so is one inside
+    // another exchange's wait. The run holds the device between its polls, so no other transfer
+    // comes between them.
+    if (m_polling || Closed() || !m_running || !m_runTransfer || ExchangeUnderWay()) return;
+    ++m_runHandlers;
     m_polling = true;
     ErrorTrap(QStringLiteral("ErrtmrCalibrationTimer"), [this] {
         if (!G.CALB_ParametersRows || CalibrationRowIndex < 1 ||
@@ -467,6 +503,13 @@ void frmCalibrationWizard::tmrCalibration_Timer() {
             }
         const ModbusStatus status = SendModBusString(3, G.DeviceAddress, address, 1, id);
         if (Closed()) return;
+        // A poll that was not sent (the device went away, the adapter echoes, the port did not
+        // open, the exchange failed) fails the run: no later poll may give its result, which
+        // could be another device's.
+        if (!PollMayGoOn(status)) {
+            FailRun(Caption("PV444"), status);
+            return;
+        }
         // Only a good reply to this read gives a result.
         const std::optional<uint16_t> value = status == ModbusStatus::Good ? RegisterRead() : std::nullopt;
         if (value) {
@@ -491,6 +534,9 @@ void frmCalibrationWizard::tmrCalibration_Timer() {
         ++StatusPollCount;
     });
     m_polling = false;
+    --m_runHandlers;
+    ReleaseDeviceAfterRun();
+    ErrorTrap(QStringLiteral("ErrtmrCalibrationTimer"), [this] { TellFailure(); });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -500,9 +546,10 @@ void frmCalibrationWizard::cmdCancel_Click() {
     ErrorTrap(QStringLiteral("ErrcmdCancelClickHandler"), [this] {
         Delay(200);
         if (Closed()) return;
-        // The run's own question: it may open inside the run's wait.
-        const TransferOwnQuestion own;
-        if (MsgBox(Caption("CW12"), vbYesNo, Caption("CW13")) == vbYes) {
+        // The run's own question: it may open inside the run's wait, and nothing else with it.
+        const QString question = Caption("CW12");
+        const TransferOwnQuestion own(question);
+        if (MsgBox(question, vbYesNo, Caption("CW13")) == vbYes) {
             CancelFlag = true;
             Delay(200);
             CloseWindow();
@@ -514,7 +561,9 @@ void frmCalibrationWizard::cmdCancel_Click() {
 
 void frmCalibrationWizard::Closing() {
     // Closing ends a run: the polling stops with the window, and a run still in its start
-    // sequence ends at its next checkpoint.
+    // sequence ends at its next checkpoint. Between two polls the device is free at once;
+    // during a step or a poll, once it has returned.
     CancelFlag = true;
     tmrCalibration->stop();
+    ReleaseDeviceAfterRun();
 }

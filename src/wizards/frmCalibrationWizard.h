@@ -5,7 +5,11 @@
 // loop-back test, range write, settling countdown, unlock write (the low 16 bits of the code,
 // kept out of every log and frame table), then a status poll on tmrCalibration until the device
 // reports pass or fail or 61 polls go by. A range or unlock write that the device does not
-// confirm ends the run as failed, without polling. Every step is logged in the diagnostics log.
+// confirm ends the run as failed, without polling; so does a status poll that was not sent (the
+// device went away, the adapter echoes, the port did not open), whose box names the step as the
+// list shows it and the cause. The run holds the device as one transfer from Calibrate to its
+// last poll, so every poll goes to the device it began with. Every step is logged in the
+// diagnostics log.
 //
 // One exchange at a time: Calibrate stays disabled until a run ends (and Next, Previous and the
 // step list with it, so that the status line speaks of the step shown), and a tick that falls due
@@ -25,11 +29,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 class QLabel;
 class QListWidget;
 class QPushButton;
 class QTimer;
+class DeviceTransfer;
 
 class frmCalibrationWizard : public WizardDialog, public DefaultInstance<frmCalibrationWizard> {
     Q_OBJECT
@@ -86,7 +92,13 @@ private:
     void EnableNavigation(bool on);
     // Ends a run whose write (step, e.g. "the range write") did not get a good reply: a red log
     // line with the reason, the status label "Calibration Failed" and the red "CW5" line.
+    // The run ends (EndRun); the box, where one is due, is shown by TellFailure once the handler
+    // has given the device back.
     void FailRun(const QString& step, ModbusStatus status);
+    void TellFailure();
+    // Gives the device back once the run has ended (or the window closed) and none of its
+    // handlers is under way.
+    void ReleaseDeviceAfterRun();
     void SetStatus(const QString& text);
 
     bool m_running = false; // a run between Calibrate and the end of its polling
@@ -94,4 +106,10 @@ private:
     bool m_lastPageShown = false;
     int m_selecting = 0;        // selections the window makes itself
     QString m_runCalibrationID; // the calibration the current run polls
+    QString m_runStepName;      // its step as the wizard shows it
+    // The run's hold on the device, from Calibrate to its end; the handlers of the run under way
+    // (Calibrate, a poll), which give it back only once they have returned.
+    std::unique_ptr<DeviceTransfer> m_runTransfer;
+    int m_runHandlers = 0;
+    QString m_failureBox; // the box of a failed run, shown once the device is free
 };

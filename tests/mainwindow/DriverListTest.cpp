@@ -74,7 +74,18 @@ TEST_F(DriverList, ListsTheCurrentLanguageFirstThenTheOthersAndEndsWithAnEmptyRo
     EXPECT_EQ(Row(7), (QStringList{"", "", ""}));
     EXPECT_EQ(g->TextMatrix(7, 3), "");
     const QDateTime time = QFileInfo(app.File("Device_Database/French/__ab200_V20_Database")).lastModified();
-    EXPECT_EQ(g->TextMatrix(1, 3), QLocale().toString(time, QLocale::ShortFormat));
+    // The date with its four-digit year, as the log writes it, then the time: also where the
+    // locale's short date has a two-digit year (Spanish: 17/12/26).
+    EXPECT_EQ(g->TextMatrix(1, 3), LogDateText(time.date(), QLocale()) + QLatin1Char(' ') +
+                                       QLocale().toString(time.time(), QLocale::ShortFormat));
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
+    w->LoadViewDriverManagement();
+    QLocale::setDefault(before);
+    const QDate day = time.date();
+    EXPECT_TRUE(g->TextMatrix(1, 3).startsWith(
+        QStringLiteral("%1/%2/%3 ").arg(day.day()).arg(day.month()).arg(day.year())))
+        << g->TextMatrix(1, 3).toStdString();
     EXPECT_TRUE(w->DriverRowFolders[1].endsWith("/French/__ab200_V20_Database"));
     EXPECT_TRUE(w->DriverRowFolders[7].isEmpty());
     EXPECT_EQ(w->lblDeviceDrivers->text(), KeyText("DD1"));

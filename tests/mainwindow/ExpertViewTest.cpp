@@ -32,6 +32,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QProcess>
 #include <QTest>
 #include <QTextDocument>
 #include <QTreeWidget>
@@ -509,6 +510,44 @@ TEST_F(ExpertView, TypingGoesThroughTheKeyFilter) {
     QTest::keyClicks(main->txtValue, "1.2.3a -4");
     EXPECT_EQ(main->txtValue->text(), "1.23-4");
     EXPECT_TRUE(main->PresentValueChanged);
+}
+
+// The editor opens with the value selected: what the user types replaces it, and the key filter
+// judges what is typed against the text that stays (a sign or point in the old value does not
+// keep the new one from having its own).
+TEST_F(ExpertView, TypingIntoTheOpenedEditorReplacesTheValue) {
+    Open();
+    ClickNode("Setup");
+    ClickRow("P300");
+    EXPECT_EQ(main->txtValue->selectedText(), "3");
+    QTest::keyClicks(main->txtValue, "250");
+    EXPECT_EQ(main->txtValue->text(), "250");
+    QTest::keyClick(main->txtValue, Qt::Key_Return);
+    EXPECT_EQ(Item("P300").Value, 250);
+    // Over a negative value, a new negative one.
+    ClickRow("P20");
+    main->txtValue->clear();
+    QTest::keyClicks(main->txtValue, "-8");
+    QTest::keyClick(main->txtValue, Qt::Key_Return);
+    ClickRow("P20");
+    EXPECT_EQ(main->txtValue->selectedText(), main->txtValue->text());
+    QTest::keyClicks(main->txtValue, "-3");
+    EXPECT_EQ(main->txtValue->text(), "-3");
+    QTest::keyClick(main->txtValue, Qt::Key_Return);
+    EXPECT_EQ(Item("P20").Value, -3);
+}
+
+// For a look under a real display (SHOT_DIR names the folder of the screenshot):
+//   DISPLAY=:67 QT_QPA_PLATFORM=xcb SHOT_DIR=/tmp/shots parvane_tests --gtest_also_run_disabled_tests
+//       --gtest_filter='*DISABLED_ShowTheOpenedEditor*'
+TEST_F(ExpertView, DISABLED_ShowTheOpenedEditor) {
+    Open();
+    ClickNode("Setup");
+    ClickRow("P300");
+    for (int i = 0; i < 10; ++i) QTest::qWait(50);
+    QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
+                                                 qEnvironmentVariable("SHOT_DIR", QStringLiteral("/tmp")) +
+                                                     QStringLiteral("/expert-editor.png")});
 }
 
 TEST_F(ExpertView, TextCommitsOnlyAChangedNumber) {

@@ -32,6 +32,7 @@
 #include "widgets/DeviceQueue.h"
 #include "widgets/StatusBar.h"
 #include "widgets/TabControl.h"
+#include "wizards/frmConfigureWizard.h"
 
 #include <QAction>
 #include <QApplication>
@@ -486,6 +487,54 @@ INSTANTIATE_TEST_SUITE_P(
         KeptOpening{"frmOperatorDisplay", &frmMain::mnuConWizard,
                     [](frmMain* main) { DoubleClickWizard(main, -1); }}),
     [](const ::testing::TestParamInfo<KeptOpening>& info) { return std::string(info.param.Window); });
+
+// Two configuration wizards double-clicked while a grid update waits, and the first once more:
+// each double-click waits with the wizard it was made on, the status bar saying so, and once the
+// update has ended the wizards open one after the other in the order pressed; the repeat of the
+// first opens it no second time.
+TEST_F(TransferOrder, TwoWizardsDoubleClickedInOneWaitOpenOneAfterTheOther) {
+    Drivers().WIZ_MenuRows->Add(QStringLiteral("2"), QStringLiteral("WIZInput"), QStringLiteral("Input"), 1,
+                                -1);
+    Drivers().WIZ_MenuRows->Add(QStringLiteral("3"), QStringLiteral("WIZAlarms"), QStringLiteral("Alarms"), 1,
+                                -1);
+    main->Wizards->RefillWizardList();
+    const auto rowOf = [this](const char* name) {
+        const QList<QListWidgetItem*> found =
+            main->lstWizards->findItems(QLatin1String(name), Qt::MatchExactly);
+        return found.isEmpty() ? -1000 : main->lstWizards->row(found.first());
+    };
+    ASSERT_GE(rowOf("Input"), 0);
+    ASSERT_GE(rowOf("Alarms"), 0);
+    clsRecipe& setpoint = Item("Setpoint", 200, 55);
+    clsRecipe& hysteresis = Item("Hysteresis", 201, 3);
+    Watch(setpoint);
+    Watch(hysteresis);
+    AutoUpdateContinuous();
+    QStringList opened; // the wizard each window opened with, and whether the device was free then
+    ModalWatcher windows;
+    windows.On(QStringLiteral("frmConfigureWizard"), [&](QWidget* w) {
+        opened << static_cast<frmConfigureWizard*>(w)->PresentWizard +
+                      (TransferRunning() ? QStringLiteral(" (in a transfer)") : QString());
+        w->close();
+    });
+    QStringList statusAtPresses;
+    InAnUpdateAfter(Request(1, 3, 200, 1), [&] {
+        main->mnuConWizard->trigger();
+        QCoreApplication::processEvents();
+        for (const char* name : {"Input", "Alarms", "Input"}) {
+            DoubleClickWizard(main, rowOf(name));
+            statusAtPresses << StatusBarText();
+        }
+        opened << QStringLiteral("pressed");
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return opened.size() >= 3 && DeviceFree(); }, Patience()));
+    // Time for a third opening, were one kept.
+    for (int i = 0; i < 20; ++i) QTest::qWait(10);
+    main->tmrUpdate->stop();
+
+    EXPECT_EQ(statusAtPresses, QStringList(3, Text("BUSY2")));
+    EXPECT_EQ(opened.join(" | ").toStdString(), "pressed | Input | Alarms");
+}
 
 // OK in the communication properties while another transfer holds the device (no grid update
 // runs under the dialog: the watch reads only while it is in front): the dialog stays with its

@@ -5,7 +5,8 @@
 //   Xvfb :71 -screen 0 1280x1024x24 &  DISPLAY=:71 openbox &
 //   DISPLAY=:71 QT_QPA_PLATFORM=xcb SHOT_DIR=/tmp/shots parvane_tests
 //       --gtest_also_run_disabled_tests --gtest_filter='*DISABLED_ShowViews*'
-// The texts are the program's English ones; the driver is the fixture driver.
+// The texts are the program's English ones; the driver is the fixture driver. SHOT_LOCALE=es_ES
+// shows the dates and numbers as that locale writes them.
 #include "comms/Delay.h"
 #include "comms/DriverLoad.h"
 #include "mainwindow/ExpertView.h"
@@ -20,6 +21,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QProcess>
 #include <QScreen>
 #include <QTest>
@@ -74,6 +76,9 @@ void ShowPages(frmMain* main, const QString& size) {
 } // namespace
 
 TEST(ViewShotsHarness, DISABLED_ShowViews) {
+    // SHOT_LOCALE (es_ES, de_DE) shows dates and numbers as that locale writes them.
+    if (qEnvironmentVariableIsSet("SHOT_LOCALE"))
+        QLocale::setDefault(QLocale(qEnvironmentVariable("SHOT_LOCALE")));
     TempAppFolder app;
     FixtureDriver::Build(app.Path());
     UseLanguage(QStringLiteral("English"));

@@ -504,6 +504,68 @@ TEST_P(DeleteDriverInAWait, TheQuestionNamesTheDriverSelectedAtThePress) {
     EXPECT_GT(rowOf("IT100"), 0);
 }
 
+// Delete pressed on one driver, then on another, then on the second again, all in one wait: each
+// of the two presses waits with its own driver (the status bar saying so at each), and once the
+// transfer has ended the question about the first comes, then the one about the second; Yes to
+// both deletes both. The repeat on the same driver asks no third time.
+TEST_P(DeleteDriverInAWait, DeletePressedOnTwoDriversAsksAboutEachInTurn) {
+    TableRecipe();
+    const QString german = app.File(QStringLiteral("Device_Database/German/__GE100_X_1_Database"));
+    const QString italian = app.File(QStringLiteral("Device_Database/Italian/__IT100_R01_DATABASE"));
+    // A third driver stays, so that neither deletion is of the last one.
+    const QString french = app.File(QStringLiteral("Device_Database/French/__FR100_V10_Database"));
+    ASSERT_TRUE(QDir().mkpath(german) && QDir().mkpath(italian) && QDir().mkpath(french));
+    main->LoadViewDriverManagement();
+    CellGrid* grid = main->flxDrivers;
+    const auto rowOf = [grid](const char* name) {
+        for (int r = 1; r < grid->Rows(); ++r)
+            if (grid->TextMatrix(r, 0) == QLatin1String(name)) return r;
+        return -1;
+    };
+    const auto clickRow = [grid, rowOf](const char* name) {
+        grid->Sync();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(rowOf(name), 0).center());
+    };
+    ModalWatcher windows;
+    windows.On(QStringLiteral("frmSendRecipe"), [](QWidget*) {});
+    for (int i = 0; i < 4; ++i) responder.AnswerMsgBox(vbYes);
+    bool sendEnded = false;
+    size_t recordsAtPress = 0;
+    QStringList statusAtPresses;
+    ASSERT_NO_FATAL_FAILURE(StartAndPressInTheWait(
+        GetParam(),
+        [&] {
+            main->mnuDeviceDrivers_Click();
+            recordsAtPress = responder.Records().size();
+            for (const char* name : {"GE100_X", "IT100", "IT100"}) {
+                clickRow(name);
+                QTest::mouseClick(main->cmdDelete, Qt::LeftButton);
+                statusAtPresses << StatusBarText();
+            }
+        },
+        sendEnded));
+    // The two questions, each followed by the box saying that the settings' list of drivers could not
+    // be rewritten (this folder has no settings database).
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return responder.Records().size() >= recordsAtPress + 4 && DeviceFree(); }, Patience()));
+    for (int i = 0; i < 20; ++i) QTest::qWait(10); // time for a third question, were one kept
+    if (frmMain::IsLoaded()) main->tmrUpdate->stop();
+
+    EXPECT_EQ(inAWait.Seen.join(", ").toStdString(), "");
+    EXPECT_EQ(statusAtPresses, QStringList(3, Text("BUSY2")));
+    QStringList asked;
+    for (size_t i = recordsAtPress; i < responder.Records().size(); ++i)
+        if (!responder.Records()[i].Prompt.startsWith(Text("PV181"))) asked << responder.Records()[i].Prompt;
+    ASSERT_EQ(asked.size(), 2) << asked.join(" | ").toStdString();
+    EXPECT_TRUE(asked[0].contains(QStringLiteral("GE100_X (German)"))) << asked[0].toStdString();
+    EXPECT_TRUE(asked[1].contains(QStringLiteral("IT100 (Italian)"))) << asked[1].toStdString();
+    EXPECT_FALSE(QFileInfo::exists(german));
+    EXPECT_FALSE(QFileInfo::exists(italian));
+    EXPECT_EQ(rowOf("GE100_X"), -1);
+    EXPECT_EQ(rowOf("IT100"), -1);
+    EXPECT_GT(rowOf("FR100"), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(WaitActs, DeleteDriverInAWait,
                          ::testing::Values(Transfer::GridUpdate, Transfer::CancelledSend),
                          [](const ::testing::TestParamInfo<Transfer>& info) {

@@ -199,6 +199,52 @@ TEST_F(WatchGrid, TheLogNamesTheRowsAndTheLabelADeviceThatWentAway) {
     EXPECT_EQ(main->lblCurrentStatus->text(), "[PV426]"); // in place of the time of the update
 }
 
+// Auto Update running, the device goes away after an update's first row and another comes back
+// under its name at once: that update reads no further row, Auto Update stops (its button back to
+// its first caption) and the label keeps the cause, so no later tick reads the device that came
+// back; the next Update, pressed by the user, reads it.
+TEST_F(WatchGrid, AnUpdateWhoseDeviceWentAwayStopsAutoUpdate) {
+    AddKeyTexts({"PV421", "PV426"});
+    // The watch in front of the user, where Auto Update's ticks read.
+    main->show();
+    main->SSTabMain->SetTab(frmMain::PageExpert);
+    main->SSTabExpertView->SetTab(1);
+    clsRecipe& a = d.Parameter("A", 0);
+    a.ParameterAddress = 10;
+    clsRecipe& b = d.Parameter("B", 0);
+    b.ParameterAddress = 20;
+    device.SetRegister(10, 7);
+    device.SetRegister(20, 8);
+    Watch(a);
+    Watch(b);
+    const QString node = device.SlavePath();
+    std::unique_ptr<TestDevice> back;
+    const ExchangeListener previous = SetExchangeListener([&](const QString&, const QString&) {
+        if (device.Frames().size() == 2 && !back) { // the loop-back and the first row's read
+            device.UnplugAndFreeNode();
+            back = std::make_unique<TestDevice>(1, TestDevice::Protocol::Modbus, node);
+            back->SetRegister(10, 70);
+            back->SetRegister(20, 80);
+        }
+    });
+    AutoUpdateFast();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return back && !main->DeviceBusy; }, TestDeadline::MsLeft()));
+    SetExchangeListener(previous);
+    for (int i = 0; i < 30; ++i) QTest::qWait(10); // ticks that could still come
+
+    EXPECT_EQ(main->AutoUpdateState, frmMain::AutoUpdate::Off);
+    EXPECT_FALSE(main->tmrUpdate->isActive());
+    EXPECT_EQ(main->cmdAutoUpdate->text(), T("DS4"));
+    EXPECT_EQ(main->lblCurrentStatus->text(), "[PV426]");
+    EXPECT_EQ(main->flxDeviceStatus->TextMatrix(2, 2), "7");
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(back->Frames().empty());
+
+    QTest::mouseClick(main->cmdUpdate, Qt::LeftButton);
+    EXPECT_EQ(main->flxDeviceStatus->TextMatrix(2, 2), "70");
+    EXPECT_EQ(main->flxDeviceStatus->TextMatrix(3, 2), "80");
+}
+
 // Exit asked while an update waits (for the reply to the request the device ignores): the update
 // reads every row, then the close runs, and no tick starts another update in between.
 TEST_F(WatchGrid, AnExitDuringAWaitRunsWhenTheUpdateEnds) {

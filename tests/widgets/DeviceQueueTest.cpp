@@ -14,6 +14,7 @@
 #include "widgets/CommonDialog.h"
 
 #include <QDialog>
+#include <QMessageBox>
 #include <QStringList>
 #include <QTest>
 #include <QTimer>
@@ -148,6 +149,49 @@ TEST(DeviceQueue, InsideAWaitAnInformingBoxWaitsForTheDeviceAndAnyOtherBoxOrDial
               "MsgBox: delete? | MsgBox: save? | MsgBox: again? | InputBox: name? | Save: Save the recipe | "
               "Print: Print");
     EXPECT_EQ(StatusPanel(1), G.LanguageTexts.Item(QStringLiteral("BUSY6")));
+}
+
+// The transfer's own question inside a wait: only the box with its prompt opens, as a box asked
+// through the gate and as the message box the program shows for it; any other question, also one
+// asked while the own question is open, is refused as without it.
+TEST(DeviceQueue, InsideAWaitOnlyTheTransfersOwnQuestionOpens) {
+    UseLanguage(QStringLiteral("English"));
+    DialogResponder responder;
+    for (int i = 0; i < 3; ++i) responder.AnswerMsgBox(vbYes);
+    QStringList refused;
+    const ModalInWaitWatch before = SetModalInWaitWatch([&](const QString& what) { refused << what; });
+    QStringList answers;
+    // Whether a modal message box with the text reached the screen.
+    const auto shown = [&](const QString& text) {
+        QMessageBox box;
+        box.setText(text);
+        bool onScreen = false;
+        QTimer::singleShot(0, &box, [&] {
+            onScreen = !box.testAttribute(Qt::WA_DontShowOnScreen);
+            box.done(QDialog::Accepted);
+        });
+        box.exec();
+        return QStringLiteral("%1 %2").arg(text,
+                                           onScreen ? QStringLiteral("shown") : QStringLiteral("closed"));
+    };
+    {
+        const DeviceTransfer transfer;
+        QTimer::singleShot(0, [&] {
+            const TransferOwnQuestion own(QStringLiteral("cancel the run?"));
+            answers << QString::number(MsgBox(QStringLiteral("cancel the run?"), vbYesNo))
+                    << QString::number(MsgBox(QStringLiteral("delete?"), vbYesNo))
+                    << shown(QStringLiteral("cancel the run?")) << shown(QStringLiteral("another question"));
+        });
+        Delay(50);
+    }
+    SetModalInWaitWatch(before);
+    EXPECT_EQ(answers.join(", ").toStdString(),
+              QStringLiteral("%1, %2, cancel the run? shown, another question closed")
+                  .arg(vbYes)
+                  .arg(vbNo)
+                  .toStdString());
+    EXPECT_EQ(responder.MsgBoxPrompts(), QStringList{QStringLiteral("cancel the run?")});
+    EXPECT_EQ(refused.join(" | ").toStdString(), "MsgBox: delete? | QMessageBox ");
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "comms/modFile.h"
 #include "comms/modTportio.h"
 #include "model/DriverCollections.h"
+#include "platform/MsgBoxWatch.h"
 #include "state/Drivers.h"
 #include "state/Globals.h"
 #include "state/modDriverLoader.h"
@@ -347,6 +348,77 @@ TEST_F(CalibrationWizard, TheDevicesStatusEndsTheRun) {
         EXPECT_EQ(lines.back().Colour, c.colour);
     }
 }
+
+// The run holds the device from Calibrate to its last poll. The device goes away at the first
+// status poll, and another comes back under its name, at once (before that poll opens the port)
+// or only once the poll has been refused: either way the run fails at that poll, with the step as
+// the wizard lists it and the cause in its box, shown once the device is free again, and nothing
+// goes to the device that came back, whose status would pass. The log names the calibration by
+// its identifier.
+class DeviceGoneAtAPoll : public CalibrationWizard, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(DeviceGoneAtAPoll, FailsTheRunAlsoWhenAnotherDeviceComesBack) {
+    const bool backAtOnce = GetParam();
+    AddTableTexts({"PV441", "PV444"});
+    AddKeyTexts({"PV421", "PV424", "PV443"});
+    const QString node = device.SlavePath();
+    std::unique_ptr<TestDevice> back;
+    const auto comeBack = [&] {
+        back = std::make_unique<TestDevice>(1, TestDevice::Protocol::Modbus, node);
+        for (uint16_t r : {300, 301}) back->SetRegister(r, 0);
+        back->SetRegister(302, 1); // the pass value
+    };
+    bool gone = false;
+    const ExchangeListener previous = SetExchangeListener([&](const QString&, const QString&) {
+        // The first status poll: the unlock write was the device's fourth frame.
+        if (device.Frames().size() == 4 && !gone) {
+            gone = true;
+            device.UnplugAndFreeNode();
+            if (backAtOnce) comeBack();
+        }
+    });
+    bool freeAtTheBox = false;
+    const MsgBoxWatch watch = SetMsgBoxWatch([&](const DialogRecord&) { freeAtTheBox = DeviceFree(); });
+    QString label;
+    Run([&](Wizard& w) {
+        GoTo(w, 3); // CAL_SPAN, listed as "Span"
+        if (!backAtOnce)
+            OnceReady(
+                &w, [] { return Log().contains("[PV421]"); }, comeBack);
+        Calibrate(w);
+        label = w.lblCalibrationStatus->text();
+        // Time for a further poll, were one made.
+        for (int i = 0; i < 10; ++i) QTest::qWait(10);
+    });
+    SetMsgBoxWatch(watch);
+    SetExchangeListener(previous);
+
+    EXPECT_TRUE(gone);
+    EXPECT_EQ(label, "Calibration Failed");
+    EXPECT_EQ(Frames(), std::vector<QByteArray>({Echo(), Check(), Write(300, 2), Write(301, 0xA5A5)}));
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(back->Frames().empty());
+    const QString failed = G.LanguageTexts.Item(QStringLiteral("PV349"))
+                               .arg(QStringLiteral("Span"), G.LanguageTexts.Item(QStringLiteral("PV444")),
+                                    G.LanguageTexts.Item(QStringLiteral("PV441")));
+    EXPECT_EQ(responder.MsgBoxPrompts(), QStringList{failed + QStringLiteral("\r\n\r\n[PV424]")});
+    EXPECT_TRUE(freeAtTheBox);
+    const QString log = Log();
+    EXPECT_FALSE(log.contains("Calibration Complete"));
+    EXPECT_EQ(log.count("Reading Status of Calibration....."), 1);
+    const std::vector<LogLine> red = RedLines();
+    ASSERT_GE(red.size(), 2u);
+    EXPECT_TRUE(red[red.size() - 2].Text.contains("Calibration of CAL_SPAN stopped"))
+        << red[red.size() - 2].Text.toStdString();
+    EXPECT_EQ(red.back().Text, "[CW5]");
+    EXPECT_TRUE(DeviceFree());
+}
+
+INSTANTIATE_TEST_SUITE_P(CalibrationWizard, DeviceGoneAtAPoll, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "BackBeforeThePollOpensThePort"
+                                                           : "BackOnceThePollWasRefused");
+                         });
 
 TEST_F(CalibrationWizard, PollsWithoutAGoodReplyTimeTheRunOut) {
     // The status register answers with an exception every time, while the recipe's status
