@@ -120,6 +120,7 @@ static void BM_ReadRecipe200OneFailure(benchmark::State& state) {
     double clean = 0, failed = 0, after = 0;
     int notRead = 0;
     for (auto _ : state) {
+        ResetPortLayer(); // nothing owed from the repetition before, the device's time learned afresh
         SetLoopBackKind(line.device, kind);
         clean += TimedRead(notRead);
         const TestDevice::Fault fault =
