@@ -1,22 +1,34 @@
 // What one failure costs a transfer: a read of 200 registers at 19200 baud from the simulated
 // device (pacing its bytes) with one request the device ignores, or with one answer it sends 3 s
-// late, and the read right after it, beside a clean read of the same 200 in the same run. The
-// counters give each read's time and the time the failure added to the two of them together
-// (added_ms, against twice the clean read), and the registers not read ("not_read", all three
-// reads). A silent device's transaction (two attempts) is timed on its own.
+// late, and the read right after it, beside a clean read of the same 200 in the same run, for each
+// kind of device as it takes the loop-back (function 8). The counters give each read's time and
+// the time the failure added to the two of them together (added_ms, against twice the clean
+// read), and the registers not read ("not_read", all three reads). A silent device's transaction
+// (two attempts) is timed on its own, and libmodbus's server as it ships is read with one request
+// dropped.
 #include "BenchLine.h"
 #include "comms/modFile.h"
 #include "comms/modReadRecipe.h"
 #include "comms/modTportio.h"
 #include "comms/modsendModBusStringn.h"
+#include "platform/AppFolder.h"
 #include "state/Drivers.h"
 #include "support/RulesFixture.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTextDocument>
 #include <algorithm>
+#include <atomic>
 #include <benchmark/benchmark.h>
+#include <cerrno>
+#include <fcntl.h>
+#include <modbus/modbus.h>
+#include <stdexcept>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -25,13 +37,61 @@ constexpr int32_t kBaud = 19200;
 constexpr int kFirstRegister = 1000;
 constexpr int kFailing = kFirstRegister + 100; // the register of the failure, mid-read
 
-// Parameters of the recipe at registers kFirstRegister on, register i holding i + 1.
-void AddParameters(RulesFixture& recipe, TestDevice& device, int count) {
+// Parameters of the recipe at registers kFirstRegister on, register i to hold i + 1.
+void AddParameters(RulesFixture& recipe, int count) {
     for (int i = 0; i < count; ++i) {
         clsRecipe& item = recipe.Parameter(QStringLiteral("Parameter_%1").arg(i));
         item.ParameterAddress = kFirstRegister + i;
-        device.SetRegister(uint16_t(kFirstRegister + i), uint16_t(i + 1));
     }
+}
+void AddParameters(RulesFixture& recipe, TestDevice& device, int count) {
+    AddParameters(recipe, count);
+    for (int i = 0; i < count; ++i) device.SetRegister(uint16_t(kFirstRegister + i), uint16_t(i + 1));
+}
+
+// How a device takes the loop-back (function 8, sub-function 0).
+enum class LoopBackKind {
+    Echo,          // echoes it
+    Exception,     // answers it with exception 1 (no such function)
+    Nothing,       // answers nothing
+    LosesNext,     // answers nothing and loses the request after it
+    Late300,       // echoes it 300 ms late (reads at once)
+    Late1500,      // echoes it 1.5 s late
+    GatewayEchoes, // a gateway echoes it itself, at once
+};
+
+// Sets the kind up (again after ClearFaults); returns the kind's slowest reply in ms.
+int SetLoopBackKind(TestDevice& device, LoopBackKind kind) {
+    switch (kind) {
+    case LoopBackKind::Echo:
+        break;
+    case LoopBackKind::Exception:
+        device.SetFault(8, 0, TestDevice::Fault::Exception(1));
+        break;
+    case LoopBackKind::Nothing:
+        device.SetFault(8, 0, TestDevice::Fault::Of(TestDevice::FaultKind::Silence));
+        break;
+    case LoopBackKind::LosesNext:
+        device.SetLoopBackLosesNextRequest(true);
+        break;
+    case LoopBackKind::Late300:
+        device.SetFault(8, 0, TestDevice::Fault::Late(300));
+        return 300;
+    case LoopBackKind::Late1500:
+        device.SetFault(8, 0, TestDevice::Fault::Late(1500));
+        return 1500;
+    case LoopBackKind::GatewayEchoes:
+        device.SetLoopBackAnsweredByGateway(true);
+        break;
+    }
+    return 0;
+}
+
+// Runs the event loop for ms.
+void Rest(int ms) {
+    QElapsedTimer wait;
+    wait.start();
+    while (wait.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 }
 
 // One read of the recipe: its time, and the registers that did not come.
@@ -49,14 +109,19 @@ double TimedRead(int& notRead) {
 
 } // namespace
 
-// Argument 0: one request ignored; 1: one answer 3 s late.
+// First argument 0: one request ignored; 1: one answer 3 s late. Second: how the device takes the
+// loop-back (LoopBackKind); its slowest reply is counted as "slowest_ms".
 static void BM_ReadRecipe200OneFailure(benchmark::State& state) {
     BenchLine line(kBaud);
     RulesFixture recipe;
     AddParameters(recipe, line.device, kParameters);
+    const auto kind = LoopBackKind(state.range(1));
+    const int slowest = SetLoopBackKind(line.device, kind);
     double clean = 0, failed = 0, after = 0;
     int notRead = 0;
     for (auto _ : state) {
+        ResetPortLayer(); // nothing owed from the repetition before, the device's time learned afresh
+        SetLoopBackKind(line.device, kind);
         clean += TimedRead(notRead);
         const TestDevice::Fault fault =
             state.range(0) == 0 ? TestDevice::Fault::Of(TestDevice::FaultKind::Silence).Once()
@@ -73,11 +138,18 @@ static void BM_ReadRecipe200OneFailure(benchmark::State& state) {
     state.counters["failed_read_ms"] = failed / n;
     state.counters["after_ms"] = after / n;
     state.counters["added_ms"] = (failed + after - 2 * clean) / n;
+    state.counters["slowest_ms"] = slowest;
     state.counters["not_read"] = notRead;
 }
 BENCHMARK(BM_ReadRecipe200OneFailure)
-    ->Arg(0)
-    ->Arg(1)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, int(LoopBackKind::Exception)})
+    ->Args({0, int(LoopBackKind::Nothing)})
+    ->Args({0, int(LoopBackKind::LosesNext)})
+    ->Args({0, int(LoopBackKind::Late300)})
+    ->Args({0, int(LoopBackKind::Late1500)})
+    ->Args({0, int(LoopBackKind::GatewayEchoes)})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
@@ -126,10 +198,7 @@ static void BM_SlowDeviceOneDroppedRequest(benchmark::State& state) {
         failed += ms;
         state.SetIterationTime(ms / 1000);
         line.device.ClearFaults();
-        // Let every mark wear off before the next round.
-        QElapsedTimer wait;
-        wait.start();
-        while (wait.elapsed() < kAnswerOwedMs) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        Rest(kAnswerOwedMs); // every mark wears off before the next round
     }
     const double n = double(state.iterations());
     state.counters["clean_ms"] = clean / n;
@@ -140,7 +209,9 @@ static void BM_SlowDeviceOneDroppedRequest(benchmark::State& state) {
     state.counters["not_read"] = notRead;
 }
 BENCHMARK(BM_SlowDeviceOneDroppedRequest)
+    ->Args({100, 0})
     ->Args({400, 0})
+    ->Args({1000, 0})
     ->Args({2000, 0})
     ->Args({100, 1400})
     ->UseManualTime()
@@ -170,3 +241,117 @@ static void BM_SilentDeviceAfterASlowReply(benchmark::State& state) {
     state.counters["answer_ms"] = 1400;
 }
 BENCHMARK(BM_SilentDeviceAfterASlowReply)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+
+namespace {
+
+// libmodbus's server as it ships (modbus_receive and modbus_reply, no loop-back of its own) on the
+// master end of a pty, answering at once; registers kFirstRegister.. hold 1, 2, ... It can skip
+// the reply to one chosen request, and counts the frames it refused (a loop-back, which it takes
+// for a short frame with a bad CRC, and what that garbles).
+class LibmodbusServer {
+public:
+    explicit LibmodbusServer(int registers) {
+        m_master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (m_master < 0 || ::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0)
+            throw std::runtime_error("no pseudo-terminal");
+        char name[128] = {};
+        ::ptsname_r(m_master, name, sizeof name);
+        m_slavePath = QString::fromLocal8Bit(name);
+        m_slave = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC); // keeps the line up between opens
+        termios t{};
+        ::tcgetattr(m_slave, &t);
+        ::cfmakeraw(&t);
+        ::tcsetattr(m_slave, TCSANOW, &t);
+        m_ctx = modbus_new_rtu("/dev/null", kBaud, 'N', 8, 1); // the device name is never opened
+        m_map = modbus_mapping_new_start_address(0, 0, 0, 0, kFirstRegister, registers, 0, 0);
+        if (!m_ctx || !m_map) throw std::runtime_error("libmodbus context");
+        for (int i = 0; i < registers; ++i) m_map->tab_registers[i] = uint16_t(i + 1);
+        modbus_set_slave(m_ctx, 1);
+        modbus_set_socket(m_ctx, m_master);
+        modbus_set_indication_timeout(m_ctx, 0, 100000);
+        m_thread = std::thread([this] { Serve(); });
+    }
+    ~LibmodbusServer() {
+        m_stop = true;
+        m_thread.join();
+        modbus_mapping_free(m_map);
+        modbus_free(m_ctx); // does not close the socket
+        ::close(m_slave);
+        ::close(m_master);
+    }
+    LibmodbusServer(const LibmodbusServer&) = delete;
+    LibmodbusServer& operator=(const LibmodbusServer&) = delete;
+
+    void LinkAsPort(int n) const {
+        const QString link = AppFolder::Path() + QStringLiteral("/ports/COM%1").arg(n);
+        QFile::remove(link);
+        QFile::link(m_slavePath, link);
+    }
+    // The next read (function 3) of the register gets no reply.
+    void DropNextRead(int address) { m_drop = address; }
+    int Refused() const { return m_refused; }
+
+private:
+    void Serve() {
+        uint8_t query[MODBUS_RTU_MAX_ADU_LENGTH];
+        while (!m_stop) {
+            const int n = modbus_receive(m_ctx, query);
+            if (n > 0) {
+                int drop = (query[2] << 8) | query[3];
+                if (query[1] == 3 && m_drop.compare_exchange_strong(drop, -1)) continue;
+                modbus_reply(m_ctx, query, n, m_map);
+            } else if (n < 0 && errno != ETIMEDOUT) {
+                ++m_refused;
+            }
+        }
+    }
+
+    int m_master = -1;
+    int m_slave = -1;
+    QString m_slavePath;
+    modbus_t* m_ctx = nullptr;
+    modbus_mapping_t* m_map = nullptr;
+    std::atomic<int> m_drop{-1};
+    std::atomic<int> m_refused{0};
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+} // namespace
+
+// libmodbus's server as it ships with one request dropped: a read of 16 registers, the fourth
+// one's request without a reply, the read after it, and a read begun once the careful time is
+// over (the careful time after the second read's end), beside a clean read in the same run. The
+// failure may add at most the careful time (6.32 s) and the server's own time (at least 100 ms)
+// to its read and the next; the read after the careful time nothing.
+static void BM_LibmodbusServerOneDroppedRequest(benchmark::State& state) {
+    constexpr int kRegisters = 16;
+    BenchLine line(kBaud); // its test device is left unlinked
+    LibmodbusServer server(kRegisters);
+    server.LinkAsPort(1);
+    RulesFixture recipe;
+    AddParameters(recipe, kRegisters);
+    double clean = 0, failed = 0, after = 0, later = 0;
+    int notRead = 0;
+    for (auto _ : state) {
+        ResetPortLayer(); // nothing owed from the iteration before
+        clean += TimedRead(notRead);
+        server.DropNextRead(kFirstRegister + 3);
+        const double ms = TimedRead(notRead);
+        failed += ms;
+        after += TimedRead(notRead);
+        state.SetIterationTime(ms / 1000);
+        Rest(kAnswerOwedMs + 500);
+        later += TimedRead(notRead);
+    }
+    const double n = double(state.iterations());
+    state.counters["clean_ms"] = clean / n;
+    state.counters["failed_read_ms"] = failed / n;
+    state.counters["after_ms"] = after / n;
+    state.counters["later_ms"] = later / n;
+    state.counters["added_ms"] = (failed + after - 2 * clean) / n;
+    state.counters["later_added_ms"] = (later - clean) / n;
+    state.counters["refused_frames"] = double(server.Refused()) / n;
+    state.counters["not_read"] = notRead;
+}
+BENCHMARK(BM_LibmodbusServerOneDroppedRequest)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -5,13 +5,17 @@ median, met or missed.
 Usage: goals.py BUILD_DIR [REPETITIONS]
 
 Each benchmark program runs once per group below with Google Benchmark's JSON output, kept in
-BUILD_DIR/bench/goals/. A figure is the median over the repetitions (the program's own median
-where it reports aggregates only). Exit status 0 when every goal is met, 1 otherwise (also when a
-figure could not be measured).
+BUILD_DIR/bench/goals/ (BUILD_DIR/bench/goals-frame-gap/ when PARVANE_TEST_DEVICE_FRAME_GAP=1
+makes every test device keep the 3.5-character gap). A figure is the median over the repetitions
+(the program's own median where it reports aggregates only); registers not read count in any
+repetition. GOALS_GROUPS (names of groups, comma-separated) runs only those groups and shows only
+their figures. Exit status 0 when every goal is met, 1 otherwise (also when a figure could not be
+measured).
 """
 
 import json
 import os
+import re
 import statistics
 import subprocess
 import sys
@@ -19,15 +23,18 @@ import time
 
 # Runs: (file stem, program, filter, repetitions; None takes the command line's count).
 # The device benchmarks beside mbpoll take about half a minute a run and already average three
-# exchanges of the whole recipe, so they run once.
+# exchanges of the whole recipe, so they run once. A figure of one failure is a difference of
+# reads, each repetition one sample: the 200-register ones take about 15 s a repetition and run
+# five times, the slow devices' (up to a minute) and libmodbus's three times.
 RUNS = [
     ("engines", "parvane_bench",
      "^BM_(RecipeFile(Write|Read)2000|FillCollectionsAgainstPlainRead"
      "|ApplyParameterChange_(Many|No)Rules/1|ReCalculationValues/1)(/|$)", None),
     ("install", "parvane_bench", "^BM_InstallPackageBesideUnzip/", 3),
     ("device", "parvane_bench", "^BM_(ReadRecipe200|SendRecipe200)BesideMbpoll(/|$)", 1),
-    ("failure", "parvane_bench", "^BM_(ReadRecipe200OneFailure|SilentDeviceTwoAttempts)(/|$)", 1),
-    ("slow-failure", "parvane_bench", "^BM_(SlowDeviceOneDroppedRequest|SilentDeviceAfterASlowReply)(/|$)", 1),
+    ("failure", "parvane_bench", "^BM_(ReadRecipe200OneFailure|SilentDeviceTwoAttempts)(/|$)", 5),
+    ("slow-failure", "parvane_bench", "^BM_(SlowDeviceOneDroppedRequest|SilentDeviceAfterASlowReply)(/|$)", 3),
+    ("libmodbus", "parvane_bench", "^BM_LibmodbusServerOneDroppedRequest(/|$)", 3),
     ("live", "parvane_bench", "^BM_LongestStretchWithoutEvents/", 1),
     ("lookup-device", "parvane_bench", "^BM_(Read|Send)Recipe200ThroughSystemPortList(/|$)", 1),
     ("lookup", "parvane_bench", "^BM_(ComPortLookUpThroughSystemList|SystemPortListingByTheToolkit)(/|$)",
@@ -93,6 +100,13 @@ class Figures:
             return float(self.medians[name][counter])
         return statistics.median(float(b[counter]) for b in self.runs[name])
 
+    def most(self, name, counter):
+        # The largest over the repetitions (registers not read count in any of them).
+        self.check(name)
+        if name in self.runs:
+            return max(float(b[counter]) for b in self.runs[name])
+        return float(self.medians[name][counter])
+
 
 def ms(v):
     return f"{v / 1000:.2f} s" if v >= 1000 else (f"{v:.1f} ms" if v >= 10 else f"{v:.3g} ms")
@@ -146,17 +160,48 @@ def beside_floor(limit):
     return f"at most {limit:g} x the floor", measure
 
 
-def added_by_failure(limit_ms):
-    # The time one failure added to its read and the read after it, against a clean read twice.
+def not_read_text(f, name):
+    # Registers not read in any repetition, as text ("" when none).
+    not_read = f.most(name, "not_read")
+    return (f", {not_read:g} registers not read (most in one repetition)" if not_read else ""), not not_read
+
+
+def added_by_failure(limit_ms, slow_loop_back_ms=0):
+    # The time one failure added to its read and the read after it, against a clean read twice. A
+    # device whose loop-back answers more slowly than its reads may add that slowest reply too.
+    limit_ms += slow_loop_back_ms
+
     def measure(f, name):
         added = f.counter(name, "added_ms")
         clean, failed, after = (f.counter(name, c) for c in ("clean_ms", "failed_read_ms", "after_ms"))
         text = f"{ms(added)} (clean {ms(clean)}, with the failure {ms(failed)}, after {ms(after)})"
-        not_read = f.counter(name, "not_read")
-        if not_read:
-            text += f", {not_read:g} registers not read"
-        return text, added <= limit_ms and not not_read
+        extra, all_read = not_read_text(f, name)
+        return text + extra, added <= limit_ms and all_read
+    if slow_loop_back_ms:
+        return f"at most {limit_ms / 1000:g} s added (6.32 s + its {slow_loop_back_ms / 1000:g} s loop-back)", measure
     return f"at most {limit_ms / 1000:g} s added", measure
+
+
+def libmodbus_failure(limit_ms):
+    # libmodbus's server: the time one dropped request added to its read and the next.
+    def measure(f, name):
+        added = f.counter(name, "added_ms")
+        clean, failed, after = (f.counter(name, c) for c in ("clean_ms", "failed_read_ms", "after_ms"))
+        refused = f.counter(name, "refused_frames")
+        text = (f"{ms(added)} (clean {ms(clean)}, with the failure {ms(failed)}, next {ms(after)}; "
+                f"{refused:g} frames refused by the server)")
+        extra, all_read = not_read_text(f, name)
+        return text + extra, added <= limit_ms and all_read
+    return f"at most {limit_ms / 1000:g} s added", measure
+
+
+def libmodbus_after_careful_time(limit_ms):
+    # libmodbus's server: a read begun after the careful time, against the clean read.
+    def measure(f, name):
+        added, clean, later = (f.counter(name, c) for c in ("later_added_ms", "clean_ms", "later_ms"))
+        extra, all_read = not_read_text(f, name)
+        return f"{ms(added)} (clean {ms(clean)}, this read {ms(later)})" + extra, added <= limit_ms and all_read
+    return f"at most {limit_ms:g} ms added", measure
 
 
 def added_within_careful_time():
@@ -166,10 +211,8 @@ def added_within_careful_time():
         added, answer = f.counter(name, "added_ms"), f.counter(name, "slowest_ms")
         clean, failed = f.counter(name, "clean_ms"), f.counter(name, "failed_read_ms")
         text = f"{ms(added)} (clean {ms(clean)}, with the failure {ms(failed)}; limit {ms(6320 + answer)})"
-        not_read = f.counter(name, "not_read")
-        if not_read:
-            text += f", {not_read:g} registers not read"
-        return text, added <= 6320 + answer and not not_read
+        extra, all_read = not_read_text(f, name)
+        return text + extra, added <= 6320 + answer and all_read
     return "at most 6.32 s + the device's time", measure
 
 
@@ -222,18 +265,38 @@ GOALS = [
     ("Read a 200-register recipe at 19200 baud", "BM_ReadRecipe200BesideMbpoll", beside_mbpoll("read")),
     ("Send a 200-register recipe at 19200 baud", "BM_SendRecipe200BesideMbpoll", beside_mbpoll("send")),
     ("Read of 200 registers at 19200 baud with one request ignored, and the read after it",
-     "BM_ReadRecipe200OneFailure/0", added_by_failure(6300)),
+     "BM_ReadRecipe200OneFailure/0/0", added_by_failure(6300)),
     ("Read of 200 registers at 19200 baud with one answer 3 s late, and the read after it",
-     "BM_ReadRecipe200OneFailure/1", added_by_failure(6300)),
+     "BM_ReadRecipe200OneFailure/1/0", added_by_failure(6300)),
+    ("The same, one request ignored, a device answering the loop-back with exception 1",
+     "BM_ReadRecipe200OneFailure/0/1", added_by_failure(6300)),
+    ("The same, one request ignored, a device answering the loop-back with nothing",
+     "BM_ReadRecipe200OneFailure/0/2", added_by_failure(6300)),
+    ("The same, one request ignored, a device losing the request after a loop-back",
+     "BM_ReadRecipe200OneFailure/0/3", added_by_failure(6300)),
+    ("The same, one request ignored, a device answering the loop-back 300 ms late",
+     "BM_ReadRecipe200OneFailure/0/4", added_by_failure(6320, 300)),
+    ("The same, one request ignored, a device answering the loop-back 1.5 s late",
+     "BM_ReadRecipe200OneFailure/0/5", added_by_failure(6320, 1500)),
+    ("The same, one request ignored, a gateway answering the loop-back itself",
+     "BM_ReadRecipe200OneFailure/0/6", added_by_failure(6300)),
     ("A silent device's two attempts", "BM_SilentDeviceTwoAttempts", time_near(6320, 100)),
+    ("Read of 12 registers from a 100 ms device with one request ignored: time added",
+     "BM_SlowDeviceOneDroppedRequest/100/0", added_within_careful_time()),
     ("Read of 12 registers from a 400 ms device with one request ignored: time added",
      "BM_SlowDeviceOneDroppedRequest/400/0", added_within_careful_time()),
+    ("Read of 12 registers from a 1 s device with one request ignored: time added",
+     "BM_SlowDeviceOneDroppedRequest/1000/0", added_within_careful_time()),
     ("Read of 12 registers from a 2 s device with one request ignored: time added",
      "BM_SlowDeviceOneDroppedRequest/2000/0", added_within_careful_time()),
     ("Read of 12 registers from a 100 ms device that once answered in 1.4 s, one request ignored: "
      "time added", "BM_SlowDeviceOneDroppedRequest/100/1400", added_within_careful_time()),
     ("A silent device after a 1.4 s reply: one parameter's transaction, careful",
      "BM_SilentDeviceAfterASlowReply", time_within_careful_time()),
+    ("libmodbus's server as it ships, a read of 16 registers with one request dropped, and the next "
+     "read: time added", "BM_LibmodbusServerOneDroppedRequest", libmodbus_failure(6420)),
+    ("libmodbus's server as it ships, a read of 16 registers begun after the careful time: time added",
+     "BM_LibmodbusServerOneDroppedRequest", libmodbus_after_careful_time(100)),
     ("Longest stretch without window events: a read of 16 from a device answering in 2 s, one "
      "request dropped", "BM_LongestStretchWithoutEvents/0", gap_at_most(250)),
     ("Longest stretch without window events: a read from a silent device",
@@ -273,12 +336,19 @@ def run(build, stem, program, pattern, repetitions, out):
 def main():
     build = sys.argv[1] if len(sys.argv) > 1 else "build"
     repetitions = int(sys.argv[2]) if len(sys.argv) > 2 else 5
-    out = os.path.join(build, "bench", "goals")
+    gap = os.environ.get("PARVANE_TEST_DEVICE_FRAME_GAP") == "1"
+    out = os.path.join(build, "bench", "goals-frame-gap" if gap else "goals")
     os.makedirs(out, exist_ok=True)
+    groups = [g for g in os.environ.get("GOALS_GROUPS", "").split(",") if g]
+    runs = [r for r in RUNS if not groups or r[0] in groups]
+    unknown = set(groups) - {r[0] for r in RUNS}
+    if unknown:
+        print(f"no such group: {', '.join(sorted(unknown))}", file=sys.stderr)
+        return 2
     load = os.getloadavg()[0]
     started = time.monotonic()
     figures = Figures()
-    for stem, program, pattern, reps in RUNS:
+    for stem, program, pattern, reps in runs:
         path = run(build, stem, program, pattern, reps or repetitions, out)
         try:
             figures.add(path)
@@ -288,6 +358,8 @@ def main():
     rows = [("figure", "goal", "median (runs)", "state")]
     all_met = True
     for figure, name, (goal, measure) in GOALS:
+        if not any(re.search(r[2], name) for r in runs):
+            continue
         try:
             text, met = measure(figures, name)
             text += f" ({figures.count(name)})"
@@ -305,6 +377,8 @@ def main():
     for r in rows[1:]:
         print(line(r))
     print()
+    if gap:
+        print("Every test device kept the 3.5-character gap (PARVANE_TEST_DEVICE_FRAME_GAP=1).")
     print(f"Load average (1 min) {load:.1f} at the start and {os.getloadavg()[0]:.1f} at the end on "
           f"{os.cpu_count()} processors; {time.monotonic() - started:.0f} s; JSON in {out}.")
     return 0 if all_met else 1

@@ -4,6 +4,10 @@
 #   BUILD_DIR           build folder (default: build); configured as scripts/test.sh does when new
 #   REPETITIONS         repetitions whose median is taken (default 5)
 #   PARVANE_CMAKE_ARGS  extra arguments for the CMake configure step
+#   GOALS_GROUPS        only these groups of bench/goals.py, comma-separated (e.g.
+#                       failure,slow-failure,libmodbus: the cost of one failure)
+#   PARVANE_TEST_DEVICE_FRAME_GAP=1  every test device keeps the 3.5-character gap (the README's
+#                       last column of the cost of one failure); JSON in BUILD_DIR/bench/goals-frame-gap
 # Exit status 0 when every goal is met, 1 when one is missed or could not be measured.
 set -euo pipefail
 cd "$(dirname "$0")/.."
