@@ -103,6 +103,7 @@ PortWriteResult WritePort(const QString& frameHex) {
     }
     const int written = g_port->Write(WriteBuffer.data(), WriteCount);
     result.Written = int16_t(written > 0 ? written : 0);
+    if (written < 0 && g_port && g_port->LineNotSilent()) result.Status = PortWriteStatus::LineNotSilent;
     return result;
 }
 

@@ -54,6 +54,8 @@ enum class PortWriteStatus {
     TooLong,       // more than 255 characters
     NotHex,        // a character that is no hex digit
     NotOpen,       // no port open
+    LineNotSilent, // the line never fell silent for the frame gap within 2560 ms (another device or
+                   // noise sending on it): nothing was written, and the transfer refuses the line
 };
 struct PortWriteResult {
     PortWriteStatus Status = PortWriteStatus::Written;
@@ -67,7 +69,9 @@ struct PortWriteResult {
 // by its CRC, low byte first. A text of more than 255 characters or with a character that is
 // no hex digit writes nothing; nor does anything while no port is open. The frame goes out once
 // the line has been silent for 3.5 characters (1.75 ms above 19200 baud) since the last byte
-// received from the device, in this exchange or an earlier one (SerialDevice::Write, FrameGap).
+// received from the device, in this exchange or an earlier one (SerialDevice::Write, FrameGap),
+// window events running meanwhile; a line not silent for that long within 2560 ms
+// (kFrameGapWaitMs) gets nothing (LineNotSilent).
 PortWriteResult WritePort(const QString& frameHex);
 
 // One read of at most 255 bytes: the bytes as upper-case hex text, or "" when nothing came.

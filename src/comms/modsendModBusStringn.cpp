@@ -136,6 +136,8 @@ ModbusStatus RefusalStatus(const QString& device) {
         return ModbusStatus::DeviceGone;
     case TransferRefusal::AdapterEchoes:
         return ModbusStatus::AdapterEchoes;
+    case TransferRefusal::LineNotSilent:
+        return ModbusStatus::LineNotSilent;
     case TransferRefusal::None:
         break;
     }
@@ -179,6 +181,8 @@ QString ModbusStatusText(ModbusStatus status) {
         return LanguageText("PV441");
     case ModbusStatus::AdapterEchoes:
         return LanguageText("PV442");
+    case ModbusStatus::LineNotSilent:
+        return LanguageText("PV428");
     case ModbusStatus::NotSent:
         return LanguageText("PV340");
     case ModbusStatus::ValueNotHeld:
@@ -313,9 +317,16 @@ ModbusStatus Transaction(int16_t FunctionCode, int16_t SlaveAddress, int32_t Reg
         SetStatusPanel(2, LanguageText("SBAR1") + QStringLiteral(": ") + LanguageText("SBAR2"));
 
         QString devicePath; // the device of the latest attempt
+        // False when the line never fell silent for the request: it was not sent, and the transfer
+        // refuses the line from then on, as an echoing adapter's (no failure box).
         const auto writeRequest = [&] {
             const PortWriteResult written = SendPortString(requestText);
             ShowPortWriteFailure(written);
+            if (written.Status == PortWriteStatus::LineNotSilent) {
+                logNotSent(ModbusStatus::LineNotSilent);
+                ClosePort();
+                return false;
+            }
             if (!written.WholeFrame()) {
                 const ModbusStatus refused = RefusalStatus(devicePath);
                 logNotSent(refused != ModbusStatus::Good ? refused : ModbusStatus::Failed);
@@ -323,6 +334,7 @@ ModbusStatus Transaction(int16_t FunctionCode, int16_t SlaveAddress, int32_t Reg
                                   QStringLiteral("The request could not be written to the port"));
             }
             logSent();
+            return true;
         };
         const auto bytesOf = [](const QString& hex) {
             const QByteArray bytes = QByteArray::fromHex(hex.toLatin1());
@@ -378,7 +390,7 @@ ModbusStatus Transaction(int16_t FunctionCode, int16_t SlaveAddress, int32_t Reg
                 WaitForQuietLine(QuietBeforeRequestMs(), kQuietCapMs);
             }
             std::vector<int> owed{MarkAnswerOwed()};
-            writeRequest();
+            if (!writeRequest()) return ModbusStatus::LineNotSilent;
             QElapsedTimer sinceWrite;
             sinceWrite.start();
             const auto readLeft = [&] { return kDocumentedReadMs - int(sinceWrite.elapsed()); };
@@ -441,7 +453,7 @@ ModbusStatus Transaction(int16_t FunctionCode, int16_t SlaveAddress, int32_t Reg
                     // The read ended at a silence after the whole reply: the confirming request
                     // needs no quiet wait of its own.
                     owed.push_back(MarkAnswerOwed());
-                    writeRequest();
+                    if (!writeRequest()) return ModbusStatus::LineNotSilent;
                     sinceWrite.restart();
                     QString again;
                     agreed = carefulRead(again, true) >= 0 && again == replyText;
