@@ -308,10 +308,10 @@ QuietHold SetQuietHold(QuietHold hold);
 bool QuietHeld(const QString& devicePath,
                std::chrono::steady_clock::time_point by = std::chrono::steady_clock::now());
 
-// Asked, with the port's device path (canonical), when a write's wait for the frame gap (KeepFrameGap)
-// has seen the line silent for the gap: whether the other end meant to have put a byte on the line
-// by now and has not yet, so that the wait goes on. Tests install one while their simulated line
-// carries bytes from a thread of this process, which a busy machine may hold up. The program
-// installs none.
+// Asked, with the port's device path (canonical), at each look of a write's wait for the frame gap
+// (KeepFrameGap) before it looks at the line: whether the other end is still keeping the line busy
+// (it has bytes to send that it has not put on the line yet), so that a silence the wait sees then
+// does not end it. Tests install one while their simulated line carries bytes from a thread of
+// this process, which a busy machine may hold up. The program installs none.
 using GapHold = std::function<bool(const QString& devicePath)>;
 GapHold SetGapHold(GapHold hold);

@@ -7,8 +7,8 @@
 //
 // A busy machine may hold the thread up and open a silence the line was not meant to have. So the
 // port layer's gap hold is installed for the line's device while the object lives: a write's wait
-// for the frame gap goes on while the next bytes are overdue, and only a silence the line meant
-// (its end) lets a frame out.
+// for the frame gap goes on until the thread has put its last bytes on the line, and only the
+// silence after them lets a frame out.
 
 #include "platform/SerialDevice.h"
 #include "support/TestDevice.h"
@@ -36,8 +36,7 @@ public:
         m_previousHold = SetGapHold([state, path](const QString& devicePath) {
             if (devicePath != path) return false;
             std::lock_guard lock(state->Mutex);
-            const Clock::time_point now = Clock::now();
-            return !state->Stopped && now < state->End && now >= state->NextDue;
+            return !state->Finished;
         });
         m_thread = std::thread([state, &device, every, bytesEach] {
             QByteArray burst;
@@ -46,10 +45,10 @@ public:
             for (;;) {
                 const Clock::time_point now = Clock::now();
                 if (state->Stopped || now >= state->End) break;
-                state->NextDue = now + every;
                 lock.unlock();
                 device.Send(burst);
                 lock.lock();
+                state->NextDue = now + every;
                 if (!state->FirstSent) {
                     state->FirstSent = true;
                     state->Changed.notify_all();
