@@ -202,9 +202,7 @@ bool WaitForFrameGap(int fd, const QString& devicePath, int boundMs, const std::
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(std::max(boundMs, 0));
     int seen = 0; // bytes found waiting at the last look: more than that have just come
     for (;;) {
-        // Asked before the look at the line, so that whatever the other end put on it before it
-        // answered is seen below.
-        const bool held = g_gapHold && g_gapHold(devicePath);
+        const Clock::time_point looked = Clock::now();
         if (takeIn) {
             if (takeIn() > 0) NoteInputCame(devicePath);
         } else {
@@ -222,8 +220,8 @@ bool WaitForFrameGap(int fd, const QString& devicePath, int boundMs, const std::
         const Clock::time_point now = Clock::now();
         Clock::duration left = last + gap - now;
         if (left <= Clock::duration::zero()) {
-            // Silent for the gap, unless the other end means to send more (tests).
-            if (!held) return true;
+            // Silent for the gap, unless the other end meant to have sent more by the look (tests).
+            if (!g_gapHold || !g_gapHold(devicePath, looked)) return true;
             left = gap;
         }
         if (now >= deadline) {

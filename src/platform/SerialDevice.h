@@ -308,10 +308,12 @@ QuietHold SetQuietHold(QuietHold hold);
 bool QuietHeld(const QString& devicePath,
                std::chrono::steady_clock::time_point by = std::chrono::steady_clock::now());
 
-// Asked, with the port's device path (canonical), at each look of a write's wait for the frame gap
-// (KeepFrameGap) before it looks at the line: whether the other end is still keeping the line busy
-// (it has bytes to send that it has not put on the line yet), so that a silence the wait sees then
-// does not end it. Tests install one while their simulated line carries bytes from a thread of
-// this process, which a busy machine may hold up. The program installs none.
-using GapHold = std::function<bool(const QString& devicePath)>;
+// Asked, with the port's device path (canonical), when a write's wait for the frame gap
+// (KeepFrameGap) has seen the line silent for the gap at a look that began at lookedAt: whether
+// the other end meant to have put bytes on the line by then that the look could not see (bytes due
+// by then and not yet sent, or sent only once the look had begun), so that the wait goes on. Tests
+// install one while their simulated line carries bytes from a thread of this process, which a busy
+// machine may hold up. The program installs none.
+using GapHold =
+    std::function<bool(const QString& devicePath, std::chrono::steady_clock::time_point lookedAt)>;
 GapHold SetGapHold(GapHold hold);

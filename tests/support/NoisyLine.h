@@ -7,8 +7,9 @@
 //
 // A busy machine may hold the thread up and open a silence the line was not meant to have. So the
 // port layer's gap hold is installed for the line's device while the object lives: a write's wait
-// for the frame gap goes on until the thread has put its last bytes on the line, and only the
-// silence after them lets a frame out.
+// for the frame gap goes on where the bytes were due by its look and not yet sent, or were being
+// sent then. A silence the program only thinks it sees (bytes on the line that it cannot see) is
+// not held.
 
 #include "platform/SerialDevice.h"
 #include "support/TestDevice.h"
@@ -33,10 +34,11 @@ public:
         m_state->End = Clock::now() + lasting;
         const QString path = device.SlavePath();
         const std::shared_ptr<State> state = m_state;
-        m_previousHold = SetGapHold([state, path](const QString& devicePath) {
+        m_previousHold = SetGapHold([state, path](const QString& devicePath, Clock::time_point lookedAt) {
             if (devicePath != path) return false;
             std::lock_guard lock(state->Mutex);
-            return !state->Finished;
+            return state->Sending || state->LastSent >= lookedAt ||
+                   (!state->Finished && state->NextDue <= lookedAt);
         });
         m_thread = std::thread([state, &device, every, bytesEach] {
             QByteArray burst;
@@ -45,9 +47,12 @@ public:
             for (;;) {
                 const Clock::time_point now = Clock::now();
                 if (state->Stopped || now >= state->End) break;
+                state->Sending = true;
                 lock.unlock();
                 device.Send(burst);
                 lock.lock();
+                state->Sending = false;
+                state->LastSent = Clock::now();
                 state->NextDue = now + every;
                 if (!state->FirstSent) {
                     state->FirstSent = true;
@@ -93,7 +98,9 @@ private:
         std::mutex Mutex;
         std::condition_variable Changed;
         Clock::time_point End;
-        Clock::time_point NextDue;
+        Clock::time_point NextDue;  // the next bytes are meant to be on the line by then
+        Clock::time_point LastSent; // when the last bytes were all on the line
+        bool Sending = false;
         Clock::time_point Ended;
         bool Stopped = false;
         bool FirstSent = false;
