@@ -119,6 +119,7 @@ void CommControl::SetPortOpen(bool open) {
     ApplyHandshaking();
     m_port->setDataTerminalReady(m_dtrEnable);
     m_port->clear();
+    NoteLineOpened(m_devicePath);
 
     // Line changes and line errors come from the driver's event counters, where it keeps them.
     serial_icounter_struct c{};

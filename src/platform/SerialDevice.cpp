@@ -217,18 +217,18 @@ bool WaitForFrameGap(int fd, const QString& devicePath, int boundMs, const std::
             if (it == g_lastInput.constEnd()) return true;
             last = *it;
         }
+        // Silent for the gap as the look found the line (a thread held up after it saw nothing of
+        // what came meanwhile), unless the other end meant to have sent more by then (tests).
+        const bool silent = last + gap <= looked;
+        if (silent && (!g_gapHold || !g_gapHold(devicePath, looked))) return true;
         const Clock::time_point now = Clock::now();
-        Clock::duration left = last + gap - now;
-        if (left <= Clock::duration::zero()) {
-            // Silent for the gap, unless the other end meant to have sent more by the look (tests).
-            if (!g_gapHold || !g_gapHold(devicePath, looked)) return true;
-            left = gap;
-        }
         if (now >= deadline) {
             RefuseInTransfer(devicePath, TransferRefusal::LineNotSilent);
             return false;
         }
-        SleepOnDevice(std::min(left, deadline - now));
+        Clock::duration left = last + gap - now;
+        if (silent) left = std::max(left, Clock::duration(gap)); // held: the next look a gap later
+        SleepOnDevice(std::clamp(left, Clock::duration::zero(), deadline - now));
     }
 }
 
@@ -330,7 +330,7 @@ std::unique_ptr<SerialDevice> SerialDevice::Open(const QString& path, SerialOpen
         ::close(fd); // the holder keeps its exclusive mode
         return fail(EBUSY);
     }
-    NoteWaitingInput(fd, device);
+    NoteLineOpened(device);
     ::tcflush(fd, TCIOFLUSH);
     if (error) *error = SerialOpenError::None;
     if (systemError) *systemError = 0;
@@ -639,6 +639,10 @@ void NoteInputCame(const QString& devicePath) {
     const Clock::time_point now = Clock::now();
     std::lock_guard lock(g_inputMutex);
     g_lastInput.insert(devicePath, now);
+}
+
+void NoteLineOpened(const QString& devicePath) {
+    NoteInputCame(devicePath);
 }
 
 bool KeepFrameGap(int fd, const QString& devicePath, int boundMs) {

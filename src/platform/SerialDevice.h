@@ -158,6 +158,10 @@ std::chrono::microseconds FrameGap(const LineSettings& line);
 // SerialDevice notes what it reads, drops or finds waiting; the event-driven serial control notes
 // what it takes in.
 void NoteInputCame(const QString& devicePath);
+// A port of the device was opened now (its buffers emptied): what the line carried while no port
+// listened is unknown (an adapter whose port is closed keeps nothing), so the silence before the
+// next frame counts from now, as after a byte received (bytes found waiting at the open with it).
+void NoteLineOpened(const QString& devicePath);
 
 // The longest a write waits for the line to fall silent for the frame gap: as long as the longest
 // read waits for a reply that never comes (10 ms a byte for 255 bytes, and 10 ms).
@@ -165,9 +169,9 @@ inline constexpr int kFrameGapWaitMs = 2560;
 
 // Before a write to the open terminal handle fd of devicePath: waits until the line has been
 // silent for the frame gap of the settings last applied to the device (AppliedLineSettings) since
-// the last byte received there, and gives true. Bytes waiting unread in fd, found now or coming
-// meanwhile, count as just come. Returns true at once when nothing was ever received there or no
-// settings are known. The wait is one on the device like a read's: on the application's main
+// the last byte received there or the port's open (NoteLineOpened), and gives true. Bytes waiting unread in
+// fd, found now or coming meanwhile, count as just come. Returns true at once when nothing was ever received
+// there or no settings are known. The wait is one on the device like a read's: on the application's main
 // thread window events run meanwhile (SerialDevice's waits above). A line that is not silent for
 // the gap within boundMs (a device left sending, a second master, noise on a line without bias)
 // gives false: nothing may be written, and while the devices are held the rest of the transfer
