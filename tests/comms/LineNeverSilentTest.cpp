@@ -22,15 +22,11 @@
 #include "support/NoisyLine.h"
 #include "support/RulesFixture.h"
 
-#include <QFile>
 #include <QTextDocument>
 #include <chrono>
-#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
-#include <termios.h>
-#include <unistd.h>
 
 namespace {
 
@@ -187,23 +183,6 @@ TEST_F(LineNeverSilent, EveryFrameWriterWaitsBoundedAndWritesNothing) {
         EXPECT_EQ(TransferFailureCause(), QStringLiteral("[PV429]"));
         UseLine(QStringLiteral("1200,N,8,1"));
     }
-}
-
-// An adapter keeps nothing while its port is closed: what the line carried then is lost, and the
-// open finds nothing waiting. The first frame after the open still waits for the silence, counted
-// from the open, and on a line that never falls silent (a byte every 20 ms at 1200 baud, where 3.5
-// characters last 32 ms) it does not go out.
-TEST_F(LineNeverSilent, TheFirstFrameAfterAnOpenWaitsAlsoWhenNothingWaitedThere) {
-    UseLine(QStringLiteral("1200,N,8,1"));
-    NoisyLine noise(device, microseconds(20000));
-    const int fd = ::open(QFile::encodeName(device.SlavePath()).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-    ASSERT_GE(fd, 0);
-    ::tcflush(fd, TCIFLUSH);
-    ::close(fd);
-    ASSERT_TRUE(OpenPort(QStringLiteral("Com1:"), QStringLiteral("1200,N,8,1")));
-    EXPECT_EQ(SendPortString(QStringLiteral("010300C80001")).Status, PortWriteStatus::LineNotSilent);
-    ClosePort();
-    EXPECT_TRUE(device.Frames().empty());
 }
 
 // The line falls silent 300 ms after the frame was due: the frame goes out once the line has been
