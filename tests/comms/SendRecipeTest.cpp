@@ -15,6 +15,7 @@
 #include "state/Globals.h"
 #include "support/CommsLine.h"
 #include "support/FakeProgress.h"
+#include "support/FramesSeen.h"
 #include "support/KeyTexts.h"
 #include "support/PromptAnswers.h"
 #include "support/RulesFixture.h"
@@ -523,10 +524,7 @@ TEST_P(DeviceGoneDuringSend, FailsTheRestOfTheSendAlsoWhenAnotherDeviceComesBack
             return;
         }
         // Pulled out once the sixth write has reached it, while the program waits for its echo.
-        QTimer::singleShot(0, [&, heard = device.Frames().size() + 1] {
-            device.WaitForFrames(heard);
-            device.UnplugAndFreeNode();
-        });
+        WhenFramesSeen(device, device.Frames().size() + 1, [&] { device.UnplugAndFreeNode(); });
     });
 
     SendDeviceRecipe(progress);
@@ -572,10 +570,7 @@ TEST_F(SendRecipe, ALineHungUpFailsTheRestOfTheSendThoughItsNodeOpensAgain) {
     const ExchangeListener previous = SetExchangeListener([&](const QString&, const QString&) {
         if (hungUp || Writes().size() != 5) return;
         hungUp = true;
-        QTimer::singleShot(0, [&, heard = device.Frames().size() + 1] {
-            device.WaitForFrames(heard);
-            EXPECT_TRUE(device.HangUpLine());
-        });
+        WhenFramesSeen(device, device.Frames().size() + 1, [&] { EXPECT_TRUE(device.HangUpLine()); });
     });
 
     SendDeviceRecipe(progress);
