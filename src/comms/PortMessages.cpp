@@ -18,8 +18,10 @@ void TellTransferRefusal(TransferRefusal why) {
     if (why == TransferRefusal::None || !ComPortDevicesHeld()) return;
     if (g_toldRefusalSpan == ComPortHoldSpan()) return;
     g_toldRefusalSpan = ComPortHoldSpan();
-    AddTextToBox(DiagnosticsLog(), LanguageText(why == TransferRefusal::DeviceGone ? "PV421" : "PV422"),
-                 LogColour::Red);
+    const char* key = why == TransferRefusal::DeviceGone      ? "PV421"
+                      : why == TransferRefusal::AdapterEchoes ? "PV422"
+                                                              : "PV427";
+    AddTextToBox(DiagnosticsLog(), LanguageText(key), LogColour::Red);
 }
 
 QString TransferFailureCause(CauseWording wording) {
@@ -31,6 +33,8 @@ QString TransferFailureCause(CauseWording wording) {
         return LanguageText(brief ? "PV425" : "PV423");
     case TransferRefusal::DeviceGone:
         return LanguageText(brief ? "PV426" : "PV424");
+    case TransferRefusal::LineNotSilent:
+        return LanguageText(brief ? "PV430" : "PV429");
     }
     return {};
 }
@@ -80,6 +84,9 @@ void ShowPortWriteFailure(const PortWriteResult& result) {
                    "The frame is too long to send: %1 hexadecimal digits, at most %2 fit in one frame.")
                    .arg(result.Length)
                    .arg(kMaxFrameDigits));
+        return;
+    case PortWriteStatus::LineNotSilent:
+        TellTransferRefusal(TransferRefusal::LineNotSilent);
         return;
     case PortWriteStatus::Written:
     case PortWriteStatus::NotHex:

@@ -15,18 +15,19 @@
 void ShowPortOpenFailure(const PortOpenResult& result);
 
 // Says once in a transfer, in a red line of the diagnostics log, why the rest of it fails: the
-// device went away ("PV421") or the adapter sends back what the program sends ("PV422"). A
-// port refused for the rest of a transfer (PortOpenStatus::Refused) is told so by
-// ShowPortOpenFailure.
+// device went away ("PV421"), the adapter sends back what the program sends ("PV422"), or another
+// device or noise keeps the line from falling silent before a frame ("PV427"). A port refused for
+// the rest of a transfer (PortOpenStatus::Refused) is told so by ShowPortOpenFailure.
 void TellTransferRefusal(TransferRefusal why);
 
 // The cause of the latest transfer's failure, for the window or box that reports that failure, in
-// the user's language: the adapter sends back what the program sends ("PV423"), or the device went
-// away ("PV424"); empty when that transfer refused no device. While a transfer runs it is that
+// the user's language: the adapter sends back what the program sends ("PV423"), the device went
+// away ("PV424"), or another device or noise sends on the line ("PV429"); empty when that transfer
+// refused no device. While a transfer runs it is that
 // transfer's; once it has ended, still its own until the next begins (see LatestTransferRefusal).
 // Every report of a failed transfer goes through this, so the user is never left to guess at the
 // cable or the device when the program knows better.
-// Brief: the cause in a few words ("PV425", "PV426"), for a place of two short lines.
+// Brief: the cause in a few words ("PV425", "PV426", "PV430"), for a place of two short lines.
 enum class CauseWording { Full, Brief };
 QString TransferFailureCause(CauseWording wording = CauseWording::Full);
 
@@ -35,7 +36,8 @@ QString TransferFailureCause(CauseWording wording = CauseWording::Full);
 QString WithTransferFailureCause(const QString& text);
 
 // Shows why a frame was not written: nothing to send (the language text "COMM16") or a frame
-// text too long. A text that is no hex text, and a write with no port open, are not told.
+// text too long; a line that never fell silent before it is told in the log (TellTransferRefusal).
+// A text that is no hex text, and a write with no port open, are not told.
 void ShowPortWriteFailure(const PortWriteResult& result);
 
 // Tells the user which ports may not be opened for want of rights and how to get them (join

@@ -104,6 +104,7 @@ PortWriteResult WritePort(const QString& frameHex) {
     }
     const int written = g_port->Write(WriteBuffer.data(), WriteCount);
     result.Written = int16_t(written > 0 ? written : 0);
+    if (written < 0 && g_port && g_port->LineNotSilent()) result.Status = PortWriteStatus::LineNotSilent;
     return result;
 }
 
@@ -146,6 +147,7 @@ std::map<QString, int> g_stepShownAt;
 struct SentRequest {
     int Mark;
     ModbusRequest Request;
+    bool Answered = false; // its answer came, in step: none is owed any more
 };
 std::map<QString, std::deque<SentRequest>> g_sent;
 
@@ -192,7 +194,7 @@ int MarkAnswerOwed(const ModbusRequest& request) {
     g_owed.push_back({++g_lastMark, device, Clock::now() + std::chrono::milliseconds(kAnswerOwedMs)});
     g_lastRequest[device] = Clock::now();
     std::deque<SentRequest>& sent = g_sent[device];
-    sent.push_back({g_lastMark, request});
+    sent.push_back({g_lastMark, request, false});
     while (sent.size() > kRequestsKept) sent.pop_front();
     return g_lastMark;
 }
@@ -222,9 +224,19 @@ bool MarksLeft(const QString& device) {
 
 // Whether an answer to other, of the kind given, could look like the reply of the same kind to
 // request.
+bool ReadKnownToAnswerHere(uint8_t function, uint16_t address, uint16_t count);
+
 bool SameShape(const ModbusRequest& other, const ModbusRequest& request, ReplyCheck kind) {
     if (other.Function != request.Function) return false;
-    if (kind == ReplyCheck::Exception) return true;
+    if (kind == ReplyCheck::Exception) {
+        // A read of one item that exists is answered with its value, never an exception: one known
+        // to answer, or one inside the range of this read (which holds the item asked).
+        const bool read = request.Function >= 1 && request.Function <= 4;
+        const bool inRange = other.Address >= request.Address &&
+                             uint32_t(other.Address) < uint32_t(request.Address) + request.Value;
+        return !(read && other.Value == 1 &&
+                 (inRange || ReadKnownToAnswerHere(other.Function, other.Address, 1)));
+    }
     if (request.Function >= 1 && request.Function <= 4)
         return ExpectedReplyLength(other) == ExpectedReplyLength(request);
     if (request.Function == 5 || request.Function == 6 || request.Function == 8)
@@ -250,8 +262,14 @@ bool AnswerNamesRequest(int mark, std::span<const uint8_t> reply) {
     const ReplyCheck kind = CheckModbusReply(own->Request, reply).Check;
     if (kind == ReplyCheck::Bad) return false;
     return std::none_of(sent->second.begin(), sent->second.end(), [&](const SentRequest& r) {
-        return r.Mark != mark && SameShape(r.Request, own->Request, kind);
+        return r.Mark != mark && !r.Answered && SameShape(r.Request, own->Request, kind);
     });
+}
+
+void AnswerShown(int mark) {
+    for (auto& [device, sent] : g_sent)
+        for (SentRequest& r : sent)
+            if (r.Mark == mark) r.Answered = true;
 }
 
 void StepShown() {
@@ -273,7 +291,7 @@ uint16_t NamingReadCount(uint8_t function) {
         const ModbusRequest candidate{0, function, 0, uint16_t(bits ? 8 * (bytes - 1) + 1 : bytes / 2)};
         if (sent == g_sent.end() ||
             std::none_of(sent->second.begin(), sent->second.end(), [&](const SentRequest& r) {
-                return SameShape(r.Request, candidate, ReplyCheck::Good);
+                return !r.Answered && SameShape(r.Request, candidate, ReplyCheck::Good);
             }))
             return candidate.Value;
     }
@@ -295,6 +313,12 @@ void NoteReadAnswered(uint8_t function, uint16_t address, uint16_t count, bool e
 void NoteReadTroubled(uint8_t function, uint16_t address) {
     if (g_port) ReadsOf(function).Troubled.insert(address);
 }
+
+namespace {
+bool ReadKnownToAnswerHere(uint8_t function, uint16_t address, uint16_t count) {
+    return ReadKnownToAnswer(function, address, count);
+}
+} // namespace
 
 bool ReadKnownToAnswer(uint8_t function, uint16_t address, uint16_t count) {
     if (!g_port || uint32_t(address) + count > 0x10000) return false;
@@ -328,14 +352,6 @@ std::optional<uint16_t> KnownReadBlock(uint8_t function, uint16_t count) {
     return std::nullopt;
 }
 
-void NoteNoLoopBack() {
-    if (g_port) g_noLoopBack.insert(OpenDevice());
-}
-
-bool TakesNoLoopBack() {
-    return g_port && g_noLoopBack.count(OpenDevice()) > 0;
-}
-
 int ReplyBoundMs() {
     const int wire = WireMs(9); // the request and a byte
     return std::min(kDocumentedReadMs, std::max(kTurnaroundMs, 2 * SlowestReplyMs(OpenDevice())) + wire);
@@ -366,6 +382,14 @@ int LoopBackBoundMs() {
     const auto known = g_slowestLoopBack.find(OpenDevice());
     if (known == g_slowestLoopBack.end()) return kDocumentedReadMs;
     return std::min(kDocumentedReadMs, std::max(kTurnaroundMs, 2 * known->second) + WireMs(9));
+}
+
+void NoteNoLoopBack() {
+    if (g_port) g_noLoopBack.insert(OpenDevice());
+}
+
+bool TakesNoLoopBack() {
+    return g_port && g_noLoopBack.count(OpenDevice()) > 0;
 }
 
 int KnownAnswerMs(const QString& devicePath) {

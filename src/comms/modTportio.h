@@ -58,6 +58,8 @@ enum class PortWriteStatus {
     TooLong,       // more than 255 characters
     NotHex,        // a character that is no hex digit
     NotOpen,       // no port open
+    LineNotSilent, // the line never fell silent for the frame gap within 2560 ms (another device or
+                   // noise sending on it): nothing was written, and the transfer refuses the line
 };
 struct PortWriteResult {
     PortWriteStatus Status = PortWriteStatus::Written;
@@ -71,7 +73,9 @@ struct PortWriteResult {
 // by its CRC, low byte first. A text of more than 255 characters or with a character that is
 // no hex digit writes nothing; nor does anything while no port is open. The frame goes out once
 // the line has been silent for 3.5 characters (1.75 ms above 19200 baud) since the last byte
-// received from the device, in this exchange or an earlier one (SerialDevice::Write, FrameGap).
+// received from the device, in this exchange or an earlier one (SerialDevice::Write, FrameGap),
+// window events running meanwhile; a line not silent for that long within 2560 ms
+// (kFrameGapWaitMs) gets nothing (LineNotSilent).
 PortWriteResult WritePort(const QString& frameHex);
 
 // One read of at most 255 bytes: the bytes as upper-case hex text, or "" when nothing came.
@@ -119,12 +123,16 @@ bool AnswerMayBeOwed();
 inline constexpr size_t kRequestsKept = 6;
 // The reply answers the request of the mark on the open port's device and no other of its recent
 // requests: it checks good (or as an exception) for that request, and no other recent request of
-// the device has an answer of that shape (a read's function and byte count; a write's or a
-// loop-back's whole echo; an exception's function). False for a mark no longer kept.
+// the device whose answer may still be owed (AnswerShown) has an answer of that shape (a read's function and
+// byte count; a write's or a loop-back's whole echo; an exception's function). False for a mark no longer
+// kept.
 bool AnswerNamesRequest(int mark, std::span<const uint8_t> reply);
 // An answer came back on the open port's device that names its own request: the device answers
 // in step (up to that request).
 void StepShown();
+// The request of the mark is known to have got its own answer (one that named it, or a reply taken
+// in step): no answer to it is owed, so it no longer shapes what names a later request.
+void AnswerShown(int mark);
 // The count of a read with the function (1 to 4) of the open port's device whose good answer has
 // a byte count that no recent request of the device has: for registers 2 or more, for bits 9 or
 // more. 0 when none is left (it never is with kRequestsKept requests).

@@ -137,6 +137,8 @@ ModbusStatus RefusalStatus(const QString& device) {
         return ModbusStatus::DeviceGone;
     case TransferRefusal::AdapterEchoes:
         return ModbusStatus::AdapterEchoes;
+    case TransferRefusal::LineNotSilent:
+        return ModbusStatus::LineNotSilent;
     case TransferRefusal::None:
         break;
     }
@@ -180,6 +182,8 @@ QString ModbusStatusText(ModbusStatus status) {
         return LanguageText("PV441");
     case ModbusStatus::AdapterEchoes:
         return LanguageText("PV442");
+    case ModbusStatus::LineNotSilent:
+        return LanguageText("PV428");
     case ModbusStatus::NotSent:
         return LanguageText("PV340");
     case ModbusStatus::ValueNotHeld:
@@ -315,10 +319,17 @@ ModbusStatus Transaction(int16_t FunctionCode, int16_t SlaveAddress, int32_t Reg
 
         QString devicePath; // the device of the latest attempt
         // Writes a frame of this transaction (the request, or a read that checks the line's step)
-        // with its "Sent:" line, or its "Not sent:" line and the failure path.
+        // with its "Sent:" line, or its "Not sent:" line and the failure path. False when the line
+        // never fell silent for it: it was not sent, and the transfer refuses the line from then on,
+        // as an echoing adapter's (no failure box).
         const auto writeFrame = [&](const QString& text, const QStringList& pieces) {
             const PortWriteResult written = SendPortString(text);
             ShowPortWriteFailure(written);
+            if (written.Status == PortWriteStatus::LineNotSilent) {
+                logNotSent(ModbusStatus::LineNotSilent, pieces);
+                ClosePort();
+                return false;
+            }
             if (!written.WholeFrame()) {
                 const ModbusStatus refused = RefusalStatus(devicePath);
                 logNotSent(refused != ModbusStatus::Good ? refused : ModbusStatus::Failed, pieces);
@@ -326,8 +337,9 @@ ModbusStatus Transaction(int16_t FunctionCode, int16_t SlaveAddress, int32_t Reg
                                   QStringLiteral("The request could not be written to the port"));
             }
             logSent(pieces);
+            return true;
         };
-        const auto writeRequest = [&] { writeFrame(requestText, sentPieces); };
+        const auto writeRequest = [&] { return writeFrame(requestText, sentPieces); };
         const auto bytesOf = [](const QString& hex) {
             const QByteArray bytes = QByteArray::fromHex(hex.toLatin1());
             return std::vector<uint8_t>(bytes.begin(), bytes.end());
@@ -383,7 +395,7 @@ ModbusStatus Transaction(int16_t FunctionCode, int16_t SlaveAddress, int32_t Reg
                 WaitForQuietLine(QuietBeforeRequestMs(), kQuietCapMs);
             }
             std::vector<int> owed{MarkAnswerOwed(request)};
-            writeRequest();
+            if (!writeRequest()) return ModbusStatus::LineNotSilent;
             QElapsedTimer sinceWrite;
             sinceWrite.start();
             const auto readLeft = [&] { return kDocumentedReadMs - int(sinceWrite.elapsed()); };
@@ -395,6 +407,7 @@ ModbusStatus Transaction(int16_t FunctionCode, int16_t SlaveAddress, int32_t Reg
             };
             // What this attempt took in besides its reply, for the adapter's echo: bytes thrown away
             // after a request, and the answers to the requests that check the step.
+            bool lineNotSilent = false; // a request of the step's check found the line never silent
             std::vector<QByteArray> thrown;
             std::vector<QByteArray> lookedAt;
             std::vector<std::array<uint8_t, 8>> readsAsked{requestBytes};
@@ -436,7 +449,10 @@ ModbusStatus Transaction(int16_t FunctionCode, int16_t SlaveAddress, int32_t Reg
                 QString askedText;
                 for (size_t i = 0; i < 6; ++i) askedText += HexByte(askedBytes[i]);
                 owed.push_back(MarkAnswerOwed(asked));
-                writeFrame(askedText, HexPieces(askedBytes.data(), askedBytes.size(), false));
+                if (!writeFrame(askedText, HexPieces(askedBytes.data(), askedBytes.size(), false))) {
+                    lineNotSilent = true;
+                    return -1;
+                }
                 sinceWrite.restart();
                 const int firstMs = carefulRead(asked, owed.back(), text, false);
                 lookedAt.push_back(QByteArray::fromHex(text.toLatin1()));
@@ -454,6 +470,7 @@ ModbusStatus Transaction(int16_t FunctionCode, int16_t SlaveAddress, int32_t Reg
             };
             // After a careful read's first reply: whether it answers this request, the line in step.
             const auto confirmInStep = [&](const std::vector<uint8_t>& first) {
+                bool stepShown = false; // by an exception that names its read
                 if (CheckModbusReply(request, first).Check == ReplyCheck::Good) {
                     // A read of several items that holds this one, whose items below it are all known
                     // to answer (one below that is not did not answer in time): one whose items above
@@ -490,24 +507,32 @@ ModbusStatus Transaction(int16_t FunctionCode, int16_t SlaveAddress, int32_t Reg
                         const std::vector<uint8_t> bytes = bytesOf(text);
                         const ReplyCheck check = CheckModbusReply(around, bytes).Check;
                         if (check == ReplyCheck::Exception) {
+                            // No item there, next to this one. Where no other recent request could
+                            // draw that exception, it names this read all the same: the step.
                             NoteReadAnswered(uint8_t(FunctionCode), start, count, true);
+                            if (AnswerNamesRequest(owed.back(), bytes)) {
+                                StepShown();
+                                AnswerShown(owed.back());
+                                stepShown = true;
+                            }
                             continue;
                         }
                         if (check == ReplyCheck::Bad || !AnswerNamesRequest(owed.back(), bytes)) return false;
                         NoteReadAnswered(uint8_t(FunctionCode), start, count, false);
                         StepShown();
+                        AnswerShown(owed.back());
                         return itemIn(bytes, start) == itemIn(first, request.Address);
                     }
                 }
                 // No read of several items around this one (an exception reply, or a register alone
-                // in the device's map): the same request again must get the same reply, and then a
-                // request that names itself shows the step: a read of items known to answer, else a
-                // loop-back of its own, unless the device let one go unanswered before.
-                // The step is shown also where the two replies differ (a measured value), so that
-                // the careful time can end.
+                // in the device's map): the same request again must get the same reply, and the
+                // step must be shown: by an exception above that named its read, else by a read of
+                // several items known to answer elsewhere, else by a loop-back. The step is shown also
+                // where the two replies differ (a measured value), so that the careful time can end.
                 QString again;
                 if (ask(request, again) < 0) return false;
                 const bool same = bytesOf(again) == first;
+                if (stepShown) return same;
                 const uint16_t count = NamingReadCount(uint8_t(FunctionCode));
                 if (const std::optional<uint16_t> block = KnownReadBlock(uint8_t(FunctionCode), count)) {
                     const ModbusRequest elsewhere{request.Slave, request.Function, *block, count};
@@ -515,8 +540,12 @@ ModbusStatus Transaction(int16_t FunctionCode, int16_t SlaveAddress, int32_t Reg
                     if (ask(elsewhere, text) < 0 || !AnswerNamesRequest(owed.back(), bytesOf(text)))
                         return false;
                     StepShown();
+                    AnswerShown(owed.back());
                     return same;
                 }
+                // Else a loop-back of its own (its whole echo, or an exception reply that no other
+                // recent loop-back could have drawn). A gateway that answers loop-backs itself while
+                // the reads it passes on fall behind is not told by it.
                 return LoopBackNamesStep(request.Slave) && same;
             };
             QString replyText;
@@ -543,6 +572,7 @@ ModbusStatus Transaction(int16_t FunctionCode, int16_t SlaveAddress, int32_t Reg
                 const std::vector<uint8_t> first = bytesOf(replyText);
                 if (firstMs >= 0 && confirmed && CheckModbusReply(request, first).Check != ReplyCheck::Bad) {
                     agreed = confirmInStep(first);
+                    if (lineNotSilent) return ModbusStatus::LineNotSilent;
                 }
             }
             const std::vector<uint8_t> got = bytesOf(replyText);
@@ -556,7 +586,9 @@ ModbusStatus Transaction(int16_t FunctionCode, int16_t SlaveAddress, int32_t Reg
                 const auto holdsRequest = [&](const QByteArray& bytes) {
                     return std::any_of(
                         readsAsked.begin(), readsAsked.end(), [&](const std::array<uint8_t, 8>& r) {
-                            return std::search(bytes.begin(), bytes.end(), r.begin(), r.end()) != bytes.end();
+                            return std::search(bytes.begin(), bytes.end(), r.begin(), r.end(),
+                                               [](char a, uint8_t b) { return uint8_t(a) == b; }) !=
+                                   bytes.end();
                         });
                 };
                 const QByteArray gotBytes(reinterpret_cast<const char*>(got.data()), qsizetype(got.size()));
@@ -575,7 +607,10 @@ ModbusStatus Transaction(int16_t FunctionCode, int16_t SlaveAddress, int32_t Reg
             if (good) {
                 // An answer that names its request (a write's echo, as a rule) shows the step too.
                 if (AnswerNamesRequest(owed.front(), got)) StepShown();
-                for (const int mark : owed) AnswerCame(mark);
+                for (const int mark : owed) {
+                    AnswerCame(mark);
+                    AnswerShown(mark);
+                }
                 if (replyMs >= 0) NoteGoodReply(replyMs);
                 if (FunctionCode >= 1 && FunctionCode <= 4)
                     NoteReadAnswered(uint8_t(FunctionCode), request.Address, request.Value,

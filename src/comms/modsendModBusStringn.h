@@ -52,6 +52,9 @@ enum class ModbusStatus {
                    // back as another device): nothing more goes to it in the transfer
     AdapterEchoes, // the serial adapter sends back what the program sends: nothing more goes out
                    // on the line in the transfer
+    LineNotSilent, // the line never fell silent before the request (another device or noise sending
+                   // on it, kFrameGapWaitMs): the request was not sent, nor is anything more in the
+                   // transfer
     NotSent,       // refused before anything was sent: a parameter not transferred or read-only,
                    // a slave address or function code outside 0..255, or another exchange
                    // under way (started inside one of its waits)

@@ -230,7 +230,8 @@ void frmTestConnection::SendTestMessage(const QStringList& message) {
         const bool sent = status != ModbusStatus::NotSent && status != ModbusStatus::ValueNotHeld &&
                           status != ModbusStatus::PortNotOpened && status != ModbusStatus::Failed;
         // A line the transfer refuses says why, whether or not the message went out before.
-        const bool refused = status == ModbusStatus::DeviceGone || status == ModbusStatus::AdapterEchoes;
+        const bool refused = status == ModbusStatus::DeviceGone || status == ModbusStatus::AdapterEchoes ||
+                             status == ModbusStatus::LineNotSilent;
         if (!sent && !refused) {
             SetLog(m_log + Caption("PV352") + QLatin1Char(' ') + ModbusStatusText(status) + kCrLf +
                    CauseLine());

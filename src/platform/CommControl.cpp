@@ -119,6 +119,7 @@ void CommControl::SetPortOpen(bool open) {
     ApplyHandshaking();
     m_port->setDataTerminalReady(m_dtrEnable);
     m_port->clear();
+    NoteLineOpened(m_devicePath);
 
     // Line changes and line errors come from the driver's event counters, where it keeps them.
     serial_icounter_struct c{};
@@ -185,14 +186,18 @@ void CommControl::FollowPortName() {
     SetPortOpen(true);
 }
 
-void CommControl::Output(const QString& text) {
+bool CommControl::Output(const QString& text) {
     if (!PortOpen())
         Raise(CommErr::PortNotOpen, QStringLiteral("Operation valid only when the port is open"));
     FollowPortName();
-    // A reply just taken in: the line's silence after it first, as after every frame received.
-    KeepFrameGap(int(m_port->handle()), m_devicePath);
+    // A reply just taken in: the line's silence after it first, as after every frame received. A
+    // line that never falls silent gets nothing (and the transfer refuses it from then on).
+    if (!KeepFrameGap(int(m_port->handle()), m_devicePath)) return false;
+    // The wait ran window events: a handler may have closed the port meanwhile.
+    if (!PortOpen()) return false;
     m_port->write(text.toLatin1());
     m_port->flush(); // hand it to the driver now rather than at the next event
+    return true;
 }
 
 QString CommControl::Input() {

@@ -113,8 +113,12 @@ public:
     // layer's will; what the old device had sent and was not taken is dropped. A reopen that
     // fails raises as SetPortOpen(true) does and leaves the port closed. The text goes out only
     // once the line has been silent for the frame gap since the last byte received (KeepFrameGap,
-    // SerialDevice.h), as the port layer's frames do.
-    void Output(const QString& text);
+    // SerialDevice.h), as the port layer's frames do; window events run while it waits. A line
+    // that is not silent for the gap within kFrameGapWaitMs (another device or noise sending on
+    // it) gets nothing: false, and within a transfer the rest of it refuses the device
+    // (TransferRefusal::LineNotSilent), which the window reporting the transfer names. Nothing goes
+    // out either when a handler closed the port during the wait. True when the text went out.
+    bool Output(const QString& text);
     // Takes received characters (InputLen of them, or all), one per byte; PortNotOpen while
     // closed.
     QString Input();

@@ -51,6 +51,7 @@ ReadWatch g_readWatch;
 OpenWatch g_openWatch;
 WriteWatch g_writeWatch;
 QuietHold g_quietHold;
+GapHold g_gapHold;
 
 // Tells the watch of a read's beginning and, when it goes, of its end.
 class WatchedRead {
@@ -141,6 +142,26 @@ int WaitOnHandle(int fd, short events, int ms, short& revents, Clock::time_point
     }
 }
 
+// Lets the time pass in the calling thread. On the application's main thread window events run
+// meanwhile, as in WaitOnHandle: the thread sleeps in an event loop that a precise timer quits
+// (the time rounded up to the millisecond). Elsewhere it sleeps.
+void SleepOnDevice(Clock::duration time) {
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread()) {
+        std::this_thread::sleep_for(time);
+        return;
+    }
+    const Clock::time_point end = Clock::now() + time;
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    timer.start(std::max(MillisecondsLeft(end), 1));
+    // The application is quitting, and no event loop runs any more: the rest asleep.
+    if (loop.exec() < 0) std::this_thread::sleep_until(end);
+}
+
 // A Unix 98 pseudo-terminal's slave end (device majors 136 to 143).
 bool IsPseudoTerminal(int fd) {
     struct stat st {};
@@ -169,6 +190,46 @@ QHash<QString, Clock::time_point> g_lastInput;
 // Bytes waiting at fd count as just come, before they are dropped.
 void NoteWaitingInput(int fd, const QString& devicePath) {
     if (BytesWaiting(fd) > 0) NoteInputCame(devicePath);
+}
+
+// The wait of KeepFrameGap. takeIn, when given, takes what waits at fd off the terminal and gives
+// the count it took; without it the bytes stay, and a count that grew since the last look says
+// that more came.
+bool WaitForFrameGap(int fd, const QString& devicePath, int boundMs, const std::function<int()>& takeIn) {
+    const std::optional<LineSettings> line = AppliedLineSettings(devicePath);
+    if (!line) return true;
+    const std::chrono::microseconds gap = FrameGap(*line);
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(std::max(boundMs, 0));
+    int seen = 0; // bytes found waiting at the last look: more than that have just come
+    for (;;) {
+        const Clock::time_point looked = Clock::now();
+        if (takeIn) {
+            if (takeIn() > 0) NoteInputCame(devicePath);
+        } else {
+            const int waiting = BytesWaiting(fd);
+            if (waiting > seen) NoteInputCame(devicePath);
+            seen = waiting;
+        }
+        Clock::time_point last;
+        {
+            std::lock_guard lock(g_inputMutex);
+            const auto it = g_lastInput.constFind(devicePath);
+            if (it == g_lastInput.constEnd()) return true;
+            last = *it;
+        }
+        // Silent for the gap as the look found the line (a thread held up after it saw nothing of
+        // what came meanwhile), unless the other end meant to have sent more by then (tests).
+        const bool silent = last + gap <= looked;
+        if (silent && (!g_gapHold || !g_gapHold(devicePath, looked))) return true;
+        const Clock::time_point now = Clock::now();
+        if (now >= deadline) {
+            RefuseInTransfer(devicePath, TransferRefusal::LineNotSilent);
+            return false;
+        }
+        Clock::duration left = last + gap - now;
+        if (silent) left = std::max(left, Clock::duration(gap)); // held: the next look a gap later
+        SleepOnDevice(std::clamp(left, Clock::duration::zero(), deadline - now));
+    }
 }
 
 SerialOpenError OpenErrorOf(int err) {
@@ -269,7 +330,7 @@ std::unique_ptr<SerialDevice> SerialDevice::Open(const QString& path, SerialOpen
         ::close(fd); // the holder keeps its exclusive mode
         return fail(EBUSY);
     }
-    NoteWaitingInput(fd, device);
+    NoteLineOpened(device);
     ::tcflush(fd, TCIOFLUSH);
     if (error) *error = SerialOpenError::None;
     if (systemError) *systemError = 0;
@@ -373,6 +434,10 @@ bool QuietHeld(const QString& devicePath, std::chrono::steady_clock::time_point 
     return g_quietHold && g_quietHold(devicePath, by);
 }
 
+GapHold SetGapHold(GapHold hold) {
+    return std::exchange(g_gapHold, std::move(hold));
+}
+
 int SerialDevice::Read(uint8_t* buffer, int max, const ReadComplete& complete) {
     if (m_fd < 0) {
         m_lastError = EBADF;
@@ -383,6 +448,14 @@ int SerialDevice::Read(uint8_t* buffer, int max, const ReadComplete& complete) {
     const int total = m_timeouts.ReadTotalMultiplier * max + m_timeouts.ReadTotalConstant;
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(total);
     int got = 0;
+    // Bytes a write's wait took in come first, as if they had waited at the terminal.
+    if (!m_kept.empty()) {
+        got = std::min(max, int(m_kept.size()));
+        std::copy_n(m_kept.begin(), got, buffer);
+        m_kept.erase(m_kept.begin(), m_kept.begin() + got);
+        if (!m_firstInput) m_firstInput = Clock::now();
+        if (complete && complete(buffer, got)) return got;
+    }
     while (got < max) {
         int wait = total > 0 ? MillisecondsLeft(deadline) : -1;
         if (total > 0 && wait == 0) break;
@@ -431,7 +504,13 @@ int SerialDevice::Write(const uint8_t* buffer, int count) {
         m_lastError = EBADF;
         return -1;
     }
-    if (count > 0) KeepFrameGap(m_fd, m_devicePath);
+    m_lineNotSilent = false;
+    if (count > 0 &&
+        !WaitForFrameGap(m_fd, m_devicePath, kFrameGapWaitMs, [this] { return TakeInWaiting(); })) {
+        m_lineNotSilent = true;
+        m_lastError = EBUSY;
+        return -1;
+    }
     const int total = m_timeouts.WriteTotalMultiplier * count + m_timeouts.WriteTotalConstant;
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(total);
     if (g_writeWatch && count > 0) g_writeWatch(m_devicePath);
@@ -482,6 +561,7 @@ bool SerialDevice::DiscardInput() {
         return false;
     }
     NoteWaitingInput(m_fd, m_devicePath);
+    m_kept.clear();
     if (::tcflush(m_fd, TCIFLUSH) != 0) {
         m_lastError = errno;
         return false;
@@ -493,6 +573,10 @@ bool SerialDevice::WaitForInput(int ms) {
     if (m_fd < 0) {
         m_lastError = EBADF;
         return false;
+    }
+    if (!m_kept.empty()) {
+        if (!m_firstInput) m_firstInput = Clock::now();
+        return true;
     }
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(std::max(ms, 0));
     for (;;) {
@@ -513,6 +597,19 @@ void SerialDevice::NoteHangUp() {
     RefuseInTransfer(m_devicePath, TransferRefusal::DeviceGone);
 }
 
+int SerialDevice::TakeInWaiting() {
+    int took = 0;
+    while (BytesWaiting(m_fd) > 0) {
+        uint8_t chunk[512];
+        const ssize_t n = ::read(m_fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break; // the write that follows finds a device gone
+        m_kept.insert(m_kept.end(), chunk, chunk + n);
+        took += int(n);
+    }
+    return took;
+}
+
 bool SerialDevice::Close() {
     if (m_fd < 0) {
         m_lastError = EBADF;
@@ -520,6 +617,7 @@ bool SerialDevice::Close() {
     }
     ::ioctl(m_fd, TIOCNXCL); // the device may stay open elsewhere; give back shared access
     const int r = ::close(m_fd);
+    m_kept.clear();
     m_fd = -1;
     if (r != 0) {
         m_lastError = errno;
@@ -543,26 +641,12 @@ void NoteInputCame(const QString& devicePath) {
     g_lastInput.insert(devicePath, now);
 }
 
-void KeepFrameGap(int fd, const QString& devicePath) {
-    const std::optional<LineSettings> line = AppliedLineSettings(devicePath);
-    if (!line) return;
-    const std::chrono::microseconds gap = FrameGap(*line);
-    int seen = 0; // bytes found waiting at the last look: more than that have just come
-    for (;;) {
-        const int waiting = BytesWaiting(fd);
-        if (waiting > seen) NoteInputCame(devicePath);
-        seen = waiting;
-        Clock::time_point last;
-        {
-            std::lock_guard lock(g_inputMutex);
-            const auto it = g_lastInput.constFind(devicePath);
-            if (it == g_lastInput.constEnd()) return;
-            last = *it;
-        }
-        const Clock::duration left = last + gap - Clock::now();
-        if (left <= Clock::duration::zero()) return;
-        std::this_thread::sleep_for(left);
-    }
+void NoteLineOpened(const QString& devicePath) {
+    NoteInputCame(devicePath);
+}
+
+bool KeepFrameGap(int fd, const QString& devicePath, int boundMs) {
+    return WaitForFrameGap(fd, devicePath, boundMs, {});
 }
 
 QString ComPortPath(int n) {

@@ -5,7 +5,7 @@
 // main thread, every wait of a read or write on the device (and WaitForInput) runs window events
 // meanwhile, so the window repaints and takes its clicks; the time-outs are kept all the same.
 // In another thread, or without an application object, the thread sleeps in poll(). The silence
-// a write keeps after the last byte received (KeepFrameGap) is slept without window events.
+// a write keeps after the last byte received (KeepFrameGap) is such a wait too, and a bounded one.
 //
 // COMn is <application folder>/ports/COMn when that entry exists (normally a symbolic link to
 // a device node or a pseudo-terminal); otherwise the n-th serial port the system lists, USB
@@ -100,11 +100,17 @@ public:
     int Read(uint8_t* buffer, int max, const ReadComplete& complete = {});
     // Writes count bytes under the time-outs; returns the count written, -1 on a failure
     // before anything was written. The first byte goes out only once the line has been silent
-    // for the frame gap since the last byte received (KeepFrameGap).
+    // for the frame gap since the last byte received (KeepFrameGap). A line that does not fall
+    // silent for it within kFrameGapWaitMs gets nothing: -1, and LineNotSilent() says why. What
+    // comes in during that wait is taken off the terminal (so that a full input buffer never
+    // hides new bytes) and kept for the next Read or WaitForInput, as if it still waited there.
     int Write(const uint8_t* buffer, int count);
+    // The last write wrote nothing because the line never fell silent for the frame gap within
+    // kFrameGapWaitMs (another device or noise sending on it).
+    bool LineNotSilent() const { return m_lineNotSilent; }
     // Waits until everything written has left.
     bool Flush();
-    // Drops what has been received and not yet read.
+    // Drops what has been received and not yet read (kept bytes too).
     bool DiscardInput();
     // Waits up to ms for received bytes (nothing is read); true when some wait to be read.
     bool WaitForInput(int ms);
@@ -127,8 +133,12 @@ public:
 private:
     SerialDevice(int fd, QString path, QString devicePath);
     void NoteHangUp();
+    // Reads what waits at the terminal into m_kept; the count taken.
+    int TakeInWaiting();
     int m_fd = -1;
     bool m_hungUp = false;
+    bool m_lineNotSilent = false;
+    std::vector<uint8_t> m_kept; // received during a write's wait for the frame gap, not yet read
     QString m_path;
     QString m_devicePath;
     SerialTimeouts m_timeouts;
@@ -148,14 +158,26 @@ std::chrono::microseconds FrameGap(const LineSettings& line);
 // SerialDevice notes what it reads, drops or finds waiting; the event-driven serial control notes
 // what it takes in.
 void NoteInputCame(const QString& devicePath);
+// A port of the device was opened now (its buffers emptied): what the line carried while no port
+// listened is unknown (an adapter whose port is closed keeps nothing), so the silence before the
+// next frame counts from now, as after a byte received (bytes found waiting at the open with it).
+void NoteLineOpened(const QString& devicePath);
+
+// The longest a write waits for the line to fall silent for the frame gap: as long as the longest
+// read waits for a reply that never comes (10 ms a byte for 255 bytes, and 10 ms).
+inline constexpr int kFrameGapWaitMs = 2560;
 
 // Before a write to the open terminal handle fd of devicePath: waits until the line has been
 // silent for the frame gap of the settings last applied to the device (AppliedLineSettings) since
-// the last byte received there. Bytes waiting unread in fd, found now or coming meanwhile, count
-// as just come. Returns at once when nothing was ever received there or no settings are known.
-// The wait sleeps in the calling thread, without window events: 2 ms or less from 19200 baud up,
-// about 30 ms at 1200 baud.
-void KeepFrameGap(int fd, const QString& devicePath);
+// the last byte received there or the port's open (NoteLineOpened), and gives true. Bytes waiting unread in
+// fd, found now or coming meanwhile, count as just come. Returns true at once when nothing was ever received
+// there or no settings are known. The wait is one on the device like a read's: on the application's main
+// thread window events run meanwhile (SerialDevice's waits above). A line that is not silent for
+// the gap within boundMs (a device left sending, a second master, noise on a line without bias)
+// gives false: nothing may be written, and while the devices are held the rest of the transfer
+// refuses the device (TransferRefusal::LineNotSilent). The bytes stay unread in fd, for a caller
+// whose own event loop takes them in (the serial control); SerialDevice::Write takes them in itself.
+bool KeepFrameGap(int fd, const QString& devicePath, int boundMs = kFrameGapWaitMs);
 
 // The path COMn stands for (n from 1): the ports entry, or the system's port; empty when there
 // is none.
@@ -180,10 +202,12 @@ uint64_t ComPortHoldSpan();
 // Why the rest of a transfer refuses a device. A device that hung up (an adapter pulled out or
 // reset), whose node could no longer be opened, or whose node was made anew since the transfer
 // first opened it (the same name, another device: an adapter reset or swapped) is gone; a line
-// whose adapter sends back what the program sends is refused too. While the devices are held
-// (HoldComPortDevices), every later open of such a device in that span fails (SerialDevice::Open
-// with SerialOpenError::Refused, the serial control alike); the next span opens afresh.
-enum class TransferRefusal { None, DeviceGone, AdapterEchoes };
+// whose adapter sends back what the program sends is refused too, and so is a line that never fell
+// silent for the frame gap before a frame (KeepFrameGap): another device or noise sends on it.
+// While the devices are held (HoldComPortDevices), every later open of such a device in that span
+// fails (SerialDevice::Open with SerialOpenError::Refused, the serial control alike); the next span
+// opens afresh.
+enum class TransferRefusal { None, DeviceGone, AdapterEchoes, LineNotSilent };
 void RefuseInTransfer(const QString& devicePath, TransferRefusal why);
 TransferRefusal RefusedInTransfer(const QString& devicePath);
 // Why the latest span refused a device (the first refusal in it, whichever device): while the
@@ -287,3 +311,13 @@ QuietHold SetQuietHold(QuietHold hold);
 // The installed hold's answer; false when none is installed.
 bool QuietHeld(const QString& devicePath,
                std::chrono::steady_clock::time_point by = std::chrono::steady_clock::now());
+
+// Asked, with the port's device path (canonical), when a write's wait for the frame gap
+// (KeepFrameGap) has seen the line silent for the gap at a look that began at lookedAt: whether
+// the other end meant to have put bytes on the line by then that the look could not see (bytes due
+// by then and not yet sent, or sent only once the look had begun), so that the wait goes on. Tests
+// install one while their simulated line carries bytes from a thread of this process, which a busy
+// machine may hold up. The program installs none.
+using GapHold =
+    std::function<bool(const QString& devicePath, std::chrono::steady_clock::time_point lookedAt)>;
+GapHold SetGapHold(GapHold hold);

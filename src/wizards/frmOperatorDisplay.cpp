@@ -263,7 +263,7 @@ void frmOperatorDisplay::SendChoice(const QStringList& chosen, const std::vector
         if (status == ModbusStatus::Good) return true;
         if (status == ModbusStatus::Failed) return false;
         if (status == ModbusStatus::PortNotOpened || status == ModbusStatus::DeviceGone ||
-            status == ModbusStatus::AdapterEchoes) {
+            status == ModbusStatus::AdapterEchoes || status == ModbusStatus::LineNotSilent) {
             // This slot and every one after it go unconfirmed.
             if (!TransferFailureCause().isEmpty()) refusedAt = int(slot);
             return false;
@@ -275,7 +275,7 @@ void frmOperatorDisplay::SendChoice(const QStringList& chosen, const std::vector
         return true;
     };
     // The send stopped at this slot because the device was refused (the adapter echoes, the device
-    // went away): the box names the cause.
+    // went away, the line never falls silent): the box names the cause.
     const auto toldRefused = [&] {
         if (refusedAt < 0 || Closed()) return;
         MsgBox(

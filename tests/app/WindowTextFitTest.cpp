@@ -454,7 +454,7 @@ std::vector<InUse> RecipeWizardInUse(const char* key, std::function<QStringList(
         // Why the transfer failed, where the program knows it.
         {"lblFailureCause",
          [] {
-             return QStringList{T("PV423"), T("PV424")};
+             return QStringList{T("PV423"), T("PV424"), T("PV429")};
          }},
     };
 }
@@ -541,9 +541,10 @@ std::vector<Window> AllWindows() {
          {{"cboTimePeriod"},
           {"lblCurrentStatus",
            [] {
-               return QStringList{
-                   T("MAIN1"), T("MAIN2") + LogTime(), T("DS8"), T("PV375"), T("BUSY1"), T("PV425"),
-                   T("PV426")};
+               return QStringList{T("MAIN1"), T("MAIN2") + LogTime(),
+                                  T("DS8"),   T("PV375"),
+                                  T("BUSY1"), T("PV425"),
+                                  T("PV426"), T("PV430")};
            }},
           {"cmdAutoUpdate",
            [] {

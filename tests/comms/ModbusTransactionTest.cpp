@@ -353,15 +353,14 @@ TEST_F(ModbusTransaction, SecondAttemptRecoversFromASpoiledFirstReply) {
     EXPECT_EQ(SendModBusString(3, 1, 200, 1, QStringLiteral("Setpoint1")), ModbusStatus::Good);
     EXPECT_EQ(setpoint.Value, 4660);
     // The retry is careful (the first request may yet be answered): a read of two registers from it
-    // goes out at once to confirm it, and gets an exception (the device has no register 201); so the
-    // same request is sent again, its reply taken because it is the same, and a loop-back of its
-    // own answered by its echo shows the line in step.
+    // goes out at once to confirm it, and gets an exception (the device has no register 201), which
+    // no other request could have drawn: the line is in step. So the same request is sent again,
+    // and its reply taken because it is the same.
     const QByteArray around = Request(1, 3, 200, 2);
     EXPECT_EQ(LogLines(), Log({{Sent(request)},
                                CrcFailure(QByteArray::fromHex("01030212") + reply),
                                {Sent(request), Sent(around), Sent(request), Received(reply), Separator()}}));
-    EXPECT_EQ(device.Frames(),
-              (std::vector<QByteArray>{request, request, around, request, Request(1, 8, 0, 1)}));
+    EXPECT_EQ(device.Frames(), (std::vector<QByteArray>{request, request, around, request}));
 }
 
 // A device's late reply to an earlier request comes right before the real reply to the retry of a
@@ -593,7 +592,8 @@ TEST_F(ModbusTransaction, TransactionStartedByATimerInsideAWaitKeepsBothApart) {
 // An answer still owed (the first request of register 200 drew a reply from the wrong slave), the
 // next register's first request ignored, and the owed answer sent 20 to 40 ms after that careful
 // attempt opened its port. The request waits for the line to be quiet, so the owed answer comes
-// before it and is thrown away: register 201 is asked once, then retried and confirmed. (The
+// before it and is thrown away: register 201 is asked once, then retried (and confirmed by a read
+// of both registers). (The
 // device tells the program's quiet wait when it is late with that answer, so a busy machine
 // cannot push it past the wait.)
 TEST_F(ModbusTransaction, AnAnswerOwedWhenACarefulAttemptOpensItsPortComesBeforeItsRequest) {
@@ -618,8 +618,7 @@ TEST_F(ModbusTransaction, AnAnswerOwedWhenACarefulAttemptOpensItsPortComesBefore
 
         EXPECT_EQ(next.Value, 0x42);
         const QByteArray r200 = Request(1, 3, 200, 1), r201 = Request(1, 3, 201, 1);
-        EXPECT_EQ(WithoutStepChecks(device.Frames()),
-                  (std::vector<QByteArray>{r200, r200, r201, r201, r201}));
+        EXPECT_EQ(WithoutStepChecks(device.Frames()), (std::vector<QByteArray>{r200, r200, r201, r201}));
     }
 }
 

@@ -709,18 +709,6 @@ TEST_P(LateAnswers, NoParameterHoldsAnotherRegistersValue) {
     device.SetFault(3, 300, Fault::Of(FaultKind::Silence).Once()); // taken first
 
     ReadDeviceRecipe(progress);
-    if (qEnvironmentVariableIsSet("DEBUG_KINDS")) {
-        for (const LogLine& l : LogLines()) fprintf(stderr, "LOG %s\n", qPrintable(l.Text));
-        const auto t0 = device.FrameWriteTimes().front();
-        const auto w = device.FrameWriteTimes();
-        for (size_t i = 0; i < w.size(); ++i)
-            fprintf(stderr, "FRAME %lld %s\n",
-                    (long long)std::chrono::duration_cast<std::chrono::milliseconds>(w[i] - t0).count(),
-                    device.Frames()[i].toHex().constData());
-        for (const auto& r : device.RepliesOut())
-            fprintf(stderr, "REPLY to %zu at %lld\n", r.Frame,
-                    (long long)std::chrono::duration_cast<std::chrono::milliseconds>(r.Began - t0).count());
-    }
 
     EXPECT_EQ(before.Value, 1111);
     EXPECT_EQ(late.Value, 7);
@@ -905,8 +893,11 @@ TEST_P(LatenessSweep, NoParameterHoldsAnotherRegistersValueAndEachCountIsTrue) {
     // attempt of another register). The late one holds its own value or the one it had: a late
     // answer that comes inside a later request's bound is its own register's value, and is taken
     // only where a read of several registers confirms it.
-    for (size_t i = 0; i < std::size(registers); ++i)
-        if (registers[i].address != 300) EXPECT_EQ(items[i]->Value, registers[i].value) << registers[i].id;
+    for (size_t i = 0; i < std::size(registers); ++i) {
+        if (registers[i].address != 300) {
+            EXPECT_EQ(items[i]->Value, registers[i].value) << registers[i].id;
+        }
+    }
     if (c.kind == K::OneLate) {
         // With only its first answer late, the late one too, asked three times (the first
         // request, the retry and its confirming request): its retry is answered at once, and the
@@ -1072,10 +1063,11 @@ TEST_F(ReadMemoryRecipe, ATwoParameterReadFromASlowDeviceSurvivesItsFirstRequest
 
     EXPECT_EQ(first.Value, 4000);
     EXPECT_EQ(second.Value, 4001);
-    // The loop-back; the first register ignored, retried and confirmed; the second confirmed.
+    // The loop-back; the first register ignored, retried and confirmed (by a read of both
+    // registers, left out here); the second confirmed the same way.
     EXPECT_EQ(WithoutStepChecks(device.Frames()),
               (std::vector<QByteArray>{Request(1, 8, 0, 0), Request(1, 3, 400, 1), Request(1, 3, 400, 1),
-                                       Request(1, 3, 400, 1), Request(1, 3, 401, 1), Request(1, 3, 401, 1)}));
+                                       Request(1, 3, 401, 1)}));
     EXPECT_TRUE(RedLines().empty());
     EXPECT_EQ(progress->statusTexts.back(), QStringLiteral("Parameters Read : 2   Failed : 0"));
 }
@@ -1391,10 +1383,10 @@ protected:
             device.SetLoopBackAnsweredByGateway(true);
             break;
         }
-        for (int i = 0; i < kCount; ++i) {
+        for (int i = 0; i < kCount; ++i)
             items.push_back(&Item(("Parameter" + std::to_string(i)).c_str(), 900 + i, 7));
-            device.SetRegister(uint16_t(900 + i), uint16_t(6000 + i));
-        }
+        // The device's map goes on past the recipe's registers, as a controller's does.
+        for (int i = 0; i < 3 * kCount; ++i) device.SetRegister(uint16_t(900 + i), uint16_t(6000 + i));
     }
 
     // Reads the recipe; every parameter holds its own register's value or the one it had, and the

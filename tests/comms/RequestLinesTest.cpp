@@ -8,6 +8,7 @@
 #include "state/Globals.h"
 #include "support/CommsLine.h"
 #include "support/FakeProgress.h"
+#include "support/FramesSeen.h"
 #include "support/KeyTexts.h"
 #include "support/RulesFixture.h"
 
@@ -58,10 +59,7 @@ TEST_P(DeviceGoneMidSend, OnlyFramesWrittenHaveASentLineAndEachRefusedOneSaysWhy
             device.Unplug();
             return;
         }
-        QTimer::singleShot(0, [&, heard = device.Frames().size() + 1] {
-            device.WaitForFrames(heard);
-            device.Unplug();
-        });
+        WhenFramesSeen(device, device.Frames().size() + 1, [&] { device.Unplug(); });
     });
     SendDeviceRecipe(&progress);
     SetExchangeListener(previous);

@@ -15,6 +15,7 @@
 #include "state/Globals.h"
 #include "support/CommsLine.h"
 #include "support/FakeProgress.h"
+#include "support/FramesSeen.h"
 #include "support/KeyTexts.h"
 #include "support/PromptAnswers.h"
 #include "support/RulesFixture.h"
@@ -523,10 +524,7 @@ TEST_P(DeviceGoneDuringSend, FailsTheRestOfTheSendAlsoWhenAnotherDeviceComesBack
             return;
         }
         // Pulled out once the sixth write has reached it, while the program waits for its echo.
-        QTimer::singleShot(0, [&, heard = device.Frames().size() + 1] {
-            device.WaitForFrames(heard);
-            device.UnplugAndFreeNode();
-        });
+        WhenFramesSeen(device, device.Frames().size() + 1, [&] { device.UnplugAndFreeNode(); });
     });
 
     SendDeviceRecipe(progress);
@@ -572,10 +570,7 @@ TEST_F(SendRecipe, ALineHungUpFailsTheRestOfTheSendThoughItsNodeOpensAgain) {
     const ExchangeListener previous = SetExchangeListener([&](const QString&, const QString&) {
         if (hungUp || Writes().size() != 5) return;
         hungUp = true;
-        QTimer::singleShot(0, [&, heard = device.Frames().size() + 1] {
-            device.WaitForFrames(heard);
-            EXPECT_TRUE(device.HangUpLine());
-        });
+        WhenFramesSeen(device, device.Frames().size() + 1, [&] { EXPECT_TRUE(device.HangUpLine()); });
     });
 
     SendDeviceRecipe(progress);
@@ -709,7 +704,8 @@ TEST_F(SendRecipe, AnEchoLaterThanTheBoundIsToldAlsoWhereItIsThrownAway) {
         bool afterTheCarefulTime;
     } cases[] = {{0, false}, {120, false}, {200, false}, {300, false}, {200, true}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.latencyMs) + (c.afterTheCarefulTime ? " ms, 7 s later" : " ms, at once"));
+        SCOPED_TRACE(std::to_string(c.latencyMs) +
+                     (c.afterTheCarefulTime ? " ms, 7 s later" : " ms, at once"));
         ResetPortLayer();
         device.SetAdapterEchoLatency(c.latencyMs);
         G.LoopBackBeforeTransfer = false;
@@ -723,7 +719,8 @@ TEST_F(SendRecipe, AnEchoLaterThanTheBoundIsToldAlsoWhereItIsThrownAway) {
         SendDeviceRecipe(progress);
         EXPECT_TRUE(QTest::qWaitFor([&] { return device.Settled(QString()); }, TestDeadline::MsLeft()));
 
-        for (const QByteArray& frame : device.Frames()) EXPECT_NE(uint8_t(frame[1]), 6) << frame.toHex().constData();
+        for (const QByteArray& frame : device.Frames())
+            EXPECT_NE(uint8_t(frame[1]), 6) << frame.toHex().constData();
         for (int i = 0; i < 4; ++i) EXPECT_EQ(device.Register(uint16_t(300 + i)), 0) << i;
         EXPECT_EQ(progress->statusTexts.back(), "Parameters Sent : 0   Failed : 4");
         EXPECT_EQ(RedLines().front(), (LogLine{"[PV422]", LogColour::Red}));

@@ -12,6 +12,7 @@
 #include "state/Globals.h"
 #include "support/CommsLine.h"
 #include "support/LanguageTable.h"
+#include "support/NoisyLine.h"
 #include "support/RulesFixture.h"
 #include "support/TestDeadline.h"
 
@@ -173,6 +174,26 @@ TEST_F(FailureCause, TheSendWizardNamesADeviceThatWentAwayAndTheNextSendNone) {
     EXPECT_EQ(next.Status.toStdString(), "Parameters Sent : 3   Failed : 0");
     EXPECT_FALSE(next.CauseShown);
     EXPECT_EQ(next.Cause.toStdString(), "");
+}
+
+// The read wizard on a line that never falls silent (another sender, a byte every 2 ms at 1200
+// baud): nothing goes out, and the wizard ends with its own words and, under them, the noise as the
+// cause, in the user's language.
+TEST_F(FailureCause, TheReadWizardNamesALineThatNeverFallsSilent) {
+    UseOnly("Italian");
+    Control()->SetSettings(QStringLiteral("1200,N,8,1"));
+    G.CommBaudRate = 1200;
+    G.LoopBackBeforeTransfer = false;
+    Ended ended;
+    {
+        NoisyLine noise(device, std::chrono::microseconds(2000));
+        ended = Transfer(true);
+    }
+    EXPECT_TRUE(device.Frames().empty());
+    EXPECT_EQ(ended.Status, TableText("Italian", "PV301") + QStringLiteral(" 0   ") +
+                                TableText("Italian", "PV303") + QStringLiteral(" 3"));
+    EXPECT_TRUE(ended.CauseShown);
+    EXPECT_EQ(ended.Cause, TableText("Italian", "PV429"));
 }
 
 } // namespace

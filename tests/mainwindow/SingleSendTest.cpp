@@ -28,9 +28,11 @@
 #include "state/Drivers.h"
 #include "state/Globals.h"
 #include "support/CommsLine.h"
+#include "support/EventGaps.h"
 #include "support/FakeProgress.h"
 #include "support/FramesSeen.h"
 #include "support/KeyTexts.h"
+#include "support/NoisyLine.h"
 #include "support/OnceReady.h"
 #include "support/PromptAnswers.h"
 #include "support/RulesFixture.h"
@@ -270,6 +272,39 @@ TEST_F(SingleSend, AParameterNotWrittenIsLoggedWithTheTrueReason) {
                            TextTableEnglish().value(QLatin1String(c.reason)) + QLatin1Char(')')));
         EXPECT_EQ(device.Register(200), 0);
     }
+}
+
+// Send on a line that never falls silent (1200 baud, a byte every 2 ms from another sender): the
+// window's events run all along, nothing goes into the noise, the box of the failed loop-back
+// names the noise as the cause, and the write's lines in the log give it as the reason.
+TEST_F(SingleSend, ALineThatNeverFallsSilentKeepsTheWindowLiveAndNamesTheCause) {
+    AddKeyTexts({"PV427", "PV429"});
+    AddTableTexts({"PV428"});
+    Control()->SetSettings(QStringLiteral("1200,N,8,1"));
+    G.CommBaudRate = 1200;
+    clsRecipe& reg = d.Parameter("Setpoint", 0);
+    reg.ParameterAddress = 200;
+    device.SetRegister(200, 0);
+    main->mnuWorkOnline->trigger();
+    Click(reg, "42");
+    EventGaps gaps;
+    {
+        NoisyLine noise(device, std::chrono::microseconds(2000));
+        gaps.Start();
+        Send();
+        gaps.Stop();
+    }
+
+    EXPECT_LT(gaps.LargestMs(), 1000);
+    EXPECT_TRUE(device.Frames().empty());
+    EXPECT_EQ(device.Register(200), 0);
+    EXPECT_EQ(responder.MsgBoxPrompts(), QStringList{T("RR17") + "\r\n\r\n[PV429]"});
+    const QString reason = TextTableEnglish().value(QStringLiteral("PV428"));
+    EXPECT_TRUE(LogHas(QStringLiteral("Not sent: ") + FramePieces(Request(1, 6, 200, 42)) +
+                       QStringLiteral(" (") + reason + QLatin1Char(')')));
+    ASSERT_FALSE(RedLines().empty());
+    EXPECT_EQ(RedLines().back().Text, T("PV345") + QStringLiteral(" Setpoint (") + reason + QLatin1Char(')'));
+    EXPECT_EQ(StatusPanel(2), T("SBAR14"));
 }
 
 // The close box pressed while the send waits on a silent first reply: the send goes on (its

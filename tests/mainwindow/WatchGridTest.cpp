@@ -710,9 +710,9 @@ TEST_F(WatchGridOnSampleDriver, WhatAWizardSetsIsNeverOverwrittenByTheWatch) {
             EXPECT_EQ(std::count(frames.begin(), frames.end(), Request(1, 3, 10, 1)),
                       std::count(frames.begin(), frames.end(), Request(1, 8, 0, 0)));
         } else {
-            // The silent request, then the retry and the request that confirms its reply.
-            EXPECT_EQ(frames, std::vector<QByteArray>({Request(1, 8, 0, 0), Request(1, 3, 10, 1),
-                                                       Request(1, 3, 10, 1), Request(1, 3, 10, 1)}));
+            // The silent request, then the retry (confirmed by a read of several registers, left out).
+            EXPECT_EQ(frames, std::vector<QByteArray>(
+                                  {Request(1, 8, 0, 0), Request(1, 3, 10, 1), Request(1, 3, 10, 1)}));
         }
         // Still on the wizard page: the ticks pass over; the recipe send writes the typed value.
         device.ClearFrames();
@@ -794,8 +794,7 @@ TEST_F(WatchGridOnSampleDriver, AnEditDuringAnUpdateIsNeverOverwrittenByIt) {
 
         // Setpoint 1's reply came after the user left: not kept; Setpoint 2 was not read at all.
         EXPECT_EQ(WithoutStepChecks(device.Frames()),
-                  std::vector<QByteArray>({Request(1, 8, 0, 0), Request(1, 3, 10, 1), Request(1, 3, 10, 1),
-                                           Request(1, 3, 10, 1)}));
+                  std::vector<QByteArray>({Request(1, 8, 0, 0), Request(1, 3, 10, 1), Request(1, 3, 10, 1)}));
         EXPECT_EQ(Item("Setpoint1").Value, setpoint1);
         EXPECT_EQ(Item("Setpoint2").Value, c.Value);
         EXPECT_EQ(Item("Setpoint2").ScreenText, QString::fromLatin1(c.Typed));
@@ -906,7 +905,7 @@ TEST_F(WatchGridOnSampleDriver, EachWayTheUserActsInAWaitStopsTheUpdateAlone) {
         ASSERT_FALSE(frames.empty());
         EXPECT_EQ(frames.front().left(2), QByteArray::fromHex("0108"));
         frames.erase(frames.begin());
-        EXPECT_EQ(WithoutStepChecks(frames), std::vector<QByteArray>(3, Request(1, 3, 10, 1)));
+        EXPECT_EQ(WithoutStepChecks(frames), std::vector<QByteArray>(2, Request(1, 3, 10, 1)));
         EXPECT_EQ(Item("Setpoint1").Value, setpoint1);
         EXPECT_EQ(Item("Setpoint2").Value, setpoint2);
         const std::vector<LogLine> lines = LogLines();
@@ -980,8 +979,7 @@ TEST_F(WatchGridOnSampleDriver, ATabChangeDuringAnUpdateKeepsTheParameterColumns
         EXPECT_EQ(columns(), usual);
         EXPECT_EQ(grid->Rows(), 1);
         EXPECT_EQ(WithoutStepChecks(device.Frames()),
-                  std::vector<QByteArray>({Request(1, 8, 0, 0), Request(1, 3, 10, 1), Request(1, 3, 10, 1),
-                                           Request(1, 3, 10, 1)}));
+                  std::vector<QByteArray>({Request(1, 8, 0, 0), Request(1, 3, 10, 1), Request(1, 3, 10, 1)}));
         if (autoUpdate) QTest::mouseClick(main->cmdAutoUpdate, Qt::LeftButton); // off again
     }
 }

@@ -3,6 +3,7 @@
 // again right after itself counts once only where the log explains it.
 
 #include "comms/modFile.h"
+#include "support/StepChecks.h"
 
 #include <QObject>
 #include <QRegularExpression>
@@ -51,15 +52,15 @@ private:
 // The frames as attempts: a request sent again right after itself counts once only where the log
 // explains it: a retry after an attempt of it that got no good reply, or the confirming request of
 // a careful read (logged as a second "Sent:" line before its reply). Any other repeat stays, so
-// that a request sent twice shows. The loop-backs with data of their own by which an exchange shows
-// the line in step once the careful time is over (they write no log line) are left out.
+// that a request sent twice shows. The requests by which a careful read shows the line in step (a
+// read of several registers, a loop-back with data of its own) are left out.
 inline std::vector<QByteArray> LoggedAttempts(const std::vector<QByteArray>& frames,
                                               const MissedReplies& missed) {
     std::map<QByteArray, int> retries;
     for (const QByteArray& request : missed.Requests()) ++retries[request];
     std::vector<QByteArray> attempts;
     for (const QByteArray& frame : frames) {
-        if (frame.size() == 8 && uint8_t(frame[1]) == 8 && (frame[4] != 0 || frame[5] != 0)) continue;
+        if (IsStepCheck(frame)) continue;
         if (!attempts.empty() && attempts.back() == frame && retries[frame] > 0) {
             --retries[frame];
             continue;

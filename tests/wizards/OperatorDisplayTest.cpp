@@ -192,11 +192,12 @@ TEST_F(OperatorDisplay, ASilentSlotIsNamedAndCountedAndTheWindowStaysAlive) {
         device.ClearFaults();
         QTest::mouseClick(w.cmdSend, Qt::LeftButton);
     });
-    // The second send is careful (an answer may still be owed): its read is confirmed.
+    // The second send is careful (an answer may still be owed): its read is confirmed by a read of
+    // two registers from it.
     EXPECT_EQ(device.Frames(),
               std::vector<QByteArray>({Echo(), Check(500), Write(500, 600), Write(501, 602), Write(501, 602),
-                                       Write(502, 0), Echo(1), Check(500), Check(500), Write(500, 600),
-                                       Write(501, 602), Write(502, 0)}));
+                                       Write(502, 0), Echo(1), Check(500), Request(1, 3, 500, 2),
+                                       Write(500, 600), Write(501, 602), Write(502, 0)}));
     ASSERT_EQ(RedLines().size(), 1u);
     EXPECT_TRUE(RedLines().front().Text.contains("position 2 (register 501)"));
     EXPECT_EQ(responder.MsgBoxPrompts(),
