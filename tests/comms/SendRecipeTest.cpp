@@ -696,6 +696,9 @@ TEST_F(SendRecipe, ADeviceThatAnswersAtOnceIsWrittenAndReadAndPassesTheLoopBack)
 // bytes thrown away are still looked at for the request itself.
 TEST_F(SendRecipe, AnEchoLaterThanTheBoundIsToldAlsoWhereItIsThrownAway) {
     AddKeyTexts({"PV422", "PV423"});
+    // At 19200 baud a careful read's bound is about 106 ms: the later echoes come after it.
+    Control()->SetSettings(QStringLiteral("19200,N,8,1"));
+    G.CommBaudRate = 19200;
     device.SetAdapterEcho(true);
     device.SetFaultForAll(Fault::Of(TestDevice::FaultKind::Silence));
     for (int i = 0; i < 4; ++i) Item(("P" + std::to_string(i)).c_str(), 300 + i, 10 + i);

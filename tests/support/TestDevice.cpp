@@ -739,7 +739,17 @@ void TestDevice::HandleFrame(const QByteArray& frame, uint64_t replyRead) {
         const std::chrono::microseconds wire(
             baud > 0 ? (1000000LL * BitsPerCharacter() * frame.size() + baud - 1) / baud : 0);
         const auto at = m_frameWrittenAt + wire + *echoLatency;
+        {
+            // Nothing is owed before the adapter hands the frame back: a wait that ends sooner
+            // sees a silent line, as on a real adapter.
+            std::lock_guard lock(m_mutex);
+            m_answerDue = at;
+        }
         if (!WaitUntilOrStop(at) || !WriteAll(frame)) return;
+        {
+            std::lock_guard lock(m_mutex);
+            m_answerDue = std::chrono::steady_clock::time_point::min();
+        }
         m_busyUntil = std::max(m_busyUntil, at);
     }
     bool answered = false;
