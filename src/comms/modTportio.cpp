@@ -224,8 +224,6 @@ bool MarksLeft(const QString& device) {
 
 // Whether an answer to other, of the kind given, could look like the reply of the same kind to
 // request.
-bool ReadKnownToAnswerHere(uint8_t function, uint16_t address, uint16_t count);
-
 bool SameShape(const ModbusRequest& other, const ModbusRequest& request, ReplyCheck kind) {
     if (other.Function != request.Function) return false;
     if (kind == ReplyCheck::Exception) {
@@ -235,7 +233,7 @@ bool SameShape(const ModbusRequest& other, const ModbusRequest& request, ReplyCh
         const bool inRange = other.Address >= request.Address &&
                              uint32_t(other.Address) < uint32_t(request.Address) + request.Value;
         return !(read && other.Value == 1 &&
-                 (inRange || ReadKnownToAnswerHere(other.Function, other.Address, 1)));
+                 (inRange || ReadKnownToAnswer(other.Function, other.Address, 1)));
     }
     if (request.Function >= 1 && request.Function <= 4)
         return ExpectedReplyLength(other) == ExpectedReplyLength(request);
@@ -313,12 +311,6 @@ void NoteReadAnswered(uint8_t function, uint16_t address, uint16_t count, bool e
 void NoteReadTroubled(uint8_t function, uint16_t address) {
     if (g_port) ReadsOf(function).Troubled.insert(address);
 }
-
-namespace {
-bool ReadKnownToAnswerHere(uint8_t function, uint16_t address, uint16_t count) {
-    return ReadKnownToAnswer(function, address, count);
-}
-} // namespace
 
 bool ReadKnownToAnswer(uint8_t function, uint16_t address, uint16_t count) {
     if (!g_port || uint32_t(address) + count > 0x10000) return false;
