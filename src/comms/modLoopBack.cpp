@@ -36,9 +36,10 @@ bool LoopBackNamesStep(uint8_t slave) {
         return false;
     }
     const int firstMs = FirstByteAfterWriteMs();
-    const QByteArray reply =
-        QByteArray::fromHex(ReadPortWithin(kDocumentedReadMs - int(sinceWrite.elapsed()), bound, complete).toLatin1());
-    const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(reply.constData()), size_t(reply.size()));
+    const QByteArray reply = QByteArray::fromHex(
+        ReadPortWithin(kDocumentedReadMs - int(sinceWrite.elapsed()), bound, complete).toLatin1());
+    const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(reply.constData()),
+                                         size_t(reply.size()));
     if (!AnswerNamesRequest(mark, bytes)) return false;
     AnswerCame(mark);
     if (firstMs >= 0 && CheckModbusReply(request, bytes).Check == ReplyCheck::Good)
