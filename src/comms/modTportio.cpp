@@ -396,7 +396,13 @@ int WireMs(int bytes) {
     return int(std::ceil(double(bytes) * double(g_characterMicros) / 1000.0));
 }
 
-bool WaitForQuietLine(int quietMs, int capMs) {
+namespace {
+void TakeWaiting(QByteArray& thrown);
+} // namespace
+
+bool WaitForQuietLine(int quietMs, int capMs, QByteArray* thrown) {
+    QByteArray kept;
+    QByteArray& taken = thrown ? *thrown : kept;
     QElapsedTimer waited;
     waited.start();
     while (g_port && !g_port->HungUp()) {
@@ -409,7 +415,7 @@ bool WaitForQuietLine(int quietMs, int capMs) {
             if (QuietHeld(g_port->DevicePath())) continue;
             return true;
         }
-        g_port->DiscardInput();
+        TakeWaiting(taken);
     }
     return false;
 }
@@ -440,6 +446,26 @@ void TakeWaiting(QByteArray& thrown) {
 }
 
 } // namespace
+
+QByteArray TakeWaitingInput() {
+    QByteArray thrown;
+    if (!g_port) return thrown;
+    qsizetype before = -1;
+    // What is waiting now, read in pieces until a read takes nothing more.
+    while (thrown.size() != before && thrown.size() < kThrownKept && !g_port->HungUp()) {
+        before = thrown.size();
+        TakeWaiting(thrown);
+    }
+    g_port->DiscardInput();
+    return thrown;
+}
+
+std::vector<ModbusRequest> RecentRequests() {
+    std::vector<ModbusRequest> requests;
+    if (const auto sent = g_sent.find(OpenDevice()); sent != g_sent.end())
+        for (const SentRequest& r : sent->second) requests.push_back(r.Request);
+    return requests;
+}
 
 QByteArray DiscardFor(int ms) {
     QByteArray thrown;

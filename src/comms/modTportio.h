@@ -187,8 +187,9 @@ int ShortSilenceMs();
 int WireMs(int bytes);
 
 // Waits until the open port's line has been silent for quietMs, throwing away what comes
-// meanwhile, for at most capMs in all; true when the silence came.
-bool WaitForQuietLine(int quietMs, int capMs);
+// meanwhile, for at most capMs in all; true when the silence came. What it threw away (its first
+// kThrownKept bytes) is added to thrown, when given, so a caller can still look at it.
+bool WaitForQuietLine(int quietMs, int capMs, QByteArray* thrown = nullptr);
 // A number of its own for an exchange whose reply has to name it (a careful loop-back's data):
 // 1, 2, ... from the start (or ResetPortLayer), never 0.
 uint16_t NextExchangeTag();
@@ -197,6 +198,11 @@ uint16_t NextExchangeTag();
 // away (its first kThrownKept bytes), so a caller can still look at it.
 inline constexpr int kThrownKept = 1024;
 QByteArray DiscardFor(int ms);
+// Throws away what waits to be read now, without waiting, and gives it (its first kThrownKept
+// bytes).
+QByteArray TakeWaitingInput();
+// The open device's latest requests (up to kRequestsKept), oldest first.
+std::vector<ModbusRequest> RecentRequests();
 // Waits up to ms for the first byte of a reply (nothing is read); true when one came.
 bool InputWithin(int ms);
 // When the first byte that the last InputWithin or read saw came on the line, in milliseconds

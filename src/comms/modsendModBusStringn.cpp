@@ -387,13 +387,20 @@ ModbusStatus Transaction(int16_t FunctionCode, int16_t SlaveAddress, int32_t Reg
             // comes within the documented read.
             const bool careful = AnswerMayBeOwed();
             const int bound = ReplyBoundMs();
+            // What came before the request, owed to earlier ones: thrown away, and looked at for
+            // the adapter's echo of any of the device's recent requests.
+            QByteArray before;
             if (watchedPause > 0) {
                 pauseThrown += DiscardFor(pause - int(sinceRead.elapsed()));
-                DiscardInput();
+                pauseThrown += TakeWaitingInput();
             } else if (careful) {
-                DiscardInput();
-                WaitForQuietLine(QuietBeforeRequestMs(), kQuietCapMs);
+                before = TakeWaitingInput();
+                WaitForQuietLine(QuietBeforeRequestMs(), kQuietCapMs, &before);
             }
+            std::vector<std::array<uint8_t, 8>> readsBefore;
+            for (const ModbusRequest& earlier : RecentRequests())
+                if (earlier.Function >= 1 && earlier.Function <= 4)
+                    readsBefore.push_back(RequestBytes(earlier));
             std::vector<int> owed{MarkAnswerOwed(request)};
             if (!writeRequest()) return ModbusStatus::LineNotSilent;
             QElapsedTimer sinceWrite;
@@ -583,16 +590,20 @@ ModbusStatus Transaction(int16_t FunctionCode, int16_t SlaveAddress, int32_t Reg
             if (TellsEcho(request)) {
                 const bool answer = CheckModbusReply(request, got).Check != ReplyCheck::Bad;
                 thrown.push_back(std::exchange(pauseThrown, {}));
-                const auto holdsRequest = [&](const QByteArray& bytes) {
+                const auto holdsOneOf = [](const QByteArray& bytes,
+                                           const std::vector<std::array<uint8_t, 8>>& requests) {
                     return std::any_of(
-                        readsAsked.begin(), readsAsked.end(), [&](const std::array<uint8_t, 8>& r) {
+                        requests.begin(), requests.end(), [&](const std::array<uint8_t, 8>& r) {
                             return std::search(bytes.begin(), bytes.end(), r.begin(), r.end(),
                                                [](char a, uint8_t b) { return uint8_t(a) == b; }) !=
                                    bytes.end();
                         });
                 };
+                const auto holdsRequest = [&](const QByteArray& bytes) {
+                    return holdsOneOf(bytes, readsAsked);
+                };
                 const QByteArray gotBytes(reinterpret_cast<const char*>(got.data()), qsizetype(got.size()));
-                if ((!answer && holdsRequest(gotBytes)) ||
+                if ((!answer && holdsRequest(gotBytes)) || holdsOneOf(before, readsBefore) ||
                     std::any_of(lookedAt.begin(), lookedAt.end(), holdsRequest) ||
                     std::any_of(thrown.begin(), thrown.end(), holdsRequest))
                     return RefuseEchoingAdapter(opened.Path);
