@@ -223,15 +223,15 @@ void frmTestConnection::SendTestMessage(const QStringList& message) {
         status = SendModBusString(int16_t(*function), G.DeviceAddress, *registerAddress, *data,
                                   QStringLiteral("DummyParameter"));
     });
+    // A message that never went out is told as such, not as a silent device.
+    const bool sent = status != ModbusStatus::NotSent && status != ModbusStatus::ValueNotHeld &&
+                      status != ModbusStatus::PortNotOpened && status != ModbusStatus::Failed;
+    // A line the transfer refuses says why, whether or not the message went out before.
+    const bool refused = status == ModbusStatus::DeviceGone || status == ModbusStatus::AdapterEchoes ||
+                         status == ModbusStatus::LineNotSilent;
     if (self) {
         bool replied = false;
         for (size_t i = 0; i < 6; ++i) replied = replied || G.ReceivedFrameHex[i] != QLatin1String("XX");
-        // A message that never went out is told as such, not as a silent device.
-        const bool sent = status != ModbusStatus::NotSent && status != ModbusStatus::ValueNotHeld &&
-                          status != ModbusStatus::PortNotOpened && status != ModbusStatus::Failed;
-        // A line the transfer refuses says why, whether or not the message went out before.
-        const bool refused = status == ModbusStatus::DeviceGone || status == ModbusStatus::AdapterEchoes ||
-                             status == ModbusStatus::LineNotSilent;
         if (!sent && !refused) {
             SetLog(m_log + Caption("PV352") + QLatin1Char(' ') + ModbusStatusText(status) + kCrLf +
                    CauseLine());
@@ -246,7 +246,14 @@ void frmTestConnection::SendTestMessage(const QStringList& message) {
             SetLog(m_log + QStringLiteral("Device Not Responding") + kCrLf + CauseLine());
         }
     }
-    AddTextToBox(DiagnosticsLog(), QStringLiteral("Test message send operation completed"), LogColour::Blue);
+    // A message that never went out, or whose device the transfer refused, did not complete.
+    if (refused || !sent)
+        AddTextToBox(DiagnosticsLog(),
+                     QStringLiteral("Test message send operation failed: ") + ModbusStatusText(status),
+                     LogColour::Red);
+    else
+        AddTextToBox(DiagnosticsLog(), QStringLiteral("Test message send operation completed"),
+                     LogColour::Blue);
 }
 
 QString frmTestConnection::CauseLine() const {

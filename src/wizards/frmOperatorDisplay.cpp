@@ -255,8 +255,8 @@ void frmOperatorDisplay::SendChoice(const QStringList& chosen, const std::vector
     int unconfirmed = 0;
     int refusedAt = -1;
     // One slot write; false when the send must stop: the exchange failed (its box has told the
-    // user), the port did not open (told by the port's own box), or the transfer refuses the device
-    // or its line (told below, with its cause).
+    // user), or the port did not open or the transfer refuses the device or its line (told below,
+    // with its cause when known, after any box of the port's own).
     const auto write = [&](size_t slot, int32_t value) {
         const ModbusStatus status =
             SendModBusString(6, G.DeviceAddress, registers[slot], value, QStringLiteral("dummy"));
@@ -264,8 +264,8 @@ void frmOperatorDisplay::SendChoice(const QStringList& chosen, const std::vector
         if (status == ModbusStatus::Failed) return false;
         if (status == ModbusStatus::PortNotOpened || status == ModbusStatus::DeviceGone ||
             status == ModbusStatus::AdapterEchoes || status == ModbusStatus::LineNotSilent) {
-            // This slot and every one after it go unconfirmed.
-            if (!TransferFailureCause().isEmpty()) refusedAt = int(slot);
+            // This slot and every one after it go unconfirmed (told below, whatever the cause).
+            refusedAt = int(slot);
             return false;
         }
         ++unconfirmed;
@@ -275,9 +275,12 @@ void frmOperatorDisplay::SendChoice(const QStringList& chosen, const std::vector
         return true;
     };
     // The send stopped at this slot because the device was refused (the adapter echoes, the device
-    // went away, the line never falls silent): the box names the cause.
+    // went away, the line never falls silent) or its port did not open: the box says how many
+    // positions went unconfirmed and names the cause where it is known.
     const auto toldRefused = [&] {
-        if (refusedAt < 0 || Closed()) return;
+        if (refusedAt < 0) return;
+        SetStatusPanel(2, Caption("SBAR14"));
+        if (Closed()) return;
         MsgBox(
             WithTransferFailureCause(Caption("PVOPD1").arg(unconfirmed + int(registers.size()) - refusedAt)),
             vbExclamation | vbOKOnly);

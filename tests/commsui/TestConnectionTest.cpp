@@ -127,6 +127,12 @@ TEST_F(TestConnection, ARunWhoseDeviceWentAwayNamesTheCause) {
     Test();
     EXPECT_TRUE(dialog->LogText().endsWith("\r\n\r\n[PV424]\r\n")) << dialog->LogText().toStdString();
     EXPECT_EQ(back.Frames(), std::vector<QByteArray>{Request(1, 3, 100, 1)});
+    // The diagnostics log does not call the send completed.
+    const std::vector<LogLine> lines = LogLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_TRUE(lines.back().Text.startsWith("Test message send operation failed: "))
+        << lines.back().Text.toStdString();
+    EXPECT_EQ(lines.back().Colour, LogColour::Red);
 }
 
 TEST_F(TestConnection, ATestMessageListsTheReplyAndWritesTwoDiagnosticsLines) {

@@ -8,6 +8,8 @@
 #include "comms/modStatusPanel.h"
 #include "comms/modsendModBusStringn.h"
 #include "model/DriverCollections.h"
+#include "platform/CommControl.h"
+#include "platform/CommControl.h"
 #include "platform/MsgBoxWatch.h"
 #include "state/Drivers.h"
 #include "state/Globals.h"
@@ -235,6 +237,26 @@ TEST_F(OperatorDisplay, ADeviceThatWentAwayEndsTheSendWithTheCauseInItsBox) {
     EXPECT_EQ(responder.MsgBoxPrompts(),
               QStringList({"2 display position(s) were not confirmed by the device. Check the connection and "
                            "send again.\r\n\r\n[PV424]"}));
+}
+
+// The port does not open for the third slot's write (settings the line refuses): after the port's
+// own box, the send's box counts the slot left unconfirmed, and the panel does not say "sent".
+TEST_F(OperatorDisplay, APortThatDoesNotOpenMidSendEndsItWithItsBox) {
+    Load();
+    const ExchangeListener previous = SetExchangeListener([&](const QString&, const QString&) {
+        // Before the second slot's write: the exchange after it opens with the new settings.
+        if (device.Frames().size() == 3) Control()->SetSettings(QStringLiteral("12345,N,8,1"));
+    });
+    Run([&](Wizard& w) { QTest::mouseClick(w.cmdSend, Qt::LeftButton); });
+    SetExchangeListener(previous);
+
+    EXPECT_EQ(device.Frames(),
+              std::vector<QByteArray>({Echo(), Check(500), Write(500, 600), Write(501, 602)}));
+    EXPECT_EQ(responder.MsgBoxPrompts(),
+              QStringList({"Unable to set Comm DCB 12345,N,8,1 Error: 22",
+                           "1 display position(s) were not confirmed by the device. Check the connection and "
+                           "send again."}));
+    EXPECT_EQ(StatusPanel(2), "[SBAR14]");
 }
 
 // The close box or Esc while the first slot waits on the device: the window closes at once, and
