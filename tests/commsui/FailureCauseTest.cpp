@@ -81,6 +81,11 @@ protected:
             QTest::mouseClick(w->cmdNext, Qt::LeftButton);
             EXPECT_TRUE(w->TransferEnded());
             ended = {w->lblReadStatus->text(), w->lblFailureCause->text(), w->lblFailureCause->isVisible()};
+            if (!shot.isEmpty()) {
+                QTest::qWait(300);
+                w->grab().save(qEnvironmentVariable("SHOT_DIR", QStringLiteral("/tmp")) + QLatin1Char('/') +
+                               shot);
+            }
             w->cmdCancel_Click();
         });
         if (read)
@@ -91,6 +96,7 @@ protected:
     }
 
     RulesFixture d;
+    QString shot; // when set, the ended wizard is saved as this picture in SHOT_DIR (default /tmp)
 };
 
 struct EchoCase {
@@ -194,6 +200,22 @@ TEST_F(FailureCause, TheReadWizardNamesALineThatNeverFallsSilent) {
                                 TableText("Italian", "PV303") + QStringLiteral(" 3"));
     EXPECT_TRUE(ended.CauseShown);
     EXPECT_EQ(ended.Cause, TableText("Italian", "PV429"));
+}
+
+// For a look under a real display (Xvfb): the read wizard ended by a line that never falls silent,
+// in each of the five languages, saved as pictures in SHOT_DIR (default /tmp).
+//   DISPLAY=:67 QT_QPA_PLATFORM=xcb parvane_tests --gtest_also_run_disabled_tests
+//       --gtest_filter='*DISABLED_ShowTheNoiseNamed*'
+TEST_F(FailureCause, DISABLED_ShowTheNoiseNamedInEachLanguage) {
+    Control()->SetSettings(QStringLiteral("1200,N,8,1"));
+    G.CommBaudRate = 1200;
+    G.LoopBackBeforeTransfer = false;
+    for (const char* language : {"English", "French", "German", "Italian", "Spanish"}) {
+        UseOnly(language);
+        shot = QStringLiteral("noise-named-%1.png").arg(QLatin1String(language));
+        NoisyLine noise(device, std::chrono::microseconds(2000));
+        EXPECT_TRUE(Transfer(true).CauseShown);
+    }
 }
 
 } // namespace
