@@ -11,24 +11,15 @@
 #include "comms/modReadRecipe.h"
 #include "comms/modTportio.h"
 #include "comms/modsendModBusStringn.h"
-#include "platform/AppFolder.h"
 #include "state/Drivers.h"
+#include "support/LibmodbusServer.h"
 #include "support/RulesFixture.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTextDocument>
 #include <algorithm>
-#include <atomic>
 #include <benchmark/benchmark.h>
-#include <cerrno>
-#include <fcntl.h>
-#include <modbus/modbus.h>
-#include <stdexcept>
-#include <termios.h>
-#include <thread>
-#include <unistd.h>
 
 namespace {
 
@@ -242,83 +233,6 @@ static void BM_SilentDeviceAfterASlowReply(benchmark::State& state) {
 }
 BENCHMARK(BM_SilentDeviceAfterASlowReply)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
-namespace {
-
-// libmodbus's server as it ships (modbus_receive and modbus_reply, no loop-back of its own) on the
-// master end of a pty, answering at once; registers kFirstRegister.. hold 1, 2, ... It can skip
-// the reply to one chosen request, and counts the frames it refused (a loop-back, which it takes
-// for a short frame with a bad CRC, and what that garbles).
-class LibmodbusServer {
-public:
-    explicit LibmodbusServer(int registers) {
-        m_master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-        if (m_master < 0 || ::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0)
-            throw std::runtime_error("no pseudo-terminal");
-        char name[128] = {};
-        ::ptsname_r(m_master, name, sizeof name);
-        m_slavePath = QString::fromLocal8Bit(name);
-        m_slave = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC); // keeps the line up between opens
-        termios t{};
-        ::tcgetattr(m_slave, &t);
-        ::cfmakeraw(&t);
-        ::tcsetattr(m_slave, TCSANOW, &t);
-        m_ctx = modbus_new_rtu("/dev/null", kBaud, 'N', 8, 1); // the device name is never opened
-        m_map = modbus_mapping_new_start_address(0, 0, 0, 0, kFirstRegister, registers, 0, 0);
-        if (!m_ctx || !m_map) throw std::runtime_error("libmodbus context");
-        for (int i = 0; i < registers; ++i) m_map->tab_registers[i] = uint16_t(i + 1);
-        modbus_set_slave(m_ctx, 1);
-        modbus_set_socket(m_ctx, m_master);
-        modbus_set_indication_timeout(m_ctx, 0, 100000);
-        m_thread = std::thread([this] { Serve(); });
-    }
-    ~LibmodbusServer() {
-        m_stop = true;
-        m_thread.join();
-        modbus_mapping_free(m_map);
-        modbus_free(m_ctx); // does not close the socket
-        ::close(m_slave);
-        ::close(m_master);
-    }
-    LibmodbusServer(const LibmodbusServer&) = delete;
-    LibmodbusServer& operator=(const LibmodbusServer&) = delete;
-
-    void LinkAsPort(int n) const {
-        const QString link = AppFolder::Path() + QStringLiteral("/ports/COM%1").arg(n);
-        QFile::remove(link);
-        QFile::link(m_slavePath, link);
-    }
-    // The next read (function 3) of the register gets no reply.
-    void DropNextRead(int address) { m_drop = address; }
-    int Refused() const { return m_refused; }
-
-private:
-    void Serve() {
-        uint8_t query[MODBUS_RTU_MAX_ADU_LENGTH];
-        while (!m_stop) {
-            const int n = modbus_receive(m_ctx, query);
-            if (n > 0) {
-                int drop = (query[2] << 8) | query[3];
-                if (query[1] == 3 && m_drop.compare_exchange_strong(drop, -1)) continue;
-                modbus_reply(m_ctx, query, n, m_map);
-            } else if (n < 0 && errno != ETIMEDOUT) {
-                ++m_refused;
-            }
-        }
-    }
-
-    int m_master = -1;
-    int m_slave = -1;
-    QString m_slavePath;
-    modbus_t* m_ctx = nullptr;
-    modbus_mapping_t* m_map = nullptr;
-    std::atomic<int> m_drop{-1};
-    std::atomic<int> m_refused{0};
-    std::atomic<bool> m_stop{false};
-    std::thread m_thread;
-};
-
-} // namespace
-
 // libmodbus's server as it ships with one request dropped: a read of 16 registers, the fourth
 // one's request without a reply, the read after it, and a read begun once the careful time is
 // over (the careful time after the second read's end), beside a clean read in the same run. The
@@ -327,7 +241,11 @@ private:
 static void BM_LibmodbusServerOneDroppedRequest(benchmark::State& state) {
     constexpr int kRegisters = 16;
     BenchLine line(kBaud); // its test device is left unlinked
-    LibmodbusServer server(kRegisters);
+    LibmodbusServer server(1, kBaud, {0, 0, 0, 0, kFirstRegister, kRegisters, 0, 0});
+    server.WithMap([](modbus_mapping_t& m) {
+        for (int i = 0; i < kRegisters; ++i) m.tab_registers[i] = uint16_t(i + 1); // 1, 2, ...
+        return 0;
+    });
     server.LinkAsPort(1);
     RulesFixture recipe;
     AddParameters(recipe, kRegisters);

@@ -3,104 +3,24 @@
 #include "comms/modFile.h"
 #include "comms/modLoopBack.h"
 #include "comms/modsendModBusStringn.h"
-#include "platform/AppFolder.h"
-#include "platform/CommControl.h"
 #include "state/Drivers.h"
 #include "state/Globals.h"
 #include "support/CommsLine.h"
+#include "support/LibmodbusServer.h"
 #include "support/RulesFixture.h"
 
-#include <QDir>
-#include <QFile>
 #include <QTextDocument>
-#include <atomic>
-#include <cerrno>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <modbus/modbus.h>
-#include <mutex>
-#include <stdexcept>
-#include <termios.h>
-#include <thread>
-#include <unistd.h>
 
 namespace {
 
-// libmodbus's server on the master end of a pty; the program opens the slave end as COMn.
-class LibmodbusServer {
-public:
-    static constexpr int Slave = 17;
-    static constexpr int Start = 100; // every table maps addresses 100..109
-
-    LibmodbusServer() {
-        m_master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-        if (m_master < 0 || ::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0)
-            throw std::runtime_error("no pseudo-terminal");
-        char name[128] = {};
-        ::ptsname_r(m_master, name, sizeof name);
-        m_slavePath = QString::fromLocal8Bit(name);
-        m_slave = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC); // keeps the line up between opens
-        termios t{};
-        ::tcgetattr(m_slave, &t);
-        ::cfmakeraw(&t);
-        ::tcsetattr(m_slave, TCSANOW, &t);
-
-        m_ctx = modbus_new_rtu("/dev/null", 19200, 'N', 8, 1); // the device name is never opened
-        m_map = modbus_mapping_new_start_address(Start, 10, Start, 10, Start, 10, 0, 0);
-        if (!m_ctx || !m_map) throw std::runtime_error("libmodbus context");
-        modbus_set_slave(m_ctx, Slave);
-        modbus_set_socket(m_ctx, m_master);
-        modbus_set_indication_timeout(m_ctx, 0, 100000);
-        m_thread = std::thread([this] { Serve(); });
-    }
-    ~LibmodbusServer() {
-        m_stop = true;
-        m_thread.join();
-        modbus_mapping_free(m_map);
-        modbus_free(m_ctx); // does not close the socket
-        ::close(m_slave);
-        ::close(m_master);
-    }
-
-    void LinkAsPort(int n) const {
-        const QString link = AppFolder::Path() + QStringLiteral("/ports/COM%1").arg(n);
-        QFile::remove(link);
-        QFile::link(m_slavePath, link);
-    }
-    // Access to the map, kept apart from the server's replies.
-    template <class F> auto WithMap(F f) {
-        std::lock_guard lock(m_mutex);
-        return f(*m_map);
-    }
-
-private:
-    void Serve() {
-        uint8_t query[MODBUS_RTU_MAX_ADU_LENGTH];
-        while (!m_stop) {
-            const int n = modbus_receive(m_ctx, query);
-            if (n > 0) {
-                // At once, as a server on a pseudo-terminal does: a line without wire time.
-                std::lock_guard lock(m_mutex);
-                modbus_reply(m_ctx, query, n, m_map);
-            }
-        }
-    }
-
-    int m_master = -1;
-    int m_slave = -1;
-    QString m_slavePath;
-    modbus_t* m_ctx = nullptr;
-    modbus_mapping_t* m_map = nullptr;
-    std::mutex m_mutex;
-    std::atomic<bool> m_stop{false};
-    std::thread m_thread;
-};
+constexpr int kSlave = 17;
 
 class LibmodbusPeer : public CommsLine {
 protected:
     LibmodbusPeer() {
         server.LinkAsPort(1);
-        G.DeviceAddress = LibmodbusServer::Slave;
+        G.DeviceAddress = kSlave;
         server.WithMap([](modbus_mapping_t& m) {
             m.tab_registers[0] = 0x1234; // 100
             m.tab_registers[1] = 0xFFF6; // 101: -10
@@ -116,10 +36,11 @@ protected:
         return -99999;
     }
     ModbusStatus Send(int16_t function, int32_t address, int32_t value, const char* id) {
-        return SendModBusString(function, LibmodbusServer::Slave, address, value, QString::fromLatin1(id));
+        return SendModBusString(function, kSlave, address, value, QString::fromLatin1(id));
     }
 
-    LibmodbusServer server;
+    // Every table maps addresses 100..109.
+    LibmodbusServer server{kSlave, 19200, {100, 10, 100, 10, 100, 10, 0, 0}};
     RulesFixture d;
 };
 

@@ -1218,6 +1218,46 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<BehindCase>& info) { return std::string(info.param.name); });
 
 namespace {
+// Checks a read of the recipe's parameters whose registers hold firstValue, firstValue + 1, ...:
+// each holds its own register's value or the one it had (7), and the lines of the parameters not
+// read and the count line say which. Where the read may stop at the loop-back before the transfer
+// (a device behind answers it with an answer owed), a stopped read reads nothing and counts
+// nothing. Gives the parameters read and the count line.
+struct ReadCounted {
+    int Read = 0;
+    QString Counts;
+};
+
+ReadCounted CheckReadCounted(const std::vector<clsRecipe*>& items, int firstValue, bool mayStop = false) {
+    const int count = int(items.size());
+    std::vector<LogLine> red;
+    ReadCounted counted;
+    for (int i = 0; i < count; ++i) {
+        const double value = items[size_t(i)]->Value;
+        EXPECT_TRUE(value == firstValue + i || value == 7) << i << " holds " << value;
+        if (value == firstValue + i)
+            ++counted.Read;
+        else
+            red.push_back({QStringLiteral("Parameter Not Read : Parameter%1").arg(i), LogColour::Red});
+    }
+    counted.Counts =
+        QStringLiteral("Parameters Read : %1   Failed : %2").arg(counted.Read).arg(count - counted.Read);
+    red.push_back({counted.Counts, counted.Read == count ? LogColour::Blue : LogColour::Red});
+    std::vector<LogLine> lines = LogLines();
+    const bool stopped = std::any_of(lines.begin(), lines.end(), [](const LogLine& l) {
+        return l.Text.contains(QLatin1String("Loop Back Failed...Stopped Reading Recipe"));
+    });
+    if (mayStop && stopped) {
+        EXPECT_EQ(counted.Read, 0);
+        red.clear();
+    }
+    std::erase_if(lines, [](const LogLine& l) {
+        return !l.Text.startsWith(QLatin1String("Parameter Not Read")) &&
+               !l.Text.startsWith(QLatin1String("Parameters Read"));
+    });
+    EXPECT_EQ(lines, red);
+    return counted;
+}
 
 // A device (or a gateway with a queue) that misses requests and from then on answers each request
 // with the answer owed to the one that many requests before: from the first register's request or
@@ -1272,28 +1312,10 @@ TEST_P(AnswersBehind, NoParameterHoldsAnotherRegistersValueAndEachCountIsTrue) {
 
     ReadDeviceRecipe(progress);
 
-    std::vector<LogLine> red;
-    int read = 0;
-    for (int i = 0; i < kCount; ++i) {
-        const double value = items[size_t(i)]->Value;
-        EXPECT_TRUE(value == 6000 + i || value == 7) << i << " holds " << value;
-        if (i < fallAt) {
-            EXPECT_EQ(value, 6000 + i) << i << ", before the device fell behind";
-        }
-        if (value == 6000 + i)
-            ++read;
-        else
-            red.push_back({QStringLiteral("Parameter Not Read : Parameter%1").arg(i), LogColour::Red});
-    }
-    const QString counts = QStringLiteral("Parameters Read : %1   Failed : %2").arg(read).arg(kCount - read);
-    red.push_back({counts, read == kCount ? LogColour::Blue : LogColour::Red});
-    std::vector<LogLine> counted = LogLines();
-    std::erase_if(counted, [](const LogLine& l) {
-        return !l.Text.startsWith(QLatin1String("Parameter Not Read")) &&
-               !l.Text.startsWith(QLatin1String("Parameters Read"));
-    });
-    EXPECT_EQ(counted, red);
-    EXPECT_EQ(progress->statusTexts.back(), counts);
+    const ReadCounted counted = CheckReadCounted(items, 6000);
+    for (int i = 0; i < fallAt; ++i)
+        EXPECT_EQ(items[size_t(i)]->Value, 6000 + i) << i << ", before the device fell behind";
+    EXPECT_EQ(progress->statusTexts.back(), counted.Counts);
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, AnswersBehind, ::testing::ValuesIn(AnswersBehindCases()),
@@ -1389,41 +1411,12 @@ protected:
         for (int i = 0; i < 3 * kCount; ++i) device.SetRegister(uint16_t(900 + i), uint16_t(6000 + i));
     }
 
-    // Reads the recipe; every parameter holds its own register's value or the one it had, and the
-    // count line and the lines of the parameters not read say what it holds. The parameters read.
+    // Reads the recipe and checks it (CheckReadCounted); the parameters read.
     int ReadAndCheck() {
         for (clsRecipe* item : items) item->Value = 7;
         DiagnosticsLog()->clear();
         ReadDeviceRecipe(progress);
-        std::vector<LogLine> red;
-        int read = 0;
-        for (int i = 0; i < kCount; ++i) {
-            const double value = items[size_t(i)]->Value;
-            EXPECT_TRUE(value == 6000 + i || value == 7) << i << " holds " << value;
-            if (value == 6000 + i)
-                ++read;
-            else
-                red.push_back({QStringLiteral("Parameter Not Read : Parameter%1").arg(i), LogColour::Red});
-        }
-        const QString counts =
-            QStringLiteral("Parameters Read : %1   Failed : %2").arg(read).arg(kCount - read);
-        red.push_back({counts, read == kCount ? LogColour::Blue : LogColour::Red});
-        std::vector<LogLine> lines = LogLines();
-        // A device behind answers the loop-back before the transfer with an answer owed: the read
-        // stops before its first request, and says so.
-        const bool stopped = std::any_of(lines.begin(), lines.end(), [](const LogLine& l) {
-            return l.Text.contains(QLatin1String("Loop Back Failed...Stopped Reading Recipe"));
-        });
-        if (stopped) {
-            EXPECT_EQ(read, 0);
-            red.clear();
-        }
-        std::erase_if(lines, [](const LogLine& l) {
-            return !l.Text.startsWith(QLatin1String("Parameter Not Read")) &&
-                   !l.Text.startsWith(QLatin1String("Parameters Read"));
-        });
-        EXPECT_EQ(lines, red);
-        return read;
+        return CheckReadCounted(items, 6000, true).Read;
     }
 
     std::vector<clsRecipe*> items;
