@@ -1,16 +1,22 @@
 // The program's Modbus master against an independent server: libmodbus's RTU server on a
 // pseudo-terminal, answering through its own request handling and register map.
+#include "comms/CountTexts.h"
 #include "comms/modFile.h"
 #include "comms/modLoopBack.h"
+#include "comms/modReadRecipe.h"
 #include "comms/modsendModBusStringn.h"
 #include "state/Drivers.h"
 #include "state/Globals.h"
 #include "support/CommsLine.h"
+#include "support/FakeProgress.h"
 #include "support/LibmodbusServer.h"
 #include "support/RulesFixture.h"
 
 #include <QTextDocument>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -44,7 +50,63 @@ protected:
     RulesFixture d;
 };
 
+// A recipe of 16 parameters read from libmodbus's server as it ships: registers 1000..1015 hold
+// 1..16.
+class LibmodbusRecipe : public CommsLine {
+protected:
+    static constexpr int kCount = 16;
+    LibmodbusRecipe() {
+        AddCountLineTexts();
+        G.ProtocolName = G.LanguageTexts.Item(QStringLiteral("COMM11"));
+        server.LinkAsPort(1);
+        G.DeviceAddress = kSlave;
+        G.LoopBackBeforeTransfer = false; // the server answers no loop-back
+        server.WithMap([](modbus_mapping_t& m) {
+            for (int i = 0; i < kCount; ++i) m.tab_registers[i] = uint16_t(i + 1);
+            return 0;
+        });
+        for (int i = 0; i < kCount; ++i)
+            d.Parameter(QStringLiteral("Parameter%1").arg(i)).ParameterAddress = 1000 + i;
+    }
+    // Reads the recipe; the parameters that hold another value than their own register's.
+    std::vector<std::string> ReadAndCompare() {
+        for (clsRecipe& item : *Drivers().CurrentRecipe) item.Value = 0;
+        DiagnosticsLog()->clear();
+        FakeProgress progress; // the wizard's label, where the read writes its count line
+        ReadDeviceRecipe(&progress);
+        std::vector<std::string> wrong;
+        for (const clsRecipe& item : *Drivers().CurrentRecipe)
+            if (item.Value != item.ParameterAddress - 999)
+                wrong.push_back(
+                    (item.BaseParameterID + QStringLiteral(" holds %1").arg(item.Value)).toStdString());
+        return wrong;
+    }
+
+    LibmodbusServer server{kSlave, 19200, {0, 0, 0, 0, 1000, kCount, 0, 0}};
+    RulesFixture d;
+};
+
 } // namespace
+
+// The server drops one read request (at the start, in the middle, at the end of the recipe), as
+// noise on the line would make it: every parameter is read with its own register's value and
+// counted so, in that read and in the next one begun at once while answers may still be owed; the
+// server is never sent a frame it refuses (a loop-back, which it takes for a broken frame).
+TEST_F(LibmodbusRecipe, ADroppedRequestCostsNoParameterAndNoFrameTheServerRefuses) {
+    for (const int dropped : {0, 7, 15}) {
+        SCOPED_TRACE(dropped);
+        server.DropNextRead(1000 + dropped);
+        for (const char* read : {"the read with the dropped request", "the read after it"}) {
+            SCOPED_TRACE(read);
+            EXPECT_EQ(ReadAndCompare(), std::vector<std::string>{});
+            const std::vector<LogLine> lines = LogLines();
+            EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const LogLine& l) {
+                return l == LogLine{QStringLiteral("Parameters Read : 16   Failed : 0"), LogColour::Blue};
+            }));
+        }
+    }
+    EXPECT_EQ(server.Refused(), 0);
+}
 
 TEST_F(LibmodbusPeer, ReadsWritesAndExceptionsAgainstLibmodbus) {
     // Reads with functions 3 and 2, a negative register among them.
