@@ -1117,12 +1117,11 @@ TEST_P(OneRegisterAlwaysLate, NoParameterHoldsAnotherRegistersValueAndEachCountI
     const std::vector<QByteArray> frames = device.Frames();
     ASSERT_GE(frames.size(), 4u);
     const std::vector<std::chrono::steady_clock::time_point> written = device.FrameWriteTimes();
+    // The retry's own answer is late too: only an answer that begins within its bound is read as
+    // its reply; what comes after the bound is read only to be thrown away.
     const auto retry = written[3];
-    auto retryRead = retry + std::chrono::milliseconds(LearnedReplyBoundMs());
-    if (const auto read = ReplyTiming::ReadEndAfter(device, retry);
-        read && (frames.size() < 5 || *read < written[4]))
-        retryRead = std::max(retryRead, *read); // a reply read for the retry
-    const bool allowed = ReplyTiming::KeptClear(ReplyTiming::ReplyTo(device, 2), retry, retryRead);
+    const auto retryBound = retry + std::chrono::milliseconds(LearnedReplyBoundMs());
+    const bool allowed = ReplyTiming::KeptClear(ReplyTiming::ReplyTo(device, 2), retry, retryBound);
     twice.Count(allowed, "the first late answer came inside the retry's wait for a reply");
     const std::vector<QByteArray> requests = WithoutStepChecks(frames);
     size_t at = 0;
