@@ -9,7 +9,6 @@
 #include "comms/modsendModBusStringn.h"
 #include "model/DriverCollections.h"
 #include "platform/CommControl.h"
-#include "platform/CommControl.h"
 #include "platform/MsgBoxWatch.h"
 #include "state/Drivers.h"
 #include "state/Globals.h"
