@@ -166,6 +166,16 @@ QString ValueNotHeldLine(const QString& parameterName, int64_t value) {
            LanguageText("PV344") + QLatin1Char(')');
 }
 
+bool ExchangeRanItsCourse(ModbusStatus status) {
+    return status == ModbusStatus::Good || status == ModbusStatus::Exception ||
+           status == ModbusStatus::NoReply || status == ModbusStatus::BadReply;
+}
+
+bool TransferRefusedBy(ModbusStatus status) {
+    return status == ModbusStatus::DeviceGone || status == ModbusStatus::AdapterEchoes ||
+           status == ModbusStatus::LineNotSilent;
+}
+
 QString ModbusStatusText(ModbusStatus status) {
     switch (status) {
     case ModbusStatus::Good:

@@ -65,6 +65,13 @@ enum class ModbusStatus {
 // What became of a transaction, in words for the log ("no reply from the device", ...).
 QString ModbusStatusText(ModbusStatus status);
 
+// Whether the request went out and its answer was waited for to the end: a good reply, an
+// exception, no reply, a reply that is not good.
+bool ExchangeRanItsCourse(ModbusStatus status);
+// Whether the transfer refuses the device or its line from this status on (the device went away,
+// the adapter echoes, the line never falls silent): nothing more goes out in the transfer.
+bool TransferRefusedBy(ModbusStatus status);
+
 // Whether a write's value may be shown. A secret value (an unlock code) never reaches the log,
 // SentFrameHex or ReceivedFrameHex (its bytes and the CRC bytes after them read "**"), and a
 // reply to it stores nothing.

@@ -223,20 +223,18 @@ void frmTestConnection::SendTestMessage(const QStringList& message) {
         status = SendModBusString(int16_t(*function), G.DeviceAddress, *registerAddress, *data,
                                   QStringLiteral("DummyParameter"));
     });
-    // A message that never went out is told as such, not as a silent device.
-    const bool sent = status != ModbusStatus::NotSent && status != ModbusStatus::ValueNotHeld &&
-                      status != ModbusStatus::PortNotOpened && status != ModbusStatus::Failed;
-    // A line the transfer refuses says why, whether or not the message went out before.
-    const bool refused = status == ModbusStatus::DeviceGone || status == ModbusStatus::AdapterEchoes ||
-                         status == ModbusStatus::LineNotSilent;
+    // A line the transfer refuses says why, whether or not the message went out before; a message
+    // that never went out is told as such, not as a silent device.
+    const bool refused = TransferRefusedBy(status);
+    const bool sent = ExchangeRanItsCourse(status);
     if (self) {
         bool replied = false;
         for (size_t i = 0; i < 6; ++i) replied = replied || G.ReceivedFrameHex[i] != QLatin1String("XX");
-        if (!sent && !refused) {
+        if (refused) {
+            SetLog(m_log + ModbusStatusText(status) + kCrLf + CauseLine());
+        } else if (!sent) {
             SetLog(m_log + Caption("PV352") + QLatin1Char(' ') + ModbusStatusText(status) + kCrLf +
                    CauseLine());
-        } else if (refused) {
-            SetLog(m_log + ModbusStatusText(status) + kCrLf + CauseLine());
         } else if (replied) {
             QStringList pieces{G.ReceivedFrameHex[0].left(2)};
             for (size_t i = 1; i < 8; ++i) pieces << G.ReceivedFrameHex[i];
@@ -247,7 +245,7 @@ void frmTestConnection::SendTestMessage(const QStringList& message) {
         }
     }
     // A message that never went out, or whose device the transfer refused, did not complete.
-    if (refused || !sent)
+    if (!sent)
         AddTextToBox(DiagnosticsLog(),
                      QStringLiteral("Test message send operation failed: ") + ModbusStatusText(status),
                      LogColour::Red);

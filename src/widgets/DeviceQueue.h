@@ -47,9 +47,9 @@ public:
 };
 
 // Keeps work until the device is free through the keeper installed (the main window's: while it
-// waits, its status bar says so, and the same command pressed again on the same target, here the
-// same name, is not kept again); while
-// none is installed, through RunWhenDeviceFree under the application. True when it ran at once.
+// waits, its status bar says so, and a command kept under a name is not kept again under the same
+// name, which holds its target where it has one); while none is installed, through
+// RunWhenDeviceFree under the application. True when it ran at once.
 using CommandKeeper = std::function<void(const QString& name, std::function<void()> work)>;
 void SetCommandKeeper(CommandKeeper keeper);
 void KeepUntilDeviceFree(const QString& name, std::function<void()> work);

@@ -72,20 +72,6 @@ int32_t UnlockRegisterValue(uint32_t code) {
     return int32_t(code & 0xFFFFu);
 }
 
-// A status poll without a good reply counts as one more poll only when it went out and the device
-// may still be busy with the calibration (an exception, no reply, a reply that is not good).
-bool PollMayGoOn(ModbusStatus status) {
-    switch (status) {
-    case ModbusStatus::Good:
-    case ModbusStatus::Exception:
-    case ModbusStatus::NoReply:
-    case ModbusStatus::BadReply:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // Waits ms milliseconds in short steps of the program's pause, ending early once stop() holds;
 // false when it did.
 bool PauseUnless(int ms, const std::function<bool()>& stop) {
@@ -506,7 +492,9 @@ void frmCalibrationWizard::tmrCalibration_Timer() {
         // A poll that was not sent (the device went away, the adapter echoes, the port did not
         // open, the exchange failed) fails the run: no later poll may give its result, which
         // could be another device's.
-        if (!PollMayGoOn(status)) {
+        // A poll without a good reply counts as one more poll only when it went out and the device
+        // may still be busy with the calibration (an exception, no reply, a reply that is not good).
+        if (!ExchangeRanItsCourse(status)) {
             FailRun(Caption("PV444"), status);
             return;
         }

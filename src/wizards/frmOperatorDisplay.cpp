@@ -262,8 +262,7 @@ void frmOperatorDisplay::SendChoice(const QStringList& chosen, const std::vector
             SendModBusString(6, G.DeviceAddress, registers[slot], value, QStringLiteral("dummy"));
         if (status == ModbusStatus::Good) return true;
         if (status == ModbusStatus::Failed) return false;
-        if (status == ModbusStatus::PortNotOpened || status == ModbusStatus::DeviceGone ||
-            status == ModbusStatus::AdapterEchoes || status == ModbusStatus::LineNotSilent) {
+        if (status == ModbusStatus::PortNotOpened || TransferRefusedBy(status)) {
             // This slot and every one after it go unconfirmed (told below, whatever the cause).
             refusedAt = int(slot);
             return false;

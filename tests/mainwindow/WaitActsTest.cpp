@@ -449,7 +449,21 @@ INSTANTIATE_TEST_SUITE_P(WaitActs, WaitActsInOrder, ::testing::ValuesIn(PairTabl
 
 // Delete Driver pressed on one driver during the wait, and another driver's row clicked before
 // the device is free: the question names the driver of the press, and Yes deletes that one.
-class DeleteDriverInAWait : public WaitActsFixture, public ::testing::WithParamInterface<Transfer> {};
+class DeleteDriverInAWait : public WaitActsFixture, public ::testing::WithParamInterface<Transfer> {
+protected:
+    // The drivers page's row of a driver, -1 when it has none.
+    int RowOf(const char* name) const {
+        CellGrid* grid = main->flxDrivers;
+        for (int r = 1; r < grid->Rows(); ++r)
+            if (grid->TextMatrix(r, 0) == QLatin1String(name)) return r;
+        return -1;
+    }
+    void ClickRow(const char* name) const {
+        CellGrid* grid = main->flxDrivers;
+        grid->Sync();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(RowOf(name), 0).center());
+    }
+};
 
 TEST_P(DeleteDriverInAWait, TheQuestionNamesTheDriverSelectedAtThePress) {
     TableRecipe();
@@ -457,18 +471,8 @@ TEST_P(DeleteDriverInAWait, TheQuestionNamesTheDriverSelectedAtThePress) {
     const QString italian = app.File(QStringLiteral("Device_Database/Italian/__IT100_R01_DATABASE"));
     ASSERT_TRUE(QDir().mkpath(german) && QDir().mkpath(italian));
     main->LoadViewDriverManagement();
-    CellGrid* grid = main->flxDrivers;
-    const auto rowOf = [grid](const char* name) {
-        for (int r = 1; r < grid->Rows(); ++r)
-            if (grid->TextMatrix(r, 0) == QLatin1String(name)) return r;
-        return -1;
-    };
-    ASSERT_GT(rowOf("GE100_X"), 0);
-    ASSERT_GT(rowOf("IT100"), 0);
-    const auto clickRow = [grid, rowOf](const char* name) {
-        grid->Sync();
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(rowOf(name), 0).center());
-    };
+    ASSERT_GT(RowOf("GE100_X"), 0);
+    ASSERT_GT(RowOf("IT100"), 0);
     ModalWatcher windows;
     windows.On(QStringLiteral("frmSendRecipe"), [](QWidget*) {});
     responder.AnswerMsgBox(vbYes);
@@ -479,10 +483,10 @@ TEST_P(DeleteDriverInAWait, TheQuestionNamesTheDriverSelectedAtThePress) {
         GetParam(),
         [&] {
             main->mnuDeviceDrivers_Click();
-            clickRow("GE100_X");
+            ClickRow("GE100_X");
             recordsAtPress = responder.Records().size();
             QTest::mouseClick(main->cmdDelete, Qt::LeftButton);
-            clickRow("IT100");
+            ClickRow("IT100");
             asked = responder.Records().size() > recordsAtPress;
         },
         sendEnded));
@@ -500,8 +504,8 @@ TEST_P(DeleteDriverInAWait, TheQuestionNamesTheDriverSelectedAtThePress) {
     EXPECT_TRUE(question.contains(QStringLiteral("GE100_X (German)"))) << question.toStdString();
     EXPECT_FALSE(QFileInfo::exists(german));
     EXPECT_TRUE(QFileInfo::exists(italian));
-    EXPECT_EQ(rowOf("GE100_X"), -1);
-    EXPECT_GT(rowOf("IT100"), 0);
+    EXPECT_EQ(RowOf("GE100_X"), -1);
+    EXPECT_GT(RowOf("IT100"), 0);
 }
 
 // Delete pressed on one driver, then on another, then on the second again, all in one wait: each
@@ -516,16 +520,6 @@ TEST_P(DeleteDriverInAWait, DeletePressedOnTwoDriversAsksAboutEachInTurn) {
     const QString french = app.File(QStringLiteral("Device_Database/French/__FR100_V10_Database"));
     ASSERT_TRUE(QDir().mkpath(german) && QDir().mkpath(italian) && QDir().mkpath(french));
     main->LoadViewDriverManagement();
-    CellGrid* grid = main->flxDrivers;
-    const auto rowOf = [grid](const char* name) {
-        for (int r = 1; r < grid->Rows(); ++r)
-            if (grid->TextMatrix(r, 0) == QLatin1String(name)) return r;
-        return -1;
-    };
-    const auto clickRow = [grid, rowOf](const char* name) {
-        grid->Sync();
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(rowOf(name), 0).center());
-    };
     ModalWatcher windows;
     windows.On(QStringLiteral("frmSendRecipe"), [](QWidget*) {});
     for (int i = 0; i < 4; ++i) responder.AnswerMsgBox(vbYes);
@@ -538,7 +532,7 @@ TEST_P(DeleteDriverInAWait, DeletePressedOnTwoDriversAsksAboutEachInTurn) {
             main->mnuDeviceDrivers_Click();
             recordsAtPress = responder.Records().size();
             for (const char* name : {"GE100_X", "IT100", "IT100"}) {
-                clickRow(name);
+                ClickRow(name);
                 QTest::mouseClick(main->cmdDelete, Qt::LeftButton);
                 statusAtPresses << StatusBarText();
             }
@@ -561,9 +555,9 @@ TEST_P(DeleteDriverInAWait, DeletePressedOnTwoDriversAsksAboutEachInTurn) {
     EXPECT_TRUE(asked[1].contains(QStringLiteral("IT100 (Italian)"))) << asked[1].toStdString();
     EXPECT_FALSE(QFileInfo::exists(german));
     EXPECT_FALSE(QFileInfo::exists(italian));
-    EXPECT_EQ(rowOf("GE100_X"), -1);
-    EXPECT_EQ(rowOf("IT100"), -1);
-    EXPECT_GT(rowOf("FR100"), 0);
+    EXPECT_EQ(RowOf("GE100_X"), -1);
+    EXPECT_EQ(RowOf("IT100"), -1);
+    EXPECT_GT(RowOf("FR100"), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(WaitActs, DeleteDriverInAWait,

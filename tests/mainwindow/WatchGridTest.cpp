@@ -75,6 +75,17 @@ protected:
         QCoreApplication::processEvents();
     }
     void Watch(const clsRecipe& item) { AddWatchRow(main->flxDeviceStatus, item); }
+    // Parameters A and B on registers 10 and 20, which hold these values, both watched.
+    void WatchAAndB(uint16_t valueA, uint16_t valueB) {
+        clsRecipe& a = d.Parameter("A", 0);
+        a.ParameterAddress = 10;
+        clsRecipe& b = d.Parameter("B", 0);
+        b.ParameterAddress = 20;
+        device.SetRegister(10, valueA);
+        device.SetRegister(20, valueB);
+        Watch(a);
+        Watch(b);
+    }
     static QString T(const char* key) { return G.LanguageTexts.Item(QLatin1String(key)); }
     // Auto Update running at the 100 ms period.
     void AutoUpdateFast() {
@@ -209,14 +220,7 @@ TEST_F(WatchGrid, AnUpdateWhoseDeviceWentAwayStopsAutoUpdate) {
     main->show();
     main->SSTabMain->SetTab(frmMain::PageExpert);
     main->SSTabExpertView->SetTab(1);
-    clsRecipe& a = d.Parameter("A", 0);
-    a.ParameterAddress = 10;
-    clsRecipe& b = d.Parameter("B", 0);
-    b.ParameterAddress = 20;
-    device.SetRegister(10, 7);
-    device.SetRegister(20, 8);
-    Watch(a);
-    Watch(b);
+    WatchAAndB(7, 8);
     const QString node = device.SlavePath();
     std::unique_ptr<TestDevice> back;
     const ExchangeListener previous = SetExchangeListener([&](const QString&, const QString&) {
@@ -248,14 +252,7 @@ TEST_F(WatchGrid, AnUpdateWhoseDeviceWentAwayStopsAutoUpdate) {
 // Exit asked while an update waits (for the reply to the request the device ignores): the update
 // reads every row, then the close runs, and no tick starts another update in between.
 TEST_F(WatchGrid, AnExitDuringAWaitRunsWhenTheUpdateEnds) {
-    clsRecipe& a = d.Parameter("A", 0);
-    a.ParameterAddress = 10;
-    clsRecipe& b = d.Parameter("B", 0);
-    b.ParameterAddress = 20;
-    device.SetRegister(10, 1);
-    device.SetRegister(20, 2);
-    Watch(a);
-    Watch(b);
+    WatchAAndB(1, 2);
     auto silentOnce = TestDevice::Fault::Of(TestDevice::FaultKind::Silence);
     silentOnce.Times = 1;
     device.SetFault(10, silentOnce);
@@ -295,14 +292,7 @@ TEST_F(WatchGrid, AnExitDuringAWaitRunsWhenTheUpdateEnds) {
 TEST_F(WatchGrid, UpdateWhileTheDeviceIsInUseSaysSoAndReadsNothing) {
     AddTableTexts({"BUSY1", "SBAR1", "SBAR3", "SBAR17", "SBAR31"});
     device.SetPacing(true);
-    clsRecipe& a = d.Parameter("A", 0);
-    a.ParameterAddress = 10;
-    clsRecipe& b = d.Parameter("B", 0);
-    b.ParameterAddress = 20;
-    device.SetRegister(10, 1);
-    device.SetRegister(20, 2);
-    Watch(a);
-    Watch(b);
+    WatchAAndB(1, 2);
     const std::vector<QByteArray> update = {Request(1, 8, 0, 0), Request(1, 3, 10, 1), Request(1, 3, 20, 1)};
     struct Case {
         const char* Name;
