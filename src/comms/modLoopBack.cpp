@@ -4,6 +4,7 @@
 #include "comms/DeviceTransfer.h"
 #include "comms/PortMessages.h"
 #include "comms/PortOwner.h"
+#include "comms/StepCheck.h"
 #include "comms/modCRC.h"
 #include "comms/modModbusFrame.h"
 #include "comms/modThex2dec.h"
@@ -14,39 +15,6 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
-
-bool LoopBackNamesStep(uint8_t slave) {
-    if (TakesNoLoopBack()) return false;
-    const ModbusRequest request{slave, 8, 0, NextExchangeTag()};
-    const std::array<uint8_t, 8> sent = RequestBytes(request);
-    // What came after the read's last reply stays: it would come before the answer.
-    const int mark = MarkAnswerOwed(request);
-    if (!SendPortString(BytesToHexString(sent.data(), 6)).WholeFrame()) return false;
-    const auto complete = [&](const uint8_t* bytes, int count) {
-        return ModbusReplyComplete(request, {bytes, size_t(count)}) ||
-               (count >= 2 && (bytes[0] != slave || (bytes[1] & 0x7F) != 8)) || count >= 8;
-    };
-    QElapsedTimer sinceWrite;
-    sinceWrite.start();
-    const int bound = LoopBackBoundMs();
-    if (!InputWithin(bound)) {
-        // Nothing: a device that takes no loop-back. Its late echo, if it comes, carries this
-        // request's data and is known for what it is.
-        NoteNoLoopBack();
-        return false;
-    }
-    const int firstMs = FirstByteAfterWriteMs();
-    const QByteArray reply = QByteArray::fromHex(
-        ReadPortWithin(kDocumentedReadMs - int(sinceWrite.elapsed()), bound, complete).toLatin1());
-    const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(reply.constData()),
-                                         size_t(reply.size()));
-    if (!AnswerNamesRequest(mark, bytes)) return false;
-    AnswerCame(mark);
-    if (firstMs >= 0 && CheckModbusReply(request, bytes).Check == ReplyCheck::Good)
-        NoteLoopBackReply(firstMs + WireMs(8));
-    StepShown();
-    return true;
-}
 
 bool LoopBack() {
     return LoopBackTest() == LoopBackResult::Echoed;
@@ -70,16 +38,16 @@ LoopBackResult LoopBackTest() {
     // As in every Modbus exchange: while an answer to an earlier request may still come (an echo
     // of an earlier loop-back among them), the request waits for a quiet line and carries data of
     // its own, and only an echo of that data is taken; what comes before it is thrown away.
-    const bool careful = AnswerMayBeOwed();
-    const uint16_t data = careful ? NextExchangeTag() : 0;
+    const bool careful = StepCheck::Careful();
+    const uint16_t data = careful ? StepCheck::NextExchangeTag() : 0;
     const ModbusRequest request{uint8_t(G.DeviceAddress), 8, 0, data};
     const std::array<uint8_t, 8> sent = RequestBytes(request);
     const QString requestText = BytesToHexString(sent.data(), 6);
     if (careful) {
         DiscardInput();
-        WaitForQuietLine(QuietBeforeRequestMs(), kDocumentedReadMs);
+        WaitForQuietLine(StepCheck::QuietBeforeRequestMs(), kDocumentedReadMs);
     }
-    const int mark = MarkAnswerOwed(request);
+    const int mark = StepCheck::RequestSent(request);
     const PortWriteResult written = SendPortString(requestText);
     ShowPortWriteFailure(written);
     if (!written.WholeFrame()) {
@@ -113,8 +81,11 @@ LoopBackResult LoopBackTest() {
     // device), when it came alone. A careful one's whole echo shows the line in step.
     const bool echoed = reply.size() >= 8 && reply.left(12) == requestText;
     const int firstMs = FirstByteAfterWriteMs();
-    if (echoed && alone && firstMs >= 0) NoteLoopBackReply(firstMs + WireMs(int(reply.size() / 2)));
-    if (careful && reply.left(16) == BytesToHexString(sent.data(), 8)) StepShown();
+    if (echoed && alone && firstMs >= 0) StepCheck::NoteLoopBackReply(firstMs + WireMs(int(reply.size() / 2)));
+    if (careful && reply.left(16) == BytesToHexString(sent.data(), 8)) {
+        StepCheck::Answered(mark);
+        StepCheck::StepShown(mark);
+    }
     ClosePort();
 
     // An exception reply answers the request too, when nothing else may be owed.
@@ -122,10 +93,10 @@ LoopBackResult LoopBackTest() {
     if (!echoed && !careful &&
         CheckModbusReply(request, {reinterpret_cast<const uint8_t*>(got.constData()), size_t(got.size())})
                 .Check != ReplyCheck::Bad)
-        AnswerCame(mark);
+        StepCheck::Replied(mark);
     if (reply.size() < 8) return LoopBackResult::NoEcho;
     if (echoed) {
-        AnswerCame(mark);
+        StepCheck::Replied(mark);
         return LoopBackResult::Echoed;
     }
     ClearReceived();

@@ -17,7 +17,7 @@ enum class LoopBackResult {
 // the device echoes its first six bytes (the echo's CRC is not looked at). While an answer to an
 // earlier request may still come to the device, or its step is in doubt, the request waits for a
 // quiet line, carries data of its own (never 0) and only its whole echo counts, CRC included,
-// whatever came before it; such an echo shows the line in step (StepShown).
+// whatever came before it; such an echo shows the line in step (StepCheck::StepShown).
 // An adapter that sends back what the program sends echoes the request as the device would: the
 // loop-back cannot tell the two apart and passes on it; the read that follows it (a write's first
 // read too) tells the echo (SendModBusString).
@@ -26,11 +26,3 @@ enum class LoopBackResult {
 LoopBackResult LoopBackTest();
 // LoopBackTest() gave Echoed.
 bool LoopBack();
-
-// On the open port of the port layer, to the slave, where no read can show the line's step: a
-// loop-back with data of its own, sent at once, whose answer within the loop-back's own bound
-// names it (its whole echo, or an exception reply when no other loop-back of the device is among
-// its recent requests) shows the line in step (StepShown). True when it did. A device that
-// answered an earlier one with nothing takes none and is not sent one (false). Its request is
-// marked as every request is. Writes no log line.
-bool LoopBackNamesStep(uint8_t slave);

@@ -92,97 +92,13 @@ void DiscardInput();
 // The longest a read waits when nothing comes: 10 ms a byte for 255 bytes, and 10 ms.
 inline constexpr int kDocumentedReadMs = 2560;
 
-// Answers owed. A request that got no good reply may still be answered later: a device that
-// missed it, or one busy for a while, answers it when it can, and every reply to a one-register
-// read looks alike. Each Modbus request marks an answer owed on the device it went to when it
-// goes out, and a whole reply that checks good for it and begins within the bound clears the mark
-// (a reply that begins later cannot be told from another request's answer and clears nothing);
-// a mark left wears off kAnswerOwedMs after its request. While a mark lasts on a device, exchanges there are
-// careful (see modsendModBusStringn): the request goes out only once the line has been silent for a while
-// (WaitForQuietLine), and a read's reply is taken only when it begins within ReplyBoundMs of the request, is
-// followed once whole by a short silence (ShortSilenceMs), and a second request of the same register gets
-// the same reply.
+// How long an answer may still come to a request that got no good reply: a device that missed it,
+// or one busy for a while, answers it when it can (StepCheck keeps what is owed).
 inline constexpr int kAnswerOwedMs = 2 * (kDocumentedReadMs + 600); // a device that misses two attempts
 
-// A mark for the request that goes out next on the open port's device; -1 without a port. The
-// request joins the device's recent requests (kRequestsKept of them, across transfers), whose
-// answers a device that fell behind may still send.
-int MarkAnswerOwed(const ModbusRequest& request);
-// The request of the mark got its answer.
-void AnswerCame(int mark);
-// An answer may still be owed on the open port's device, or its step is in doubt (below).
-bool AnswerMayBeOwed();
+// The device the open port stands for; empty while none is open.
+QString OpenPortDevice();
 
-// The line's step. A device (or a gateway) that missed a request may have fallen behind for good,
-// answering each later request with the answer owed to one some requests before, and those answers
-// look alike whatever the values. So a mark that wears off without its answer, its request sent
-// after the last answer that named its own request (StepShown), leaves the device's step in doubt,
-// and its exchanges stay careful until an answer names its request again.
-// How many of a device's latest requests are kept: a device up to this many answers less one
-// behind is told by the shape of its answers.
-inline constexpr size_t kRequestsKept = 6;
-// The reply answers the request of the mark on the open port's device and no other of its recent
-// requests: it checks good (or as an exception) for that request, and no other recent request of
-// the device whose answer may still be owed (AnswerShown) has an answer of that shape (a read's function and
-// byte count; a write's or a loop-back's whole echo; an exception's function). False for a mark no longer
-// kept.
-bool AnswerNamesRequest(int mark, std::span<const uint8_t> reply);
-// An answer came back on the open port's device that names its own request: the device answers
-// in step (up to that request).
-void StepShown();
-// The request of the mark is known to have got its own answer (one that named it, or a reply taken
-// in step): no answer to it is owed, so it no longer shapes what names a later request.
-void AnswerShown(int mark);
-// The count of a read with the function (1 to 4) of the open port's device whose good answer has
-// a byte count that no recent request of the device has: for registers 2 or more, for bits 9 or
-// more. 0 when none is left (it never is with kRequestsKept requests).
-uint16_t NamingReadCount(uint8_t function);
-// Registers (or bits) of the open port's device known to exist with the function: a good answer
-// to a read of them came in this run. A read of several that got an exception is kept too, so it
-// is not asked again.
-void NoteReadAnswered(uint8_t function, uint16_t address, uint16_t count, bool exception);
-// A read of the one item got no good reply in time (it is slow, or faulty): it is not asked in a
-// read of several until its own read is answered again.
-void NoteReadTroubled(uint8_t function, uint16_t address);
-// Every one of count items from address answered a read with the function; and a read of them,
-// or of a part of them, once got an exception.
-bool ReadKnownToAnswer(uint8_t function, uint16_t address, uint16_t count);
-bool ReadKnownToFail(uint8_t function, uint16_t address, uint16_t count);
-// The first address of count items known to answer a read with the function, if there are any.
-std::optional<uint16_t> KnownReadBlock(uint8_t function, uint16_t count);
-// The open port's device answered a loop-back with nothing (or what named nothing) within its
-// bound: it takes none, and is not sent one where another check shows the step.
-void NoteNoLoopBack();
-bool TakesNoLoopBack();
-
-// The bound within which an answer begins, in milliseconds after its request was written: the
-// device's turnaround (100 ms) or twice the slowest good reply the open port's device ever gave,
-// whichever is longer, and the wire time of a request and a byte at the line's speed; never more
-// than the documented read (kDocumentedReadMs).
-int ReplyBoundMs();
-// How long the line must have been silent before a careful request, so that an answer the device
-// still had under way shows first: the device's own time to answer (its slowest good reply, at
-// least the turnaround of 100 ms, and the wire time of a request and a byte) less the time since
-// the last request went out to it, and at least the turnaround; never more than the reply bound.
-int QuietBeforeRequestMs();
-// A good reply of the open port's device that ended ms after its request was written (its first
-// byte's time on the line and the reply's wire time). Kept for the device (the port's resolved
-// device) across transfers, for as long as the program runs.
-void NoteGoodReply(int ms);
-// A loop-back's echo of the open port's device that ended ms after its request: kept apart from
-// the replies to reads and writes (a device or gateway may answer a loop-back far more slowly or
-// quickly than its registers). Until a read or a write has been answered, the device's time to
-// answer is the loop-back's.
-void NoteLoopBackReply(int ms);
-// The bound within which a loop-back's echo begins: as ReplyBoundMs, from the loop-back's own
-// slowest echo; the documented read while the device has echoed none.
-int LoopBackBoundMs();
-// The device's own time to answer as learned so far (its slowest good reply), 0 when none is known.
-int KnownAnswerMs(const QString& devicePath);
-// The silence after a careful read's first reply, once it is whole: the bound of a device not yet
-// heard answering slowly (the turnaround and the wire time of a request and a byte), never more
-// than the reply bound. An answer queued close behind comes within it.
-int ShortSilenceMs();
 // The wire time of bytes at the open port's line speed, in milliseconds (rounded up).
 int WireMs(int bytes);
 
@@ -190,9 +106,6 @@ int WireMs(int bytes);
 // meanwhile, for at most capMs in all; true when the silence came. What it threw away (its first
 // kThrownKept bytes) is added to thrown, when given, so a caller can still look at it.
 bool WaitForQuietLine(int quietMs, int capMs, QByteArray* thrown = nullptr);
-// A number of its own for an exchange whose reply has to name it (a careful loop-back's data):
-// 1, 2, ... from the start (or ResetPortLayer), never 0.
-uint16_t NextExchangeTag();
 
 // Lets ms pass with the port open, throwing away whatever comes meanwhile; gives what it threw
 // away (its first kThrownKept bytes), so a caller can still look at it.
@@ -201,8 +114,6 @@ QByteArray DiscardFor(int ms);
 // Throws away what waits to be read now, without waiting, and gives it (its first kThrownKept
 // bytes).
 QByteArray TakeWaitingInput();
-// The open device's latest requests (up to kRequestsKept), oldest first.
-std::vector<ModbusRequest> RecentRequests();
 // Waits up to ms for the first byte of a reply (nothing is read); true when one came.
 bool InputWithin(int ms);
 // When the first byte that the last InputWithin or read saw came on the line, in milliseconds

@@ -5,6 +5,7 @@
 #include "comms/DeviceTransfer.h"
 #include "comms/PortMessages.h"
 #include "comms/PortOwner.h"
+#include "comms/StepCheck.h"
 #include "comms/modCRC.h"
 #include "comms/modFile.h"
 #include "comms/modLoopBack.h"
@@ -382,21 +383,17 @@ ModbusStatus Transaction(int16_t FunctionCode, int16_t SlaveAddress, int32_t Reg
             }
             // While an answer to an earlier request may still come to this device (one that got no
             // reply, here or in an earlier transaction), or its step is in doubt, the attempt is
-            // careful. Its request goes out once the line has been silent for a while
-            // (QuietBeforeRequestMs), so that an answer under way shows first (a second attempt's at
-            // the end of its pause). A reply is taken only if it begins within the bound and has the
-            // line to itself until it falls silent for as long. A read's reply names no register, so
-            // a second request follows at once whose answer names itself (AnswerNamesRequest): a read
-            // of several items around the same one, whose byte count no recent request of the device
-            // shares. A device any number of answers behind (up to kRequestsKept - 1) answers it with
-            // an answer owed to another request, whose shape differs; its good answer shows the line
-            // in step, and the item in it must hold what the first reply held. A reply that begins
-            // later is owed to an earlier request, or cannot be told from one: it is thrown away,
-            // answers nothing, and is still looked at for the adapter's echo.
-            // A write's echo names its register and value: a matching one is taken whenever it
-            // comes within the documented read.
-            const bool careful = AnswerMayBeOwed();
-            const int bound = ReplyBoundMs();
+            // careful (StepCheck). Its request goes out once the line has been silent for a while, so
+            // that an answer under way shows first (a second attempt's at the end of its pause). A
+            // reply is taken only if it begins within the bound and has the line to itself until it
+            // falls silent for as long. A read's reply names no register, so the check StepCheck
+            // chooses follows at once, and the reply stands only when the check's answer shows the
+            // line in step. A reply that begins later is owed to an earlier request, or cannot be
+            // told from one: it is thrown away, answers nothing, and is still looked at for the
+            // adapter's echo. A write's echo names its register and value: a matching one is taken
+            // whenever it comes within the documented read.
+            const bool careful = StepCheck::Careful();
+            const int bound = StepCheck::ReplyBoundMs();
             // What came before the request, owed to earlier ones: thrown away, and looked at for
             // the adapter's echo of any of the device's recent requests.
             QByteArray before;
@@ -405,13 +402,15 @@ ModbusStatus Transaction(int16_t FunctionCode, int16_t SlaveAddress, int32_t Reg
                 pauseThrown += TakeWaitingInput();
             } else if (careful) {
                 before = TakeWaitingInput();
-                WaitForQuietLine(QuietBeforeRequestMs(), kQuietCapMs, &before);
+                WaitForQuietLine(StepCheck::QuietBeforeRequestMs(), kQuietCapMs, &before);
             }
             std::vector<std::array<uint8_t, 8>> readsBefore;
-            for (const ModbusRequest& earlier : RecentRequests())
+            for (const ModbusRequest& earlier : StepCheck::RecentRequests())
                 if (earlier.Function >= 1 && earlier.Function <= 4)
                     readsBefore.push_back(RequestBytes(earlier));
-            std::vector<int> owed{MarkAnswerOwed(request)};
+            if (FunctionCode == 5 || FunctionCode == 6)
+                StepCheck::NoteWriteSent(FunctionCode == 5 ? 2 : 3, request.Address);
+            std::vector<int> owed{StepCheck::RequestSent(request)};
             if (!writeRequest()) return ModbusStatus::LineNotSilent;
             QElapsedTimer sinceWrite;
             sinceWrite.start();
@@ -437,20 +436,22 @@ ModbusStatus Transaction(int16_t FunctionCode, int16_t SlaveAddress, int32_t Reg
             // answers it: its mark goes, even when the reply is not taken (a value that changed
             // between two requests), so that the careful time ends with the last request left
             // without a reply.
-            const auto carefulRead = [&](const ModbusRequest& asked, int mark, QString& text, bool first) {
+            const auto carefulRead = [&](const ModbusRequest& asked, int mark, QString& text, bool first,
+                                         int within) {
                 const std::array<uint8_t, 8> askedBytes = RequestBytes(asked);
                 const auto whole = [&](const uint8_t* bytes, int count) {
                     if (std::equal(bytes, bytes + std::min(count, 8), askedBytes.begin())) return count >= 8;
                     return ModbusReplyComplete(asked, {bytes, size_t(count)});
                 };
-                if (InputWithin(bound)) {
+                if (InputWithin(within)) {
                     const int firstMs = firstByteMs();
-                    text = ReadPortWithin(readLeft(), bound, whole);
+                    text = ReadPortWithin(readLeft(), within, whole);
                     const std::vector<uint8_t> bytes = bytesOf(text);
                     if (first && whole(bytes.data(), int(bytes.size())) &&
-                        InputWithin(std::min(ShortSilenceMs(), readLeft())))
-                        text += ReadPortWithin(readLeft(), bound);
-                    if (CheckModbusReply(asked, bytesOf(text)).Check != ReplyCheck::Bad) AnswerCame(mark);
+                        InputWithin(std::min(StepCheck::ShortSilenceMs(), readLeft())))
+                        text += ReadPortWithin(readLeft(), within);
+                    if (first && CheckModbusReply(asked, bytesOf(text)).Check != ReplyCheck::Bad)
+                        StepCheck::Replied(mark);
                     return firstMs;
                 }
                 // Too late to be told from another request's answer: thrown away, and it clears no
@@ -459,111 +460,48 @@ ModbusStatus Transaction(int16_t FunctionCode, int16_t SlaveAddress, int32_t Reg
                 text.clear();
                 return -1;
             };
-            // A request of this attempt that checks the step, sent at once, and its careful read.
-            const auto ask = [&](const ModbusRequest& asked, QString& text) {
+            // The check of the step, sent at once, and its careful read within its own bound.
+            const auto ask = [&](const StepCheck::Check& check, QString& text) {
+                const ModbusRequest& asked = check.Request;
                 const std::array<uint8_t, 8> askedBytes = RequestBytes(asked);
                 if (asked.Function >= 1 && asked.Function <= 4) readsAsked.push_back(askedBytes);
                 QString askedText;
                 for (size_t i = 0; i < 6; ++i) askedText += HexByte(askedBytes[i]);
-                owed.push_back(MarkAnswerOwed(asked));
+                owed.push_back(StepCheck::RequestSent(asked, check.Kind == StepCheck::Check::Kind::OneItem));
+                StepCheck::CheckGoingOut();
                 if (!writeFrame(askedText, HexPieces(askedBytes.data(), askedBytes.size(), false))) {
                     lineNotSilent = true;
                     return -1;
                 }
                 sinceWrite.restart();
-                const int firstMs = carefulRead(asked, owed.back(), text, false);
+                const int firstMs = carefulRead(asked, owed.back(), text, false, check.BoundMs);
                 lookedAt.push_back(QByteArray::fromHex(text.toLatin1()));
                 return firstMs;
             };
-            // The item a read asked for, as it stands in a reply to a read of items from start.
-            const auto itemIn = [&](const std::vector<uint8_t>& bytes, uint16_t start) -> std::optional<int> {
-                const size_t index = size_t(request.Address - start);
-                if (FunctionCode <= 2) {
-                    if (bytes.size() < 4 + index / 8) return std::nullopt;
-                    return (bytes[3 + index / 8] >> (index % 8)) & 1;
-                }
-                if (bytes.size() < 5 + 2 * index) return std::nullopt;
-                return bytes[3 + 2 * index] << 8 | bytes[4 + 2 * index];
-            };
             // After a careful read's first reply: whether it answers this request, the line in step.
             const auto confirmInStep = [&](const std::vector<uint8_t>& first) {
-                bool stepShown = false; // by an exception that names its read
-                if (CheckModbusReply(request, first).Check == ReplyCheck::Good) {
-                    // A read of several items that holds this one, whose items below it are all known
-                    // to answer (one below that is not did not answer in time): one whose items above
-                    // it are known to answer too first, else the one with the fewest items not yet
-                    // heard (a recipe is read upwards); never one that got an exception before. An exception
-                    // (a register map with gaps) leaves that range out and the next try counts afresh; at
-                    // most three tries.
-                    const uint16_t a = request.Address;
-                    for (int tries = 0; tries < 3; ++tries) {
-                        const uint16_t count = NamingReadCount(uint8_t(FunctionCode));
-                        std::optional<uint16_t> known;
-                        std::optional<uint16_t> unknown;
-                        for (int back = count - 1; back >= 0 && count > 0 && !known; --back) {
-                            const int start = int(a) - back;
-                            if (start < 0 || start + count > 0x10000) continue;
-                            if (ReadKnownToFail(uint8_t(FunctionCode), uint16_t(start), count)) continue;
-                            const bool below =
-                                back == 0 ||
-                                ReadKnownToAnswer(uint8_t(FunctionCode), uint16_t(start), uint16_t(back));
-                            const bool above =
-                                back == count - 1 || ReadKnownToAnswer(uint8_t(FunctionCode), uint16_t(a + 1),
-                                                                       uint16_t(count - 1 - back));
-                            if (!below) continue;
-                            if (above)
-                                known = uint16_t(start);
-                            else if (!unknown)
-                                unknown = uint16_t(start);
-                        }
-                        if (!known && !unknown) break;
-                        const uint16_t start = known ? *known : *unknown;
-                        const ModbusRequest around{request.Slave, request.Function, start, count};
-                        QString text;
-                        if (ask(around, text) < 0) return false;
-                        const std::vector<uint8_t> bytes = bytesOf(text);
-                        const ReplyCheck check = CheckModbusReply(around, bytes).Check;
-                        if (check == ReplyCheck::Exception) {
-                            // No item there, next to this one. Where no other recent request could
-                            // draw that exception, it names this read all the same: the step.
-                            NoteReadAnswered(uint8_t(FunctionCode), start, count, true);
-                            if (AnswerNamesRequest(owed.back(), bytes)) {
-                                StepShown();
-                                AnswerShown(owed.back());
-                                stepShown = true;
-                            }
-                            continue;
-                        }
-                        if (check == ReplyCheck::Bad || !AnswerNamesRequest(owed.back(), bytes)) return false;
-                        NoteReadAnswered(uint8_t(FunctionCode), start, count, false);
-                        StepShown();
-                        AnswerShown(owed.back());
-                        return itemIn(bytes, start) == itemIn(first, request.Address);
-                    }
+                // An exception that no other recent request could draw names its read.
+                if (CheckModbusReply(request, first).Check == ReplyCheck::Exception &&
+                    StepCheck::NamesRequest(owed.front(), first)) {
+                    StepCheck::StepShown(owed.front());
+                    return true;
                 }
-                // No read of several items around this one (an exception reply, or a register alone
-                // in the device's map): the same request again must get the same reply, and the
-                // step must be shown: by an exception above that named its read, else by a read of
-                // several items known to answer elsewhere, else by a loop-back. The step is shown also
-                // where the two replies differ (a measured value), so that the careful time can end.
-                QString again;
-                if (ask(request, again) < 0) return false;
-                const bool same = bytesOf(again) == first;
-                if (stepShown) return same;
-                const uint16_t count = NamingReadCount(uint8_t(FunctionCode));
-                if (const std::optional<uint16_t> block = KnownReadBlock(uint8_t(FunctionCode), count)) {
-                    const ModbusRequest elsewhere{request.Slave, request.Function, *block, count};
-                    QString text;
-                    if (ask(elsewhere, text) < 0 || !AnswerNamesRequest(owed.back(), bytesOf(text)))
-                        return false;
-                    StepShown();
-                    AnswerShown(owed.back());
-                    return same;
-                }
-                // Else a loop-back of its own (its whole echo, or an exception reply that no other
-                // recent loop-back could have drawn). A gateway that answers loop-backs itself while
-                // the reads it passes on fall behind is not told by it.
-                return LoopBackNamesStep(request.Slave) && same;
+                const StepCheck::Check check = StepCheck::NextCheck(request, first);
+                if (check.Kind == StepCheck::Check::Kind::None) return StepCheck::NoCheckPossible();
+                QString text;
+                const int firstMs = ask(check, text);
+                if (lineNotSilent) return false;
+                const StepCheck::Verdict verdict =
+                    StepCheck::CheckAnswered(check, owed.back(), bytesOf(text), firstMs, request, first);
+                if (verdict != StepCheck::Verdict::Shown) return verdict == StepCheck::Verdict::ShownAndAgrees;
+                // In step: the item asked once more must give what the first reply gave.
+                const StepCheck::Check again = StepCheck::AgainCheck(request, first);
+                if (again.Kind == StepCheck::Check::Kind::None) return true; // an exception, named by the step
+                QString againText;
+                const int againMs = ask(again, againText);
+                if (lineNotSilent) return false;
+                return StepCheck::CheckAnswered(again, owed.back(), bytesOf(againText), againMs, request, first) ==
+                       StepCheck::Verdict::ShownAndAgrees;
             };
             QString replyText;
             int replyMs = -1; // when the good reply had ended, for the device's time
@@ -584,7 +522,7 @@ ModbusStatus Transaction(int16_t FunctionCode, int16_t SlaveAddress, int32_t Reg
                             break;
                         }
             } else {
-                const int firstMs = carefulRead(request, owed.front(), replyText, true);
+                const int firstMs = carefulRead(request, owed.front(), replyText, true, bound);
                 if (firstMs >= 0) replyMs = firstMs + WireMs(int(replyText.size() / 2));
                 const std::vector<uint8_t> first = bytesOf(replyText);
                 if (firstMs >= 0 && confirmed && CheckModbusReply(request, first).Check != ReplyCheck::Bad) {
@@ -627,21 +565,29 @@ ModbusStatus Transaction(int16_t FunctionCode, int16_t SlaveAddress, int32_t Reg
                 agreed && got.size() >= 2 && CheckModbusReply(request, got).Check != ReplyCheck::Bad;
             if (good) {
                 // An answer that names its request (a write's echo, as a rule) shows the step too.
-                if (AnswerNamesRequest(owed.front(), got)) StepShown();
-                for (const int mark : owed) {
-                    AnswerCame(mark);
-                    AnswerShown(mark);
-                }
-                if (replyMs >= 0) NoteGoodReply(replyMs);
-                if (FunctionCode >= 1 && FunctionCode <= 4)
-                    NoteReadAnswered(uint8_t(FunctionCode), request.Address, request.Value,
-                                     CheckModbusReply(request, got).Check == ReplyCheck::Exception);
+                const ModbusReply taken = CheckModbusReply(request, got);
+                if (StepCheck::NamesRequest(owed.front(), got)) StepCheck::StepShown(owed.front());
+                StepCheck::Answered(owed.front());
+                if (replyMs >= 0) StepCheck::NoteGoodReply(replyMs);
+                if (taken.Check == ReplyCheck::Good && taken.Result && request.Value == 1 &&
+                    FunctionCode >= 2 && FunctionCode <= 3)
+                    StepCheck::NoteValue(uint8_t(FunctionCode), request.Address, *taken.Result);
+                else if (taken.Check == ReplyCheck::Good && taken.Result && FunctionCode == 6)
+                    StepCheck::NoteValue(3, request.Address, *taken.Result);
+                else if (taken.Check == ReplyCheck::Good && FunctionCode == 5)
+                    StepCheck::NoteValue(2, request.Address, request.Value != 0 ? 1 : 0);
             }
-            if (!good && FunctionCode >= 1 && FunctionCode <= 4 && request.Value == 1)
-                NoteReadTroubled(uint8_t(FunctionCode), request.Address);
+            // Nothing at all came for the item: it is slow, or faulty.
+            if (FunctionCode >= 1 && FunctionCode <= 4 && request.Value == 1) {
+                if (got.empty())
+                    StepCheck::NoteTroubled(uint8_t(FunctionCode), request.Address, true);
+                else if (CheckModbusReply(request, got).Check == ReplyCheck::Good)
+                    StepCheck::NoteTroubled(uint8_t(FunctionCode), request.Address, false);
+            }
             pause = got.size() >= 2 ? kPauseAfterReplyMs : kPauseAfterNothingMs;
             // A careful second attempt watches the line for the end of the pause before it.
-            watchedPause = attempt < 2 && !good && AnswerMayBeOwed() ? std::min(ReplyBoundMs(), pause) : 0;
+            watchedPause =
+                attempt < 2 && !good && StepCheck::Careful() ? std::min(StepCheck::ReplyBoundMs(), pause) : 0;
             ClosePort();
             sinceRead.start();
 

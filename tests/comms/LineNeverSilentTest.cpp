@@ -151,13 +151,6 @@ TEST_F(LineNeverSilent, EveryFrameWriterWaitsBoundedAndWritesNothing) {
              EXPECT_EQ(progress.commsSettingsTexts.size(),
                        qsizetype(2)); // its first try's label, then the cause
          }},
-        {"the in-step check",
-         [] {
-             DeviceTransfer transfer;
-             ASSERT_TRUE(OpenPort(QStringLiteral("Com1:"), QStringLiteral("1200,N,8,1")));
-             EXPECT_FALSE(LoopBackNamesStep(1));
-             ClosePort();
-         }},
         {"the serial control",
          [] {
              DeviceTransfer transfer;

@@ -1,5 +1,6 @@
 // The Modbus transaction against the simulated device: the bytes on the line, the log line by
 // line, what is stored into the recipe, the shared frame tables, the flags and the status panel.
+#include "comms/StepCheck.h"
 #include "comms/CommsState.h"
 #include "comms/Delay.h"
 #include "comms/PortOwner.h"
@@ -352,15 +353,14 @@ TEST_F(ModbusTransaction, SecondAttemptRecoversFromASpoiledFirstReply) {
 
     EXPECT_EQ(SendModBusString(3, 1, 200, 1, QStringLiteral("Setpoint1")), ModbusStatus::Good);
     EXPECT_EQ(setpoint.Value, 4660);
-    // The retry is careful (the first request may yet be answered): a read of two registers from it
-    // goes out at once to confirm it, and gets an exception (the device has no register 201), which
-    // no other request could have drawn: the line is in step. So the same request is sent again,
-    // and its reply taken because it is the same.
-    const QByteArray around = Request(1, 3, 200, 2);
+    // The retry is careful (the first request may yet be answered): a check goes out at once to
+    // show the line in step. The driver lists no other register with a value known, nor one beside
+    // it, so the check is a loop-back with data of its own, whose echo names it: the reply is taken.
+    const QByteArray check = Request(1, 8, 0, 1);
     EXPECT_EQ(LogLines(), Log({{Sent(request)},
                                CrcFailure(QByteArray::fromHex("01030212") + reply),
-                               {Sent(request), Sent(around), Sent(request), Received(reply), Separator()}}));
-    EXPECT_EQ(device.Frames(), (std::vector<QByteArray>{request, request, around, request}));
+                               {Sent(request), Sent(check), Received(reply), Separator()}}));
+    EXPECT_EQ(device.Frames(), (std::vector<QByteArray>{request, request, check}));
 }
 
 // A device's late reply to an earlier request comes right before the real reply to the retry of a
@@ -402,9 +402,9 @@ TEST_F(ModbusTransaction, AReplyWithAnotherAnswerCloseBehindIsNotTakenWhileOneIs
     EXPECT_EQ(setpoint.Value, 7); // not 1111
     EXPECT_EQ(SendModBusString(3, 1, 200, 1, QStringLiteral("Setpoint1")), ModbusStatus::Good);
     EXPECT_EQ(setpoint.Value, 4660);
-    // The last transaction is careful too: its reply confirmed by a second request.
-    EXPECT_EQ(WithoutStepChecks(device.Frames()),
-              (std::vector<QByteArray>{request, request, request, request}));
+    // The last transaction is careful too: its reply confirmed by the check that follows it.
+    EXPECT_EQ(WithoutStepChecks(device), (std::vector<QByteArray>{request, request, request}));
+    EXPECT_EQ(device.Frames().size(), 4u);
 }
 
 TEST_F(ModbusTransaction, ReplyInSingleBytesIsAssembled) {
@@ -618,7 +618,7 @@ TEST_F(ModbusTransaction, AnAnswerOwedWhenACarefulAttemptOpensItsPortComesBefore
 
         EXPECT_EQ(next.Value, 0x42);
         const QByteArray r200 = Request(1, 3, 200, 1), r201 = Request(1, 3, 201, 1);
-        EXPECT_EQ(WithoutStepChecks(device.Frames()), (std::vector<QByteArray>{r200, r200, r201, r201}));
+        EXPECT_EQ(WithoutStepChecks(device), (std::vector<QByteArray>{r200, r200, r201, r201}));
     }
 }
 
@@ -639,12 +639,12 @@ TEST_F(ModbusTransaction, AWritesEchoIsTakenWheneverItComesWithinTheDocumentedRe
 }
 
 // A measured value that moves on with every request, read back to back after one dropped
-// request. While the careful time lasts the two requests of a read never agree, so it is not
-// read; each of those requests got a reply and leaves no answer owed, so the careful time ends
-// 6.32 s after the dropped request, once a loop-back with data of its own has shown the line in
-// step (the dropped request's mark wore off without its answer), and every transaction that begins
-// after that reads the device's value of the moment: one request each (the first of them after
-// that loop-back), with a value above every one read before.
+// request. While the careful time lasts each read is confirmed by a check of the line's step (here a
+// loop-back with data of its own: the driver lists no other register), and a value taken is the
+// device's of the moment; each of those requests got a reply and leaves no answer owed, so the
+// careful time ends 6.32 s after the dropped request, and every transaction that begins after
+// that reads the device's value of the moment with one request (the first of them after a check at
+// most), with a value above every one read before.
 TEST_F(ModbusTransaction, ALiveValueIsReadAgainOnceTheCarefulTimeAfterADroppedRequestIsOver) {
     device.SetPacing(true);
     device.SetRegister(200, 100);
@@ -685,7 +685,6 @@ TEST_F(ModbusTransaction, ALiveValueIsReadAgainOnceTheCarefulTimeAfterADroppedRe
     });
     EXPECT_GE(after, 10);
     EXPECT_LE(stepChecks, 1);
-    EXPECT_NE(results.front().second, ModbusStatus::Good);
 }
 
 // While an answer is owed (register 201's first request was ignored), a register whose two
@@ -724,7 +723,8 @@ TEST_F(ModbusTransaction, ALateAnswerClearsNoMarkOfTheRequestItCannotBeToldToAns
     next.Value = 7;
     EXPECT_EQ(SendModBusString(3, 1, 201, 1, QStringLiteral("Next")), ModbusStatus::Good);
     EXPECT_EQ(next.Value, 0x42);
-    EXPECT_EQ(WithoutStepChecks(device.Frames()), (std::vector<QByteArray>{r201, r201}));
+    EXPECT_EQ(WithoutStepChecks(device), (std::vector<QByteArray>{r201}));
+    EXPECT_EQ(device.Frames().size(), 2u); // and the check that confirmed it
 }
 
 // A device that once answered in 2 s: twice that is past the documented read, so its bound is the
@@ -777,8 +777,8 @@ TEST_F(ModbusTransaction, TheQuietWaitIsTheDevicesOwnTimeLessTheTimeSinceItsLast
     probe.reset();
 
     const QByteArray r200 = Request(1, 3, 200, 1);
-    ASSERT_EQ(WithoutStepChecks(device.Frames()),
-              (std::vector<QByteArray>{r200, r200})); // careful: confirmed
+    ASSERT_EQ(WithoutStepChecks(device), (std::vector<QByteArray>{r200}));
+    ASSERT_EQ(device.Frames().size(), 2u); // careful: confirmed by a check
     const auto waited =
         std::chrono::duration_cast<std::chrono::milliseconds>(device.FrameWriteTimes()[0] - called);
     EXPECT_GE(waited, std::chrono::milliseconds(100)); // the turnaround at least
@@ -816,8 +816,8 @@ TEST_F(ModbusTransaction, AStallInsideAWaitIsNotLearnedAsTheDevicesTime) {
     ASSERT_TRUE(stalled);
     EXPECT_EQ(setpoint.Value, 4660);
     const QString path = QFileInfo(device.SlavePath()).canonicalFilePath();
-    EXPECT_GE(KnownAnswerMs(path), 100);
-    EXPECT_LT(KnownAnswerMs(path), 1500); // the stall was 3 s
+    EXPECT_GE(StepCheck::KnownAnswerMs(path), 100);
+    EXPECT_LT(StepCheck::KnownAnswerMs(path), 1500); // the stall was 3 s
     EXPECT_LT(stallCpuMs, 500);
 
     // A missed request now: the careful retry's reply and the request that confirms it come within
@@ -826,9 +826,9 @@ TEST_F(ModbusTransaction, AStallInsideAWaitIsNotLearnedAsTheDevicesTime) {
     device.ClearFrames();
     EXPECT_EQ(SendModBusString(3, 1, 200, 1, QStringLiteral("Setpoint1")), ModbusStatus::Good);
     EXPECT_EQ(SendModBusString(3, 1, 200, 1, QStringLiteral("Setpoint1")), ModbusStatus::Good);
-    EXPECT_LT(KnownAnswerMs(path), 1500);
+    EXPECT_LT(StepCheck::KnownAnswerMs(path), 1500);
     const QByteArray r200 = Request(1, 3, 200, 1);
-    EXPECT_EQ(WithoutStepChecks(device.Frames()), (std::vector<QByteArray>{r200, r200, r200, r200, r200}));
+    EXPECT_EQ(WithoutStepChecks(device), (std::vector<QByteArray>{r200, r200, r200}));
 }
 
 // A 100 ms device whose one write took 1.4 s: its bound is at the documented 2.56 s cap. After a
@@ -848,8 +848,9 @@ TEST_F(ModbusTransaction, AFirstCarefulReplyIsFollowedByAShortSilenceNotTheWhole
 
     EXPECT_EQ(setpoint.Value, 4660);
     const QByteArray r200 = Request(1, 3, 200, 1);
-    ASSERT_EQ(WithoutStepChecks(device.Frames()), (std::vector<QByteArray>{r200, r200, r200}));
+    ASSERT_EQ(WithoutStepChecks(device), (std::vector<QByteArray>{r200, r200}));
     const std::vector<std::chrono::steady_clock::time_point> times = device.FrameTimes();
+    ASSERT_EQ(times.size(), 3u); // the missed request, the retry and the check after its reply
     EXPECT_GE(times[2] - times[1], std::chrono::milliseconds(100)); // the reply, then the silence
     EXPECT_LT(times[2] - times[1], std::chrono::milliseconds(100 + 106 + 1000));
 }

@@ -1,6 +1,7 @@
 // The recipe read engine against the simulated device: the requests on the line, the values and
 // texts the recipe ends with, the log line by line, the wizard's label and progress bar, the
 // result flag, and Cancel.
+#include "comms/StepCheck.h"
 #include "comms/CommsState.h"
 #include "comms/CountTexts.h"
 #include "comms/Delay.h"
@@ -655,7 +656,7 @@ TEST_F(ReadMemoryRecipe, AReadThroughEveryKindOfBadReplyStoresNoValueIntoAnother
         EXPECT_EQ(items[i]->Value, cases[i].read ? 1000 + int(i) : 7) << cases[i].id;
     // The registers' requests in order: a careful read is confirmed by a read of several registers
     // (left out here), or, where none can be made, by the same request again.
-    const std::vector<QByteArray> requests = WithoutStepChecks(device.Frames());
+    const std::vector<QByteArray> requests = WithoutStepChecks(device);
     size_t at = 0;
     for (size_t i = 0; i < std::size(cases); ++i) {
         int times = 0;
@@ -717,7 +718,7 @@ TEST_P(LateAnswers, NoParameterHoldsAnotherRegistersValue) {
     // The registers' requests in order: the late one's two attempts, the next one's attempts (a
     // careful read asked again where no read of several registers could confirm it), the last one
     // still careful (confirmed by a read of several registers, or asked again).
-    const std::vector<QByteArray> requests = WithoutStepChecks(device.Frames());
+    const std::vector<QByteArray> requests = WithoutStepChecks(device);
     const struct {
         uint16_t address;
         size_t least, most;
@@ -770,7 +771,7 @@ TEST_F(ReadMemoryRecipe, AnAnswerStillOwedAfterAGoodReplyIsNotTakenForALaterRequ
     EXPECT_EQ(first.Value, 7);
     EXPECT_EQ(good.Value, 3333);
     EXPECT_EQ(second.Value, 7); // not 2222
-    EXPECT_EQ(WithoutStepChecks(device.Frames()),
+    EXPECT_EQ(WithoutStepChecks(device),
               (std::vector<QByteArray>{Request(1, 3, 300, 1), Request(1, 3, 300, 1), Request(1, 3, 301, 1),
                                        Request(1, 3, 302, 1), Request(1, 3, 302, 1)}));
     EXPECT_EQ(RedLines(),
@@ -829,7 +830,7 @@ ReplyTiming::SweepChecks LatenessSweep::oneLate;
 // The reply bound the program has learned for the device on COM1 (it never shrinks).
 int LearnedReplyBoundMs() {
     if (!OpenPort(QStringLiteral("Com1:"), QStringLiteral("19200,N,8,1"))) return kDocumentedReadMs;
-    const int bound = ReplyBoundMs();
+    const int bound = StepCheck::ReplyBoundMs();
     ClosePort();
     return bound;
 }
@@ -915,7 +916,7 @@ TEST_P(LatenessSweep, NoParameterHoldsAnotherRegistersValueAndEachCountIsTrue) {
                       answeredInItsRead ? inItsRead : "the late answer came inside the retry's reads");
         if (allowed) {
             EXPECT_EQ(items[1]->Value, 2222) << "Late";
-            const std::vector<QByteArray> requests = WithoutStepChecks(frames);
+            const std::vector<QByteArray> requests = WithoutStepChecks(frames, device.StepCheckFrames());
             EXPECT_EQ(std::count(requests.begin(), requests.end(), Request(1, 3, 300, 1)), 2);
         }
     }
@@ -932,7 +933,7 @@ TEST_P(LatenessSweep, NoParameterHoldsAnotherRegistersValueAndEachCountIsTrue) {
     // Every frame: the registers' requests in order, the first once, each other one to four times
     // (two attempts, each confirmed by a second request while an answer may be owed).
     // (The in-step checks' loop-backs left out.)
-    const std::vector<QByteArray> requests = WithoutStepChecks(frames);
+    const std::vector<QByteArray> requests = WithoutStepChecks(frames, device.StepCheckFrames());
     size_t at = 0;
     for (const auto& r : registers) {
         size_t times = 0;
@@ -1014,7 +1015,7 @@ TEST_P(SlowDevices, EveryAnswerIsReadAfterADroppedRequestAndInTheNextTransfer) {
         for (int i = 0; i < 16; ++i) EXPECT_EQ(items[size_t(i)]->Value, 1000 + i) << i;
         EXPECT_TRUE(RedLines().empty());
         EXPECT_EQ(progress->statusTexts.back(), QStringLiteral("Parameters Read : 16   Failed : 0"));
-        return WithoutStepChecks(device.Frames());
+        return WithoutStepChecks(device);
     };
     if (c.heardBefore) readAll("heard before");
     device.SetFault(3, uint16_t(500 + c.dropped), Fault::Of(FaultKind::Silence).Once());
@@ -1065,7 +1066,7 @@ TEST_F(ReadMemoryRecipe, ATwoParameterReadFromASlowDeviceSurvivesItsFirstRequest
     EXPECT_EQ(second.Value, 4001);
     // The loop-back; the first register ignored, retried and confirmed (by a read of both
     // registers, left out here); the second confirmed the same way.
-    EXPECT_EQ(WithoutStepChecks(device.Frames()),
+    EXPECT_EQ(WithoutStepChecks(device),
               (std::vector<QByteArray>{Request(1, 8, 0, 0), Request(1, 3, 400, 1), Request(1, 3, 400, 1),
                                        Request(1, 3, 401, 1)}));
     EXPECT_TRUE(RedLines().empty());
@@ -1123,7 +1124,7 @@ TEST_P(OneRegisterAlwaysLate, NoParameterHoldsAnotherRegistersValueAndEachCountI
     const auto retryBound = retry + std::chrono::milliseconds(LearnedReplyBoundMs());
     const bool allowed = ReplyTiming::KeptClear(ReplyTiming::ReplyTo(device, 2), retry, retryBound);
     twice.Count(allowed, "the first late answer came inside the retry's wait for a reply");
-    const std::vector<QByteArray> requests = WithoutStepChecks(frames);
+    const std::vector<QByteArray> requests = WithoutStepChecks(frames, device.StepCheckFrames());
     size_t at = 0;
     for (int i = 0; i < 24; ++i) {
         size_t times = 0;

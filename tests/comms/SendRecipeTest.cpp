@@ -544,9 +544,9 @@ TEST_P(DeviceGoneDuringSend, FailsTheRestOfTheSendAlsoWhenAnotherDeviceComesBack
     SendDeviceRecipe(progress);
     SetExchangeListener(previous);
 
-    EXPECT_EQ(WithoutEchoCheck(WithoutStepChecks(other->Frames())), writes);
-    EXPECT_LE(WithoutStepChecks(other->Frames()).size(), writes.size() + 2);
-    EXPECT_LE(other->Frames().size(), WithoutStepChecks(other->Frames()).size() + 1);
+    EXPECT_EQ(WithoutEchoCheck(WithoutStepChecks(*other)), writes);
+    EXPECT_LE(WithoutStepChecks(*other).size(), writes.size() + 2);
+    EXPECT_LE(other->Frames().size(), WithoutStepChecks(*other).size() + 1);
     for (int i = 0; i < 16; ++i) EXPECT_EQ(other->Register(uint16_t(300 + i)), 10 + i) << i;
     EXPECT_TRUE(RedLines().empty());
     EXPECT_EQ(progress->statusTexts.back(), "Parameters Sent : 16   Failed : 0");
@@ -589,9 +589,9 @@ TEST_F(SendRecipe, ALineHungUpFailsTheRestOfTheSendThoughItsNodeOpensAgain) {
     SendDeviceRecipe(progress);
 
     const std::vector<QByteArray> frames = device.Frames();
-    EXPECT_EQ(WithoutEchoCheck(WithoutStepChecks(frames)), writes);
-    EXPECT_LE(WithoutStepChecks(frames).size(), writes.size() + 2);
-    EXPECT_LE(frames.size(), WithoutStepChecks(frames).size() + 1);
+    EXPECT_EQ(WithoutEchoCheck(WithoutStepChecks(frames, device.StepCheckFrames())), writes);
+    EXPECT_LE(WithoutStepChecks(frames, device.StepCheckFrames()).size(), writes.size() + 2);
+    EXPECT_LE(frames.size(), WithoutStepChecks(frames, device.StepCheckFrames()).size() + 1);
     for (int i = 0; i < 16; ++i) EXPECT_EQ(device.Register(uint16_t(300 + i)), 10 + i) << i;
     EXPECT_TRUE(RedLines().empty());
     EXPECT_EQ(progress->statusTexts.back(), "Parameters Sent : 16   Failed : 0");

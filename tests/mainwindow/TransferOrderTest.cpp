@@ -162,13 +162,20 @@ protected:
         ASSERT_TRUE(button->isVisible() && button->isEnabled()) << button->objectName().toStdString();
         QTest::mouseClick(button, Qt::LeftButton);
     }
-    std::vector<QByteArray> Attempts(const std::vector<QByteArray>& frames) const {
-        return LoggedAttempts(frames, missed);
+    // The attempts among the frames of dev from from to to (its end by default).
+    std::vector<QByteArray> Attempts(const TestDevice& dev, size_t from = 0, size_t to = SIZE_MAX) const {
+        const std::vector<QByteArray> frames = dev.Frames();
+        const std::vector<bool> checks = dev.StepCheckFrames();
+        to = std::min(to, frames.size());
+        from = std::min(from, to);
+        return LoggedAttempts({frames.begin() + ptrdiff_t(from), frames.begin() + ptrdiff_t(to)}, missed,
+                              {checks.begin() + ptrdiff_t(std::min(from, checks.size())),
+                               checks.begin() + ptrdiff_t(std::min(to, checks.size()))});
     }
     // Where the frames begin in what the device got (as attempts); -1 when they are not there one
     // after another.
     ptrdiff_t Run(const std::vector<QByteArray>& frames) const {
-        const std::vector<QByteArray> got = Attempts(device.Frames());
+        const std::vector<QByteArray> got = Attempts(device);
         const auto at = std::search(got.begin(), got.end(), frames.begin(), frames.end());
         return at == got.end() ? -1 : at - got.begin();
     }
@@ -299,7 +306,7 @@ TEST_F(TransferOrder, SendRecipeDuringAGridUpdateOpensTheWizardWhenTheUpdateHasE
     ASSERT_TRUE(framesAtShow.has_value());
     const std::vector<QByteArray> frames = device.Frames();
     EXPECT_EQ(
-        Attempts({frames.begin() + ptrdiff_t(framesAtPress), frames.begin() + ptrdiff_t(*framesAtShow)}),
+        Attempts(device, framesAtPress, *framesAtShow),
         std::vector<QByteArray>{Request(1, 3, 201, 1)});
     EXPECT_TRUE(updateEndedFirst);
     EXPECT_FALSE(updateRunning);
@@ -348,11 +355,11 @@ TEST_F(TransferOrder, SendRecipeRightAfterCancelWaitsForTheCancelledSendToEnd) {
     ASSERT_GE(framesAtSecond, 3u);
     ASSERT_LE(framesAtSecond, frames.size());
     // The first send: its loop-back test, the write under way, then the protocol register.
-    EXPECT_EQ(Attempts({frames.begin(), frames.begin() + ptrdiff_t(framesAtSecond)}),
+    EXPECT_EQ(Attempts(device, 0, framesAtSecond),
               std::vector<QByteArray>({Request(1, 8, 0, 0), Request(1, 3, 200, 1), Request(1, 6, 200, 55),
                                        Request(1, 6, 132, 7881)}));
     // The second send alone after it.
-    EXPECT_EQ(Attempts({frames.begin() + ptrdiff_t(framesAtSecond), frames.end()}),
+    EXPECT_EQ(Attempts(device, framesAtSecond),
               std::vector<QByteArray>({Request(1, 8, 0, 0), Request(1, 3, 200, 1), Request(1, 6, 200, 55),
                                        Request(1, 6, 201, 3), Request(1, 6, 132, 7881)}));
     EXPECT_EQ(secondStatus, "Parameters Sent : 3   Failed : 0");
@@ -469,7 +476,7 @@ TEST_P(KeptOpeningThenFileNew, RunsBeforeFileNewPressedAfterIt) {
     ASSERT_LE(framesAtPress, framesAtWindow);
     ASSERT_LE(framesAtWindow, frames.size());
     EXPECT_EQ(
-        Attempts({frames.begin() + ptrdiff_t(framesAtPress), frames.begin() + ptrdiff_t(framesAtWindow)}),
+        Attempts(device, framesAtPress, framesAtWindow),
         leftTheWatch ? std::vector<QByteArray>{} : std::vector<QByteArray>{Request(1, 3, 201, 1)});
 }
 
@@ -596,7 +603,7 @@ TEST_F(TransferOrder, PropertiesOKDuringATransferAppliesFromTheNextTransfer) {
     EXPECT_EQ(portAfterOK, portBefore);
     EXPECT_EQ(framesAtEnd, framesAtOK);
     EXPECT_EQ(device.Frames().size(), framesAtOK);
-    const std::vector<QByteArray> next = Attempts(second.Frames());
+    const std::vector<QByteArray> next = Attempts(second);
     ASSERT_GE(next.size(), 3u);
     EXPECT_EQ(std::vector<QByteArray>(next.begin(), next.begin() + 3),
               std::vector<QByteArray>({Request(2, 8, 0, 0), Request(2, 3, 200, 1), Request(2, 3, 201, 1)}));
@@ -752,7 +759,7 @@ TEST_P(WizardNextDuringATransfer, SaysThatItWaitsAndThenWhatEnded) {
     ASSERT_LE(framesAtPress, frames.size());
     std::vector<QByteArray> expected{Request(1, 8, 0, 0)};
     expected.insert(expected.end(), road.Frames.begin(), road.Frames.end());
-    const std::vector<QByteArray> got = Attempts({frames.begin() + ptrdiff_t(framesAtPress), frames.end()});
+    const std::vector<QByteArray> got = Attempts(device, framesAtPress);
     ASSERT_GE(got.size(), expected.size());
     EXPECT_EQ(std::vector<QByteArray>(got.begin(), got.begin() + ptrdiff_t(expected.size())), expected);
     // The grid's later reads only.
@@ -824,7 +831,7 @@ TEST_F(TransferOrder, AProtocolChosenDuringATransferAppliesWhenItHasEndedEvenAft
         [&] {
             const std::vector<QByteArray> got = device.Frames();
             return framesAtCancel <= got.size() &&
-                   !Attempts({got.begin() + ptrdiff_t(framesAtCancel), got.end()}).empty();
+                   !Attempts(device, framesAtCancel).empty();
         },
         Patience()));
     main->tmrUpdate->stop();
@@ -839,7 +846,7 @@ TEST_F(TransferOrder, AProtocolChosenDuringATransferAppliesWhenItHasEndedEvenAft
     const std::vector<QByteArray> frames = device.Frames();
     ASSERT_LE(framesAtCancel, frames.size());
     const std::vector<QByteArray> after =
-        Attempts({frames.begin() + ptrdiff_t(framesAtCancel), frames.end()});
+        Attempts(device, framesAtCancel);
     ASSERT_GE(after.size(), 1u);
     EXPECT_EQ(after[0], Request(2, 8, 0, 0));
     EXPECT_EQ(responder.MsgBoxPrompts().join(" | ").toStdString(), "");

@@ -238,9 +238,12 @@ TEST_P(WaitActs, NothingOpensInsideTheWaitAndTheCommandRunsOnceTheTransferHasEnd
     EXPECT_TRUE(frmMain::IsLoaded() && main->isVisible());
     EXPECT_EQ(programEnds, 0);
     const std::vector<QByteArray> frames = device.Frames();
+    const std::vector<bool> checks = device.StepCheckFrames();
     ASSERT_LE(framesAtPress, frames.size());
+    ASSERT_LE(framesAtPress, checks.size());
     const std::vector<QByteArray> after =
-        LoggedAttempts({frames.begin() + ptrdiff_t(framesAtPress), frames.end()}, missed);
+        LoggedAttempts({frames.begin() + ptrdiff_t(framesAtPress), frames.end()}, missed,
+                       {checks.begin() + ptrdiff_t(framesAtPress), checks.end()});
     if (cell.Under == Transfer::GridUpdate) {
         // The update's own last read and later updates' reads only; the grid shows the device's values.
         for (const QByteArray& frame : after)

@@ -166,7 +166,7 @@ TEST_F(WatchGrid, ATickAndARemoveDuringAWaitStartAndReadNothing) {
 
     EXPECT_GE(ticksWhileBusy, 1);
     // After the ignored first request the reads are careful: each reply confirmed by a second request.
-    EXPECT_EQ(WithoutStepChecks(device.Frames()),
+    EXPECT_EQ(WithoutStepChecks(device),
               std::vector<QByteArray>({Request(1, 8, 0, 0), Request(1, 3, 10, 1), Request(1, 3, 10, 1),
                                        Request(1, 3, 10, 1), Request(1, 3, 30, 1), Request(1, 3, 30, 1)}));
     EXPECT_EQ(Count(T("MAIN3")), 1u); // one update
@@ -279,7 +279,7 @@ TEST_F(WatchGrid, AnExitDuringAWaitRunsWhenTheUpdateEnds) {
     EXPECT_EQ(responder.MsgBoxPrompts(), QStringList({T("EXIT1")}));
     for (int i = 0; i < 30; ++i) QTest::qWait(10); // ticks that could still come
     // After the ignored first request the reads are careful: each reply confirmed by a second request.
-    EXPECT_EQ(WithoutStepChecks(device.Frames()),
+    EXPECT_EQ(WithoutStepChecks(device),
               std::vector<QByteArray>({Request(1, 8, 0, 0), Request(1, 3, 10, 1), Request(1, 3, 10, 1),
                                        Request(1, 3, 10, 1), Request(1, 3, 20, 1), Request(1, 3, 20, 1)}));
     EXPECT_EQ(Count(T("MAIN3")), 1u);
@@ -693,7 +693,7 @@ TEST_F(WatchGridOnSampleDriver, WhatAWizardSetsIsNeverOverwrittenByTheWatch) {
         EXPECT_EQ(Item("Setpoint1").ScreenText, "300");
         EXPECT_TRUE(G.RecipeModified);
         // Nothing read the setpoint after the user typed it.
-        const std::vector<QByteArray> frames = WithoutStepChecks(device.Frames());
+        const std::vector<QByteArray> frames = WithoutStepChecks(device);
         const auto readOfSetpoint = std::find(frames.begin(), frames.end(), Request(1, 3, 10, 1));
         if (c.AutoUpdate) {
             ASSERT_NE(readOfSetpoint, frames.end());
@@ -783,7 +783,7 @@ TEST_F(WatchGridOnSampleDriver, AnEditDuringAnUpdateIsNeverOverwrittenByIt) {
         EXPECT_FALSE(main->tmrUpdate->isActive());
 
         // Setpoint 1's reply came after the user left: not kept; Setpoint 2 was not read at all.
-        EXPECT_EQ(WithoutStepChecks(device.Frames()),
+        EXPECT_EQ(WithoutStepChecks(device),
                   std::vector<QByteArray>({Request(1, 8, 0, 0), Request(1, 3, 10, 1), Request(1, 3, 10, 1)}));
         EXPECT_EQ(Item("Setpoint1").Value, setpoint1);
         EXPECT_EQ(Item("Setpoint2").Value, c.Value);
@@ -801,7 +801,7 @@ TEST_F(WatchGridOnSampleDriver, AnEditDuringAnUpdateIsNeverOverwrittenByIt) {
         const MissedReplies missed; // a read confirmed while an answer is owed counts once
         auto progress = std::make_unique<FakeProgress>();
         SendDeviceRecipe(progress.get());
-        EXPECT_EQ(LoggedAttempts(device.Frames(), missed),
+        EXPECT_EQ(LoggedAttempts(device.Frames(), missed, device.StepCheckFrames()),
                   SampleDriver::SendFrames({{"Setpoint2", c.Value}}));
         EXPECT_EQ(device.Register(11), c.Value);
         EXPECT_EQ(Item("Setpoint2").Value, c.Value);
@@ -892,10 +892,13 @@ TEST_F(WatchGridOnSampleDriver, EachWayTheUserActsInAWaitStopsTheUpdateAlone) {
         // Setpoint 1's reply came after the user acted: not kept; Setpoint 2 was not read at all.
         // (The loop-back carries data of its own while an answer of the case before may be owed.)
         std::vector<QByteArray> frames = device.Frames();
+        std::vector<bool> checks = device.StepCheckFrames();
         ASSERT_FALSE(frames.empty());
+        ASSERT_FALSE(checks.empty());
         EXPECT_EQ(frames.front().left(2), QByteArray::fromHex("0108"));
         frames.erase(frames.begin());
-        EXPECT_EQ(WithoutStepChecks(frames), std::vector<QByteArray>(2, Request(1, 3, 10, 1)));
+        checks.erase(checks.begin());
+        EXPECT_EQ(WithoutStepChecks(frames, checks), std::vector<QByteArray>(2, Request(1, 3, 10, 1)));
         EXPECT_EQ(Item("Setpoint1").Value, setpoint1);
         EXPECT_EQ(Item("Setpoint2").Value, setpoint2);
         const std::vector<LogLine> lines = LogLines();
@@ -968,7 +971,7 @@ TEST_F(WatchGridOnSampleDriver, ATabChangeDuringAnUpdateKeepsTheParameterColumns
         EXPECT_FALSE(main->tmrUpdate->isActive());
         EXPECT_EQ(columns(), usual);
         EXPECT_EQ(grid->Rows(), 1);
-        EXPECT_EQ(WithoutStepChecks(device.Frames()),
+        EXPECT_EQ(WithoutStepChecks(device),
                   std::vector<QByteArray>({Request(1, 8, 0, 0), Request(1, 3, 10, 1), Request(1, 3, 10, 1)}));
         if (autoUpdate) QTest::mouseClick(main->cmdAutoUpdate, Qt::LeftButton); // off again
     }

@@ -55,12 +55,13 @@ private:
 // that a request sent twice shows. The requests by which a careful read shows the line in step (a
 // read of several registers, a loop-back with data of its own) are left out.
 inline std::vector<QByteArray> LoggedAttempts(const std::vector<QByteArray>& frames,
-                                              const MissedReplies& missed) {
+                                              const MissedReplies& missed, const std::vector<bool>& checks) {
     std::map<QByteArray, int> retries;
     for (const QByteArray& request : missed.Requests()) ++retries[request];
     std::vector<QByteArray> attempts;
-    for (const QByteArray& frame : frames) {
-        if (IsStepCheck(frame)) continue;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const QByteArray& frame = frames[i];
+        if ((i < checks.size() && checks[i]) || IsTaggedLoopBack(frame)) continue;
         if (!attempts.empty() && attempts.back() == frame && retries[frame] > 0) {
             --retries[frame];
             continue;

@@ -1,21 +1,29 @@
 #pragma once
 // The frames a device received, without the requests by which the program shows the line in step:
-// the reads of several items that confirm a careful read (the tests' recipes read one item a
-// request) and the loop-backs with data of their own (where no such read can be made). The
-// loop-back before a transfer carries 0 and stays.
+// the checks that follow a careful read's first reply (marked by the device as the program wrote
+// them, through the program's check watch) and the loop-back tests with data of their own (a
+// careful loop-back test). The loop-back before a transfer carries 0 and stays.
+
+#include "support/TestDevice.h"
 
 #include <QByteArray>
 #include <cstdint>
 #include <vector>
 
-inline bool IsStepCheck(const QByteArray& f) {
-    if (f.size() != 8) return false;
-    const uint8_t function = uint8_t(f[1]);
-    if (function == 8) return f[4] != 0 || f[5] != 0;
-    return function >= 1 && function <= 4 && (f[4] != 0 || uint8_t(f[5]) != 1);
+inline bool IsTaggedLoopBack(const QByteArray& f) {
+    return f.size() == 8 && uint8_t(f[1]) == 8 && (f[4] != 0 || f[5] != 0);
 }
 
-inline std::vector<QByteArray> WithoutStepChecks(std::vector<QByteArray> frames) {
-    std::erase_if(frames, IsStepCheck);
-    return frames;
+// frames as a device gave them, with its StepCheckFrames (taken after the frames).
+inline std::vector<QByteArray> WithoutStepChecks(const std::vector<QByteArray>& frames,
+                                                 const std::vector<bool>& checks) {
+    std::vector<QByteArray> kept;
+    for (size_t i = 0; i < frames.size(); ++i)
+        if (!(i < checks.size() && checks[i]) && !IsTaggedLoopBack(frames[i])) kept.push_back(frames[i]);
+    return kept;
+}
+
+inline std::vector<QByteArray> WithoutStepChecks(const TestDevice& device) {
+    const std::vector<QByteArray> frames = device.Frames();
+    return WithoutStepChecks(frames, device.StepCheckFrames());
 }

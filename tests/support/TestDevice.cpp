@@ -310,7 +310,22 @@ void TestDevice::ProgramWrote(const QString& devicePath) {
         if (device->m_slavePath != devicePath) continue;
         std::lock_guard deviceLock(device->m_mutex);
         device->m_writes.push_back(std::chrono::steady_clock::now());
+        device->m_writeChecks.push_back(std::exchange(device->m_nextWriteChecks, false));
     }
+}
+
+void TestDevice::ProgramChecks(const QString& devicePath) {
+    std::lock_guard lock(g_devicesMutex);
+    for (TestDevice* device : g_devices) {
+        if (device->m_slavePath != devicePath) continue;
+        std::lock_guard deviceLock(device->m_mutex);
+        device->m_nextWriteChecks = true;
+    }
+}
+
+std::vector<bool> TestDevice::StepCheckFrames() const {
+    std::lock_guard lock(m_mutex);
+    return m_frameChecks;
 }
 
 bool TestDevice::AnswerOverdue(const QString& devicePath, std::chrono::steady_clock::time_point by) {
@@ -389,6 +404,7 @@ std::vector<std::chrono::steady_clock::time_point> TestDevice::ReadEnds() const 
 void TestDevice::ClearFrames() {
     std::lock_guard lock(m_mutex);
     m_frames.clear();
+    m_frameChecks.clear();
     m_frameTimes.clear();
     m_frameLines.clear();
     m_frameWritten.clear();
@@ -583,12 +599,14 @@ void TestDevice::Run() {
                     pendingRead = m_programReading ? m_readsBegun : m_readsBegun + 1;
                     // Written when the program's latest write began, or now when none was seen.
                     m_pendingWritten = m_writes.empty() ? Clock::now() : m_writes.back();
+                    m_pendingCheck = !m_writeChecks.empty() && m_writeChecks.back();
                     // The silence before it, from the device's last byte to the earliest write.
                     const Clock::time_point began = m_writes.empty() ? Clock::now() : m_writes.front();
                     const Clock::time_point lastOut{Clock::duration(m_lastByteOut.load())};
                     m_pendingTooSoon = m_gapKept && m_protocol == Protocol::Modbus && began - lastOut < gap;
                 }
                 m_writes.clear();
+                m_writeChecks.clear();
                 if (!m_answerDue) m_answerDue = Clock::time_point::min(); // in hand, not answered
             }
             char buffer[512];
@@ -719,6 +737,7 @@ void TestDevice::HandleFrame(const QByteArray& frame, uint64_t replyRead) {
         m_frameIndex = m_frames.size();
         m_frameWrittenAt = m_pendingWritten;
         m_frames.push_back(frame);
+        m_frameChecks.push_back(std::exchange(m_pendingCheck, false));
         m_frameTimes.push_back(std::chrono::steady_clock::now());
         m_frameWritten.push_back(m_frameWrittenAt);
         m_frameLines.push_back(line);
@@ -819,6 +838,12 @@ void TestDevice::SetLoopBackAnsweredByGateway(bool on) {
     m_gatewayLoopBack = on;
 }
 
+void TestDevice::SetReadOfSeveral(SeveralReads what, int lateMsOrCode) {
+    const std::lock_guard lock(m_mutex);
+    m_several = what;
+    m_severalArgument = lateMsOrCode;
+}
+
 void TestDevice::FallBehindAt(int address) {
     FallBehindAt(address, 1);
 }
@@ -868,6 +893,31 @@ std::optional<QByteArray> TestDevice::ModbusReply(const QByteArray& frame, bool&
 
     fault = TakeFault(function, address);
     if (fault.Kind == FaultKind::Silence) return std::nullopt;
+    uint16_t count = value;
+    if ((function == 2 || function == 3) && value > 1) {
+        SeveralReads several;
+        int argument;
+        {
+            std::lock_guard lock(m_mutex);
+            several = m_several;
+            argument = m_severalArgument;
+        }
+        switch (several) {
+        case SeveralReads::Answers:
+            break;
+        case SeveralReads::Nothing:
+            return std::nullopt;
+        case SeveralReads::Late:
+            if (fault.Kind == FaultKind::None) fault = Fault::Late(argument);
+            break;
+        case SeveralReads::FirstItemOnly:
+            count = 1;
+            break;
+        case SeveralReads::Exception:
+            if (fault.Kind == FaultKind::None) fault = Fault::Exception(uint8_t(argument));
+            break;
+        }
+    }
     QByteArray reply;
     if (fault.Kind == FaultKind::Exception) {
         reply = ExceptionReply(own, function, fault.ExceptionCode);
@@ -876,12 +926,12 @@ std::optional<QByteArray> TestDevice::ModbusReply(const QByteArray& frame, bool&
         auto fail = [&](uint8_t code) { reply = ExceptionReply(own, function, code); };
         switch (function) {
         case 2: {
-            if (value < 1 || value > 2000) {
+            if (count < 1 || count > 2000) {
                 fail(3);
                 break;
             }
-            QByteArray data((value + 7) / 8, '\0');
-            for (int i = 0; i < value && reply.isEmpty(); ++i) {
+            QByteArray data((count + 7) / 8, '\0');
+            for (int i = 0; i < count && reply.isEmpty(); ++i) {
                 const auto it = m_bits.find(uint16_t(address + i));
                 if (it == m_bits.end())
                     fail(2);
@@ -892,11 +942,11 @@ std::optional<QByteArray> TestDevice::ModbusReply(const QByteArray& frame, bool&
             break;
         }
         case 3: {
-            if (value < 1 || value > 125) {
+            if (count < 1 || count > 125) {
                 fail(3);
                 break;
             }
-            // A scripted calibration under way: the status register reads its next value.
+            // A scripted calibration under way: the status register reads its next count.
             if (m_calibrationStarted && address == m_calibrationStatus && !m_calibrationSequence.empty()) {
                 m_registers[address] =
                     m_calibrationSequence[std::min(m_calibrationReads, m_calibrationSequence.size() - 1)];
@@ -905,7 +955,7 @@ std::optional<QByteArray> TestDevice::ModbusReply(const QByteArray& frame, bool&
             if (const auto live = m_liveSteps.find(address); live != m_liveSteps.end())
                 m_registers[address] = uint16_t(m_registers[address] + live->second);
             QByteArray data;
-            for (int i = 0; i < value && reply.isEmpty(); ++i) {
+            for (int i = 0; i < count && reply.isEmpty(); ++i) {
                 const auto it = m_registers.find(uint16_t(address + i));
                 if (it == m_registers.end())
                     fail(2);

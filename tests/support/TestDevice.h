@@ -254,6 +254,8 @@ public:
     // When the program's reads at this device ended.
     std::vector<std::chrono::steady_clock::time_point> ReadEnds() const;
     std::vector<LineSettings> FrameLines() const;
+    // For each frame of Frames: whether the program wrote it as a check of the line's step.
+    std::vector<bool> StepCheckFrames() const;
     void ClearFrames();
     // Waits (up to timeoutMs; by default as long as the test has, support/TestDeadline.h) until
     // count frames have been recorded; false on time-out.
@@ -293,6 +295,13 @@ public:
     // answers held back.
     void SetLoopBackAnsweredByGateway(bool on);
 
+    // What the device does with a read of several items (a count above one, functions 2 and 3):
+    // answers it (as a rule), answers nothing, answers it ms late (requests meanwhile wait
+    // unread), answers it as a read of its first item alone (a device that ignores the count), or
+    // answers it with an exception of the code given.
+    enum class SeveralReads { Answers, Nothing, Late, FirstItemOnly, Exception };
+    void SetReadOfSeveral(SeveralReads what, int lateMsOrCode = 0);
+
     // Reads of the status register answered since the unlock write.
     size_t CalibrationStatusReads() const;
 
@@ -316,6 +325,9 @@ public:
     static void ProgramReading(const QString& devicePath, bool reading);
     // The program opened the port at devicePath (its open watch).
     static void ProgramOpened(const QString& devicePath);
+    // The program's next write to the port at devicePath is a check of the line's step (its check
+    // watch): the frame it makes is marked so (StepCheckFrames).
+    static void ProgramChecks(const QString& devicePath);
     // The program is writing to the port at devicePath (its write watch).
     static void ProgramWrote(const QString& devicePath);
     // The device at devicePath has bytes of the program's it has not read or a frame in hand it
@@ -401,6 +413,10 @@ private:
     // The program's writes not yet taken in by the device's thread; when the bytes in hand were
     // written, and the frame being answered (the device thread's own).
     std::vector<std::chrono::steady_clock::time_point> m_writes;
+    std::vector<bool> m_writeChecks; // beside m_writes: the write was a check of the step
+    bool m_nextWriteChecks = false;
+    bool m_pendingCheck = false;
+    std::vector<bool> m_frameChecks;
     std::chrono::steady_clock::time_point m_pendingWritten;
     std::chrono::steady_clock::time_point m_frameWrittenAt;
     size_t m_frameIndex = 0;
@@ -421,6 +437,8 @@ private:
     bool m_loopBackLosesNext = false;
     bool m_loseNext = false; // the frame after a loop-back is lost (m_loopBackLosesNext)
     bool m_gatewayLoopBack = false;
+    SeveralReads m_several = SeveralReads::Answers;
+    int m_severalArgument = 0;
     bool m_oneBehind = false;
     size_t m_answersBehind = 1;
     std::deque<QByteArray> m_behindHeld; // the replies owed to the last requests, oldest first, while behind

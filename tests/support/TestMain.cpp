@@ -16,6 +16,7 @@
 #include "comms/PortMessages.h"
 #include "comms/PortOwner.h"
 #include "comms/modFile.h"
+#include "comms/StepCheck.h"
 #include "comms/modTportio.h"
 #include "core/modNumbers.h"
 #include "platform/CommControl.h"
@@ -193,6 +194,7 @@ int main(int argc, char** argv) {
     SetReadWatch(TestDevice::ProgramReading);
     SetOpenWatch(TestDevice::ProgramOpened);
     SetWriteWatch(TestDevice::ProgramWrote);
+    StepCheck::SetCheckWatch(TestDevice::ProgramChecks);
     SetQuietHold(TestDevice::AnswerOverdue);
     return RUN_ALL_TESTS();
 }

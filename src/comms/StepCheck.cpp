@@ -1,0 +1,572 @@
+#include "comms/StepCheck.h"
+
+#include "comms/modTportio.h"
+#include "state/Drivers.h"
+
+#include <algorithm>
+#include <chrono>
+#include <deque>
+#include <map>
+#include <set>
+
+namespace StepCheck {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kTurnaroundMs = 100;
+
+enum class Answer { Owed, Replied, Answered };
+enum class Takes { NotKnown, Yes, No };
+
+struct Sent {
+    int Mark;
+    ModbusRequest Request;
+    Answer State = Answer::Owed;
+};
+
+struct OwedMark {
+    int Mark;
+    Clock::time_point Until;
+};
+
+struct ItemKnown {
+    std::optional<uint16_t> Value;
+    bool Moved = false;    // a check found another value than the one read, not owed to anything
+    bool Troubled = false; // its own read got no good reply at its last attempt
+};
+
+struct Device {
+    std::optional<Node> SeenNode;
+    std::deque<Sent> Recent;
+    std::vector<OwedMark> Owed;
+    int StepShownAt = 0;
+    bool Doubt = false;
+    // A check got an answer that only a device behind would give (one owed to another request):
+    // until the step is shown again, a read that no check can confirm is refused.
+    bool BehindSeen = false;
+    // A loop-back's echo came: the step is shown only once the item asked agrees again (a gateway
+    // may answer loop-backs itself while the device behind it falls behind).
+    bool LoopBackEchoed = false;
+    std::map<std::pair<uint8_t, uint16_t>, ItemKnown> Items;
+    std::vector<std::pair<uint8_t, std::pair<uint16_t, uint16_t>>> SeveralFailed; // function, first, count
+    Takes Several = Takes::NotKnown;
+    int SlowestSeveral = 0;
+    Takes LoopBack = Takes::NotKnown;
+    int SlowestLoopBack = 0;
+    std::optional<int> SlowestReply;
+    std::optional<Clock::time_point> LastRequest;
+};
+
+std::map<QString, Device> g_devices;
+CheckWatch g_checkWatch;
+int g_lastMark = 0;
+uint16_t g_lastTag = 0;
+
+Device& Open() {
+    return g_devices[OpenPortDevice()];
+}
+
+bool IsRead(uint8_t function) {
+    return function >= 1 && function <= 4;
+}
+
+int Bound(int slowestMs) {
+    return std::min(kDocumentedReadMs, std::max(kTurnaroundMs, 2 * slowestMs) + WireMs(9));
+}
+
+int SlowestOf(const Device& d) {
+    if (d.SlowestReply) return *d.SlowestReply;
+    return d.SlowestLoopBack;
+}
+
+// Drops the marks that wore off; a request left without a reply and sent after the device last
+// showed its step leaves the step in doubt.
+void WearOff(Device& d) {
+    const Clock::time_point now = Clock::now();
+    std::erase_if(d.Owed, [&](const OwedMark& owed) {
+        if (owed.Until > now) return false;
+        if (owed.Mark > d.StepShownAt) d.Doubt = true;
+        return true;
+    });
+}
+
+Sent* Find(Device& d, int mark) {
+    for (Sent& s : d.Recent)
+        if (s.Mark == mark) return &s;
+    return nullptr;
+}
+
+// The item of the driver's list a read with the function asks at the address: a parameter
+// transferred with the device, read as a register (3) or as a bit (2).
+const clsRecipe* Listed(uint8_t function, uint32_t address) {
+    if (address > 0xFFFF) return nullptr;
+    for (const clsRecipe& item : *Drivers().CurrentRecipe)
+        if (item.CommsCategory != 0 && item.ParameterAddress == int32_t(address) &&
+            (item.Word != 0 ? 3 : 2) == function)
+            return &item;
+    return nullptr;
+}
+
+bool RangeFailed(const Device& d, uint8_t function, uint16_t first, uint16_t count) {
+    return std::any_of(d.SeveralFailed.begin(), d.SeveralFailed.end(), [&](const auto& f) {
+        return f.first == function && f.second.first >= first &&
+               uint32_t(f.second.first) + f.second.second <= uint32_t(first) + count;
+    });
+}
+
+// Whether an answer to other, of the kind given, could look like the reply of that kind to
+// request.
+bool SameShape(const Device& d, const ModbusRequest& other, const ModbusRequest& request, ReplyCheck kind) {
+    if (other.Function != request.Function) return false;
+    if (kind == ReplyCheck::Exception) {
+        // A read of one item that exists is answered with its value, never an exception: one known
+        // to answer, or one inside the range of this read (which holds the item asked).
+        const bool inRange = other.Address >= request.Address &&
+                             uint32_t(other.Address) < uint32_t(request.Address) + request.Value;
+        const auto known = d.Items.find({other.Function, other.Address});
+        return !(IsRead(request.Function) && other.Value == 1 &&
+                 (inRange || (known != d.Items.end() && known->second.Value)));
+    }
+    if (IsRead(request.Function)) return ExpectedReplyLength(other) == ExpectedReplyLength(request);
+    if (request.Function == 5 || request.Function == 6 || request.Function == 8)
+        return other.Address == request.Address && other.Value == request.Value;
+    return true;
+}
+
+// The count of a read with the function whose good answer has a byte count that no recent
+// request of the device still owed an answer has: for registers 2 or more, for bits 9 or more.
+uint16_t NamingCount(const Device& d, uint8_t function) {
+    const bool bits = function <= 2;
+    for (int bytes = 2; bytes <= 250; bytes += bits ? 1 : 2) {
+        // A reply of three bytes of bits is eight bytes long, as its request: an adapter's echo
+        // of the request could pass for it.
+        if (bits && bytes == 3) continue;
+        const ModbusRequest candidate{0, function, 0, uint16_t(bits ? 8 * (bytes - 1) + 1 : bytes / 2)};
+        if (std::none_of(d.Recent.begin(), d.Recent.end(), [&](const Sent& s) {
+                return s.State != Answer::Answered && SameShape(d, s.Request, candidate, ReplyCheck::Good);
+            }))
+            return candidate.Value;
+    }
+    return 0;
+}
+
+// The values that answers still owed to the device's recent requests may hold, where known: the
+// known value of each read of one item among them.
+std::set<uint16_t> OwedValues(const Device& d, uint8_t function, std::optional<uint16_t> except = {}) {
+    std::set<uint16_t> values;
+    for (const Sent& s : d.Recent) {
+        if (s.State == Answer::Answered || s.Request.Function != function || s.Request.Value != 1) continue;
+        if (except && s.Request.Address == *except) continue;
+        const auto known = d.Items.find({function, s.Request.Address});
+        if (known != d.Items.end() && known->second.Value) values.insert(*known->second.Value);
+    }
+    return values;
+}
+
+std::optional<uint16_t> ValueIn(const ModbusRequest& asked, std::span<const uint8_t> reply) {
+    const ModbusReply decoded = CheckModbusReply(asked, reply);
+    if (decoded.Check != ReplyCheck::Good || !decoded.Result) return std::nullopt;
+    return *decoded.Result;
+}
+
+Check OneItemCheck(Device& d, const ModbusRequest& asked, std::optional<uint16_t> firstValue) {
+    const uint8_t function = asked.Function;
+    std::set<uint16_t> avoid = OwedValues(d, function);
+    if (firstValue) avoid.insert(*firstValue);
+    if (const auto own = d.Items.find({function, asked.Address}); own != d.Items.end() && own->second.Value)
+        avoid.insert(*own->second.Value);
+    // How often each value stands among the device's known items: a rare one is the least likely
+    // to be held by an item whose value is not known.
+    std::map<uint16_t, int> often;
+    for (const auto& [key, known] : d.Items)
+        if (known.Value) ++often[*known.Value];
+    std::optional<std::pair<uint16_t, uint16_t>> best; // address, value
+    int bestRank = 0;
+    for (const auto& [key, known] : d.Items) {
+        if (key.first != function || key.second == asked.Address || !known.Value || known.Moved ||
+            known.Troubled || avoid.count(*known.Value))
+            continue;
+        const clsRecipe* item = Listed(function, key.second);
+        if (!item) continue;
+        const int rank = often[*known.Value] * 2 + (item->ReadOnly != 0 ? 1 : 0);
+        if (!best || rank < bestRank) {
+            best = {key.second, *known.Value};
+            bestRank = rank;
+        }
+    }
+    if (!best) return {};
+    Check check;
+    check.Kind = Check::Kind::OneItem;
+    check.Request = {asked.Slave, function, best->first, 1};
+    check.Expected = best->second;
+    check.BoundMs = ReplyBoundMs();
+    return check;
+}
+
+Check SeveralCheck(Device& d, const ModbusRequest& asked) {
+    if (d.Several == Takes::No) return {};
+    const uint8_t function = asked.Function;
+    const uint16_t count = NamingCount(d, function);
+    if (count < 2) return {};
+    const uint16_t a = asked.Address;
+    // Every item of the range is of the driver's list and none is troubled. A range that holds the
+    // one asked below it first, then one just above it, last one that begins with it: a device that
+    // ignores the count answers a read of several with its first item alone, which then could not
+    // be told from the first reply owed again by a device one answer behind. Within each, the range
+    // with the most items known to answer.
+    std::optional<uint16_t> best;
+    std::pair<int, int> bestRank{3, 0};
+    for (int start = int(a) - (count - 1); start <= int(a) + 1; ++start) {
+        if (start < 0 || start + count > 0x10000) continue;
+        if (RangeFailed(d, function, uint16_t(start), count)) continue;
+        int known = 0;
+        bool usable = true;
+        for (int i = start; i < start + count && usable; ++i) {
+            if (!Listed(function, uint32_t(i))) usable = false;
+            const auto item = d.Items.find({function, uint16_t(i)});
+            if (item == d.Items.end()) continue;
+            if (item->second.Troubled && i != a) usable = false;
+            if (item->second.Value) ++known;
+        }
+        const int order = start < a ? 0 : start > a ? 1 : 2;
+        if (usable && std::pair{order, -known} < bestRank) {
+            best = uint16_t(start);
+            bestRank = {order, -known};
+        }
+    }
+    if (!best) return {};
+    Check check;
+    check.Kind = Check::Kind::Several;
+    check.Request = {asked.Slave, function, *best, count};
+    check.BoundMs = d.Several == Takes::Yes ? Bound(d.SlowestSeveral) : kDocumentedReadMs;
+    return check;
+}
+
+Check LoopBackCheck(Device& d, const ModbusRequest& asked) {
+    if (d.LoopBack == Takes::No) return {};
+    Check check;
+    check.Kind = Check::Kind::LoopBack;
+    check.Request = {asked.Slave, 8, 0, NextExchangeTag()};
+    check.BoundMs = d.LoopBack == Takes::Yes ? Bound(d.SlowestLoopBack) : kDocumentedReadMs;
+    return check;
+}
+
+} // namespace
+
+void PortOpened(const QString& path, const Node& node) {
+    Device& d = g_devices[path];
+    if (d.SeenNode && *d.SeenNode != node) d = Device{};
+    d.SeenNode = node;
+}
+
+void DeviceGone(const QString& path) {
+    g_devices.erase(path);
+}
+
+void ForgetAll() {
+    g_devices.clear();
+    g_lastMark = 0;
+    g_lastTag = 0;
+}
+
+int RequestSent(const ModbusRequest& request, bool owesCarefulTime) {
+    if (!PortLayerOpen()) return -1;
+    Device& d = Open();
+    const int mark = ++g_lastMark;
+    d.LastRequest = Clock::now();
+    if (owesCarefulTime) d.Owed.push_back({mark, Clock::now() + std::chrono::milliseconds(kAnswerOwedMs)});
+    d.Recent.push_back({mark, request, Answer::Owed});
+    while (d.Recent.size() > kRequestsKept) d.Recent.pop_front();
+    return mark;
+}
+
+void Replied(int mark) {
+    for (auto& [path, d] : g_devices) {
+        std::erase_if(d.Owed, [&](const OwedMark& owed) { return owed.Mark == mark; });
+        if (Sent* s = Find(d, mark); s && s->State == Answer::Owed) s->State = Answer::Replied;
+    }
+}
+
+void Answered(int mark) {
+    for (auto& [path, d] : g_devices) {
+        std::erase_if(d.Owed, [&](const OwedMark& owed) { return owed.Mark == mark; });
+        if (Sent* s = Find(d, mark)) s->State = Answer::Answered;
+    }
+}
+
+void StepShown(int mark) {
+    if (!PortLayerOpen()) return;
+    Device& d = Open();
+    // The marks that have worn off by now went before this exchange.
+    WearOff(d);
+    d.Doubt = false;
+    d.BehindSeen = false;
+    d.StepShownAt = std::max(d.StepShownAt, mark);
+}
+
+bool Careful() {
+    if (!PortLayerOpen()) return false;
+    Device& d = Open();
+    WearOff(d);
+    return !d.Owed.empty() || d.Doubt;
+}
+
+bool MarksLeft() {
+    if (!PortLayerOpen()) return false;
+    Device& d = Open();
+    WearOff(d);
+    return !d.Owed.empty();
+}
+
+bool NamesRequest(int mark, std::span<const uint8_t> reply) {
+    if (!PortLayerOpen()) return false;
+    Device& d = Open();
+    const Sent* own = Find(d, mark);
+    if (!own) return false;
+    const ReplyCheck kind = CheckModbusReply(own->Request, reply).Check;
+    if (kind == ReplyCheck::Bad) return false;
+    return std::none_of(d.Recent.begin(), d.Recent.end(), [&](const Sent& s) {
+        return s.Mark != mark && s.State != Answer::Answered && SameShape(d, s.Request, own->Request, kind);
+    });
+}
+
+void NoteValue(uint8_t function, uint16_t address, uint16_t value) {
+    if (!PortLayerOpen()) return;
+    ItemKnown& item = Open().Items[{function, address}];
+    // A value other than the one read before: the item moves (a measured value), or was changed.
+    item.Moved = item.Value && *item.Value != value;
+    item.Value = value;
+    item.Troubled = false;
+}
+
+void NoteWriteSent(uint8_t function, uint16_t address) {
+    if (!PortLayerOpen()) return;
+    Device& d = Open();
+    if (const auto item = d.Items.find({function, address}); item != d.Items.end()) item->second.Value.reset();
+}
+
+void NoteTroubled(uint8_t function, uint16_t address, bool troubled) {
+    if (PortLayerOpen()) Open().Items[{function, address}].Troubled = troubled;
+}
+
+Check NextCheck(const ModbusRequest& asked, std::span<const uint8_t> first) {
+    if (!PortLayerOpen() || !IsRead(asked.Function)) return {};
+    Device& d = Open();
+    // A value read, or an exception that did not name its read.
+    const std::optional<uint16_t> value = ValueIn(asked, first);
+    if (!value && CheckModbusReply(asked, first).Check != ReplyCheck::Exception) return {};
+    if (Check check = OneItemCheck(d, asked, value); check.Kind != Check::Kind::None) return check;
+    if (value)
+        if (Check check = SeveralCheck(d, asked); check.Kind != Check::Kind::None) return check;
+    return LoopBackCheck(d, asked);
+}
+
+bool NoCheckPossible() {
+    if (!PortLayerOpen() || MarksLeft()) return false;
+    Device& d = Open();
+    if (d.BehindSeen) return false;
+    d.Doubt = false;
+    d.StepShownAt = g_lastMark;
+    return true;
+}
+
+Check AgainCheck(const ModbusRequest& asked, std::span<const uint8_t> first) {
+    Check check;
+    const std::optional<uint16_t> value = ValueIn(asked, first);
+    if (!value) return check;
+    check.Kind = Check::Kind::OneItem;
+    check.Request = asked;
+    check.Expected = *value;
+    check.BoundMs = ReplyBoundMs();
+    return check;
+}
+
+Verdict CheckAnswered(const Check& check, int mark, std::span<const uint8_t> answer, int firstByteMs,
+                      const ModbusRequest& asked, std::span<const uint8_t> first) {
+    if (!PortLayerOpen()) return Verdict::NotShown;
+    Device& d = Open();
+    const ModbusReply decoded = CheckModbusReply(check.Request, answer);
+    const bool named = firstByteMs >= 0 && NamesRequest(mark, answer);
+    const auto shown = [&] {
+        Answered(mark);
+        StepShown(mark);
+        return Verdict::Shown;
+    };
+    switch (check.Kind) {
+    case Check::Kind::None:
+        return Verdict::NotShown;
+    case Check::Kind::OneItem: {
+        const bool loopBackEchoed = std::exchange(d.LoopBackEchoed, false);
+        if (firstByteMs < 0 || decoded.Check == ReplyCheck::Bad) return Verdict::NotShown;
+        Replied(mark);
+        if (decoded.Check == ReplyCheck::Exception) {
+            d.Items[{check.Request.Function, check.Request.Address}].Value.reset();
+            return Verdict::NotShown;
+        }
+        const bool again = check.Request.Address == asked.Address;
+        // After a loop-back's echo, the item asked again shows the step only where no other read of
+        // it is still owed an answer (a device behind would answer the two alike).
+        const auto showsStep = [&] {
+            if (!loopBackEchoed) return true;
+            return std::count_if(d.Recent.begin(), d.Recent.end(), [&](const Sent& s) {
+                       return s.Mark != mark && s.State != Answer::Answered && s.Request.Function == asked.Function &&
+                              s.Request.Address == asked.Address && s.Request.Value == 1;
+                   }) <= 1;
+        };
+        // After a loop-back's echo, a first reply that holds the known value of another item whose
+        // read may still be owed its answer could be that answer, twice over from a device behind.
+        if (again && loopBackEchoed)
+            if (const std::optional<uint16_t> v = ValueIn(asked, first);
+                v && OwedValues(d, asked.Function, asked.Address).count(*v)) {
+                d.BehindSeen = true;
+                return Verdict::NotShown;
+            }
+        if (decoded.Result == check.Expected) {
+            NoteGoodReply(firstByteMs + WireMs(int(answer.size())));
+            if (!again) return shown();
+            Answered(mark);
+            if (showsStep()) StepShown(mark);
+            return Verdict::ShownAndAgrees;
+        }
+        // Another value: owed to an earlier request (the line behind), or the item moved. Only
+        // a value that no owed answer explains tells that it moved.
+        std::set<uint16_t> owed = OwedValues(d, check.Request.Function);
+        if (!again)
+            if (const std::optional<uint16_t> v = ValueIn(asked, first)) owed.insert(*v);
+        // The first reply itself may be what another request was owed (its item's known value).
+        const std::optional<uint16_t> v = ValueIn(asked, first);
+        if (owed.count(*decoded.Result) ||
+            (again && v && OwedValues(d, asked.Function, asked.Address).count(*v))) {
+            d.BehindSeen = true;
+            return Verdict::NotShown;
+        }
+        d.Items[{check.Request.Function, check.Request.Address}].Moved = true;
+        if (again && showsStep()) StepShown(mark);
+        return again ? Verdict::ShownAndDiffers : Verdict::NotShown;
+    }
+    case Check::Kind::Several: {
+        if (firstByteMs < 0 && answer.empty()) {
+            d.Several = Takes::No;
+            return Verdict::NotShown;
+        }
+        if (named && decoded.Check == ReplyCheck::Exception) {
+            // No item there beside the one asked (a map with gaps), or no such read at all.
+            if (decoded.ExceptionCode == 1) d.Several = Takes::No;
+            else
+                d.SeveralFailed.push_back(
+                    {check.Request.Function, {check.Request.Address, check.Request.Value}});
+            return shown();
+        }
+        if (named && decoded.Check == ReplyCheck::Good) {
+            d.Several = Takes::Yes;
+            d.SlowestSeveral = std::max(d.SlowestSeveral, firstByteMs + WireMs(int(answer.size())));
+            shown();
+            if (asked.Address < check.Request.Address ||
+                uint32_t(asked.Address) >= uint32_t(check.Request.Address) + check.Request.Value)
+                return Verdict::Shown;
+            // The item asked, as this answer holds it, must be what the first reply held.
+            const size_t index = size_t(asked.Address - check.Request.Address);
+            std::optional<int> item;
+            if (asked.Function <= 2) {
+                if (answer.size() >= 4 + index / 8) item = (answer[3 + index / 8] >> (index % 8)) & 1;
+            } else if (answer.size() >= 5 + 2 * index) {
+                item = answer[3 + 2 * index] << 8 | answer[4 + 2 * index];
+            }
+            const std::optional<uint16_t> v = ValueIn(asked, first);
+            return item && v && *item == int(*v) ? Verdict::ShownAndAgrees : Verdict::ShownAndDiffers;
+        }
+        if (decoded.Check == ReplyCheck::Exception && decoded.ExceptionCode != 1) {
+            d.SeveralFailed.push_back({check.Request.Function, {check.Request.Address, check.Request.Value}});
+            return Verdict::NotShown;
+        }
+        // A one-item answer: a device that ignores the count, unless an answer still owed could
+        // hold its value (the first reply's again, from a device behind: where the range begins
+        // with the item asked, the two cannot be told apart, and nothing is recorded).
+        const ModbusRequest firstItem{check.Request.Slave, check.Request.Function, check.Request.Address, 1};
+        if (const std::optional<uint16_t> one = ValueIn(firstItem, answer)) {
+            std::set<uint16_t> owed = OwedValues(d, check.Request.Function);
+            if (const std::optional<uint16_t> v = ValueIn(asked, first)) owed.insert(*v);
+            if (!owed.count(*one)) d.Several = Takes::No;
+            else if (check.Request.Address != asked.Address) d.BehindSeen = true;
+        }
+        return Verdict::NotShown;
+    }
+    case Check::Kind::LoopBack: {
+        if (firstByteMs < 0 && answer.empty()) {
+            d.LoopBack = Takes::No;
+            return Verdict::NotShown;
+        }
+        if (!named) {
+            // A read's answer, owed to an earlier request: a device behind.
+            if (answer.size() >= 2 && answer[1] >= 1 && answer[1] <= 4) d.BehindSeen = true;
+            return Verdict::NotShown;
+        }
+        d.LoopBack = Takes::Yes;
+        if (decoded.Check == ReplyCheck::Good)
+            d.SlowestLoopBack = std::max(d.SlowestLoopBack, firstByteMs + WireMs(int(answer.size())));
+        Answered(mark);
+        d.LoopBackEchoed = true;
+        return Verdict::Shown;
+    }
+    }
+    return Verdict::NotShown;
+}
+
+void CheckGoingOut() {
+    if (g_checkWatch && PortLayerOpen()) g_checkWatch(OpenPortDevice());
+}
+
+CheckWatch SetCheckWatch(CheckWatch watch) {
+    std::swap(watch, g_checkWatch);
+    return watch;
+}
+
+int ReplyBoundMs() {
+    return Bound(PortLayerOpen() ? SlowestOf(Open()) : 0);
+}
+
+int QuietBeforeRequestMs() {
+    if (!PortLayerOpen()) return kTurnaroundMs;
+    const Device& d = Open();
+    int quiet = std::max(kTurnaroundMs, SlowestOf(d)) + WireMs(9);
+    if (d.LastRequest)
+        quiet -= int(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - *d.LastRequest).count());
+    return std::min(ReplyBoundMs(), std::max(kTurnaroundMs, quiet));
+}
+
+int ShortSilenceMs() {
+    return std::min(ReplyBoundMs(), std::min(kDocumentedReadMs, kTurnaroundMs + WireMs(9)));
+}
+
+void NoteGoodReply(int ms) {
+    if (!PortLayerOpen()) return;
+    Device& d = Open();
+    d.SlowestReply = std::max(d.SlowestReply.value_or(0), std::min(ms, kDocumentedReadMs));
+}
+
+void NoteLoopBackReply(int ms) {
+    if (!PortLayerOpen()) return;
+    Device& d = Open();
+    d.SlowestLoopBack = std::max(d.SlowestLoopBack, std::min(ms, kDocumentedReadMs));
+}
+
+int KnownAnswerMs(const QString& devicePath) {
+    const auto d = g_devices.find(devicePath);
+    return d == g_devices.end() ? 0 : SlowestOf(d->second);
+}
+
+uint16_t NextExchangeTag() {
+    if (++g_lastTag == 0) ++g_lastTag;
+    return g_lastTag;
+}
+
+std::vector<ModbusRequest> RecentRequests() {
+    std::vector<ModbusRequest> requests;
+    if (!PortLayerOpen()) return requests;
+    for (const Sent& s : Open().Recent) requests.push_back(s.Request);
+    return requests;
+}
+
+} // namespace StepCheck

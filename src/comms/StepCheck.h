@@ -1,0 +1,171 @@
+#pragma once
+// The line's step: whether a device's answers still answer the requests they follow.
+//
+// A device may miss a request and answer it later, or fall behind for good, answering each
+// request with the answer owed to one some requests before; and every answer to a read of one
+// register looks alike but for its value. This unit keeps what is known of each device (its
+// port's device node) and chooses the request that shows its step; the transaction only asks it
+// what to send and tells it what came.
+//
+// Once a check showed the step, a first reply that a check did not hold already is asked once more:
+// the two must agree (a late answer owed to another request may have come in the first's place
+// from a device that then dropped the request itself).
+//
+// What is kept of a device, and for how long (all of it goes when the device goes away: its line
+// hung up, a transfer found it gone, or its node is not the one seen at the last open):
+//   its last six requests      each Owed (no reply yet), Replied (a whole reply of its shape came
+//                              within its bound) or Answered (its own answer is known to have come)
+//   the careful time           while a request left Owed is younger than 6.32 s (kAnswerOwedMs)
+//   doubt                      an Owed request wore off with no step shown after it; it ends when a
+//                              check shows the step, or when no check can be made
+//   values read                the last value of each item of the driver's list read in step
+//                              (what a check expects), and whether it was seen to move
+//   troubled items             whose own read got no good reply at its last attempt
+//   reads of several           ranges that got an exception; whether the device takes such a
+//                              read (not known yet, yes with its own time, no)
+//   loop-backs                 whether the device takes one (not known yet, yes with its own
+//                              time, no)
+//   its time to answer         its slowest good reply to a read or a write
+//
+// The check after a careful read's first reply (NextCheck), in this order:
+//   1. OneItem: a read of one item of the driver's list, not the one asked, whose value is known,
+//      that has not moved, whose own last read was good, writable ones first; its value differs
+//      from the first reply's, from the known value of every recent request still owed an answer
+//      and from the asked item's last known value; the rarest value of the device first. Its
+//      answer names it when it is exactly the expected reply. Every device in step answers it.
+//   2. Several: a read of several items of the list that hold the one asked (none troubled, no
+//      range that got an exception), whose byte count no recent request still owed shares,
+//      unless the device is known not to take one. Its answer names it by its shape, also late
+//      (it is read for the documented time until the device's own time is known), and must hold
+//      the first reply's value for the item.
+//   3. LoopBack: a loop-back with data of its own, unless the device is known not to take one.
+//      Its whole echo, or its exception when no other loop-back is owed an answer, names it.
+//   4. None: within the careful time the first reply is refused; in doubt alone the doubt ends
+//      and the reply is taken (no check can tell such a device).
+// What the answer to a check says (CheckAnswered): InStep (the step is shown, the doubt ends; for
+// Several also whether the item agreed), or not. Nothing at all within the documented read to a
+// Several or LoopBack check, an exception 1 to Several, or a one-item answer to Several that holds
+// the first item's value (a device that ignores the count), records that the device does not take
+// that kind: it is not relied on again. An answer that only a device behind could give records
+// nothing.
+
+#include "comms/modModbusFrame.h"
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <sys/types.h>
+#include <vector>
+
+namespace StepCheck {
+
+// How many of a device's latest requests are kept: a device up to this many answers less one
+// behind is told by the shape or the value of its answers.
+inline constexpr size_t kRequestsKept = 6;
+
+// The device node behind a path, as the last open saw it.
+struct Node {
+    dev_t Device = 0;
+    ino_t Inode = 0;
+    dev_t Special = 0;
+    int64_t ChangedNs = 0;
+    bool operator==(const Node&) const = default;
+};
+
+// The port opened on path: a node other than the one seen before is another device, and what was
+// known of the one before is forgotten.
+void PortOpened(const QString& path, const Node& node);
+// The device at path went away (its line hung up, or a transfer found it gone).
+void DeviceGone(const QString& path);
+// Forgets every device (tests).
+void ForgetAll();
+
+// Every Modbus request, when it goes out on the open port's device: its mark. owesCarefulTime:
+// a reply to it could pass for another's (a check whose answers name themselves gives false).
+int RequestSent(const ModbusRequest& request, bool owesCarefulTime = true);
+// A whole reply that checks good for the mark's request came within its bound (it may still be
+// an answer owed to another request): the careful time no longer hangs on it.
+void Replied(int mark);
+// The mark's own answer is known to have come: no answer to it is owed, so it no longer shapes
+// what names a later request.
+void Answered(int mark);
+// An answer came that named its own request (the mark's): the device answers in step; the doubt
+// ends.
+void StepShown(int mark);
+// An answer may still be owed on the open port's device, or its step is in doubt: its exchanges
+// are careful.
+bool Careful();
+// A request left without a reply on the open port's device is younger than the careful time.
+bool MarksLeft();
+// The reply answers the mark's request and no other recent request of the device still owed an
+// answer could have one of that shape (a read's function and byte count; a write's or a
+// loop-back's whole echo; an exception's function).
+bool NamesRequest(int mark, std::span<const uint8_t> reply);
+
+// A read of one item got a good reply taken in step (or a value written was echoed): its value.
+void NoteValue(uint8_t function, uint16_t address, uint16_t value);
+// A write of the item went out: its value is no longer known until the echo comes.
+void NoteWriteSent(uint8_t function, uint16_t address);
+// A read of the one item got nothing in time (it is slow, or faulty: troubled), or a reply of its
+// shape (not troubled).
+void NoteTroubled(uint8_t function, uint16_t address, bool troubled);
+
+// What to send to show the step.
+struct Check {
+    enum class Kind { None, OneItem, Several, LoopBack } Kind = Kind::None;
+    ModbusRequest Request;
+    uint16_t Expected = 0; // OneItem: the value it must hold
+    int BoundMs = 0;       // within which its answer must begin, after its request
+};
+// The check after the first reply of a careful read of one item.
+Check NextCheck(const ModbusRequest& asked, std::span<const uint8_t> first);
+// No check could be made: true when the reply is taken all the same (the doubt alone made the
+// read careful: it ends).
+bool NoCheckPossible();
+// What the check's answer says. firstByteMs: when its first byte came after the check's request,
+// -1 when nothing came within its bound.
+enum class Verdict {
+    NotShown,       // the step is not shown: the first reply is refused
+    Shown,          // the step is shown; the item asked is still to be read again (AgainCheck)
+    ShownAndAgrees, // the step is shown and the answer holds the first reply's value for the item
+    ShownAndDiffers // the step is shown, but the item asked moved: the first reply is refused
+};
+Verdict CheckAnswered(const Check& check, int mark, std::span<const uint8_t> answer, int firstByteMs,
+                      const ModbusRequest& asked, std::span<const uint8_t> first);
+// Once the step is shown by a check that does not hold the item asked: the same request again,
+// whose answer must be the first reply (Expected), or a late answer to another request could have
+// passed for it. Its answer is told with CheckAnswered.
+Check AgainCheck(const ModbusRequest& asked, std::span<const uint8_t> first);
+
+// A check is about to be written to the open port's device: the watch installed is told (tests
+// tell the check's frame from the requests by it; the program installs none).
+void CheckGoingOut();
+using CheckWatch = std::function<void(const QString& devicePath)>;
+CheckWatch SetCheckWatch(CheckWatch watch);
+
+// The bound within which an answer begins, in milliseconds after its request was written: the
+// device's turnaround (100 ms) or twice the slowest good reply the open port's device ever gave,
+// whichever is longer, and the wire time of a request and a byte at the line's speed; never more
+// than the documented read.
+int ReplyBoundMs();
+// How long the line must have been silent before a careful request: the device's own time to
+// answer less the time since its last request, at least the turnaround; never more than the bound.
+int QuietBeforeRequestMs();
+// The silence after a careful read's first reply, once it is whole: the bound of a device not yet
+// heard answering slowly, never more than the reply bound.
+int ShortSilenceMs();
+// A good reply to a read or a write that ended ms after its request was written.
+void NoteGoodReply(int ms);
+// A loop-back's echo that ended ms after its request: kept apart from the reads and writes; until
+// one of those has been answered it stands for the device's time.
+void NoteLoopBackReply(int ms);
+// The device's own time to answer as learned so far, 0 when none is known.
+int KnownAnswerMs(const QString& devicePath);
+// A number of its own for a loop-back whose echo has to name it: 1, 2, ..., never 0.
+uint16_t NextExchangeTag();
+// The open device's latest requests (up to kRequestsKept), oldest first.
+std::vector<ModbusRequest> RecentRequests();
+
+} // namespace StepCheck
