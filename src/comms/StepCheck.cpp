@@ -443,7 +443,8 @@ Verdict CheckAnswered(const Check& check, int mark, std::span<const uint8_t> ans
             return Verdict::NotShown;
         }
         d.Items[{check.Request.Function, check.Request.Address}].Moved = true;
-        if (again && showsStep()) StepShown(mark);
+        // The item asked moved between its two reads (a measured value): the device answers in step.
+        if (again) StepShown(mark);
         return again ? Verdict::ShownAndDiffers : Verdict::NotShown;
     }
     case Check::Kind::Several: {
