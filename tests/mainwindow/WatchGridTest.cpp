@@ -165,10 +165,10 @@ TEST_F(WatchGrid, ATickAndARemoveDuringAWaitStartAndReadNothing) {
     EXPECT_EQ(main->AutoUpdateState, frmMain::AutoUpdate::Off);
 
     EXPECT_GE(ticksWhileBusy, 1);
-    // After the ignored first request the reads are careful: each reply confirmed by a second request.
+    // After the ignored first request the reads are careful: each reply confirmed by a check.
     EXPECT_EQ(WithoutStepChecks(device),
-              std::vector<QByteArray>({Request(1, 8, 0, 0), Request(1, 3, 10, 1), Request(1, 3, 10, 1),
-                                       Request(1, 3, 10, 1), Request(1, 3, 30, 1), Request(1, 3, 30, 1)}));
+              std::vector<QByteArray>(
+                  {Request(1, 8, 0, 0), Request(1, 3, 10, 1), Request(1, 3, 10, 1), Request(1, 3, 30, 1)}));
     EXPECT_EQ(Count(T("MAIN3")), 1u); // one update
     ASSERT_EQ(main->flxDeviceStatus->Rows(), 4);
     EXPECT_EQ(main->flxDeviceStatus->TextMatrix(2, 2), "1");
@@ -278,10 +278,10 @@ TEST_F(WatchGrid, AnExitDuringAWaitRunsWhenTheUpdateEnds) {
     EXPECT_EQ(programEnds, 1);
     EXPECT_EQ(responder.MsgBoxPrompts(), QStringList({T("EXIT1")}));
     for (int i = 0; i < 30; ++i) QTest::qWait(10); // ticks that could still come
-    // After the ignored first request the reads are careful: each reply confirmed by a second request.
+    // After the ignored first request the reads are careful: each reply confirmed by a check.
     EXPECT_EQ(WithoutStepChecks(device),
-              std::vector<QByteArray>({Request(1, 8, 0, 0), Request(1, 3, 10, 1), Request(1, 3, 10, 1),
-                                       Request(1, 3, 10, 1), Request(1, 3, 20, 1), Request(1, 3, 20, 1)}));
+              std::vector<QByteArray>(
+                  {Request(1, 8, 0, 0), Request(1, 3, 10, 1), Request(1, 3, 10, 1), Request(1, 3, 20, 1)}));
     EXPECT_EQ(Count(T("MAIN3")), 1u);
     main = nullptr; // released with the close
 }

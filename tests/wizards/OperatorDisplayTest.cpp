@@ -193,12 +193,13 @@ TEST_F(OperatorDisplay, ASilentSlotIsNamedAndCountedAndTheWindowStaysAlive) {
         device.ClearFaults();
         QTest::mouseClick(w.cmdSend, Qt::LeftButton);
     });
-    // The second send is careful (an answer may still be owed): its read is confirmed by a read of
-    // two registers from it.
+    // The second send is careful (an answer may still be owed): its read is confirmed by a loop-back
+    // with data of its own (the driver lists none of the display's registers, so no read of another
+    // is made) and the same read again.
     EXPECT_EQ(device.Frames(),
               std::vector<QByteArray>({Echo(), Check(500), Write(500, 600), Write(501, 602), Write(501, 602),
-                                       Write(502, 0), Echo(1), Check(500), Request(1, 3, 500, 2),
-                                       Write(500, 600), Write(501, 602), Write(502, 0)}));
+                                       Write(502, 0), Echo(1), Check(500), Echo(2), Check(500), Write(500, 600),
+                                       Write(501, 602), Write(502, 0)}));
     ASSERT_EQ(RedLines().size(), 1u);
     EXPECT_TRUE(RedLines().front().Text.contains("position 2 (register 501)"));
     EXPECT_EQ(responder.MsgBoxPrompts(),
