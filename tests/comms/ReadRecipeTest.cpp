@@ -1325,68 +1325,91 @@ INSTANTIATE_TEST_SUITE_P(Devices, AnswersBehind, ::testing::ValuesIn(AnswersBehi
 
 namespace {
 
-// What a device does with a loop-back (function 8): the kinds the step check must serve.
+// The table of device kinds the step check serves. Each row is one kind of device, on the register
+// map where its kind decides the check's road: a dense map for what it does with a read of several
+// registers (the road where no register's value is known yet), a sparse one (every register alone
+// in the map, so that no read of several can be made) for what it does with a loop-back. Each column
+// is what befalls it: one missed request (at the first, the middle or the last register), a second
+// miss 12 s after the first, a missed write in a send, or falling 1, 2 or 3 answers behind for good
+// from the first register.
 enum class LoopBackKind {
     Echoes,      // echoes it
     Exception1,  // answers it with exception 1 (no diagnostics function)
     Nothing,     // answers nothing
+    Slow,        // echoes it 1.5 s late, far more slowly than it answers reads
     LosesNext,   // takes it for a broken frame and loses the request after it (libmodbus's server)
-    Slow,        // echoes it far more slowly than it answers reads
     GatewayAhead // a gateway echoes it itself, at once, while the reads it passes on fall behind
 };
+using SeveralReads = TestDevice::SeveralReads;
 
-struct DeviceKindCase {
-    LoopBackKind kind;
-    int behind; // 0: in step, one request missed; else that many answers behind from a missed one
-    bool fromMiddle;
-    bool loopBackFirst = false; // the loop-back before the transfer (for the kinds that pass it)
+struct KindRow {
+    const char* name;
+    SeveralReads several;
+    int severalArgument;
+    LoopBackKind loopBack;
+    bool sparse;
 };
 
-std::string DeviceKindName(const DeviceKindCase& c) {
-    static const char* const kinds[] = {"Echoes",    "Exception1", "Nothing",
-                                        "LosesNext", "Slow",       "GatewayAhead"};
-    return std::string(kinds[int(c.kind)]) +
-           (c.behind == 0 ? "InStep" : std::to_string(c.behind) + "Behind") +
-           (c.fromMiddle ? "FromTheMiddle" : "FromTheStart") + (c.loopBackFirst ? "AfterLoopBack" : "");
+enum class KindColumn { MissFirst, MissMiddle, MissLast, SecondMiss, MissInSend, Behind1, Behind2, Behind3 };
+
+struct KindCell {
+    KindRow row;
+    KindColumn column;
+};
+
+std::string KindCellName(const KindCell& c) {
+    static const char* const columns[] = {"MissFirst", "MissMiddle", "MissLast", "SecondMiss",
+                                          "MissInSend", "Behind1",   "Behind2",  "Behind3"};
+    return std::string(c.row.name) + "_" + columns[int(c.column)];
 }
 
-void PrintTo(const DeviceKindCase& c, std::ostream* os) {
-    *os << DeviceKindName(c);
+void PrintTo(const KindCell& c, std::ostream* os) {
+    *os << KindCellName(c);
 }
 
-// Every kind in step; the kinds whose loop-back answers also after the loop-back before the
-// transfer; the kinds whose loop-back might be taken for the step's proof (or one that takes none)
-// 1, 2 and 3 answers behind.
-std::vector<DeviceKindCase> DeviceKindCases() {
-    std::vector<DeviceKindCase> cases;
-    for (const LoopBackKind kind : {LoopBackKind::Echoes, LoopBackKind::Exception1, LoopBackKind::Nothing,
-                                    LoopBackKind::LosesNext, LoopBackKind::Slow, LoopBackKind::GatewayAhead})
-        for (const bool fromMiddle : {false, true}) {
-            cases.push_back({kind, 0, fromMiddle});
-            if (kind == LoopBackKind::Echoes || kind == LoopBackKind::Slow ||
-                kind == LoopBackKind::GatewayAhead)
-                cases.push_back({kind, 0, fromMiddle, true});
+std::vector<KindCell> KindCells() {
+    const KindRow rows[] = {
+        {"SeveralAnswered", SeveralReads::Answers, 0, LoopBackKind::Echoes, false},
+        {"SeveralException2", SeveralReads::Exception, 2, LoopBackKind::Echoes, false},
+        {"SeveralNothing", SeveralReads::Nothing, 0, LoopBackKind::Echoes, false},
+        {"Several300msLate", SeveralReads::Late, 300, LoopBackKind::Echoes, false},
+        {"SeveralAsOneRegister", SeveralReads::FirstItemOnly, 0, LoopBackKind::Echoes, false},
+        {"LoopBackEchoed", SeveralReads::Answers, 0, LoopBackKind::Echoes, true},
+        {"LoopBackException1", SeveralReads::Answers, 0, LoopBackKind::Exception1, true},
+        {"LoopBackNothing", SeveralReads::Answers, 0, LoopBackKind::Nothing, true},
+        {"LoopBack1500msLate", SeveralReads::Answers, 0, LoopBackKind::Slow, true},
+        {"LoopBackLosesNext", SeveralReads::Answers, 0, LoopBackKind::LosesNext, true},
+        {"GatewayAnswersLoopBack", SeveralReads::Answers, 0, LoopBackKind::GatewayAhead, true},
+    };
+    std::vector<KindCell> cells;
+    for (const KindRow& row : rows)
+        for (int column = 0; column <= int(KindColumn::Behind3); ++column) {
+            // No check can tell a device behind from the first request on a sparse map (no value
+            // known, no read of several) where the loop-back says nothing of the device's step: one
+            // that takes no loop-back, or a gateway that answers it itself. The README says so.
+            const bool behind = column >= int(KindColumn::Behind1);
+            if (behind && row.sparse &&
+                (row.loopBack == LoopBackKind::Nothing || row.loopBack == LoopBackKind::LosesNext ||
+                 row.loopBack == LoopBackKind::GatewayAhead))
+                continue;
+            cells.push_back({row, KindColumn(column)});
         }
-    for (const LoopBackKind kind :
-         {LoopBackKind::Echoes, LoopBackKind::Exception1, LoopBackKind::Nothing, LoopBackKind::GatewayAhead})
-        for (const int behind : {1, 2, 3})
-            for (const bool fromMiddle : {false, true}) {
-                cases.push_back({kind, behind, fromMiddle});
-                if (kind != LoopBackKind::Exception1 && kind != LoopBackKind::Nothing && behind == 1)
-                    cases.push_back({kind, behind, fromMiddle, true});
-            }
-    return cases;
+    return cells;
 }
 
-class DeviceKinds : public ReadMemoryRecipe, public ::testing::WithParamInterface<DeviceKindCase> {
+class DeviceKinds : public ReadMemoryRecipe, public ::testing::WithParamInterface<KindCell> {
 protected:
     static constexpr int kCount = 4;
+    using Clock = std::chrono::steady_clock;
 
     void SetUp() override {
-        const DeviceKindCase& c = GetParam();
+        const KindRow& row = GetParam().row;
+        AddKeyTexts({"SR3", "SR5", "AuO1", "AuO2", "AuO3", "AuO4", "AuO5", "HEAD14"});
+        G.CommParity = QStringLiteral("N"); // the line the send restores afterwards
         device.SetPacing(true);
-        G.LoopBackBeforeTransfer = c.loopBackFirst;
-        switch (c.kind) {
+        G.LoopBackBeforeTransfer = false;
+        device.SetReadOfSeveral(row.several, row.severalArgument);
+        switch (row.loopBack) {
         case LoopBackKind::Echoes:
             break;
         case LoopBackKind::Exception1:
@@ -1405,18 +1428,44 @@ protected:
             device.SetLoopBackAnsweredByGateway(true);
             break;
         }
-        for (int i = 0; i < kCount; ++i)
-            items.push_back(&Item(("Parameter" + std::to_string(i)).c_str(), 900 + i, 7));
-        // The device's map goes on past the recipe's registers, as a controller's does.
-        for (int i = 0; i < 3 * kCount; ++i) device.SetRegister(uint16_t(900 + i), uint16_t(6000 + i));
+        // A dense map goes on past the recipe's registers, as a controller's does; in a sparse one
+        // every register stands alone.
+        for (int i = 0; i < kCount; ++i) {
+            items.push_back(&Item(("Parameter" + std::to_string(i)).c_str(), Address(i), 7));
+            device.SetRegister(Address(i), uint16_t(6000 + i));
+        }
+        if (!row.sparse)
+            for (int i = kCount; i < 3 * kCount; ++i) device.SetRegister(uint16_t(900 + i), uint16_t(6000 + i));
     }
 
+    uint16_t Address(int i) const { return uint16_t(900 + (GetParam().row.sparse ? 2 * i : i)); }
+
     // Reads the recipe and checks it (CheckReadCounted); the parameters read.
-    int ReadAndCheck() {
+    int ReadAndCheck(int firstValue = 6000) {
         for (clsRecipe* item : items) item->Value = 7;
         DiagnosticsLog()->clear();
         ReadDeviceRecipe(progress);
-        return CheckReadCounted(items, 6000, true).Read;
+        return CheckReadCounted(items, firstValue, true).Read;
+    }
+
+    // Until every request so far is older than the careful time.
+    static void WaitOutTheCarefulTime() {
+        const Clock::time_point until = Clock::now() + std::chrono::milliseconds(kAnswerOwedMs + 100);
+        while (Clock::now() < until) Delay(50);
+    }
+
+    // The checks of the step that went out: reads of several registers and loop-backs.
+    int ChecksOfKind(bool several) const {
+        const std::vector<QByteArray> frames = device.Frames();
+        const std::vector<bool> checks = device.StepCheckFrames();
+        int count = 0;
+        for (size_t i = 0; i < frames.size() && i < checks.size(); ++i) {
+            if (!checks[i] || frames[i].size() != 8) continue;
+            const uint8_t function = uint8_t(frames[i][1]);
+            if (several ? function == 3 && (frames[i][4] != 0 || uint8_t(frames[i][5]) > 1) : function == 8)
+                ++count;
+        }
+        return count;
     }
 
     std::vector<clsRecipe*> items;
@@ -1424,27 +1473,62 @@ protected:
 
 } // namespace
 
-// Every kind of device, in step or behind after a request it missed: no parameter ever holds
-// another register's value and every count line is true; a device in step loses nothing for the
-// missed request (its second attempt reads it), in that read and in the next, begun at once in the
-// careful time.
-TEST_P(DeviceKinds, EveryDeviceIsReadInStepWhateverItDoesWithALoopBack) {
-    const DeviceKindCase& c = GetParam();
-    const int missedAt = c.fromMiddle ? kCount / 2 : 0;
-    if (c.behind == 0)
-        device.SetFault(3, uint16_t(900 + missedAt), Fault::Of(FaultKind::Silence).Once());
-    else
-        device.FallBehindAt(900 + missedAt, c.behind);
-
-    const int first = ReadAndCheck();
-    const int second = ReadAndCheck();
-    if (c.behind == 0) {
-        EXPECT_EQ(first, kCount);
-        EXPECT_EQ(second, kCount);
+// Every kind of device: no parameter ever holds another register's value and every count line is
+// true; a device in step is read whole by the first read that begins after the careful time; a
+// missed write is sent by its second attempt.
+TEST_P(DeviceKinds, EveryDeviceInStepIsReadWholeOnceTheCarefulTimeIsOver) {
+    const KindCell& c = GetParam();
+    const int middle = kCount / 2;
+    switch (c.column) {
+    case KindColumn::MissFirst:
+    case KindColumn::MissMiddle:
+    case KindColumn::MissLast: {
+        const int missedAt = c.column == KindColumn::MissFirst ? 0 : c.column == KindColumn::MissMiddle ? middle
+                                                                                                          : kCount - 1;
+        device.SetFault(3, Address(missedAt), Fault::Of(FaultKind::Silence).Once());
+        ReadAndCheck();
+        if (c.column == KindColumn::MissFirst) {
+            // Nothing was known of the device: the road its kind decides was taken.
+            if (c.row.sparse)
+                EXPECT_GE(ChecksOfKind(false), 1) << "no loop-back checked the step";
+            else
+                EXPECT_GE(ChecksOfKind(true), 1) << "no read of several registers checked the step";
+        }
+        ReadAndCheck(); // begun at once, in the careful time
+        WaitOutTheCarefulTime();
+        EXPECT_EQ(ReadAndCheck(), kCount);
+        break;
+    }
+    case KindColumn::SecondMiss: {
+        const Clock::time_point first = Clock::now();
+        device.SetFault(3, Address(0), Fault::Of(FaultKind::Silence).Once());
+        ReadAndCheck();
+        while (Clock::now() < first + std::chrono::seconds(12)) Delay(50);
+        device.SetFault(3, Address(middle), Fault::Of(FaultKind::Silence).Once());
+        ReadAndCheck();
+        WaitOutTheCarefulTime();
+        EXPECT_EQ(ReadAndCheck(), kCount);
+        break;
+    }
+    case KindColumn::MissInSend: {
+        for (int i = 0; i < kCount; ++i) items[size_t(i)]->Value = 5000 + i;
+        device.SetFault(6, Address(middle), Fault::Of(FaultKind::Silence).Once());
+        SendDeviceRecipe(progress);
+        for (int i = 0; i < kCount; ++i) EXPECT_EQ(device.Register(Address(i)), uint16_t(5000 + i)) << i;
+        ReadAndCheck(5000); // begun at once
+        WaitOutTheCarefulTime();
+        EXPECT_EQ(ReadAndCheck(5000), kCount);
+        break;
+    }
+    case KindColumn::Behind1:
+    case KindColumn::Behind2:
+    case KindColumn::Behind3:
+        device.FallBehindAt(Address(0), 1 + int(c.column) - int(KindColumn::Behind1));
+        ReadAndCheck();
+        ReadAndCheck();
+        break;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Devices, DeviceKinds, ::testing::ValuesIn(DeviceKindCases()),
-                         [](const ::testing::TestParamInfo<DeviceKindCase>& info) {
-                             return DeviceKindName(info.param);
-                         });
+INSTANTIATE_TEST_SUITE_P(Devices, DeviceKinds, ::testing::ValuesIn(KindCells()),
+                         [](const ::testing::TestParamInfo<KindCell>& info) { return KindCellName(info.param); });
