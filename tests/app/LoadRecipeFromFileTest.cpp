@@ -175,6 +175,7 @@ TEST_F(LoadRecipeFromFile, TheNameMustEndInXmlInAnyLetterCase) {
     for (const auto& [name, loads] : cases) {
         SCOPED_TRACE(name);
         const auto before = Snapshot();
+        ASSERT_GE(before.size(), 2u);
         const QString path =
             FileOfRecipe(name, [](QDomDocument& doc) { SetChild(doc, "Setpoint_1", 4, "77"); });
         const QStringList prompts = Open(path);
@@ -200,6 +201,7 @@ TEST_F(LoadRecipeFromFile, WholeNumbersRoundHalfToEven) {
         SetChild(doc, "Setpoint_1", 14, "-0.5");
     });
     const RecipeFile::Contents read = RecipeFile::ReadFile(path, *Drivers().CurrentRecipe);
+    ASSERT_GE(read.Items.size(), 2u);
     EXPECT_EQ(read.Items[1].Fields.MaxValue, 100);
     EXPECT_EQ(read.Items[1].Fields.MinValue, 0);
     EXPECT_TRUE(Open(path).isEmpty());
@@ -220,6 +222,7 @@ TEST_F(LoadRecipeFromFile, AMissingParameterWarnsWithTheVersionAndKeepsItsDriver
         LoadDriver(
             QString("UPDATE \"Dev100_PAR_BaseParameter\" SET \"BaseParameterID\" = '%1' WHERE rowid = 3;")
                 .arg(id));
+        ASSERT_GE(Snapshot().size(), 3u);
         const QVariantList third = Snapshot()[2];
         Param("Input_Range").Value = 0;
         const QString path = FileOfRecipe(
@@ -234,6 +237,7 @@ TEST_F(LoadRecipeFromFile, AMissingParameterWarnsWithTheVersionAndKeepsItsDriver
         } else {
             EXPECT_TRUE(prompts.isEmpty());
         }
+        ASSERT_GE(Snapshot().size(), 3u);
         EXPECT_EQ(Snapshot()[2], third);
         EXPECT_EQ(Param("Input_Range").Value, 0);
         EXPECT_TRUE(frmMain::Instance()->isVisible());

@@ -249,7 +249,7 @@ TEST_F(SilenceAfterAFrame, ARecipeReadWithADroppedRequestAndTheReadAfterMissNoth
         for (int i = 0; i < 16; ++i) EXPECT_EQ(items[size_t(i)]->Value, 1000 + i) << i;
         EXPECT_TRUE(RedLines().empty());
         EXPECT_EQ(setpoint.Value, 0x1234);
-        EXPECT_EQ(progress.statusTexts.back(), QStringLiteral("Parameters Read : 17   Failed : 0"));
+        EXPECT_EQ(progress.LastStatus(), QStringLiteral("Parameters Read : 17   Failed : 0"));
         ASSERT_FALSE(device.Frames().empty());
         EXPECT_EQ(device.Frames().front().left(4), Request(1, 8, 0, 0).left(4)); // the loop-back
         EXPECT_TRUE(device.IgnoredFrames().empty());

@@ -127,7 +127,7 @@ TEST_F(LineNeverSilent, ARecipeReadWritesNothingIntoTheNoiseAndSaysWhyOnce) {
                                                     {"Parameter Not Read : P1", LogColour::Red},
                                                     {"Parameter Not Read : P2", LogColour::Red},
                                                     {"Parameters Read : 0   Failed : 3", LogColour::Red}}));
-        EXPECT_EQ(progress.statusTexts.back(), QStringLiteral("Parameters Read : 0   Failed : 3"));
+        EXPECT_EQ(progress.LastStatus(), QStringLiteral("Parameters Read : 0   Failed : 3"));
         EXPECT_EQ(TransferFailureCause(), QStringLiteral("[PV429]"));
         EXPECT_EQ(TransferFailureCause(CauseWording::Brief), QStringLiteral("[PV430]"));
     }
@@ -147,6 +147,7 @@ TEST_F(LineNeverSilent, EveryFrameWriterWaitsBoundedAndWritesNothing) {
         {"automatic detection",
          [&] {
              CommsAutoDetect(&progress);
+             ASSERT_FALSE(progress.commsSettingsTexts.isEmpty());
              EXPECT_EQ(progress.commsSettingsTexts.back(), QStringLiteral("[PV429]"));
              EXPECT_EQ(progress.commsSettingsTexts.size(),
                        qsizetype(2)); // its first try's label, then the cause

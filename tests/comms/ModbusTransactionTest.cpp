@@ -587,6 +587,7 @@ TEST_F(ModbusTransaction, TransactionStartedByATimerInsideAWaitKeepsBothApart) {
     // A loop-back that goes out and gets no echo says so.
     device.SetFault(8, 0, Fault::Of(FaultKind::Silence));
     EXPECT_EQ(LoopBackTest(), LoopBackResult::NoEcho);
+    ASSERT_FALSE(device.Frames().empty());
     EXPECT_EQ(uint8_t(device.Frames().back()[1]), 8);
 }
 

@@ -501,7 +501,7 @@ TEST_F(ReadMemoryRecipe, FinishesTheRecipeWhateverTheDeviceReported) {
               (std::vector<LogLine>{{QStringLiteral("Parameter Not Read : Beyond_Registers"), LogColour::Red},
                                     {QStringLiteral("Parameters Read : 4   Failed : 1"), LogColour::Red}}));
     ASSERT_EQ(progress->statusTexts.size(), 6); // the item not requested is named too
-    EXPECT_EQ(progress->statusTexts.back(), QStringLiteral("Parameters Read : 4   Failed : 1"));
+    EXPECT_EQ(progress->LastStatus(), QStringLiteral("Parameters Read : 4   Failed : 1"));
 }
 
 // COM1 comes to name another device in the middle of a read (its ports link moved after the
@@ -669,7 +669,7 @@ TEST_F(ReadMemoryRecipe, AReadThroughEveryKindOfBadReplyStoresNoValueIntoAnother
     std::vector<LogLine> counted = RedLines(); // without the lines of exceptions and CRC failures
     std::erase_if(counted, [](const LogLine& l) { return !l.Text.startsWith(QLatin1String("Parameter")); });
     EXPECT_EQ(counted, red);
-    EXPECT_EQ(progress->statusTexts.back(), counts);
+    EXPECT_EQ(progress->LastStatus(), counts);
 }
 
 namespace {
@@ -734,7 +734,7 @@ TEST_P(LateAnswers, NoParameterHoldsAnotherRegistersValue) {
     EXPECT_EQ(RedLines(),
               (std::vector<LogLine>{{QStringLiteral("Parameter Not Read : Late"), LogColour::Red},
                                     {QStringLiteral("Parameters Read : 3   Failed : 1"), LogColour::Red}}));
-    EXPECT_EQ(progress->statusTexts.back(), QStringLiteral("Parameters Read : 3   Failed : 1"));
+    EXPECT_EQ(progress->LastStatus(), QStringLiteral("Parameters Read : 3   Failed : 1"));
 }
 
 // The late answer comes inside the retry's read (300, 1200 ms), or after it, when the next
@@ -929,7 +929,7 @@ TEST_P(LatenessSweep, NoParameterHoldsAnotherRegistersValueAndEachCountIsTrue) {
                !l.Text.startsWith(QLatin1String("Parameters Read"));
     });
     EXPECT_EQ(counted, red);
-    EXPECT_EQ(progress->statusTexts.back(), counts);
+    EXPECT_EQ(progress->LastStatus(), counts);
     // Every frame: the registers' requests in order, the first once, each other one to four times
     // (two attempts, each confirmed by a second request while an answer may be owed).
     // (The in-step checks' loop-backs left out.)
@@ -1014,7 +1014,7 @@ TEST_P(SlowDevices, EveryAnswerIsReadAfterADroppedRequestAndInTheNextTransfer) {
         ReadDeviceRecipe(progress);
         for (int i = 0; i < 16; ++i) EXPECT_EQ(items[size_t(i)]->Value, 1000 + i) << i;
         EXPECT_TRUE(RedLines().empty());
-        EXPECT_EQ(progress->statusTexts.back(), QStringLiteral("Parameters Read : 16   Failed : 0"));
+        EXPECT_EQ(progress->LastStatus(), QStringLiteral("Parameters Read : 16   Failed : 0"));
         return WithoutStepChecks(device);
     };
     if (c.heardBefore) readAll("heard before");
@@ -1070,7 +1070,7 @@ TEST_F(ReadMemoryRecipe, ATwoParameterReadFromASlowDeviceSurvivesItsFirstRequest
               (std::vector<QByteArray>{Request(1, 8, 0, 0), Request(1, 3, 400, 1), Request(1, 3, 400, 1),
                                        Request(1, 3, 401, 1)}));
     EXPECT_TRUE(RedLines().empty());
-    EXPECT_EQ(progress->statusTexts.back(), QStringLiteral("Parameters Read : 2   Failed : 0"));
+    EXPECT_EQ(progress->LastStatus(), QStringLiteral("Parameters Read : 2   Failed : 0"));
 }
 
 namespace {
@@ -1109,7 +1109,7 @@ TEST_P(OneRegisterAlwaysLate, NoParameterHoldsAnotherRegistersValueAndEachCountI
     EXPECT_EQ(counted,
               (std::vector<LogLine>{{QStringLiteral("Parameter Not Read : Parameter2"), LogColour::Red},
                                     {counts, LogColour::Red}}));
-    EXPECT_EQ(progress->statusTexts.back(), counts);
+    EXPECT_EQ(progress->LastStatus(), counts);
     // Every frame: each register in turn, the late one asked twice (no reply began within its
     // bound), every other one once, or up to four times while careful (two attempts, a confirming
     // request each; the in-step checks' loop-backs left out). The late one's first answer comes well after
@@ -1208,7 +1208,7 @@ TEST_P(OneAnswerBehind, NoParameterHoldsAnotherRegistersValueAndEachCountIsTrue)
                !l.Text.startsWith(QLatin1String("Parameters Read"));
     });
     EXPECT_EQ(counted, red);
-    EXPECT_EQ(progress->statusTexts.back(), counts);
+    EXPECT_EQ(progress->LastStatus(), counts);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -1315,7 +1315,7 @@ TEST_P(AnswersBehind, NoParameterHoldsAnotherRegistersValueAndEachCountIsTrue) {
     const ReadCounted counted = CheckReadCounted(items, 6000);
     for (int i = 0; i < fallAt; ++i)
         EXPECT_EQ(items[size_t(i)]->Value, 6000 + i) << i << ", before the device fell behind";
-    EXPECT_EQ(progress->statusTexts.back(), counted.Counts);
+    EXPECT_EQ(progress->LastStatus(), counted.Counts);
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, AnswersBehind, ::testing::ValuesIn(AnswersBehindCases()),

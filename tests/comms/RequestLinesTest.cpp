@@ -88,7 +88,7 @@ TEST_P(DeviceGoneMidSend, OnlyFramesWrittenHaveASentLineAndEachRefusedOneSaysWhy
                !l.Text.startsWith(QLatin1String("<time>     Not sent:"));
     });
     EXPECT_EQ(requestLines, expected);
-    EXPECT_EQ(progress.statusTexts.back(), QStringLiteral("Parameters Sent : %1   Failed : %2")
-                                               .arg(kWrittenBefore)
-                                               .arg(kCount - kWrittenBefore));
+    EXPECT_EQ(progress.LastStatus(), QStringLiteral("Parameters Sent : %1   Failed : %2")
+                                         .arg(kWrittenBefore)
+                                         .arg(kCount - kWrittenBefore));
 }

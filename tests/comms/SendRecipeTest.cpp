@@ -270,7 +270,7 @@ TEST_F(SendRecipe, WritesWithoutAGoodReplyAreNamedAndCounted) {
             {"Illegal Data Address", LogColour::Red},
             {"Parameter Not Sent : Protocol", LogColour::Red},
             {"Parameters Sent : 4   Failed : 5", LogColour::Red}}));
-    EXPECT_EQ(progress->statusTexts.back(), "Parameters Sent : 4   Failed : 5");
+    EXPECT_EQ(progress->LastStatus(), "Parameters Sent : 4   Failed : 5");
 }
 
 TEST_F(SendRecipe, StopsBeforeAnyWriteOnAFailedLoopBackARefusedOptionTypeOrAnEarlyCancel) {
@@ -377,7 +377,7 @@ TEST_F(SendToCharacterDevice, SwitchesItForTheSendAndTheProtocolWrittenLastBring
     EXPECT_EQ(Control()->Settings(), QStringLiteral("19200,E,7,1"));
     EXPECT_EQ(G.DeviceAddress, 12);
     const std::vector<LogLine> lines = LogLines();
-    ASSERT_FALSE(lines.empty());
+    ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[1], Blue("Changing Tarkel ASCII to ModBus"));
     EXPECT_EQ(lines.back(), Blue("Successfully changed to Tarkel ASCII"));
 }
@@ -404,7 +404,7 @@ TEST_F(SendToCharacterDevice, TheProtocolStandingFirstIsWrittenOnlyAfterTheAddre
     EXPECT_TRUE(RedLines().empty());
     const std::vector<LogLine> lines = LogLines();
     EXPECT_NE(std::find(lines.begin(), lines.end(), Blue("Parameters Sent : 5   Failed : 0")), lines.end());
-    EXPECT_EQ(progress->statusTexts.last(), QStringLiteral("Parameters Sent : 5   Failed : 0"));
+    EXPECT_EQ(progress->LastStatus(), QStringLiteral("Parameters Sent : 5   Failed : 0"));
 }
 
 TEST_F(SendToCharacterDevice, AStopBeforeTheLoopGivesTheSwitchedDeviceBack) {
@@ -447,7 +447,7 @@ TEST_F(SendRecipe, ADeviceSlowToWriteHasEveryWriteCountedAfterOneIsIgnored) {
 
     EXPECT_EQ(Writes(), writes);
     for (int i = 0; i < 16; ++i) EXPECT_EQ(device.Register(uint16_t(700 + i)), 100 + i) << i;
-    EXPECT_EQ(progress->statusTexts.back(), "Parameters Sent : 16   Failed : 0");
+    EXPECT_EQ(progress->LastStatus(), "Parameters Sent : 16   Failed : 0");
     const std::vector<LogLine> red = RedLines();
     EXPECT_TRUE(red.empty()) << red.size();
 }
@@ -467,7 +467,7 @@ TEST_F(SendRecipe, ADeviceTwoAnswersBehindAfterASendGivesTheReadAfterItNoOtherRe
 
     // Every write reached the device; those before it fell behind were counted at once.
     for (int i = 0; i < kCount; ++i) EXPECT_EQ(device.Register(uint16_t(700 + i)), 100 + i) << i;
-    const QString sentLine = progress->statusTexts.back();
+    const QString sentLine = progress->LastStatus();
     int sent = -1;
     for (int s = 4; s <= kCount; ++s)
         if (sentLine == QStringLiteral("Parameters Sent : %1   Failed : %2").arg(s).arg(kCount - s)) sent = s;
@@ -482,7 +482,7 @@ TEST_F(SendRecipe, ADeviceTwoAnswersBehindAfterASendGivesTheReadAfterItNoOtherRe
         EXPECT_TRUE(value == 100 + i || value == 7) << i << " holds " << value;
         if (value == 100 + i) ++read;
     }
-    EXPECT_EQ(progress->statusTexts.back(),
+    EXPECT_EQ(progress->LastStatus(),
               QStringLiteral("Parameters Read : %1   Failed : %2").arg(read).arg(kCount - read));
 }
 
@@ -549,7 +549,7 @@ TEST_P(DeviceGoneDuringSend, FailsTheRestOfTheSendAlsoWhenAnotherDeviceComesBack
     EXPECT_LE(other->Frames().size(), WithoutStepChecks(*other).size() + 1);
     for (int i = 0; i < 16; ++i) EXPECT_EQ(other->Register(uint16_t(300 + i)), 10 + i) << i;
     EXPECT_TRUE(RedLines().empty());
-    EXPECT_EQ(progress->statusTexts.back(), "Parameters Sent : 16   Failed : 0");
+    EXPECT_EQ(progress->LastStatus(), "Parameters Sent : 16   Failed : 0");
     EXPECT_EQ(TransferFailureCause(), ""); // the cause went with the send it failed
 }
 
@@ -594,7 +594,7 @@ TEST_F(SendRecipe, ALineHungUpFailsTheRestOfTheSendThoughItsNodeOpensAgain) {
     EXPECT_LE(frames.size(), WithoutStepChecks(frames, device.StepCheckFrames()).size() + 1);
     for (int i = 0; i < 16; ++i) EXPECT_EQ(device.Register(uint16_t(300 + i)), 10 + i) << i;
     EXPECT_TRUE(RedLines().empty());
-    EXPECT_EQ(progress->statusTexts.back(), "Parameters Sent : 16   Failed : 0");
+    EXPECT_EQ(progress->LastStatus(), "Parameters Sent : 16   Failed : 0");
 }
 
 // An adapter that sends back what the program sends, handed on at once or after a USB adapter's
@@ -652,7 +652,7 @@ TEST_F(SendRecipe, AnAdaptersEchoIsNeverCountedAsTheDevicesAnswer) {
             red.push_back({QStringLiteral("Parameter Not Sent : P%1").arg(i), LogColour::Red});
         red.push_back({"Parameters Sent : 0   Failed : 4", LogColour::Red});
         EXPECT_EQ(RedLines(), red);
-        EXPECT_EQ(progress->statusTexts.back(), "Parameters Sent : 0   Failed : 4");
+        EXPECT_EQ(progress->LastStatus(), "Parameters Sent : 0   Failed : 4");
         EXPECT_EQ(TransferFailureCause(), "[PV423]");
     }
 }
@@ -674,7 +674,7 @@ TEST_F(SendRecipe, ADeviceThatAnswersAtOnceIsWrittenAndReadAndPassesTheLoopBack)
     EXPECT_EQ(device.Frames(), frames);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(device.Register(uint16_t(300 + i)), 10 + i) << i;
     EXPECT_TRUE(RedLines().empty());
-    EXPECT_EQ(progress->statusTexts.back(), "Parameters Sent : 4   Failed : 0");
+    EXPECT_EQ(progress->LastStatus(), "Parameters Sent : 4   Failed : 0");
 
     for (clsRecipe& item : *Drivers().CurrentRecipe) item.Value = 0;
     device.ClearFrames();
@@ -686,7 +686,7 @@ TEST_F(SendRecipe, ADeviceThatAnswersAtOnceIsWrittenAndReadAndPassesTheLoopBack)
     EXPECT_EQ(device.Frames(), frames);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(Drivers().CurrentRecipe->Item(i + 1).Value, 10 + i) << i;
     EXPECT_TRUE(RedLines().empty());
-    EXPECT_EQ(progress->statusTexts.back(), "Parameters Read : 4   Failed : 0");
+    EXPECT_EQ(progress->LastStatus(), "Parameters Read : 4   Failed : 0");
 }
 
 // An adapter that hands every request back later than a careful read's bound (a USB adapter with a
@@ -714,6 +714,7 @@ TEST_F(SendRecipe, AnEchoLaterThanTheBoundIsToldAlsoWhereItIsThrownAway) {
         G.LoopBackBeforeTransfer = false;
         DiagnosticsLog()->clear();
         ReadDeviceRecipe(progress);
+        ASSERT_FALSE(RedLines().empty());
         EXPECT_EQ(RedLines().front(), (LogLine{"[PV422]", LogColour::Red}));
         if (c.afterTheCarefulTime) QTest::qWait(7000);
 
@@ -725,7 +726,8 @@ TEST_F(SendRecipe, AnEchoLaterThanTheBoundIsToldAlsoWhereItIsThrownAway) {
         for (const QByteArray& frame : device.Frames())
             EXPECT_NE(uint8_t(frame[1]), 6) << frame.toHex().constData();
         for (int i = 0; i < 4; ++i) EXPECT_EQ(device.Register(uint16_t(300 + i)), 0) << i;
-        EXPECT_EQ(progress->statusTexts.back(), "Parameters Sent : 0   Failed : 4");
+        EXPECT_EQ(progress->LastStatus(), "Parameters Sent : 0   Failed : 4");
+        ASSERT_FALSE(RedLines().empty());
         EXPECT_EQ(RedLines().front(), (LogLine{"[PV422]", LogColour::Red}));
         EXPECT_EQ(TransferFailureCause(), "[PV423]");
     }

@@ -92,6 +92,7 @@ TEST_F(MessageTool, WhatCannotBeOpenedOrSentIsToldInABox) {
                      QStringLiteral("The frame is too long to send: 256 hexadecimal digits, at most 255 "
                                     "fit in one frame."),
                      QStringLiteral("READ")}));
+    ASSERT_FALSE(responder.Records().empty());
     EXPECT_EQ(responder.Records()[0].Buttons, vbOKOnly);
     EXPECT_TRUE(device.Frames().empty());
 }

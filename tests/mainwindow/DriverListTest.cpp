@@ -86,6 +86,7 @@ TEST_F(DriverList, ListsTheCurrentLanguageFirstThenTheOthersAndEndsWithAnEmptyRo
     EXPECT_TRUE(g->TextMatrix(1, 3).startsWith(
         QStringLiteral("%1/%2/%3 ").arg(day.day()).arg(day.month()).arg(day.year())))
         << g->TextMatrix(1, 3).toStdString();
+    ASSERT_GE(w->DriverRowFolders.size(), 8);
     EXPECT_TRUE(w->DriverRowFolders[1].endsWith("/French/__ab200_V20_Database"));
     EXPECT_TRUE(w->DriverRowFolders[7].isEmpty());
     EXPECT_EQ(w->lblDeviceDrivers->text(), KeyText("DD1"));

@@ -164,6 +164,8 @@ TEST_F(RecipeFileOnSampleDriver, TheDriversFlagsAndLimitsGovernWhatTheFileGives)
                 g->TextMatrix(r, 0).trimmed(), g->TextMatrix(r, 1).trimmed(), g->TextMatrix(r, 2).trimmed(),
                 g->TextMatrix(r, 3).trimmed()};
     ASSERT_TRUE(summary.contains("Setpoint 1"));
+    ASSERT_TRUE(summary.contains("Setpoint 2"));
+    ASSERT_TRUE(summary.contains("Setpoint High Limit"));
     EXPECT_EQ(summary["Setpoint 1"][3], "100 °C");
     EXPECT_EQ(summary["Setpoint 2"][3], "75 °C");
     EXPECT_EQ(summary["Setpoint High Limit"][3], "1370 °C");

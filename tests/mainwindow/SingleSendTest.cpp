@@ -264,6 +264,7 @@ TEST_F(SingleSend, AParameterNotWrittenIsLoggedWithTheTrueReason) {
         holder.reset();
 
         EXPECT_TRUE(opened);
+        ASSERT_FALSE(RedLines().empty());
         EXPECT_EQ(RedLines().back().Text, T("PV345") + QStringLiteral(" Setpoint (") +
                                               TextTableEnglish().value(QLatin1String(c.reason)) +
                                               QLatin1Char(')'));

@@ -534,7 +534,8 @@ TEST_F(TransferOrder, TwoWizardsDoubleClickedInOneWaitOpenOneAfterTheOther) {
         }
         opened << QStringLiteral("pressed");
     });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return opened.size() >= 3 && DeviceFree(); }, Patience()));
+    EXPECT_TRUE(WaitSteps::WaitForKeptCommands([&] { return statusAtPresses.size() == 3; },
+                                               [&] { return opened.size() >= 3 && DeviceFree(); }));
     // Time for a third opening, were one kept.
     for (int i = 0; i < 20; ++i) QTest::qWait(10);
     main->tmrUpdate->stop();

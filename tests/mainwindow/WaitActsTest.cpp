@@ -543,8 +543,9 @@ TEST_P(DeleteDriverInAWait, DeletePressedOnTwoDriversAsksAboutEachInTurn) {
         sendEnded));
     // The two questions, each followed by the box saying that the settings' list of drivers could not
     // be rewritten (this folder has no settings database).
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return responder.Records().size() >= recordsAtPress + 4 && DeviceFree(); }, Patience()));
+    EXPECT_TRUE(WaitSteps::WaitForKeptCommands(
+        [&] { return statusAtPresses.size() == 3; },
+        [&] { return responder.Records().size() >= recordsAtPress + 4 && DeviceFree(); }));
     for (int i = 0; i < 20; ++i) QTest::qWait(10); // time for a third question, were one kept
     if (frmMain::IsLoaded()) main->tmrUpdate->stop();
 

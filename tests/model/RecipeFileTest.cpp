@@ -6,6 +6,7 @@
 #include "state/Globals.h"
 #include "support/FileBytes.h"
 #include "support/FileSizeLimit.h"
+#include "support/Filled.h"
 #include "support/NumberFormats.h"
 #include "support/RulesFixture.h"
 
@@ -567,7 +568,8 @@ TEST(RecipeFileRoundTrip, EveryTextReadsBackUnchangedThroughBothPasses) {
         xml.replace("<ScreenText>5</ScreenText>", "<ScreenText>" + written + "</ScreenText>");
         QStringList read;
         for (const QByteArray& bytes : {xml, "\xEF\xBB\xBF" + xml})
-            read << RecipeFile::Read(bytes, *Drivers().CurrentRecipe).Items[0].Fields.ScreenText;
+            read << FirstOf(RecipeFile::Read(bytes, *Drivers().CurrentRecipe).Items, "the items read")
+                        .Fields.ScreenText;
         return read;
     };
     EXPECT_EQ(screenText("\xC2\xA0"), QStringList({"", ""}));

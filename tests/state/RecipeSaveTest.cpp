@@ -106,6 +106,7 @@ TEST_F(RecipeSave, AFailedWriteKeepsTheOldFileAndIsGivenBack) {
     EXPECT_EQ(asResult.Path, path);
     EXPECT_EQ(ReadAll(path), "old");
     EXPECT_EQ(G.RecipeFileName, "opened.xml");
+    ASSERT_FALSE(ran.isEmpty());
     EXPECT_EQ(ran.last(), "before b.xml"); // AfterWrite did not run
 
     G.RecipeFileName = path;

@@ -3,6 +3,7 @@
 // detection sees them; every call is counted, so a test can tell that a wizard was left alone.
 
 #include "comms/TransferProgress.h"
+#include "support/Filled.h"
 
 #include <QStringList>
 #include <functional>
@@ -35,6 +36,9 @@ public:
         commsSettingsTexts << text;
         if (onCommsSettings) onCommsSettings(text);
     }
+
+    // The last status text set; when none was, the test fails here and gets an empty one.
+    QString LastStatus() const { return LastOf(statusTexts, "the status texts"); }
 
     QStringList statusTexts;
     bool barShown = false;

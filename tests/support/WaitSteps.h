@@ -9,7 +9,9 @@
 #include "widgets/DeviceQueue.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QStringList>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
@@ -22,6 +24,29 @@ namespace WaitSteps {
 constexpr int kMarginMs = 20000;
 inline int Patience() {
     return std::max(1, TestDeadline::MsLeft() - kMarginMs);
+}
+
+// How long nothing may wait for the device before what a kept command brings is given up.
+constexpr int kSettledMs = 500;
+
+// Waits until done() holds, or until no kept command can bring it any more: once pressed() holds
+// (the commands were pressed), no command waits for the device and no transfer holds it
+// (DeviceFree) at every look for kSettledMs. True when done() held. A command that was not kept
+// so fails its test as soon as the others have run, not at the test's deadline.
+inline bool WaitForKeptCommands(const std::function<bool()>& pressed, const std::function<bool()>& done) {
+    QElapsedTimer free;
+    QTest::qWaitFor(
+        [&] {
+            if (done()) return true;
+            if (!pressed() || !DeviceFree()) {
+                free.invalidate();
+                return false;
+            }
+            if (!free.isValid()) free.start();
+            return free.elapsed() >= kSettledMs;
+        },
+        Patience());
+    return done();
 }
 
 // Closes the active modal window once the test has less than half its margin left.

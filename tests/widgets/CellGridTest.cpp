@@ -161,6 +161,7 @@ TEST(CellGrid, CurrentCellByCodeAndByClick) {
     // A right click reports the button but leaves the current cell.
     QTest::mouseClick(g.viewport(), Qt::RightButton, {}, g.CellRect(1, 0).center());
     EXPECT_EQ(g.Row(), 4);
+    ASSERT_FALSE(downs.isEmpty());
     EXPECT_EQ(qvariant_cast<Qt::MouseButton>(downs.last().at(0)), Qt::RightButton);
 
     // The current cell follows the rows when they are cut back.

@@ -40,6 +40,7 @@ TEST(ButtonBar, NumberedButtonsAndKeyedEntries) {
     QTest::mouseClick(bar.Button(1), Qt::LeftButton);
     bar.Button(3)->click();
     bar.ButtonMenu(3, "keyNew")->trigger();
+    ASSERT_GE(bar.ButtonMenus(3)->actions().size(), 2);
     bar.ButtonMenus(3)->actions().at(1)->trigger();
     ASSERT_EQ(clicks.count(), 2);
     EXPECT_EQ(clicks[0][0].toInt(), 1);

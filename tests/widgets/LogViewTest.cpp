@@ -125,7 +125,7 @@ TEST_F(LogFiles, TheDialogOffersNoEarlierNameAndAsksBeforeReplacing) {
     SaveFileAs(&doc, dialog);
     QStringList kinds;
     for (const DialogRecord& r : responder.Records()) kinds << r.Kind;
-    EXPECT_EQ(kinds, (QStringList{"Save", "MsgBox", "Save"}));
+    ASSERT_EQ(kinds, (QStringList{"Save", "MsgBox", "Save"}));
     EXPECT_EQ(responder.Records()[1].Buttons, vbYesNo);
     EXPECT_EQ(responder.Records()[2].FileName, recipe);
     EXPECT_EQ(ReadAll(recipe), QByteArray("<recipe/>"));

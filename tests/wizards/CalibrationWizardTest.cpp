@@ -177,6 +177,7 @@ TEST_F(CalibrationWizard, AFullRunWritesTheRangeCountsDownUnlocksAndPollsToAPass
     EXPECT_EQ(log.count("Reading Status of Calibration....."), 2);
     EXPECT_TRUE(log.trimmed().endsWith("Calibration Complete"));
     const std::vector<LogLine> lines = LogLines();
+    ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back().Colour, LogColour::Green);
     // The unlock code stays off the log and the frame tables.
     EXPECT_FALSE(log.contains("A5,A5"));
@@ -344,6 +345,7 @@ TEST_F(CalibrationWizard, TheDevicesStatusEndsTheRun) {
         });
         EXPECT_EQ(device.CalibrationStatusReads(), size_t(c.reads));
         const std::vector<LogLine> lines = LogLines();
+        ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines.back().Text, c.lastLine);
         EXPECT_EQ(lines.back().Colour, c.colour);
     }
