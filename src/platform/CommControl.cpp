@@ -66,7 +66,12 @@ bool CommControl::PortOpen() const {
 void CommControl::SetPortOpen(bool open) {
     if (!open) {
         m_lineMonitor->stop();
-        if (m_port->isOpen()) m_port->close();
+        // Whether the line has settled after what this control sent is not followed here: the next
+        // open waits out a frame gap from its own moment.
+        if (m_port->isOpen()) {
+            NoteLineClosing(int(m_port->handle()), m_devicePath, false);
+            m_port->close();
+        }
         m_devicePath.clear();
         return;
     }
@@ -118,8 +123,8 @@ void CommControl::SetPortOpen(bool open) {
     }
     ApplyHandshaking();
     m_port->setDataTerminalReady(m_dtrEnable);
+    NoteLineOpened(int(m_port->handle()), m_devicePath);
     m_port->clear();
-    NoteLineOpened(m_devicePath);
 
     // Line changes and line errors come from the driver's event counters, where it keeps them.
     serial_icounter_struct c{};
@@ -195,7 +200,9 @@ bool CommControl::Output(const QString& text) {
     if (!KeepFrameGap(int(m_port->handle()), m_devicePath)) return false;
     // The wait ran window events: a handler may have closed the port meanwhile.
     if (!PortOpen()) return false;
-    m_port->write(text.toLatin1());
+    const QByteArray bytes = text.toLatin1();
+    NoteOutputWent(m_devicePath, int(bytes.size()));
+    m_port->write(bytes);
     m_port->flush(); // hand it to the driver now rather than at the next event
     return true;
 }

@@ -183,9 +183,46 @@ int BytesWaiting(int fd) {
     return ::ioctl(fd, FIONREAD, &waiting) == 0 ? waiting : 0;
 }
 
-// When the last byte came in at each device (NoteInputCame).
+// A device node as it was opened: made anew (an adapter reset or swapped, a terminal opened again
+// under the same number), it differs in its inode or its change time.
+struct NodeIdentity {
+    dev_t Device = 0;
+    ino_t Inode = 0;
+    dev_t Node = 0;
+    int64_t ChangedNs = 0;
+    bool operator==(const NodeIdentity&) const = default;
+};
+
+std::optional<NodeIdentity> NodeOf(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return std::nullopt;
+    return NodeIdentity{st.st_dev, st.st_ino, st.st_rdev,
+                        int64_t(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec};
+}
+
+// What was seen of each device's line (by canonical path): until when it was last busy (the last
+// byte received, or the last byte written off the wire: NoteInputCame, NoteOutputWent), and, for a
+// device whose last close left its line settled (NoteLineClosing), the node that was closed.
 std::mutex g_inputMutex;
 QHash<QString, Clock::time_point> g_lastInput;
+QHash<QString, NodeIdentity> g_closedSettled;
+
+// The line of the device carried bytes until then (a later moment already noted stays).
+void NoteLineBusy(const QString& devicePath, Clock::time_point until) {
+    std::lock_guard lock(g_inputMutex);
+    auto it = g_lastInput.find(devicePath);
+    if (it == g_lastInput.end())
+        g_lastInput.insert(devicePath, until);
+    else if (*it < until)
+        *it = until;
+}
+
+// The silence after the last byte a read took that shows the line settled: the frame gap of the
+// settings last applied to the device (none known: no silence does).
+bool SettlesLine(const QString& devicePath, int silentMs) {
+    const std::optional<LineSettings> line = AppliedLineSettings(devicePath);
+    return line && line->BaudRate > 0 && std::chrono::milliseconds(silentMs) >= FrameGap(*line);
+}
 
 // Bytes waiting at fd count as just come, before they are dropped.
 void NoteWaitingInput(int fd, const QString& devicePath) {
@@ -330,11 +367,12 @@ std::unique_ptr<SerialDevice> SerialDevice::Open(const QString& path, SerialOpen
         ::close(fd); // the holder keeps its exclusive mode
         return fail(EBUSY);
     }
-    NoteLineOpened(device);
+    const bool settled = NoteLineOpened(fd, device);
     ::tcflush(fd, TCIOFLUSH);
     if (error) *error = SerialOpenError::None;
     if (systemError) *systemError = 0;
     std::unique_ptr<SerialDevice> port(new SerialDevice(fd, path, device));
+    port->m_settled = settled;
     if (g_openWatch) g_openWatch(device);
     return port;
 }
@@ -454,8 +492,16 @@ int SerialDevice::Read(uint8_t* buffer, int max, const ReadComplete& complete) {
         std::copy_n(m_kept.begin(), got, buffer);
         m_kept.erase(m_kept.begin(), m_kept.begin() + got);
         if (!m_firstInput) m_firstInput = Clock::now();
-        if (complete && complete(buffer, got)) return got;
+        if (complete && complete(buffer, got)) {
+            m_settled = true;
+            return got;
+        }
     }
+    // How the read ended tells whether the line has settled: a whole message, or a silence of at
+    // least the frame gap after the bytes taken, shows it; bytes cut off by the total time or the
+    // buffer's end leave it unsettled; a read that took nothing changes nothing.
+    bool whole = false;
+    int quietMs = 0; // the silence that ended the read
     while (got < max) {
         int wait = total > 0 ? MillisecondsLeft(deadline) : -1;
         if (total > 0 && wait == 0) break;
@@ -467,6 +513,7 @@ int SerialDevice::Read(uint8_t* buffer, int max, const ReadComplete& complete) {
         if (r < 0) {
             if (errno == EINTR) continue;
             m_lastError = errno;
+            if (got > 0) m_settled = false;
             return got > 0 ? got : -1;
         }
         if (r > 0 && (revents & POLLIN) && !m_firstInput) m_firstInput = readyAt;
@@ -476,6 +523,7 @@ int SerialDevice::Read(uint8_t* buffer, int max, const ReadComplete& complete) {
             const bool totalLeft = total == 0 || MillisecondsLeft(deadline) > 0;
             if (got > 0 && totalLeft && g_readHold && g_readHold(m_devicePath, m_timeouts.ReadInterval))
                 continue;
+            quietMs = wait;
             break;
         }
         if (!(revents & POLLIN)) {
@@ -486,7 +534,10 @@ int SerialDevice::Read(uint8_t* buffer, int max, const ReadComplete& complete) {
         if (n > 0) {
             got += int(n);
             NoteInputCame(m_devicePath);
-            if (complete && complete(buffer, got)) break;
+            if (complete && complete(buffer, got)) {
+                whole = true;
+                break;
+            }
         } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
             continue;
         } else {
@@ -496,6 +547,7 @@ int SerialDevice::Read(uint8_t* buffer, int max, const ReadComplete& complete) {
             break; // hand back what came
         }
     }
+    if (got > 0) m_settled = whole || (quietMs > 0 && SettlesLine(m_devicePath, quietMs));
     return got;
 }
 
@@ -514,7 +566,15 @@ int SerialDevice::Write(const uint8_t* buffer, int count) {
     const int total = m_timeouts.WriteTotalMultiplier * count + m_timeouts.WriteTotalConstant;
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(total);
     if (g_writeWatch && count > 0) g_writeWatch(m_devicePath);
+    const Clock::time_point began = Clock::now();
     int sent = 0;
+    // Bytes on the line: an answer may follow, so the line is not settled until a read has seen it
+    // end, and it carries them until their wire time is over.
+    const auto wrote = [&] {
+        if (sent <= 0) return;
+        m_settled = false;
+        NoteOutputWent(m_devicePath, sent, began);
+    };
     while (sent < count) {
         const ssize_t n = ::write(m_fd, buffer + sent, size_t(count - sent));
         if (n > 0) {
@@ -525,6 +585,7 @@ int SerialDevice::Write(const uint8_t* buffer, int count) {
         if (n < 0 && errno != EAGAIN) {
             m_lastError = errno;
             if (HangUpError(errno)) NoteHangUp();
+            wrote();
             return sent > 0 ? sent : -1;
         }
         const int wait = total > 0 ? MillisecondsLeft(deadline) : -1;
@@ -540,6 +601,7 @@ int SerialDevice::Write(const uint8_t* buffer, int count) {
     }
     m_writeEnded = Clock::now();
     m_firstInput.reset();
+    wrote();
     return sent;
 }
 
@@ -615,6 +677,7 @@ bool SerialDevice::Close() {
         m_lastError = EBADF;
         return false;
     }
+    NoteLineClosing(m_fd, m_devicePath, m_settled && !m_hungUp);
     ::ioctl(m_fd, TIOCNXCL); // the device may stay open elsewhere; give back shared access
     const int r = ::close(m_fd);
     m_kept.clear();
@@ -636,13 +699,44 @@ std::chrono::microseconds FrameGap(const LineSettings& line) {
 }
 
 void NoteInputCame(const QString& devicePath) {
-    const Clock::time_point now = Clock::now();
-    std::lock_guard lock(g_inputMutex);
-    g_lastInput.insert(devicePath, now);
+    NoteLineBusy(devicePath, Clock::now());
 }
 
-void NoteLineOpened(const QString& devicePath) {
-    NoteInputCame(devicePath);
+void NoteOutputWent(const QString& devicePath, int bytes, std::chrono::steady_clock::time_point began) {
+    const std::optional<LineSettings> line = AppliedLineSettings(devicePath);
+    if (bytes <= 0 || !line || line->BaudRate <= 0) return;
+    const int64_t bits =
+        1 + line->DataBits + (line->Parity == 'N' ? 0 : 1) + (line->StopBitsTimes10 > 10 ? 2 : 1);
+    const auto wire =
+        std::chrono::microseconds((bits * bytes * 1'000'000 + line->BaudRate - 1) / line->BaudRate);
+    NoteLineBusy(devicePath, began + wire);
+}
+
+bool NoteLineOpened(int fd, const QString& devicePath) {
+    const std::optional<NodeIdentity> node = NodeOf(fd);
+    bool settled = false;
+    {
+        std::lock_guard lock(g_inputMutex);
+        const auto it = g_closedSettled.constFind(devicePath);
+        settled = it != g_closedSettled.constEnd() && node && *it == *node;
+        g_closedSettled.remove(devicePath); // open now: its next close says again
+    }
+    // Bytes the system kept while no port listened: when they came is unknown.
+    if (BytesWaiting(fd) > 0 || !settled) NoteInputCame(devicePath);
+    return settled;
+}
+
+void NoteLineClosing(int fd, const QString& devicePath, bool settled) {
+    if (BytesWaiting(fd) > 0) {
+        NoteInputCame(devicePath);
+        settled = false;
+    }
+    const std::optional<NodeIdentity> node = NodeOf(fd);
+    std::lock_guard lock(g_inputMutex);
+    if (settled && node)
+        g_closedSettled.insert(devicePath, *node);
+    else
+        g_closedSettled.remove(devicePath);
 }
 
 bool KeepFrameGap(int fd, const QString& devicePath, int boundMs) {
@@ -665,15 +759,7 @@ bool g_held = false;
 uint64_t g_holdSpan = 0;
 QHash<int, QString> g_heldDevices;
 
-// A device node as the span first opened it: made anew (an adapter reset or swapped, a terminal
-// opened again under the same number), it differs in its inode or its change time.
-struct NodeIdentity {
-    dev_t Device = 0;
-    ino_t Inode = 0;
-    dev_t Node = 0;
-    int64_t ChangedNs = 0;
-    bool operator==(const NodeIdentity&) const = default;
-};
+// Each device's node as the span first opened it (NodeIdentity).
 QHash<QString, NodeIdentity> g_openedNodes;
 QHash<QString, TransferRefusal> g_refused;
 TransferRefusal g_latestRefusal = TransferRefusal::None; // the span's first refusal, kept past its end
@@ -747,10 +833,9 @@ TransferRefusal LatestTransferRefusal() {
 }
 
 bool AdmitInTransfer(int fd, const QString& devicePath) {
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) return true; // nothing to compare: the reads will tell
-    const NodeIdentity node{st.st_dev, st.st_ino, st.st_rdev,
-                            int64_t(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec};
+    const std::optional<NodeIdentity> seen = NodeOf(fd);
+    if (!seen) return true; // nothing to compare: the reads will tell
+    const NodeIdentity& node = *seen;
     std::lock_guard lock(g_heldMutex);
     if (!g_held) return true;
     if (g_refused.contains(devicePath)) return false;

@@ -100,7 +100,7 @@ public:
     int Read(uint8_t* buffer, int max, const ReadComplete& complete = {});
     // Writes count bytes under the time-outs; returns the count written, -1 on a failure
     // before anything was written. The first byte goes out only once the line has been silent
-    // for the frame gap since the last byte received (KeepFrameGap). A line that does not fall
+    // for the frame gap since it was last busy (KeepFrameGap, NoteLineOpened). A line that does not fall
     // silent for it within kFrameGapWaitMs gets nothing: -1, and LineNotSilent() says why. What
     // comes in during that wait is taken off the terminal (so that a full input buffer never
     // hides new bytes) and kept for the next Read or WaitForInput, as if it still waited there.
@@ -137,6 +137,9 @@ private:
     int TakeInWaiting();
     int m_fd = -1;
     bool m_hungUp = false;
+    // The line has settled since the last frame written through this port, or since the open
+    // (NoteLineOpened): a read ended on a whole message or on a silence of the frame gap.
+    bool m_settled = false;
     bool m_lineNotSilent = false;
     std::vector<uint8_t> m_kept; // received during a write's wait for the frame gap, not yet read
     QString m_path;
@@ -153,15 +156,31 @@ private:
 // what came before, and answers nothing.
 std::chrono::microseconds FrameGap(const LineSettings& line);
 
-// Bytes came in at the device (its canonical path) now, or were found waiting. Kept for the
-// device for as long as the program runs, whichever opener took them in, across closes and opens:
-// SerialDevice notes what it reads, drops or finds waiting; the event-driven serial control notes
-// what it takes in.
+// What the program has seen of a device's line (its canonical path) is kept for the device for as
+// long as the program runs, whichever opener saw it, across closes and opens: until when the line
+// was last busy, and whether it had settled when its port was last closed.
+//
+// Bytes came in at the device now, or were found waiting. SerialDevice notes what it reads, drops
+// or finds waiting; the event-driven serial control notes what it takes in.
 void NoteInputCame(const QString& devicePath);
-// A port of the device was opened now (its buffers emptied): what the line carried while no port
-// listened is unknown (an adapter whose port is closed keeps nothing), so the silence before the
-// next frame counts from now, as after a byte received (bytes found waiting at the open with it).
-void NoteLineOpened(const QString& devicePath);
+// A frame of bytes began to go out at began: the line carries it until its wire time at the
+// settings last applied to the device is over (a write hands the bytes to the system sooner).
+void NoteOutputWent(const QString& devicePath, int bytes,
+                    std::chrono::steady_clock::time_point began = std::chrono::steady_clock::now());
+// A port of the device was opened on the terminal handle fd; its buffers are emptied after this
+// call. While no port listened, the line went unseen. Bytes the system kept meanwhile (found
+// waiting now) came at a time unknown, so they count as just come. Otherwise the silence before the
+// next frame counts from what was seen before the close: from the last byte received or written
+// where the close left the line settled (NoteLineClosing); else (a request unanswered, bytes cut
+// off or left unread, a serial control's close, the device's first open in this run, or its node
+// made anew since) from this open, so that the tail of anything under way at the open shows before
+// a frame goes out. True when the line was taken as settled.
+bool NoteLineOpened(int fd, const QString& devicePath);
+// A port of the device is about to be closed (fd still open). settled: since the last frame written
+// through it, a read ended on a whole message or on a silence of at least the frame gap after the
+// bytes it took (SerialDevice keeps that), so no answer is under way. Bytes waiting unread count as
+// just come and leave the line unsettled.
+void NoteLineClosing(int fd, const QString& devicePath, bool settled);
 
 // The longest a write waits for the line to fall silent for the frame gap: as long as the longest
 // read waits for a reply that never comes (10 ms a byte for 255 bytes, and 10 ms).
@@ -169,14 +188,14 @@ inline constexpr int kFrameGapWaitMs = 2560;
 
 // Before a write to the open terminal handle fd of devicePath: waits until the line has been
 // silent for the frame gap of the settings last applied to the device (AppliedLineSettings) since
-// the last byte received there or the port's open (NoteLineOpened), and gives true. Bytes waiting unread in
-// fd, found now or coming meanwhile, count as just come. Returns true at once when nothing was ever received
-// there or no settings are known. The wait is one on the device like a read's: on the application's main
-// thread window events run meanwhile (SerialDevice's waits above). A line that is not silent for
-// the gap within boundMs (a device left sending, a second master, noise on a line without bias)
-// gives false: nothing may be written, and while the devices are held the rest of the transfer
-// refuses the device (TransferRefusal::LineNotSilent). The bytes stay unread in fd, for a caller
-// whose own event loop takes them in (the serial control); SerialDevice::Write takes them in itself.
+// the line was last busy there (NoteInputCame, NoteOutputWent, NoteLineOpened), and gives true. Bytes waiting
+// unread in fd, found now or coming meanwhile, count as just come. Returns true at once when the line was
+// never seen busy there or no settings are known. The wait is one on the device like a read's: on the
+// application's main thread window events run meanwhile (SerialDevice's waits above). A line that is not
+// silent for the gap within boundMs (a device left sending, a second master, noise on a line without bias)
+// gives false: nothing may be written, and while the devices are held the rest of the transfer refuses the
+// device (TransferRefusal::LineNotSilent). The bytes stay unread in fd, for a caller whose own event loop
+// takes them in (the serial control); SerialDevice::Write takes them in itself.
 bool KeepFrameGap(int fd, const QString& devicePath, int boundMs = kFrameGapWaitMs);
 
 // The path COMn stands for (n from 1): the ports entry, or the system's port; empty when there

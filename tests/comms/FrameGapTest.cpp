@@ -1,9 +1,10 @@
 // The silence the line keeps after every frame received, against a device that ignores a request
 // begun less than 3.5 characters after its own last byte: the port layer across a close and an
-// open, with bytes left unread, and with bytes flushed at an open or thrown away; the request
-// right after a loop-back's echo (the loop-back test, automatic detection, the in-step check), a
-// frame of the event-driven serial control, and a recipe read with a dropped request and the read
-// after it.
+// open, with bytes left unread, and with bytes flushed at an open or thrown away; the first frame
+// after an open, held back only where a late answer may have come unseen while the port was closed;
+// the request right after a loop-back's echo (the loop-back test, automatic detection, the in-step
+// check), a frame of the event-driven serial control, and a recipe read with a dropped request and
+// the read after it.
 #include "comms/CountTexts.h"
 #include "comms/PortOwner.h"
 #include "comms/modAutoDetect.h"
@@ -21,15 +22,21 @@
 #include "support/RulesFixture.h"
 #include "support/TestDeadline.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QTest>
 #include <QTextDocument>
 #include <QTimer>
+#include <cerrno>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <poll.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -53,6 +60,26 @@ protected:
     RulesFixture d;
     clsRecipe& setpoint = d.Parameter(QStringLiteral("Setpoint1"), 7);
 };
+
+// Takes what waits at the program's end of the line off it, as an adapter whose port is closed
+// loses what comes meanwhile; gives the count taken (expected, unless the test's time ran out).
+int LoseWhatCameWhileClosed(const QString& path, int expected) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    int taken = 0;
+    while (taken < expected) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, TestDeadline::MsLeft()) <= 0) break;
+        char buffer[64];
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0)
+            taken += int(n);
+        else if (n == 0 || (errno != EAGAIN && errno != EINTR))
+            break;
+    }
+    ::close(fd);
+    return taken;
+}
 
 } // namespace
 
@@ -146,6 +173,67 @@ TEST_F(SilenceAfterAFrame, ThePortLayerKeepsItAfterBytesFlushedAtAnOpenOrThrownA
         ClosePort();
 
         ASSERT_TRUE(device.WaitForFrames(1));
+        EXPECT_EQ(device.Frames(), (std::vector<QByteArray>{Request(1, 3, 200, 1)}));
+        EXPECT_TRUE(device.IgnoredFrames().empty());
+    }
+}
+
+// Across a close and an open, the silence before the first frame counts from what was seen of the
+// line before the close. Where the last read saw the line settle (a whole reply, or a silence of
+// the frame gap after it), nothing was under way when the port closed, and the first frame after
+// the open, written once the gap after the reply is over, is not held back: the write returns
+// before an event posted just before it has run (a write held back waits on the device, window
+// events running). Where a request went unanswered, its answer may come while the port is closed,
+// unseen and lost: the first frame after the open waits the gap from the open, and the device,
+// which ignores a frame begun inside the silence after its own last byte, answers it. (At 300 baud
+// that silence is 117 ms; the request's own wire time, 267 ms, is over before the open.)
+TEST_F(SilenceAfterAFrame, AfterAReopenTheFirstFrameWaitsOnlyWhereALateAnswerMayHaveComeUnseen) {
+    const QString read = QStringLiteral("010300C80001");
+    const QByteArray reply = WithCrc(QByteArray::fromHex("0103021234"));
+    const QString replyHex = QString::fromLatin1(reply.toHex().toUpper());
+    const auto wholeReply = [](const uint8_t*, int count) { return count >= 7; };
+    const struct {
+        const char* name;
+        const char* settings;
+        std::function<void()> readBeforeClose;
+        bool lateAnswerLost; // the answer to the unanswered request comes while the port is closed
+    } cases[] = {
+        {"a whole reply read", "19200,N,8,1", [&] { EXPECT_EQ(ReadPort(wholeReply), replyHex); }, false},
+        {"a reply ended by a silence", "19200,N,8,1", [&] { EXPECT_EQ(ReadPort(), replyHex); }, false},
+        {"no reply", "300,N,8,1",
+         [&] {
+             device.SetFault(3, 200, Fault::Of(FaultKind::Silence).Once());
+             EXPECT_EQ(ReadPortWithin(600, 0), QString());
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString settings = QString::fromLatin1(c.settings);
+        ASSERT_TRUE(OpenPort(QStringLiteral("Com1:"), settings));
+        ASSERT_TRUE(SendPortString(read).WholeFrame());
+        c.readBeforeClose();
+        ClosePort();
+        if (c.lateAnswerLost) {
+            device.Send(reply);
+            ASSERT_EQ(LoseWhatCameWhileClosed(device.SlavePath(), int(reply.size())), int(reply.size()));
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20)); // the gap after the reply is over
+        }
+        device.ClearFrames();
+
+        ASSERT_TRUE(OpenPort(QStringLiteral("Com1:"), settings));
+        bool eventRan = false;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [&] { eventRan = true; }, Qt::QueuedConnection);
+        ASSERT_TRUE(SendPortString(read).WholeFrame());
+        if (!c.lateAnswerLost) {
+            EXPECT_FALSE(eventRan);
+        }
+        EXPECT_EQ(ReadPort(wholeReply), replyHex);
+        ClosePort();
+
+        ASSERT_TRUE(device.WaitForHandled(device.Frames().size()));
         EXPECT_EQ(device.Frames(), (std::vector<QByteArray>{Request(1, 3, 200, 1)}));
         EXPECT_TRUE(device.IgnoredFrames().empty());
     }
