@@ -46,8 +46,9 @@ bool LoopBackNeverWentOut(TransferRefusal refusedBefore) {
 }
 
 QString UnconfirmedStatusText() {
+    // The cause alone: the panel holds a short line.
     const QString cause = TransferFailureCause(CauseWording::Brief);
-    return cause.isEmpty() ? LanguageText("SBAR14") : LanguageText("SBAR1") + QStringLiteral(" : ") + cause;
+    return cause.isEmpty() ? LanguageText("SBAR14") : cause;
 }
 
 void ShowTransferEndStatus() {

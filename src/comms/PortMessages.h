@@ -42,13 +42,13 @@ QString WithTransferFailureCause(const QString& text);
 // "PV446", with the cause), and names no loop-back test, which did not run.
 bool LoopBackNeverWentOut(TransferRefusal refusedBefore = TransferRefusal::None);
 
-// Status panel 2 after an operation whose writes the device did not all confirm: the communication
-// text and the cause in brief ("SBAR1", " : ", "PV425", "PV426" or "PV430") when the transfer refused
-// its device or line, else "SBAR14".
+// Status panel 2 after an operation whose writes the device did not all confirm: the cause in brief
+// ("PV425", "PV426" or "PV430"), which the panel's short line holds, when the transfer refused its
+// device or line; else "SBAR14".
 QString UnconfirmedStatusText();
 
 // The end of a transfer (the outermost DeviceTransfer): status panel 2 says how it ended. A
-// transfer that refused its device or line leaves the communication text and the cause in brief;
+// transfer that refused its device or line leaves the cause in brief;
 // one whose last exchange got no good reply, so that the panel still says the exchange is under way
 // ("SBAR1", ": ", "SBAR2"), leaves "SBAR32". Any other panel text stays. Never throws.
 void ShowTransferEndStatus();

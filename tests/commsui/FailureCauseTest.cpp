@@ -249,8 +249,24 @@ TEST_P(BusyLine, TheWizardSaysNothingWentOutAndNamesTheNoise) {
         EXPECT_NE(ended.Status, TableText(c.Language, loopBackFailed));
     EXPECT_TRUE(ended.CauseShown);
     EXPECT_EQ(ended.Cause, TableText(c.Language, "PV429"));
-    EXPECT_EQ(StatusPanel(2),
-              TableText(c.Language, "SBAR1") + QStringLiteral(" : ") + TableText(c.Language, "PV430"));
+    EXPECT_EQ(StatusPanel(2), TableText(c.Language, "PV430"));
+}
+
+// For a look under a real display (Xvfb): the send and read wizards ended on a busy line before
+// their loop-back test, in Italian and French, saved as pictures in SHOT_DIR (default /tmp).
+//   DISPLAY=:67 QT_QPA_PLATFORM=xcb parvane_tests --gtest_also_run_disabled_tests
+//       --gtest_filter='*DISABLED_ShowNothingWentOut*'
+TEST_F(FailureCause, DISABLED_ShowNothingWentOutOnABusyLine) {
+    Control()->SetSettings(QStringLiteral("1200,N,8,1"));
+    G.CommBaudRate = 1200;
+    G.LoopBackBeforeTransfer = true;
+    for (const char* language : {"Italian", "French"})
+        for (const bool read : {false, true}) {
+            UseOnly(language);
+            shot = QStringLiteral("busy-line-%1-%2.png").arg(QLatin1String(language), read ? "read" : "send");
+            NoisyLine noise(device, std::chrono::microseconds(2000));
+            EXPECT_TRUE(Transfer(read).CauseShown);
+        }
 }
 
 // The read wizard's status line names each parameter as it reads it, after one blank.

@@ -6,6 +6,7 @@
 #include "app/frmSelect.h"
 #include "comms/DriverLoad.h"
 #include "comms/modFile.h"
+#include "comms/modStatusPanel.h"
 #include "core/modNumbers.h"
 #include "mainwindow/MainWindowState.h"
 #include "mainwindow/frmMain.h"
@@ -618,6 +619,38 @@ protected:
         QApplication::processEvents();
     }
 };
+
+// For a look under a real display (SHOT_DIR names the folder of the screenshot): the editor opened
+// by a double-click.
+//   DISPLAY=:67 QT_QPA_PLATFORM=xcb SHOT_DIR=/tmp/shots parvane_tests --gtest_also_run_disabled_tests
+//       --gtest_filter='*DISABLED_ShowTheEditorOpenedByADoubleClick*'
+TEST_F(ExpertEditorInFrench, DISABLED_ShowTheEditorOpenedByADoubleClick) {
+    Open();
+    ClickNode("Inputs");
+    DoubleClickValue("Setpoint_1");
+    for (int i = 0; i < 10; ++i) QTest::qWait(50);
+    QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
+                                                 qEnvironmentVariable("SHOT_DIR", QStringLiteral("/tmp")) +
+                                                     QStringLiteral("/expert-editor-double-click.png")});
+}
+
+// For a look under a real display: status panel 2 after a transfer on a busy line, and after one
+// whose last exchange got no good reply, in each language, saved in SHOT_DIR (default /tmp).
+TEST_F(ExpertView, DISABLED_ShowTheTransferEndsInStatusPanelTwo) {
+    Open();
+    for (const char* language : {"English", "French", "German", "Italian", "Spanish"}) {
+        G.LanguageTexts = {};
+        UseLanguage(QLatin1String(language));
+        const auto text = [](const char* key) { return G.LanguageTexts.Item(QLatin1String(key)); };
+        for (const QString& shown : {text("PV430"), text("PV426"), text("SBAR32")}) {
+            SetStatusPanel(2, shown);
+            QTest::qWait(100);
+            main->grab().save(
+                qEnvironmentVariable("SHOT_DIR", QStringLiteral("/tmp")) +
+                QStringLiteral("/panel2-%1-%2.png").arg(QLatin1String(language)).arg(shown.size()));
+        }
+    }
+}
 
 // However it opens, the editor holds the whole value selected: what is typed replaces it, and a
 // double-click does not leave the value's other digits around what is typed ("7,5" over "25.0"

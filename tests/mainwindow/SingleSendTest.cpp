@@ -213,7 +213,8 @@ TEST_F(SingleSend, ABoxNamesADeviceThatWentAwayDuringTheSendOnce) {
         EXPECT_EQ(present->Register(200), 0);
         EXPECT_EQ(responder.MsgBoxPrompts(),
                   QStringList{(atLoopBack ? T("RR17") : T("PV343") + " Setpoint 1") + "\r\n\r\n[PV424]"});
-        EXPECT_EQ(StatusPanel(2), T("SBAR14"));
+        // Status panel 2 names the device gone, not a silence of the device.
+        EXPECT_EQ(StatusPanel(2), T("PV426"));
         back = std::make_unique<TestDevice>(1, TestDevice::Protocol::Modbus, node);
         present = back.get();
     }
@@ -308,7 +309,7 @@ TEST_F(SingleSend, ALineThatNeverFallsSilentKeepsTheWindowLiveAndNamesTheCause) 
                        QStringLiteral(" (") + reason + QLatin1Char(')')));
     ASSERT_FALSE(RedLines().empty());
     EXPECT_EQ(RedLines().back().Text, T("PV345") + QStringLiteral(" Setpoint (") + reason + QLatin1Char(')'));
-    EXPECT_EQ(StatusPanel(2), T("SBAR1") + " : " + T("PV430"));
+    EXPECT_EQ(StatusPanel(2), T("PV430"));
 }
 
 // The close box pressed while the send waits on a silent first reply: the send goes on (its

@@ -460,6 +460,10 @@ TEST_F(WaitActsBehindAWindow, ACommandKeptBehindAnOpenWindowSaysItWaitsForThatWi
     windows.On(QStringLiteral("frmAbout"), [&](QWidget* w) {
         statusWithAboutOpen = StatusBarText();
         transferWithAboutOpen = TransferRunning();
+        // For a look under a real display: SHOT_DIR names the folder of the main window's picture.
+        if (qEnvironmentVariableIsSet("SHOT_DIR"))
+            main->grab().save(qEnvironmentVariable("SHOT_DIR") +
+                              QStringLiteral("/waiting-behind-a-window.png"));
         static_cast<QDialog*>(w)->reject();
     });
     responder.AnswerFile(QString()); // Save As cancelled
