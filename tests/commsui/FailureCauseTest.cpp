@@ -269,6 +269,16 @@ TEST_F(FailureCause, DISABLED_ShowNothingWentOutOnABusyLine) {
         }
 }
 
+// A read whose last exchange got no good reply (the device refuses its last register with an
+// exception) leaves status panel 2 saying so once it has ended, not that an exchange is under way.
+TEST_F(FailureCause, StatusPanelTwoSaysTheTransferEndedWithoutAGoodReply) {
+    UseOnly("French");
+    G.LoopBackBeforeTransfer = false;
+    device.SetFault(3, 132, TestDevice::Fault::Exception(2));
+    Transfer(true);
+    EXPECT_EQ(StatusPanel(2), TableText("French", "SBAR32"));
+}
+
 // The read wizard's status line names each parameter as it reads it, after one blank.
 TEST_F(FailureCause, TheReadsStatusLineNamesTheParameterAfterOneBlank) {
     UseOnly("Italian");
