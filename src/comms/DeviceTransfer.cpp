@@ -1,5 +1,6 @@
 #include "comms/DeviceTransfer.h"
 
+#include "comms/PortMessages.h"
 #include "comms/modTportio.h"
 #include "platform/SerialDevice.h"
 
@@ -38,7 +39,10 @@ DeviceTransfer::DeviceTransfer() : m_outermost(g_depth == 0) {
 
 DeviceTransfer::~DeviceTransfer() {
     --g_depth;
-    if (m_outermost) ReleaseComPortDevices();
+    if (!m_outermost) return;
+    ReleaseComPortDevices();
+    // Status panel 2 says how the transfer ended, not that an exchange is still under way.
+    ShowTransferEndStatus();
 }
 
 DeviceHold::DeviceHold() {

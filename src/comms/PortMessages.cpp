@@ -1,6 +1,7 @@
 #include "comms/PortMessages.h"
 
 #include "comms/modFile.h"
+#include "comms/modStatusPanel.h"
 #include "platform/MsgBox.h"
 #include "platform/SerialDevice.h"
 #include "state/Globals.h"
@@ -37,6 +38,30 @@ QString TransferFailureCause(CauseWording wording) {
         return LanguageText(brief ? "PV430" : "PV429");
     }
     return {};
+}
+
+bool LoopBackNeverWentOut(TransferRefusal refusedBefore) {
+    return refusedBefore != TransferRefusal::None ||
+           LatestTransferRefusal() == TransferRefusal::LineNotSilent;
+}
+
+QString UnconfirmedStatusText() {
+    // The cause alone: the panel holds a short line.
+    const QString cause = TransferFailureCause(CauseWording::Brief);
+    return cause.isEmpty() ? LanguageText("SBAR14") : cause;
+}
+
+void ShowTransferEndStatus() {
+    try {
+        if (LatestTransferRefusal() != TransferRefusal::None) {
+            SetStatusPanel(2, UnconfirmedStatusText());
+            return;
+        }
+        if (StatusPanel(2) == LanguageText("SBAR1") + QStringLiteral(": ") + LanguageText("SBAR2"))
+            SetStatusPanel(2, LanguageText("SBAR32"));
+    } catch (...) {
+        // A text missing from the table leaves the panel as it was: the transfer's end goes on.
+    }
 }
 
 QString WithTransferFailureCause(const QString& text) {

@@ -35,6 +35,24 @@ QString TransferFailureCause(CauseWording wording = CauseWording::Full);
 // a paragraph of its own after it.
 QString WithTransferFailureCause(const QString& text);
 
+// After a loop-back test that did not echo, inside its transfer: whether its request never went
+// out because the transfer refuses the line: it never fell silent before the request, or the
+// transfer had refused the device before the test began (refusedBefore, what
+// LatestTransferRefusal() said then). The report then says that nothing was sent and why ("PV445",
+// "PV446", with the cause), and names no loop-back test, which did not run.
+bool LoopBackNeverWentOut(TransferRefusal refusedBefore = TransferRefusal::None);
+
+// Status panel 2 after an operation whose writes the device did not all confirm: the cause in brief
+// ("PV425", "PV426" or "PV430"), which the panel's short line holds, when the transfer refused its
+// device or line; else "SBAR14".
+QString UnconfirmedStatusText();
+
+// The end of a transfer (the outermost DeviceTransfer): status panel 2 says how it ended. A
+// transfer that refused its device or line leaves the cause in brief;
+// one whose last exchange got no good reply, so that the panel still says the exchange is under way
+// ("SBAR1", ": ", "SBAR2"), leaves "SBAR32". Any other panel text stays. Never throws.
+void ShowTransferEndStatus();
+
 // Shows why a frame was not written: nothing to send (the language text "COMM16") or a frame
 // text too long; a line that never fell silent before it is told in the log (TellTransferRefusal).
 // A text that is no hex text, and a write with no port open, are not told.

@@ -1,6 +1,7 @@
 #include "comms/modReadRecipe.h"
 
 #include "comms/DeviceTransfer.h"
+#include "comms/PortMessages.h"
 #include "comms/TransferProgress.h"
 #include "comms/modCRC.h"
 #include "comms/modFile.h"
@@ -47,7 +48,7 @@ void ReadItem(clsRecipe& item, WizardHandle& wizard, Reading& reading) {
     const QString name = item.ParameterName;
     Step([&] { Log(QStringLiteral("Reading Parameter ") + name, LogColour::Purple); });
     Step([&] {
-        if (wizard) wizard->SetStatusText(LanguageText("RR18") + QStringLiteral("  ") + name);
+        if (wizard) wizard->SetStatusText(LanguageText("RR18") + QLatin1Char(' ') + name);
     });
     ModbusStatus status = ModbusStatus::NotSent;
     Step([&] {
@@ -205,6 +206,7 @@ void ReadDeviceRecipe(TransferProgress* progress) {
             Log(QStringLiteral("Sending Loop Back Before Reading Recipe : SEND LOOPBACK"), LogColour::Blue);
         });
         LoopBackResult loopBack = LoopBackResult::NoEcho;
+        const TransferRefusal refusedBefore = LatestTransferRefusal();
         Step([&] { loopBack = LoopBackTest(); });
         if (loopBack != LoopBackResult::Echoed) {
             Step([&] {
@@ -215,7 +217,12 @@ void ReadDeviceRecipe(TransferProgress* progress) {
                     LogColour::Red);
             });
             Step([&] {
-                if (wizard && G.ReadRecipeIndex == 0) wizard->SetStatusText(LanguageText("RR17"));
+                // A test that never went out (the line is busy) did not fail: the status line says
+                // that nothing was read, and the wizard names the cause under it.
+                const char* status = loopBack == LoopBackResult::Refused   ? "BUSY1"
+                                     : LoopBackNeverWentOut(refusedBefore) ? "PV446"
+                                                                           : "RR17";
+                if (wizard && G.ReadRecipeIndex == 0) wizard->SetStatusText(LanguageText(status));
             });
             G.RecipeReadOK = false;
             // A device that answered the probe may have switched all the same: never leave it on

@@ -1,6 +1,7 @@
 #include "comms/modSendRecipe.h"
 
 #include "comms/DeviceTransfer.h"
+#include "comms/PortMessages.h"
 #include "comms/PortOwner.h"
 #include "comms/TransferProgress.h"
 #include "comms/modAutoOptionDetect.h"
@@ -211,13 +212,17 @@ void Send::Run() {
 
     if (G.LoopBackBeforeTransfer) {
         Log(QStringLiteral("Sending Loop Back Before Sending Recipe : SEND LOOPBACK"), LogColour::Blue);
+        const TransferRefusal refusedBefore = LatestTransferRefusal();
         const LoopBackResult loopBack = LoopBackTest();
         if (loopBack == LoopBackResult::Refused) {
             if (m_wizard) m_wizard->SetStatusText(LanguageText("BUSY3"));
             return Stop(LogTime() + QStringLiteral(": ") + LanguageText("BUSY3"));
         }
         if (loopBack != LoopBackResult::Echoed) {
-            if (m_wizard) m_wizard->SetStatusText(LanguageText("SR3"));
+            // A test that never went out (the line is busy) did not fail: the status line says that
+            // nothing was sent, and the wizard names the cause under it.
+            if (m_wizard)
+                m_wizard->SetStatusText(LanguageText(LoopBackNeverWentOut(refusedBefore) ? "PV445" : "SR3"));
             return Stop(LogTime() +
                         QStringLiteral(": Loop Back Failed...Stopped Sending Recipe : SEND LOOPBACK"));
         }

@@ -170,7 +170,11 @@ void frmTestConnection::cmdOperate_Click() {
                 ClearReceived();
                 SetLog(m_log + QStringLiteral("ModBus LoopBack Passed.."));
             } else {
-                SetLog(m_log + QStringLiteral("ModBus LoopBack Failed..") + CauseLine());
+                // A test that never went out (the line is busy) did not fail.
+                SetLog(
+                    m_log +
+                    (LoopBackNeverWentOut() ? Caption("PV445") : QStringLiteral("ModBus LoopBack Failed..")) +
+                    CauseLine());
             }
         }
         if (self && sendMessage) SendTestMessage(message);

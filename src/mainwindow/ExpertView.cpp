@@ -33,6 +33,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <QStyle>
+#include <QStyleHints>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QTreeWidget>
@@ -194,6 +195,11 @@ void FillParameterGrid(ExpertView& w, bool watchHeader) {
         const bool parametersTab = w.SSTabExpertView->Tab() == 0;
         if (parametersTab) SetParameterWidths(w);
         QTreeWidgetItem* node = SelectedNode(w);
+        // The highlight stays on the parameter it was on (the row just edited, which Send writes),
+        // wherever the refill puts that parameter's row.
+        const QString current =
+            grid->Row() >= 1 && grid->Row() < grid->Rows() ? grid->TextMatrix(grid->Row(), 4) : QString();
+        int currentRow = 0;
         if (parametersTab) {
             grid->SetRows(1);
             if (node) {
@@ -238,6 +244,8 @@ void FillParameterGrid(ExpertView& w, bool watchHeader) {
                     grid->SetTextMatrix(
                         row, 6, item->ScreenNoEdit ? QStringLiteral("True") : QStringLiteral("False"));
                     grid->SetTextMatrix(row, 7, item->HelpIndex);
+                    if (!current.isEmpty() && item->BaseParameterID == current && currentRow == 0)
+                        currentRow = row;
                     ++row;
                 }
             }
@@ -247,6 +255,7 @@ void FillParameterGrid(ExpertView& w, bool watchHeader) {
         // Without a selected node nothing is listed and the grid stays as visible as it was.
         if (!node) return;
         grid->show();
+        if (currentRow > 0) grid->SetRow(currentRow);
         grid->SetCol(0);
     });
 }
@@ -311,6 +320,15 @@ protected:
         }
         if (watched == m_w.txtValue && event->type() == QEvent::KeyPress)
             return TextKey(static_cast<QKeyEvent*>(event));
+        // The second press of the double-click that opened the text editor lands on the editor:
+        // it keeps the whole value selected (a word's selection would keep the rest of the value
+        // around what is typed).
+        if (watched == m_w.txtValue &&
+            (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) &&
+            m_w.TextEditorJustOpened()) {
+            m_w.txtValue->selectAll();
+            return true;
+        }
         if (event->type() == QEvent::FocusOut) {
             // Focus moving to another widget commits; the window losing activation or a popup
             // (the list's own) taking the focus for a while does not.
@@ -332,6 +350,10 @@ private:
     // The character typed into the text editor goes through its key filter; keys that type no
     // character (arrows, Delete, Tab) pass untouched.
     bool TextKey(QKeyEvent* key) {
+        if (key->key() == Qt::Key_Escape) {
+            m_w.txtValue_Escape();
+            return true;
+        }
         int code;
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
             code = 13;
@@ -724,8 +746,10 @@ void ExpertView::MSFlexExpertData_Click() {
                 txtValue->setText(item.ScreenText);
                 if (item.MasterCategory.contains(QLatin1String("FixedDecimal"))) G.FixedDecimalEdit = true;
             }
-            // The old value selected: what the user types replaces it.
+            // The old value selected: what the user types replaces it (also where a double-click
+            // opened the editor: its second press keeps the selection whole).
             txtValue->selectAll();
+            m_textEditorOpened.start();
             PresentValueChanged = false;
         } else {
             cboValue->setGeometry(corner.x(), corner.y(), cell.width(), cboValue->sizeHint().height());
@@ -785,6 +809,19 @@ void ExpertView::txtValue_KeyPress(int16_t& KeyAscii) {
         KeyAscii = 0;
         return;
     }
+}
+
+bool ExpertView::TextEditorJustOpened() const {
+    return m_textEditorOpened.isValid() &&
+           m_textEditorOpened.elapsed() < QGuiApplication::styleHints()->mouseDoubleClickInterval();
+}
+
+void ExpertView::txtValue_Escape() {
+    // The value typed is abandoned: the focus goes back to the grid, and the editor's commit, which
+    // that runs, finds nothing changed and stores nothing.
+    PresentValueChanged = false;
+    MSFlexExpertData->setFocus(Qt::OtherFocusReason);
+    txtValue->hide();
 }
 
 void ExpertView::txtValue_LostFocus() {

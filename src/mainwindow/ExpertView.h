@@ -4,6 +4,7 @@
 // on its second tab (WatchGrid.cpp), and Work Online with the single send (SingleSend.cpp). The
 // rules they follow are plain functions below, which a test can call.
 
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QString>
 #include <array>
@@ -92,6 +93,11 @@ public:
     void txtValue_Change();
     void txtValue_KeyPress(int16_t& KeyAscii);
     void txtValue_LostFocus();
+    // Esc in the text editor: the editor closes and the value stays as it was; nothing is stored.
+    void txtValue_Escape();
+    // The text editor opened within a double-click's interval (the press that comes now is the
+    // second half of the double-click that opened it).
+    bool TextEditorJustOpened() const;
     void cboValue_Click();
     void cboValue_LostFocus();
     void chkValue_Click();
@@ -142,6 +148,8 @@ private:
     uint64_t m_updateEdits = 0;
     bool m_updateInFront = false;
     bool m_updateLeftFront = false;
+    // When the text editor last opened.
+    QElapsedTimer m_textEditorOpened;
 };
 
 // Sets the caption of the tree node with the key in the loaded main window (the valve-position

@@ -124,7 +124,10 @@ void ExpertView::cmdSend_Click() {
             AddTextToBox(log, LogTime() + QStringLiteral(": Loop Back Failed... : SEND LOOPBACK"),
                          LogColour::Red);
             causeTold = !TransferFailureCause().isEmpty();
-            MsgBox(WithTransferFailureCause(Caption("RR17")), vbInformation);
+            // A test that never went out (the line is busy) did not fail: the box says that nothing
+            // was sent, and why.
+            MsgBox(WithTransferFailureCause(Caption(LoopBackNeverWentOut() ? "PV445" : "RR17")),
+                   vbInformation);
             if (!self) return;
         }
         if (clickedRow <= 0) SetStatusPanel(2, Caption("SBAR31"));
@@ -161,8 +164,10 @@ void ExpertView::cmdSend_Click() {
                 if (!self) return;
             }
             // Only a send whose every write the device confirmed reads as sent.
+            // A write refused for a cause the program knows (the line busy, the device gone, the
+            // adapter's echo) names it, not a silence of the device.
             SetStatusPanel(2, allConfirmed ? Caption("SBAR1") + QStringLiteral(" : ") + Caption("SBAR13")
-                                           : Caption("SBAR14"));
+                                           : UnconfirmedStatusText());
             AddTextToBox(log, QStringLiteral(" Single Parameter send Operation ENDED  ") + LogDateTime(),
                          LogColour::Blue);
             // A write that failed for a cause the program knows: the box names it.

@@ -196,7 +196,8 @@ void ExpertView::ReadWatchedRows() {
     if (!self) return;
     if (!loopBack) {
         step([&] { lblCurrentStatus->setText(OrCause(Caption("MAIN1"))); });
-        step([&] { AddTextToBox(log, Caption("RR17"), LogColour::Red); });
+        // A test that never went out (the line is busy) did not fail: the log says nothing was read.
+        step([&] { AddTextToBox(log, Caption(LoopBackNeverWentOut() ? "PV446" : "RR17"), LogColour::Red); });
         stopIfRefused();
         return;
     }

@@ -173,25 +173,33 @@ void frmMain::OpenWhenDeviceFree(const QString& name, const QString& target, std
     ShowWaitingForTheDevice();
 }
 
-// The status bar's texts never stop a command: a failure is caught here.
+// The status bar's texts never stop a command: a failure is caught here. What the kept commands
+// wait for: a transfer under way ("BUSY2"), or else the window that a command before them opened
+// ("BUSY7"), which is open until that command ends.
 void frmMain::ShowWaitingForTheDevice() {
     ErrorTrap(QStringLiteral("ErrMainStatusBarWaiting"), [&] {
-        const QString waiting = Caption("BUSY2");
-        if (sbarMain->Panels(1).Text() != waiting) m_statusBeforeWait = sbarMain->Panels(1).Text();
+        const QString waiting = Caption(TransferRunning() ? "BUSY2" : "BUSY7");
+        const QString shown = sbarMain->Panels(1).Text();
+        if (shown != Caption("BUSY2") && shown != Caption("BUSY7")) m_statusBeforeWait = shown;
         StatusText(waiting);
     });
 }
 
 void frmMain::EndWaitingForTheDevice() {
     ErrorTrap(QStringLiteral("ErrMainStatusBarWaiting"), [&] {
-        if (sbarMain->Panels(1).Text() == Caption("BUSY2")) StatusText(m_statusBeforeWait);
+        const QString shown = sbarMain->Panels(1).Text();
+        if (shown == Caption("BUSY2") || shown == Caption("BUSY7")) StatusText(m_statusBeforeWait);
     });
 }
 
-// The wait has ended: the status bar no longer says so, unless another opening still waits.
+// The wait has ended: the status bar no longer says so, unless another opening still waits; that
+// one now waits for the command that starts (the window it opens), not for a transfer.
 void frmMain::KeptOpeningStarts(const QString& name) {
-    if (!m_keptOpenings.remove(name) || !m_keptOpenings.isEmpty()) return;
-    EndWaitingForTheDevice();
+    if (!m_keptOpenings.remove(name)) return;
+    if (m_keptOpenings.isEmpty())
+        EndWaitingForTheDevice();
+    else
+        ShowWaitingForTheDevice();
 }
 
 frmMain::frmMain() {

@@ -360,7 +360,8 @@ public:
     void StatusText(const QString& text);
 
     // Opens a window once the device is free (widgets/DeviceQueue.h). A kept opening belongs to
-    // this window and goes with it. While it waits, panel 1 of the status bar says so ("BUSY2"),
+    // this window and goes with it. While it waits, panel 1 of the status bar says for what ("BUSY2"
+    // for a transfer, "BUSY7" for the window of a command before it),
     // and says again what it said before once no opening waits any more. target names what the
     // command was pressed on (the driver to delete, the wizard to open): the same command pressed
     // again on the same target meanwhile is not kept again, and one on another target is kept too
@@ -411,8 +412,8 @@ private:
     QTimer* m_clock = nullptr;
     bool m_closing = false;
     void KeptOpeningStarts(const QString& name);
-    // Panel 1 says that a command waits for another transfer to end ("BUSY2"), and then again
-    // what it said before.
+    // Panel 1 says what a kept command waits for: another transfer to end ("BUSY2"), or the window
+    // of a command before it to close ("BUSY7"); and then again what it said before.
     void ShowWaitingForTheDevice();
     void EndWaitingForTheDevice();
     // The openings kept until the device is free, and panel 1's text before they waited.

@@ -2,6 +2,7 @@
 
 #include "comms/Delay.h"
 #include "comms/DeviceTransfer.h"
+#include "comms/LineCheck.h"
 #include "comms/PortMessages.h"
 #include "comms/PortOwner.h"
 #include "comms/modFile.h"
@@ -317,6 +318,11 @@ void frmCalibrationWizard::EnableNavigation(bool on) {
 }
 
 void frmCalibrationWizard::FailRun(const QString& step, ModbusStatus status) {
+    // An exchange that ended through its failure path does not say why. Noise on the line (bytes
+    // that no reply holds) is one such cause: the line is looked at as the next frame's wait would,
+    // and a line that never falls silent is why the step failed.
+    if (status == ModbusStatus::Failed && !Closed() && LookAtTheLine() == TransferRefusal::LineNotSilent)
+        status = ModbusStatus::LineNotSilent;
     Log(LogTime() + QStringLiteral(": ") +
             Caption("PV349").arg(m_runCalibrationID, step, ModbusStatusText(status)),
         LogColour::Red);
@@ -325,10 +331,10 @@ void frmCalibrationWizard::FailRun(const QString& step, ModbusStatus status) {
     Log(kBreak + Caption("CW5"), LogColour::Red);
     tmrCalibration->stop();
     EndRun();
-    // A step that failed for a cause the program knows (the adapter echoes, the device went away):
-    // the box names it, so the user does not look for it in the calibration. (A failure of the
-    // exchange itself has had its own box, with the cause.) The box names the step as the wizard
-    // shows it.
+    // A step that failed for a cause the program knows (the adapter echoes, the device went away,
+    // the line never falls silent): the box names it, so the user does not look for it in the
+    // calibration. The box names the step as the wizard shows it. (A failure of the exchange itself
+    // whose cause is unknown has had its own box.)
     if (status != ModbusStatus::Failed && !TransferFailureCause().isEmpty())
         m_failureBox =
             WithTransferFailureCause(Caption("PV349").arg(m_runStepName, step, ModbusStatusText(status)));
@@ -373,7 +379,10 @@ void frmCalibrationWizard::cmdCalibrate_Click() {
             Log(LogTime() + QStringLiteral(": Device Not Responding... : SEND LOOPBACK FAILED"),
                 LogColour::Red);
             if (Closed()) return;
-            if (MsgBox(WithTransferFailureCause(Caption("CW11")), vbYesNo) == vbNo) CloseWindow();
+            // A test that never went out (the line is busy) did not fail: the question says that
+            // nothing was sent, and why.
+            const char* question = LoopBackNeverWentOut() ? "PV447" : "CW11";
+            if (MsgBox(WithTransferFailureCause(Caption(question)), vbYesNo) == vbNo) CloseWindow();
             return;
         }
         Log(QStringLiteral("Calibration of ") + id + QStringLiteral(" STARTED ") + LogTime(),
@@ -532,8 +541,15 @@ void frmCalibrationWizard::tmrCalibration_Timer() {
 
 void frmCalibrationWizard::cmdCancel_Click() {
     ErrorTrap(QStringLiteral("ErrcmdCancelClickHandler"), [this] {
+        // No run under way at the press (none started, or the last one has ended: passed, failed
+        // or timed out): there is no calibration to stop, and Cancel closes the wizard as Esc does.
+        const bool runAtPress = m_running;
         Delay(200);
         if (Closed()) return;
+        if (!runAtPress) {
+            CloseWindow();
+            return;
+        }
         // The run's own question: it may open inside the run's wait, and nothing else with it.
         const QString question = Caption("CW12");
         const TransferOwnQuestion own(question);

@@ -18,7 +18,9 @@
 // handlers waits (Cancel Yes, Esc, the close box, Next on the last page) is hidden at once and
 // released only after that handler returns; nothing is shown on it afterwards. A close during the
 // settling countdown ends the run at once: the device is free again without waiting out the
-// settling time, and no unlock code is written.
+// settling time, and no unlock code is written. Cancel asks whether to stop the calibration only
+// while a run is under way; with none (none started, or the last one passed, failed or timed out)
+// it closes the wizard at once, as Esc does.
 //
 // Opening: OpenWizard() loads the window (which loads the calibration rows into
 // CALB_ParametersRows), runs it modally and releases it and the rows when it closes.

@@ -246,8 +246,11 @@ void frmOperatorDisplay::SendChoice(const QStringList& chosen, const std::vector
     // Without a port the user is told so (not to check the cable) and nothing is sent.
     if (!PortReadyOrSaySo()) return;
     if (!LoopBack()) {
-        Log(LogTime() + Caption("RR17"), LogColour::Red);
-        if (!Closed()) MsgBox(WithTransferFailureCause(Caption("RR17")), vbExclamation | vbOKOnly);
+        // A test that never went out (the line is busy) did not fail: the box says that nothing was
+        // sent, and why.
+        const QString text = Caption(LoopBackNeverWentOut() ? "PV445" : "RR17");
+        Log(LogTime() + text, LogColour::Red);
+        if (!Closed()) MsgBox(WithTransferFailureCause(text), vbExclamation | vbOKOnly);
         return;
     }
     Log(QStringLiteral(" Operator Display Parameter send Operation STARTED  ") + LogDateTime(),
@@ -278,7 +281,7 @@ void frmOperatorDisplay::SendChoice(const QStringList& chosen, const std::vector
     // positions went unconfirmed and names the cause where it is known.
     const auto toldRefused = [&] {
         if (refusedAt < 0) return;
-        SetStatusPanel(2, Caption("SBAR14"));
+        SetStatusPanel(2, UnconfirmedStatusText());
         if (Closed()) return;
         MsgBox(
             WithTransferFailureCause(Caption("PVOPD1").arg(unconfirmed + int(registers.size()) - refusedAt)),
@@ -306,7 +309,7 @@ void frmOperatorDisplay::SendChoice(const QStringList& chosen, const std::vector
     Log(QStringLiteral(" Operator Display Parameter send Operation ENDED  ") + LogDateTime(),
         LogColour::Blue);
     // The panel says "sent" only when the device confirmed every slot.
-    SetStatusPanel(2, unconfirmed > 0 ? Caption("SBAR14")
+    SetStatusPanel(2, unconfirmed > 0 ? UnconfirmedStatusText()
                                       : Caption("SBAR1") + QStringLiteral(": ") + Caption("SBAR21"));
     if (Closed()) return;
     if (unconfirmed > 0)

@@ -558,7 +558,7 @@ std::vector<Window> AllWindows() {
                                                [] {
                                                    return QStringList{
                                                        T("RR2"), T("RR17"),
-                                                       T("RR18") + QStringLiteral("  Setpoint 1"), T("PV375"),
+                                                       T("RR18") + QStringLiteral(" Setpoint 1"), T("PV375"),
                                                        T("PV301") + QStringLiteral(" 120   ") + T("PV303") +
                                                            QStringLiteral(" 120")};
                                                })),

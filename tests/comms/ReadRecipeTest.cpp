@@ -123,8 +123,8 @@ TEST_F(ReadFixtureDriver, ReadsEveryParameterAndLogsEachStep) {
 
     EXPECT_TRUE(progress->barShown);
     EXPECT_EQ(progress->statusTexts,
-              (QStringList{QStringLiteral("Reading  Input Range"), QStringLiteral("Reading  Setpoint 1"),
-                           QStringLiteral("Reading  Alarm Enable"),
+              (QStringList{QStringLiteral("Reading Input Range"), QStringLiteral("Reading Setpoint 1"),
+                           QStringLiteral("Reading Alarm Enable"),
                            QStringLiteral("Parameters Read : 3   Failed : 0")})); // done
     EXPECT_FLOAT_EQ(progress->width, 15 + 3000);
     EXPECT_TRUE(responder.Records().empty());
@@ -219,7 +219,7 @@ TEST_F(ReadMemoryRecipe, SilentDeviceGivesNoGoodRead) {
     // Both items widen the bar, the one not transferred too; only the transferred one is named,
     // and the counts end the status line.
     EXPECT_FLOAT_EQ(progress->width, 15 + 3000);
-    EXPECT_EQ(progress->statusTexts, (QStringList{QStringLiteral("Reading  Setpoint1"),
+    EXPECT_EQ(progress->statusTexts, (QStringList{QStringLiteral("Reading Setpoint1"),
                                                   QStringLiteral("Parameters Read : 0   Failed : 1")}));
     EXPECT_TRUE(responder.Records().empty());
 }

@@ -2,6 +2,7 @@
 // program knows it: an adapter that sends back what the program sends, a device that went away in
 // the middle. Whichever exchange meets the adapter's echo first (the loop-back before the transfer,
 // or the transfer's own first exchange), the wizard that ends names it under its bar.
+#include "comms/modStatusPanel.h"
 #include "comms/modTportio.h"
 #include "comms/modsendModBusStringn.h"
 #include "commsui/frmReadRecipe.h"
@@ -200,6 +201,97 @@ TEST_F(FailureCause, TheReadWizardNamesALineThatNeverFallsSilent) {
                                 TableText("Italian", "PV303") + QStringLiteral(" 3"));
     EXPECT_TRUE(ended.CauseShown);
     EXPECT_EQ(ended.Cause, TableText("Italian", "PV429"));
+}
+
+struct BusyLineCase {
+    const char* Name;
+    const char* Language;
+    bool Read;     // the read wizard, else the send wizard
+    bool LoopBack; // the loop-back test before the transfer
+    int Baud;
+    const char* Status; // the status line's key, where it is a key alone
+};
+
+class BusyLine : public FailureCause, public ::testing::WithParamInterface<BusyLineCase> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Wizards, BusyLine,
+    ::testing::Values(BusyLineCase{"SendWithLoopBackItalian", "Italian", false, true, 1200, "PV445"},
+                      BusyLineCase{"SendWithLoopBackFrench", "French", false, true, 1200, "PV445"},
+                      BusyLineCase{"ReadWithLoopBackFrench", "French", true, true, 1200, "PV446"},
+                      BusyLineCase{"SendAt2400Italian", "Italian", false, false, 2400, nullptr}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// A line that never falls silent before the first frame (another sender, a byte every 2 ms): no
+// frame goes out, the loop-back test's included, so the wizard does not say that the test failed:
+// its status line says that nothing was sent (or read) because the line is busy, and under it the
+// noise is named. Status panel 2 names the busy line once the transfer has ended, not an exchange
+// still under way.
+TEST_P(BusyLine, TheWizardSaysNothingWentOutAndNamesTheNoise) {
+    const BusyLineCase& c = GetParam();
+    UseOnly(c.Language);
+    Control()->SetSettings(QStringLiteral("%1,N,8,1").arg(c.Baud));
+    G.CommBaudRate = c.Baud;
+    G.LoopBackBeforeTransfer = c.LoopBack;
+    Ended ended;
+    {
+        NoisyLine noise(device, std::chrono::microseconds(2000));
+        ended = Transfer(c.Read);
+    }
+    EXPECT_TRUE(device.Frames().empty());
+    if (c.Status) {
+        EXPECT_EQ(ended.Status, TableText(c.Language, c.Status));
+    } else {
+        EXPECT_EQ(ended.Status, TableText(c.Language, "PV302") + QStringLiteral(" 0   ") +
+                                    TableText(c.Language, "PV303") + QStringLiteral(" 3"));
+    }
+    for (const char* loopBackFailed : {"RR17", "SR3"})
+        EXPECT_NE(ended.Status, TableText(c.Language, loopBackFailed));
+    EXPECT_TRUE(ended.CauseShown);
+    EXPECT_EQ(ended.Cause, TableText(c.Language, "PV429"));
+    EXPECT_EQ(StatusPanel(2), TableText(c.Language, "PV430"));
+}
+
+// For a look under a real display (Xvfb): the send and read wizards ended on a busy line before
+// their loop-back test, in Italian and French, saved as pictures in SHOT_DIR (default /tmp).
+//   DISPLAY=:67 QT_QPA_PLATFORM=xcb parvane_tests --gtest_also_run_disabled_tests
+//       --gtest_filter='*DISABLED_ShowNothingWentOut*'
+TEST_F(FailureCause, DISABLED_ShowNothingWentOutOnABusyLine) {
+    Control()->SetSettings(QStringLiteral("1200,N,8,1"));
+    G.CommBaudRate = 1200;
+    G.LoopBackBeforeTransfer = true;
+    for (const char* language : {"Italian", "French"})
+        for (const bool read : {false, true}) {
+            UseOnly(language);
+            shot = QStringLiteral("busy-line-%1-%2.png").arg(QLatin1String(language), read ? "read" : "send");
+            NoisyLine noise(device, std::chrono::microseconds(2000));
+            EXPECT_TRUE(Transfer(read).CauseShown);
+        }
+}
+
+// A read whose last exchange got no good reply (the device refuses its last register with an
+// exception) leaves status panel 2 saying so once it has ended, not that an exchange is under way.
+TEST_F(FailureCause, StatusPanelTwoSaysTheTransferEndedWithoutAGoodReply) {
+    UseOnly("French");
+    G.LoopBackBeforeTransfer = false;
+    device.SetFault(3, 132, TestDevice::Fault::Exception(2));
+    Transfer(true);
+    EXPECT_EQ(StatusPanel(2), TableText("French", "SBAR32"));
+}
+
+// The read wizard's status line names each parameter as it reads it, after one blank.
+TEST_F(FailureCause, TheReadsStatusLineNamesTheParameterAfterOneBlank) {
+    UseOnly("Italian");
+    G.LoopBackBeforeTransfer = false;
+    QStringList seen;
+    const ExchangeListener previous = SetExchangeListener([&](const QString&, const QString&) {
+        if (frmReadRecipe::IsLoaded()) seen << frmReadRecipe::Instance()->lblReadStatus->text();
+    });
+    Transfer(true);
+    SetExchangeListener(previous);
+    ASSERT_FALSE(seen.isEmpty());
+    EXPECT_EQ(seen.front(), TableText("Italian", "RR18") + QStringLiteral(" Setpoint"));
+    EXPECT_TRUE(seen.contains(TableText("Italian", "RR18") + QStringLiteral(" Hysteresis")));
 }
 
 // For a look under a real display (Xvfb): the read wizard ended by a line that never falls silent,

@@ -6,6 +6,7 @@
 #include "app/frmSelect.h"
 #include "comms/DriverLoad.h"
 #include "comms/modFile.h"
+#include "comms/modStatusPanel.h"
 #include "core/modNumbers.h"
 #include "mainwindow/MainWindowState.h"
 #include "mainwindow/frmMain.h"
@@ -594,6 +595,125 @@ TEST_F(ExpertView, EnterRefillsAndCommits) {
     EXPECT_FALSE(main->txtValue->isVisible());
     EXPECT_EQ(Item("P20").Value, -8);
     EXPECT_EQ(grid->TextMatrix(RowOf("P20"), 2), "-8 na");
+}
+
+// The text editor as a French user meets it, with the program's own texts and the comma as the
+// decimal sign.
+class ExpertEditorInFrench : public ExpertView {
+protected:
+    void SetUp() override {
+        ExpertView::SetUp();
+        G.LanguageTexts = {};
+        UseLanguage(QStringLiteral("French"));
+        G.LanguageName = "English"; // the fixture driver's folder
+        Numbers::SetLocale(QLocale(QLocale::French, QLocale::France));
+    }
+    // A double-click on a row's value cell, through the window as the pointer gives it: the first
+    // click opens the editor over the cell, the second lands on the editor.
+    void DoubleClickValue(const QString& id) {
+        const int r = RowOf(id);
+        ASSERT_GT(r, 0) << id.toStdString();
+        grid->Sync();
+        const QPoint at = grid->viewport()->mapTo(main, grid->CellRect(r, 2).center());
+        QTest::mouseDClick(main->windowHandle(), Qt::LeftButton, {}, at);
+        QApplication::processEvents();
+    }
+};
+
+// For a look under a real display (SHOT_DIR names the folder of the screenshot): the editor opened
+// by a double-click.
+//   DISPLAY=:67 QT_QPA_PLATFORM=xcb SHOT_DIR=/tmp/shots parvane_tests --gtest_also_run_disabled_tests
+//       --gtest_filter='*DISABLED_ShowTheEditorOpenedByADoubleClick*'
+TEST_F(ExpertEditorInFrench, DISABLED_ShowTheEditorOpenedByADoubleClick) {
+    Open();
+    ClickNode("Inputs");
+    DoubleClickValue("Setpoint_1");
+    for (int i = 0; i < 10; ++i) QTest::qWait(50);
+    QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
+                                                 qEnvironmentVariable("SHOT_DIR", QStringLiteral("/tmp")) +
+                                                     QStringLiteral("/expert-editor-double-click.png")});
+}
+
+// For a look under a real display: status panel 2 after a transfer on a busy line, and after one
+// whose last exchange got no good reply, in each language, saved in SHOT_DIR (default /tmp).
+TEST_F(ExpertView, DISABLED_ShowTheTransferEndsInStatusPanelTwo) {
+    Open();
+    for (const char* language : {"English", "French", "German", "Italian", "Spanish"}) {
+        G.LanguageTexts = {};
+        UseLanguage(QLatin1String(language));
+        const auto text = [](const char* key) { return G.LanguageTexts.Item(QLatin1String(key)); };
+        for (const QString& shown : {text("PV430"), text("PV426"), text("SBAR32")}) {
+            SetStatusPanel(2, shown);
+            QTest::qWait(100);
+            main->grab().save(
+                qEnvironmentVariable("SHOT_DIR", QStringLiteral("/tmp")) +
+                QStringLiteral("/panel2-%1-%2.png").arg(QLatin1String(language)).arg(shown.size()));
+        }
+    }
+}
+
+// However it opens, the editor holds the whole value selected: what is typed replaces it, and a
+// double-click does not leave the value's other digits around what is typed ("7,5" over "25.0"
+// gives 7.5, not "25.7,5").
+TEST_F(ExpertEditorInFrench, ADoubleClickOpensTheEditorWithTheWholeValueSelected) {
+    Open();
+    ClickNode("Inputs");
+    DoubleClickValue("Setpoint_1");
+    ASSERT_TRUE(main->txtValue->isVisible());
+    EXPECT_EQ(main->txtValue->text(), "25.0");
+    EXPECT_EQ(main->txtValue->selectedText(), "25.0");
+    QTest::keyClicks(main->txtValue, "7,5");
+    EXPECT_EQ(main->txtValue->text(), "7,5");
+    QTest::keyClick(main->txtValue, Qt::Key_Return);
+    EXPECT_TRUE(boxes.MsgBoxPrompts().isEmpty()) << boxes.MsgBoxPrompts().join('|').toStdString();
+    EXPECT_EQ(Item("Setpoint_1").Value, 75);
+    // A single click, as before.
+    ClickNode("Setup");
+    ClickRow("P300");
+    EXPECT_EQ(main->txtValue->selectedText(), main->txtValue->text());
+}
+
+// Esc abandons what was typed: the editor closes, the value stays as it was and nothing is stored,
+// then or at the next click elsewhere.
+TEST_F(ExpertEditorInFrench, EscClosesTheEditorAndKeepsTheValue) {
+    Open();
+    ClickNode("Setup");
+    ClickRow("P300");
+    QTest::keyClicks(main->txtValue, "99");
+    QTest::keyClick(main->txtValue, Qt::Key_Escape);
+    EXPECT_FALSE(main->txtValue->isVisible());
+    EXPECT_EQ(Item("P300").Value, 3);
+    EXPECT_EQ(grid->TextMatrix(RowOf("P300"), 2), "3");
+    FocusElsewhere();
+    ClickRow("P20");
+    FocusElsewhere();
+    EXPECT_EQ(Item("P300").Value, 3);
+    EXPECT_FALSE(G.RecipeModified);
+    EXPECT_TRUE(boxes.MsgBoxPrompts().isEmpty());
+    // The next opening edits afresh.
+    ClickRow("P300");
+    EXPECT_EQ(main->txtValue->text(), "3");
+    QTest::keyClicks(main->txtValue, "42");
+    QTest::keyClick(main->txtValue, Qt::Key_Return);
+    EXPECT_EQ(Item("P300").Value, 42);
+}
+
+// After Enter the grid's highlight stays on the row edited, the one Work Online's Send writes, also
+// where the refill puts it elsewhere.
+TEST_F(ExpertEditorInFrench, EnterLeavesTheHighlightOnTheRowEdited) {
+    Open();
+    ClickNode("Setup");
+    const int r = RowOf("P300");
+    ASSERT_GT(r, 1);
+    ClickRow("P300");
+    QTest::keyClicks(main->txtValue, "42");
+    QTest::keyClick(main->txtValue, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(Item("P300").Value, 42);
+    EXPECT_EQ(grid->Row(), RowOf("P300"));
+    grid->Sync();
+    EXPECT_EQ(grid->currentIndex().row(), RowOf("P300") - 1);
+    EXPECT_EQ(grid->TextMatrix(grid->Row(), 4), main->Expert->PresentSendID);
 }
 
 class ExpertTextCommit : public ExpertUnderEachFormat {};

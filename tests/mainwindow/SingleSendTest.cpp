@@ -32,6 +32,7 @@
 #include "support/FakeProgress.h"
 #include "support/FramesSeen.h"
 #include "support/KeyTexts.h"
+#include "support/LanguageTable.h"
 #include "support/NoisyLine.h"
 #include "support/OnceReady.h"
 #include "support/PromptAnswers.h"
@@ -212,7 +213,8 @@ TEST_F(SingleSend, ABoxNamesADeviceThatWentAwayDuringTheSendOnce) {
         EXPECT_EQ(present->Register(200), 0);
         EXPECT_EQ(responder.MsgBoxPrompts(),
                   QStringList{(atLoopBack ? T("RR17") : T("PV343") + " Setpoint 1") + "\r\n\r\n[PV424]"});
-        EXPECT_EQ(StatusPanel(2), T("SBAR14"));
+        // Status panel 2 names the device gone, not a silence of the device.
+        EXPECT_EQ(StatusPanel(2), T("PV426"));
         back = std::make_unique<TestDevice>(1, TestDevice::Protocol::Modbus, node);
         present = back.get();
     }
@@ -275,12 +277,14 @@ TEST_F(SingleSend, AParameterNotWrittenIsLoggedWithTheTrueReason) {
     }
 }
 
-// Send on a line that never falls silent (1200 baud, a byte every 2 ms from another sender): the
-// window's events run all along, nothing goes into the noise, the box of the failed loop-back
-// names the noise as the cause, and the write's lines in the log give it as the reason.
+// Send on a line that never falls silent (1200 baud, a byte every 2 ms from another sender), in
+// Italian with the program's own texts: the window's events run all along, nothing goes into the
+// noise, the box says that nothing was sent because the line is busy and names the noise as the
+// cause (no loop-back test went out, so none is said to have failed), the write's lines in the log
+// give it as the reason, and status panel 2 names the busy line, not a silent device.
 TEST_F(SingleSend, ALineThatNeverFallsSilentKeepsTheWindowLiveAndNamesTheCause) {
-    AddKeyTexts({"PV427", "PV429"});
-    AddTableTexts({"PV428"});
+    G.LanguageTexts = {};
+    UseLanguage(QStringLiteral("Italian"));
     Control()->SetSettings(QStringLiteral("1200,N,8,1"));
     G.CommBaudRate = 1200;
     clsRecipe& reg = d.Parameter("Setpoint", 0);
@@ -299,13 +303,14 @@ TEST_F(SingleSend, ALineThatNeverFallsSilentKeepsTheWindowLiveAndNamesTheCause) 
     EXPECT_LT(gaps.LargestMs(), 1000);
     EXPECT_TRUE(device.Frames().empty());
     EXPECT_EQ(device.Register(200), 0);
-    EXPECT_EQ(responder.MsgBoxPrompts(), QStringList{T("RR17") + "\r\n\r\n[PV429]"});
-    const QString reason = TextTableEnglish().value(QStringLiteral("PV428"));
-    EXPECT_TRUE(LogHas(QStringLiteral("Not sent: ") + FramePieces(Request(1, 6, 200, 42)) +
+    EXPECT_EQ(responder.MsgBoxPrompts(), QStringList{T("PV445") + "\r\n\r\n" + T("PV429")});
+    EXPECT_FALSE(responder.MsgBoxPrompts().join('|').contains(T("RR17")));
+    const QString reason = T("PV428");
+    EXPECT_TRUE(LogHas(T("PV443") + QLatin1Char(' ') + FramePieces(Request(1, 6, 200, 42)) +
                        QStringLiteral(" (") + reason + QLatin1Char(')')));
     ASSERT_FALSE(RedLines().empty());
     EXPECT_EQ(RedLines().back().Text, T("PV345") + QStringLiteral(" Setpoint (") + reason + QLatin1Char(')'));
-    EXPECT_EQ(StatusPanel(2), T("SBAR14"));
+    EXPECT_EQ(StatusPanel(2), T("PV430"));
 }
 
 // The close box pressed while the send waits on a silent first reply: the send goes on (its

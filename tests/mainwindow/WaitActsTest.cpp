@@ -450,6 +450,54 @@ INSTANTIATE_TEST_SUITE_P(WaitActs, WaitActsInOrder, ::testing::ValuesIn(PairTabl
                                     info.param.Pressed.Name;
                          });
 
+// About, then Save As, pressed in one wait on the device: while About is open no transfer runs, so
+// the status bar says that Save As waits for the open window to close, not for another transfer;
+// once Save As has run it says again what it said before.
+class WaitActsBehindAWindow : public WaitActsFixture {};
+
+TEST_F(WaitActsBehindAWindow, ACommandKeptBehindAnOpenWindowSaysItWaitsForThatWindow) {
+    TableRecipe();
+    QString statusWithAboutOpen;
+    bool transferWithAboutOpen = true;
+    ModalWatcher windows;
+    windows.On(QStringLiteral("frmAbout"), [&](QWidget* w) {
+        statusWithAboutOpen = StatusBarText();
+        transferWithAboutOpen = TransferRunning();
+        // For a look under a real display: SHOT_DIR names the folder of the main window's picture.
+        if (qEnvironmentVariableIsSet("SHOT_DIR"))
+            main->grab().save(qEnvironmentVariable("SHOT_DIR") +
+                              QStringLiteral("/waiting-behind-a-window.png"));
+        static_cast<QDialog*>(w)->reject();
+    });
+    responder.AnswerFile(QString()); // Save As cancelled
+    QString statusAtPress;
+    QString statusBefore;
+    bool sendEnded = false;
+    ASSERT_NO_FATAL_FAILURE(StartAndPressInTheWait(
+        Transfer::GridUpdate,
+        [&] {
+            statusBefore = StatusBarText();
+            main->mnuAbout->trigger();
+            main->mnuSaveAs->trigger();
+            statusAtPress = StatusBarText();
+        },
+        sendEnded));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (const DialogRecord& r : responder.Records())
+                if (r.Kind == QLatin1String("Save")) return DeviceFree();
+            return false;
+        },
+        Patience()));
+    main->tmrUpdate->stop();
+
+    EXPECT_EQ(statusAtPress.toStdString(), Text("BUSY2").toStdString());
+    EXPECT_FALSE(transferWithAboutOpen);
+    EXPECT_EQ(statusWithAboutOpen.toStdString(), Text("BUSY7").toStdString());
+    EXPECT_NE(StatusBarText(), Text("BUSY2"));
+    EXPECT_NE(StatusBarText(), Text("BUSY7"));
+}
+
 // Delete Driver pressed on one driver during the wait, and another driver's row clicked before
 // the device is free: the question names the driver of the press, and Yes deletes that one.
 class DeleteDriverInAWait : public WaitActsFixture, public ::testing::WithParamInterface<Transfer> {

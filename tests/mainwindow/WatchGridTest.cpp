@@ -16,6 +16,7 @@
 #include "mainwindow/ExpertView.h"
 #include "mainwindow/MainWindowState.h"
 #include "mainwindow/frmMain.h"
+#include "platform/CommControl.h"
 #include "rules/modBaseparam.h"
 #include "rules/modKnockOn.h"
 #include "rules/modRecalculatedValues.h"
@@ -25,12 +26,15 @@
 #include "support/FakeProgress.h"
 #include "support/FixtureDriver.h"
 #include "support/KeyTexts.h"
+#include "support/LanguageTable.h"
 #include "support/LoggedAttempts.h"
+#include "support/NoisyLine.h"
 #include "support/ReadWatchTap.h"
 #include "support/RulesFixture.h"
 #include "support/SampleDriver.h"
 #include "support/SampleDriverStart.h"
 #include "support/StepChecks.h"
+#include "support/TestDeadline.h"
 #include "support/WaitSteps.h"
 #include "widgets/CellGrid.h"
 #include "widgets/StatusBar.h"
@@ -49,6 +53,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -247,6 +252,35 @@ TEST_F(WatchGrid, AnUpdateWhoseDeviceWentAwayStopsAutoUpdate) {
     QTest::mouseClick(main->cmdUpdate, Qt::LeftButton);
     EXPECT_EQ(main->flxDeviceStatus->TextMatrix(2, 2), "70");
     EXPECT_EQ(main->flxDeviceStatus->TextMatrix(3, 2), "80");
+}
+
+// Auto Update running on a line that never falls silent (another sender, a byte every 2 ms at 1200
+// baud), in Italian with the program's own texts: nothing goes out, the loop-back test included, so
+// the log does not say that it failed but that nothing was read; Auto Update stops and the label
+// names the busy line.
+TEST_F(WatchGrid, AnUpdateOnALineThatNeverFallsSilentStopsAutoUpdate) {
+    G.LanguageTexts = {};
+    UseLanguage(QStringLiteral("Italian"));
+    Control()->SetSettings(QStringLiteral("1200,N,8,1"));
+    G.CommBaudRate = 1200;
+    main->show();
+    main->SSTabMain->SetTab(frmMain::PageExpert);
+    main->SSTabExpertView->SetTab(1);
+    WatchAAndB(7, 8);
+    {
+        NoisyLine noise(device, std::chrono::microseconds(2000));
+        AutoUpdateFast();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return main->AutoUpdateState == frmMain::AutoUpdate::Off && !main->DeviceBusy; },
+            TestDeadline::MsLeft()));
+        for (int i = 0; i < 30; ++i) QTest::qWait(10); // ticks that could still come
+    }
+    EXPECT_TRUE(device.Frames().empty());
+    EXPECT_FALSE(main->tmrUpdate->isActive());
+    EXPECT_EQ(main->lblCurrentStatus->text(), T("PV430"));
+    const QString log = DiagnosticsLog()->toPlainText();
+    EXPECT_TRUE(log.contains(T("PV446"))) << log.toStdString();
+    EXPECT_FALSE(log.contains(T("RR17"))) << log.toStdString();
 }
 
 // Exit asked while an update waits (for the reply to the request the device ignores): the update

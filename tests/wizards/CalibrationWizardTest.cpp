@@ -8,6 +8,7 @@
 #include "comms/modFile.h"
 #include "comms/modTportio.h"
 #include "model/DriverCollections.h"
+#include "platform/CommControl.h"
 #include "platform/MsgBoxWatch.h"
 #include "state/Drivers.h"
 #include "state/Globals.h"
@@ -16,6 +17,8 @@
 #include "support/FixtureDriver.h"
 #include "support/FramesSeen.h"
 #include "support/KeyTexts.h"
+#include "support/LanguageTable.h"
+#include "support/NoisyLine.h"
 #include "support/OnceReady.h"
 #include "support/ReplyTiming.h"
 #include "support/TestDeadline.h"
@@ -34,6 +37,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <iostream>
+#include <memory>
 #include <string>
 
 namespace {
@@ -421,6 +425,87 @@ INSTANTIATE_TEST_SUITE_P(CalibrationWizard, DeviceGoneAtAPoll, ::testing::Bool()
                              return std::string(info.param ? "BackBeforeThePollOpensThePort"
                                                            : "BackOnceThePollWasRefused");
                          });
+
+// The wizard with the program's own texts, on a line at 1200 baud (the frame gap 29 ms, so that a
+// byte every 2 ms from another sender keeps it from falling silent).
+class CalibrationOnABusyLine : public CalibrationWizard {
+protected:
+    CalibrationOnABusyLine() {
+        G.LanguageTexts = {};
+        UseLanguage(QStringLiteral("English"));
+        Control()->SetSettings(QStringLiteral("1200,N,8,1"));
+        G.CommBaudRate = 1200;
+    }
+    static QString T(const char* key) { return G.LanguageTexts.Item(QLatin1String(key)); }
+};
+
+// Noise begins between the first status poll and its reply (the device never answers it): the next
+// frame's wait finds the line never silent. The run fails, and its box names the step as the list
+// shows it and the noise as the cause, as for a device gone; the log line says how the poll ended.
+// Nothing goes into the noise, and no further poll is made.
+TEST_F(CalibrationOnABusyLine, NoiseAfterAPollFailsTheRunNamingTheStepAndTheCause) {
+    device.SetFault(3, 302, TestDevice::Fault::Of(TestDevice::FaultKind::Silence));
+    std::unique_ptr<NoisyLine> noise;
+    // The first status poll: the unlock write was the device's fourth frame.
+    WhenFramesSeen(device, 5,
+                   [&] { noise = std::make_unique<NoisyLine>(device, std::chrono::microseconds(2000)); });
+    QString label;
+    Run([&](Wizard& w) {
+        GoTo(w, 3); // CAL_SPAN, listed as "Span"
+        Calibrate(w);
+        label = w.lblCalibrationStatus->text();
+        for (int i = 0; i < 10; ++i) QTest::qWait(10);
+    });
+    noise.reset();
+
+    EXPECT_EQ(label, "Calibration Failed");
+    EXPECT_EQ(Frames(),
+              std::vector<QByteArray>({Echo(), Check(), Write(300, 2), Write(301, 0xA5A5), StatusRead()}));
+    // The exchange's own failure box may come first; the run's box is the last.
+    ASSERT_FALSE(responder.MsgBoxPrompts().isEmpty());
+    const QString box = responder.MsgBoxPrompts().back();
+    EXPECT_EQ(box.toStdString(), (T("PV349").arg(QStringLiteral("Span"), T("PV444"), T("PV428")) +
+                                  QStringLiteral("\r\n\r\n") + T("PV429"))
+                                     .toStdString());
+    EXPECT_TRUE(Log().contains(T("PV349").arg(QStringLiteral("CAL_SPAN"), T("PV444"), T("PV428"))));
+    EXPECT_EQ(Log().count("Reading Status of Calibration....."), 1);
+    EXPECT_TRUE(DeviceFree());
+}
+
+// The line never falls silent before the loop-back test: it never went out, so the question says
+// that nothing was sent and names the noise, and does not say that the test failed.
+TEST_F(CalibrationOnABusyLine, ALoopBackThatNeverWentOutIsNotCalledFailed) {
+    responder.AnswerMsgBox(vbYes);
+    {
+        NoisyLine noise(device, std::chrono::microseconds(2000));
+        Run([&](Wizard& w) {
+            GoTo(w, 3);
+            Calibrate(w);
+            EXPECT_TRUE(w.isVisible()); // Yes
+        });
+    }
+    EXPECT_TRUE(Frames().empty());
+    EXPECT_EQ(responder.MsgBoxPrompts(), QStringList{T("PV447") + QStringLiteral("\r\n\r\n") + T("PV429")});
+}
+
+// Cancel once a run has failed: no run is under way, so nothing is asked about stopping one, and
+// the wizard closes as with Esc. During a run Cancel still asks.
+TEST_F(CalibrationOnABusyLine, CancelAfterAFailedRunClosesWithoutAskingAboutTheRun) {
+    Control()->SetSettings(QStringLiteral("19200,N,8,1"));
+    G.CommBaudRate = 19200;
+    device.SetFault(6, 300, TestDevice::Fault::Exception(3)); // the range write refused
+    bool closed = false;
+    Run([&](Wizard& w) {
+        GoTo(w, 3);
+        Calibrate(w);
+        ASSERT_EQ(w.lblCalibrationStatus->text(), "Calibration Failed");
+        QTest::mouseClick(w.cmdCancel, Qt::LeftButton);
+        closed = !w.isVisible();
+    });
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(responder.MsgBoxPrompts().contains(T("CW12")));
+    EXPECT_TRUE(responder.MsgBoxPrompts().isEmpty()) << responder.MsgBoxPrompts().join(" | ").toStdString();
+}
 
 TEST_F(CalibrationWizard, PollsWithoutAGoodReplyTimeTheRunOut) {
     // The status register answers with an exception every time, while the recipe's status
