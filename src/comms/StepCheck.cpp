@@ -344,7 +344,8 @@ void NoteValue(uint8_t function, uint16_t address, uint16_t value) {
 void NoteWriteSent(uint8_t function, uint16_t address) {
     if (!PortLayerOpen()) return;
     Device& d = Open();
-    if (const auto item = d.Items.find({function, address}); item != d.Items.end()) item->second.Value.reset();
+    if (const auto item = d.Items.find({function, address}); item != d.Items.end())
+        item->second.Value.reset();
 }
 
 void NoteTroubled(uint8_t function, uint16_t address, bool troubled) {
@@ -411,8 +412,9 @@ Verdict CheckAnswered(const Check& check, int mark, std::span<const uint8_t> ans
         const auto showsStep = [&] {
             if (!loopBackEchoed) return true;
             return std::count_if(d.Recent.begin(), d.Recent.end(), [&](const Sent& s) {
-                       return s.Mark != mark && s.State != Answer::Answered && s.Request.Function == asked.Function &&
-                              s.Request.Address == asked.Address && s.Request.Value == 1;
+                       return s.Mark != mark && s.State != Answer::Answered &&
+                              s.Request.Function == asked.Function && s.Request.Address == asked.Address &&
+                              s.Request.Value == 1;
                    }) <= 1;
         };
         // After a loop-back's echo, a first reply that holds the known value of another item whose
@@ -454,7 +456,8 @@ Verdict CheckAnswered(const Check& check, int mark, std::span<const uint8_t> ans
         }
         if (named && decoded.Check == ReplyCheck::Exception) {
             // No item there beside the one asked (a map with gaps), or no such read at all.
-            if (decoded.ExceptionCode == 1) d.Several = Takes::No;
+            if (decoded.ExceptionCode == 1)
+                d.Several = Takes::No;
             else
                 d.SeveralFailed.push_back(
                     {check.Request.Function, {check.Request.Address, check.Request.Value}});
@@ -489,8 +492,10 @@ Verdict CheckAnswered(const Check& check, int mark, std::span<const uint8_t> ans
         if (const std::optional<uint16_t> one = ValueIn(firstItem, answer)) {
             std::set<uint16_t> owed = OwedValues(d, check.Request.Function);
             if (const std::optional<uint16_t> v = ValueIn(asked, first)) owed.insert(*v);
-            if (!owed.count(*one)) d.Several = Takes::No;
-            else if (check.Request.Address != asked.Address) d.BehindSeen = true;
+            if (!owed.count(*one))
+                d.Several = Takes::No;
+            else if (check.Request.Address != asked.Address)
+                d.BehindSeen = true;
         }
         return Verdict::NotShown;
     }
@@ -533,7 +538,8 @@ int QuietBeforeRequestMs() {
     const Device& d = Open();
     int quiet = std::max(kTurnaroundMs, SlowestOf(d)) + WireMs(9);
     if (d.LastRequest)
-        quiet -= int(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - *d.LastRequest).count());
+        quiet -=
+            int(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - *d.LastRequest).count());
     return std::min(ReplyBoundMs(), std::max(kTurnaroundMs, quiet));
 }
 

@@ -81,7 +81,8 @@ LoopBackResult LoopBackTest() {
     // device), when it came alone. A careful one's whole echo shows the line in step.
     const bool echoed = reply.size() >= 8 && reply.left(12) == requestText;
     const int firstMs = FirstByteAfterWriteMs();
-    if (echoed && alone && firstMs >= 0) StepCheck::NoteLoopBackReply(firstMs + WireMs(int(reply.size() / 2)));
+    if (echoed && alone && firstMs >= 0)
+        StepCheck::NoteLoopBackReply(firstMs + WireMs(int(reply.size() / 2)));
     if (careful && reply.left(16) == BytesToHexString(sent.data(), 8)) {
         StepCheck::Answered(mark);
         StepCheck::StepShown(mark);

@@ -62,7 +62,8 @@ PortOpenResult OpenPort(const QString& portName, const QString& settings) {
         if (!port) {
             g_portHandle = -1;
             // What was known of a device that went away is forgotten: another may come at its name.
-            if (RefusedInTransfer(result.Path) == TransferRefusal::DeviceGone) StepCheck::DeviceGone(result.Path);
+            if (RefusedInTransfer(result.Path) == TransferRefusal::DeviceGone)
+                StepCheck::DeviceGone(result.Path);
             return failed(error == SerialOpenError::NoRights  ? PortOpenStatus::NoRights
                           : error == SerialOpenError::Refused ? PortOpenStatus::Refused
                                                               : PortOpenStatus::Unavailable,
@@ -79,8 +80,9 @@ PortOpenResult OpenPort(const QString& portName, const QString& settings) {
         g_characterMicros = line->BaudRate > 0 ? int64_t(bits) * 1000000 / line->BaudRate : 0;
         struct stat node {};
         if (::fstat(port->Handle(), &node) == 0)
-            StepCheck::PortOpened(result.Path, {node.st_dev, node.st_ino, node.st_rdev,
-                                                int64_t(node.st_ctim.tv_sec) * 1'000'000'000 + node.st_ctim.tv_nsec});
+            StepCheck::PortOpened(result.Path,
+                                  {node.st_dev, node.st_ino, node.st_rdev,
+                                   int64_t(node.st_ctim.tv_sec) * 1'000'000'000 + node.st_ctim.tv_nsec});
         g_port = std::move(port);
         result.Status = PortOpenStatus::Opened;
         return result;
@@ -172,7 +174,6 @@ bool WaitForQuietLine(int quietMs, int capMs, QByteArray* thrown) {
     return false;
 }
 
-
 namespace {
 
 // Takes in what waits to be read, keeping its first bytes up to kThrownKept in thrown.
@@ -207,7 +208,6 @@ QByteArray TakeWaitingInput() {
     g_port->DiscardInput();
     return thrown;
 }
-
 
 QByteArray DiscardFor(int ms) {
     QByteArray thrown;

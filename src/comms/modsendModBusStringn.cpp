@@ -493,15 +493,17 @@ ModbusStatus Transaction(int16_t FunctionCode, int16_t SlaveAddress, int32_t Reg
                 if (lineNotSilent) return false;
                 const StepCheck::Verdict verdict =
                     StepCheck::CheckAnswered(check, owed.back(), bytesOf(text), firstMs, request, first);
-                if (verdict != StepCheck::Verdict::Shown) return verdict == StepCheck::Verdict::ShownAndAgrees;
+                if (verdict != StepCheck::Verdict::Shown)
+                    return verdict == StepCheck::Verdict::ShownAndAgrees;
                 // In step: the item asked once more must give what the first reply gave.
                 const StepCheck::Check again = StepCheck::AgainCheck(request, first);
-                if (again.Kind == StepCheck::Check::Kind::None) return true; // an exception, named by the step
+                if (again.Kind == StepCheck::Check::Kind::None)
+                    return true; // an exception, named by the step
                 QString againText;
                 const int againMs = ask(again, againText);
                 if (lineNotSilent) return false;
-                return StepCheck::CheckAnswered(again, owed.back(), bytesOf(againText), againMs, request, first) ==
-                       StepCheck::Verdict::ShownAndAgrees;
+                return StepCheck::CheckAnswered(again, owed.back(), bytesOf(againText), againMs, request,
+                                                first) == StepCheck::Verdict::ShownAndAgrees;
             };
             QString replyText;
             int replyMs = -1; // when the good reply had ended, for the device's time

@@ -1,9 +1,9 @@
 // The Modbus transaction against the simulated device: the bytes on the line, the log line by
 // line, what is stored into the recipe, the shared frame tables, the flags and the status panel.
-#include "comms/StepCheck.h"
 #include "comms/CommsState.h"
 #include "comms/Delay.h"
 #include "comms/PortOwner.h"
+#include "comms/StepCheck.h"
 #include "comms/modFile.h"
 #include "comms/modLoopBack.h"
 #include "comms/modStatusPanel.h"

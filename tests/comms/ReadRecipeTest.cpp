@@ -1,12 +1,12 @@
 // The recipe read engine against the simulated device: the requests on the line, the values and
 // texts the recipe ends with, the log line by line, the wizard's label and progress bar, the
 // result flag, and Cancel.
-#include "comms/StepCheck.h"
 #include "comms/CommsState.h"
 #include "comms/CountTexts.h"
 #include "comms/Delay.h"
 #include "comms/DriverLoad.h"
 #include "comms/PortOwner.h"
+#include "comms/StepCheck.h"
 #include "comms/TransferProgress.h"
 #include "comms/modFile.h"
 #include "comms/modReadRecipe.h"
@@ -1358,8 +1358,8 @@ struct KindCell {
 };
 
 std::string KindCellName(const KindCell& c) {
-    static const char* const columns[] = {"MissFirst", "MissMiddle", "MissLast", "SecondMiss",
-                                          "MissInSend", "Behind1",   "Behind2",  "Behind3"};
+    static const char* const columns[] = {"MissFirst",  "MissMiddle", "MissLast", "SecondMiss",
+                                          "MissInSend", "Behind1",    "Behind2",  "Behind3"};
     return std::string(c.row.name) + "_" + columns[int(c.column)];
 }
 
@@ -1435,7 +1435,8 @@ protected:
             device.SetRegister(Address(i), uint16_t(6000 + i));
         }
         if (!row.sparse)
-            for (int i = kCount; i < 3 * kCount; ++i) device.SetRegister(uint16_t(900 + i), uint16_t(6000 + i));
+            for (int i = kCount; i < 3 * kCount; ++i)
+                device.SetRegister(uint16_t(900 + i), uint16_t(6000 + i));
     }
 
     uint16_t Address(int i) const { return uint16_t(900 + (GetParam().row.sparse ? 2 * i : i)); }
@@ -1483,8 +1484,9 @@ TEST_P(DeviceKinds, EveryDeviceInStepIsReadWholeOnceTheCarefulTimeIsOver) {
     case KindColumn::MissFirst:
     case KindColumn::MissMiddle:
     case KindColumn::MissLast: {
-        const int missedAt = c.column == KindColumn::MissFirst ? 0 : c.column == KindColumn::MissMiddle ? middle
-                                                                                                          : kCount - 1;
+        const int missedAt = c.column == KindColumn::MissFirst    ? 0
+                             : c.column == KindColumn::MissMiddle ? middle
+                                                                  : kCount - 1;
         device.SetFault(3, Address(missedAt), Fault::Of(FaultKind::Silence).Once());
         ReadAndCheck();
         if (c.column == KindColumn::MissFirst) {
@@ -1531,4 +1533,6 @@ TEST_P(DeviceKinds, EveryDeviceInStepIsReadWholeOnceTheCarefulTimeIsOver) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, DeviceKinds, ::testing::ValuesIn(KindCells()),
-                         [](const ::testing::TestParamInfo<KindCell>& info) { return KindCellName(info.param); });
+                         [](const ::testing::TestParamInfo<KindCell>& info) {
+                             return KindCellName(info.param);
+                         });

@@ -305,9 +305,7 @@ TEST_F(TransferOrder, SendRecipeDuringAGridUpdateOpensTheWizardWhenTheUpdateHasE
     EXPECT_EQ(statusWhileKept.toStdString(), G.LanguageTexts.Item(QStringLiteral("BUSY2")).toStdString());
     ASSERT_TRUE(framesAtShow.has_value());
     const std::vector<QByteArray> frames = device.Frames();
-    EXPECT_EQ(
-        Attempts(device, framesAtPress, *framesAtShow),
-        std::vector<QByteArray>{Request(1, 3, 201, 1)});
+    EXPECT_EQ(Attempts(device, framesAtPress, *framesAtShow), std::vector<QByteArray>{Request(1, 3, 201, 1)});
     EXPECT_TRUE(updateEndedFirst);
     EXPECT_FALSE(updateRunning);
     EXPECT_EQ(statusInWizard.toStdString(), statusBefore.toStdString());
@@ -475,9 +473,8 @@ TEST_P(KeptOpeningThenFileNew, RunsBeforeFileNewPressedAfterIt) {
     const std::vector<QByteArray> frames = device.Frames();
     ASSERT_LE(framesAtPress, framesAtWindow);
     ASSERT_LE(framesAtWindow, frames.size());
-    EXPECT_EQ(
-        Attempts(device, framesAtPress, framesAtWindow),
-        leftTheWatch ? std::vector<QByteArray>{} : std::vector<QByteArray>{Request(1, 3, 201, 1)});
+    EXPECT_EQ(Attempts(device, framesAtPress, framesAtWindow),
+              leftTheWatch ? std::vector<QByteArray>{} : std::vector<QByteArray>{Request(1, 3, 201, 1)});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -831,8 +828,7 @@ TEST_F(TransferOrder, AProtocolChosenDuringATransferAppliesWhenItHasEndedEvenAft
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             const std::vector<QByteArray> got = device.Frames();
-            return framesAtCancel <= got.size() &&
-                   !Attempts(device, framesAtCancel).empty();
+            return framesAtCancel <= got.size() && !Attempts(device, framesAtCancel).empty();
         },
         Patience()));
     main->tmrUpdate->stop();
@@ -846,8 +842,7 @@ TEST_F(TransferOrder, AProtocolChosenDuringATransferAppliesWhenItHasEndedEvenAft
     EXPECT_EQ(framesWhileHeld, 0u);
     const std::vector<QByteArray> frames = device.Frames();
     ASSERT_LE(framesAtCancel, frames.size());
-    const std::vector<QByteArray> after =
-        Attempts(device, framesAtCancel);
+    const std::vector<QByteArray> after = Attempts(device, framesAtCancel);
     ASSERT_GE(after.size(), 1u);
     EXPECT_EQ(after[0], Request(2, 8, 0, 0));
     EXPECT_EQ(responder.MsgBoxPrompts().join(" | ").toStdString(), "");

@@ -198,8 +198,8 @@ TEST_F(OperatorDisplay, ASilentSlotIsNamedAndCountedAndTheWindowStaysAlive) {
     // is made) and the same read again.
     EXPECT_EQ(device.Frames(),
               std::vector<QByteArray>({Echo(), Check(500), Write(500, 600), Write(501, 602), Write(501, 602),
-                                       Write(502, 0), Echo(1), Check(500), Echo(2), Check(500), Write(500, 600),
-                                       Write(501, 602), Write(502, 0)}));
+                                       Write(502, 0), Echo(1), Check(500), Echo(2), Check(500),
+                                       Write(500, 600), Write(501, 602), Write(502, 0)}));
     ASSERT_EQ(RedLines().size(), 1u);
     EXPECT_TRUE(RedLines().front().Text.contains("position 2 (register 501)"));
     EXPECT_EQ(responder.MsgBoxPrompts(),
