@@ -35,7 +35,7 @@ constexpr int kSettledMs = 500;
 // so fails its test as soon as the others have run, not at the test's deadline.
 inline bool WaitForKeptCommands(const std::function<bool()>& pressed, const std::function<bool()>& done) {
     QElapsedTimer free;
-    QTest::qWaitFor(
+    (void)QTest::qWaitFor(
         [&] {
             if (done()) return true;
             if (!pressed() || !DeviceFree()) {
