@@ -1469,6 +1469,14 @@ protected:
         return count;
     }
 
+    // Whether a check of the step can be made in the careful time after a miss: not on a sparse map
+    // before any value is known, for a device that takes no loop-back.
+    bool CheckCanBeMade(bool nothingKnown) const {
+        const KindRow& row = GetParam().row;
+        return !(nothingKnown && row.sparse &&
+                 (row.loopBack == LoopBackKind::Nothing || row.loopBack == LoopBackKind::LosesNext));
+    }
+
     std::vector<clsRecipe*> items;
 };
 
@@ -1491,12 +1499,17 @@ TEST_P(DeviceKinds, EveryDeviceInStepIsReadWholeOnceTheCarefulTimeIsOver) {
         ReadAndCheck();
         if (c.column == KindColumn::MissFirst) {
             // Nothing was known of the device: the road its kind decides was taken.
-            if (c.row.sparse)
+            if (c.row.sparse) {
                 EXPECT_GE(ChecksOfKind(false), 1) << "no loop-back checked the step";
-            else
+            } else {
                 EXPECT_GE(ChecksOfKind(true), 1) << "no read of several registers checked the step";
+            }
         }
-        ReadAndCheck(); // begun at once, in the careful time
+        // Begun at once, in the careful time: every read checked, where a check can be made.
+        const int atOnce = ReadAndCheck();
+        if (CheckCanBeMade(c.column == KindColumn::MissFirst)) {
+            EXPECT_EQ(atOnce, kCount) << "begun at once";
+        }
         WaitOutTheCarefulTime();
         EXPECT_EQ(ReadAndCheck(), kCount);
         break;
