@@ -38,7 +38,7 @@ struct ItemKnown {
 };
 
 struct Device {
-    std::optional<Node> SeenNode;
+    std::optional<NodeIdentity> SeenNode;
     std::deque<Sent> Recent;
     std::vector<OwedMark> Owed;
     int StepShownAt = 0;
@@ -255,7 +255,7 @@ Check LoopBackCheck(Device& d, const ModbusRequest& asked) {
 
 } // namespace
 
-void PortOpened(const QString& path, const Node& node) {
+void PortOpened(const QString& path, const NodeIdentity& node) {
     Device& d = g_devices[path];
     if (d.SeenNode && *d.SeenNode != node) d = Device{};
     d.SeenNode = node;

@@ -50,13 +50,13 @@
 // nothing.
 
 #include "comms/modModbusFrame.h"
+#include "platform/SerialDevice.h"
 
 #include <QString>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <span>
-#include <sys/types.h>
 #include <vector>
 
 namespace StepCheck {
@@ -65,18 +65,9 @@ namespace StepCheck {
 // behind is told by the shape or the value of its answers.
 inline constexpr size_t kRequestsKept = 6;
 
-// The device node behind a path, as the last open saw it.
-struct Node {
-    dev_t Device = 0;
-    ino_t Inode = 0;
-    dev_t Special = 0;
-    int64_t ChangedNs = 0;
-    bool operator==(const Node&) const = default;
-};
-
 // The port opened on path: a node other than the one seen before is another device, and what was
 // known of the one before is forgotten.
-void PortOpened(const QString& path, const Node& node);
+void PortOpened(const QString& path, const NodeIdentity& node);
 // The device at path went away (its line hung up, or a transfer found it gone).
 void DeviceGone(const QString& path);
 // Forgets every device (tests).

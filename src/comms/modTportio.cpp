@@ -17,7 +17,6 @@
 #include <memory>
 #include <optional>
 #include <set>
-#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -78,11 +77,8 @@ PortOpenResult OpenPort(const QString& portName, const QString& settings) {
         const int bits =
             1 + line->DataBits + (line->Parity == 'N' ? 0 : 1) + (line->StopBitsTimes10 > 10 ? 2 : 1);
         g_characterMicros = line->BaudRate > 0 ? int64_t(bits) * 1000000 / line->BaudRate : 0;
-        struct stat node {};
-        if (::fstat(port->Handle(), &node) == 0)
-            StepCheck::PortOpened(result.Path,
-                                  {node.st_dev, node.st_ino, node.st_rdev,
-                                   int64_t(node.st_ctim.tv_sec) * 1'000'000'000 + node.st_ctim.tv_nsec});
+        if (const std::optional<NodeIdentity> node = NodeOf(port->Handle()))
+            StepCheck::PortOpened(result.Path, *node);
         g_port = std::move(port);
         result.Status = PortOpenStatus::Opened;
         return result;

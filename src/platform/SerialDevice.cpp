@@ -183,23 +183,6 @@ int BytesWaiting(int fd) {
     return ::ioctl(fd, FIONREAD, &waiting) == 0 ? waiting : 0;
 }
 
-// A device node as it was opened: made anew (an adapter reset or swapped, a terminal opened again
-// under the same number), it differs in its inode or its change time.
-struct NodeIdentity {
-    dev_t Device = 0;
-    ino_t Inode = 0;
-    dev_t Node = 0;
-    int64_t ChangedNs = 0;
-    bool operator==(const NodeIdentity&) const = default;
-};
-
-std::optional<NodeIdentity> NodeOf(int fd) {
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) return std::nullopt;
-    return NodeIdentity{st.st_dev, st.st_ino, st.st_rdev,
-                        int64_t(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec};
-}
-
 // What was seen of each device's line (by canonical path): until when it was last busy (the last
 // byte received, or the last byte written off the wire: NoteInputCame, NoteOutputWent), and, for a
 // device whose last close left its line settled (NoteLineClosing), the node that was closed.
@@ -291,6 +274,13 @@ SerialOpenError OpenErrorOf(int err) {
 }
 
 } // namespace
+
+std::optional<NodeIdentity> NodeOf(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return std::nullopt;
+    return NodeIdentity{st.st_dev, st.st_ino, st.st_rdev,
+                        int64_t(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec};
+}
 
 QString LineSettings::Text() const {
     QString stop = StopBitsTimes10 == 15 ? QStringLiteral("1.5") : QString::number(StopBitsTimes10 / 10);

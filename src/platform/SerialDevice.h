@@ -24,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <sys/types.h>
 #include <vector>
 
 // Line settings: baud rate, parity letter (N, E, O, M, S), data bits (5 to 8), stop bits
@@ -197,6 +198,18 @@ inline constexpr int kFrameGapWaitMs = 2560;
 // device (TransferRefusal::LineNotSilent). The bytes stay unread in fd, for a caller whose own event loop
 // takes them in (the serial control); SerialDevice::Write takes them in itself.
 bool KeepFrameGap(int fd, const QString& devicePath, int boundMs = kFrameGapWaitMs);
+
+// A device node as it was opened: made anew (an adapter reset or swapped, a terminal opened again
+// under the same number), it differs in its inode or its change time.
+struct NodeIdentity {
+    dev_t Device = 0;
+    ino_t Inode = 0;
+    dev_t Node = 0;
+    int64_t ChangedNs = 0;
+    bool operator==(const NodeIdentity&) const = default;
+};
+// The node of an open handle; nothing when the system cannot tell.
+std::optional<NodeIdentity> NodeOf(int fd);
 
 // The path COMn stands for (n from 1): the ports entry, or the system's port; empty when there
 // is none.
