@@ -1,14 +1,13 @@
 #include "comms/Delay.h"
 
 #include "core/modErrorHandling.h"
+#include "platform/SerialSystem.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 #include <chrono>
 #include <cmath>
-#include <thread>
 #include <utility>
 
 namespace {
@@ -21,8 +20,13 @@ constexpr int kHoldRoundMs = 2;
 
 // After the wait's own time: runs events until the installed hold is settled or its deadline
 // has passed.
-void Hold(QEventLoop& loop, QTimer& timer) {
+void Hold() {
     if (!g_hold.Settled) return;
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
     const QDeadlineTimer deadline =
         g_hold.Deadline ? g_hold.Deadline() : QDeadlineTimer(QDeadlineTimer::Forever);
     bool held = false;
@@ -47,33 +51,27 @@ DelayWatch SetDelayWatch(DelayWatch watch) {
 
 void Delay(float milliseconds) {
     if (!(milliseconds > 0)) return; // also refuses NaN
-    QElapsedTimer clock;
-    clock.start();
+    SerialSystem& system = CurrentSerialSystem();
+    const LineTimer clock;
     ErrorTrap(QStringLiteral("ErrGlobalsDelayHandler:"), [&] {
         const double amount = std::min(double(milliseconds), 86400000.0);
-        auto left = [&] { return amount - double(clock.elapsed()); };
+        auto left = [&] { return amount - double(clock.Elapsed()); };
         if (!QCoreApplication::instance()) {
-            while (left() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(int(std::ceil(left()))));
+            while (left() > 0) system.Sleep(std::chrono::milliseconds(int(std::ceil(left()))));
             return;
         }
-        QEventLoop loop;
-        QTimer timer;
-        timer.setSingleShot(true);
-        timer.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-        // A handler that runs inside may itself wait; this loop then resumes when that inner
+        // A handler that runs inside may itself wait; this wait then resumes when that inner
         // wait is over and ends at once if its own time has passed meanwhile. Events pending at
         // the start run even when the thread was held up past the whole amount.
         for (bool first = true;; first = false) {
             const double remaining = left();
             if (remaining <= 0) {
                 if (first) QCoreApplication::processEvents();
-                Hold(loop, timer);
+                Hold();
                 return;
             }
-            timer.start(int(std::ceil(remaining)));
-            loop.exec();
+            system.Sleep(std::chrono::milliseconds(int(std::ceil(remaining))));
         }
     });
-    if (g_watch) g_watch(milliseconds, clock.elapsed());
+    if (g_watch) g_watch(milliseconds, clock.Elapsed());
 }

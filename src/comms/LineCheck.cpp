@@ -4,8 +4,7 @@
 #include "comms/PortOwner.h"
 #include "comms/modTportio.h"
 #include "platform/CommControl.h"
-
-#include <QElapsedTimer>
+#include "platform/SerialSystem.h"
 
 #include <algorithm>
 #include <chrono>
@@ -22,11 +21,10 @@ TransferRefusal LookAtTheLine() {
         line ? int((std::chrono::duration_cast<std::chrono::microseconds>(FrameGap(*line)).count() + 999) /
                    1000)
              : WireMs(4);
-    QElapsedTimer waited;
-    waited.start();
+    LineTimer waited;
     const bool silent = WaitForQuietLine(std::max(gapMs, 1), kFrameGapWaitMs);
     // Bytes all along the wait (a port that hung up ends it sooner, and is no busy line).
-    const bool busy = !silent && waited.elapsed() >= kFrameGapWaitMs;
+    const bool busy = !silent && waited.Elapsed() >= kFrameGapWaitMs;
     ClosePort();
     if (busy && RefusedInTransfer(opened.Path) == TransferRefusal::None) {
         RefuseInTransfer(opened.Path, TransferRefusal::LineNotSilent);

@@ -1,6 +1,7 @@
 #include "comms/StepCheck.h"
 
 #include "comms/modTportio.h"
+#include "platform/SerialSystem.h"
 #include "state/Drivers.h"
 
 #include <algorithm>
@@ -84,7 +85,7 @@ int SlowestOf(const Device& d) {
 // Drops the marks that wore off; a request left without a reply and sent after the device last
 // showed its step leaves the step in doubt.
 void WearOff(Device& d) {
-    const Clock::time_point now = Clock::now();
+    const Clock::time_point now = LineNow();
     std::erase_if(d.Owed, [&](const OwedMark& owed) {
         if (owed.Until > now) return false;
         if (owed.Mark > d.StepShownAt) d.Doubt = true;
@@ -275,8 +276,8 @@ int RequestSent(const ModbusRequest& request, bool owesCarefulTime) {
     if (!PortLayerOpen()) return -1;
     Device& d = Open();
     const int mark = ++g_lastMark;
-    d.LastRequest = Clock::now();
-    if (owesCarefulTime) d.Owed.push_back({mark, Clock::now() + std::chrono::milliseconds(kAnswerOwedMs)});
+    d.LastRequest = LineNow();
+    if (owesCarefulTime) d.Owed.push_back({mark, LineNow() + std::chrono::milliseconds(kAnswerOwedMs)});
     d.Recent.push_back({mark, request, Answer::Owed});
     while (d.Recent.size() > kRequestsKept) d.Recent.pop_front();
     return mark;
@@ -539,7 +540,7 @@ int QuietBeforeRequestMs() {
     int quiet = std::max(kTurnaroundMs, SlowestOf(d)) + WireMs(9);
     if (d.LastRequest)
         quiet -=
-            int(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - *d.LastRequest).count());
+            int(std::chrono::duration_cast<std::chrono::milliseconds>(LineNow() - *d.LastRequest).count());
     return std::min(ReplyBoundMs(), std::max(kTurnaroundMs, quiet));
 }
 

@@ -12,8 +12,6 @@
 #include "platform/CommControl.h"
 #include "state/Globals.h"
 
-#include <QElapsedTimer>
-
 #include <algorithm>
 
 bool LoopBack() {

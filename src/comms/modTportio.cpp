@@ -3,9 +3,9 @@
 #include "comms/StepCheck.h"
 #include "comms/modTCRC16.h"
 #include "comms/modThex2dec.h"
+#include "platform/SerialSystem.h"
 #include "state/Globals.h"
 
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <algorithm>
 #include <array>
@@ -77,8 +77,7 @@ PortOpenResult OpenPort(const QString& portName, const QString& settings) {
         const int bits =
             1 + line->DataBits + (line->Parity == 'N' ? 0 : 1) + (line->StopBitsTimes10 > 10 ? 2 : 1);
         g_characterMicros = line->BaudRate > 0 ? int64_t(bits) * 1000000 / line->BaudRate : 0;
-        if (const std::optional<NodeIdentity> node = NodeOf(port->Handle()))
-            StepCheck::PortOpened(result.Path, *node);
+        if (const std::optional<NodeIdentity> node = port->Node()) StepCheck::PortOpened(result.Path, *node);
         g_port = std::move(port);
         result.Status = PortOpenStatus::Opened;
         return result;
@@ -153,10 +152,9 @@ void TakeWaiting(QByteArray& thrown);
 bool WaitForQuietLine(int quietMs, int capMs, QByteArray* thrown) {
     QByteArray kept;
     QByteArray& taken = thrown ? *thrown : kept;
-    QElapsedTimer waited;
-    waited.start();
+    LineTimer waited;
     while (g_port && !g_port->HungUp()) {
-        const int left = capMs - int(waited.elapsed());
+        const int left = capMs - int(waited.Elapsed());
         if (left <= 0) return false;
         if (!g_port->WaitForInput(std::min(quietMs, left))) {
             if (quietMs > left) return false;
@@ -207,10 +205,9 @@ QByteArray TakeWaitingInput() {
 
 QByteArray DiscardFor(int ms) {
     QByteArray thrown;
-    QElapsedTimer waited;
-    waited.start();
+    LineTimer waited;
     while (g_port && !g_port->HungUp()) {
-        const int left = ms - int(waited.elapsed());
+        const int left = ms - int(waited.Elapsed());
         if (left <= 0) {
             // An answer the other end meant to have sent by now is waited for and thrown away
             // (tests: a device's thread held up).
@@ -225,7 +222,7 @@ QByteArray DiscardFor(int ms) {
 
 bool InputWithin(int ms) {
     if (!g_port) return false;
-    const Clock::time_point by = Clock::now() + std::chrono::milliseconds(ms);
+    const Clock::time_point by = LineNow() + std::chrono::milliseconds(ms);
     bool came = g_port->WaitForInput(ms);
     // A first byte the other end meant to have sent within ms is waited for (tests: a device's
     // thread held up).

@@ -17,11 +17,11 @@
 #include "platform/CommControl.h"
 #include "platform/MsgBox.h"
 #include "platform/SerialDevice.h"
+#include "platform/SerialSystem.h"
 #include "rules/modRecalculatedValues.h"
 #include "state/Drivers.h"
 #include "state/Globals.h"
 
-#include <QElapsedTimer>
 #include <QSet>
 #include <QStringList>
 #include <algorithm>
@@ -361,7 +361,7 @@ ModbusStatus Transaction(int16_t FunctionCode, int16_t SlaveAddress, int32_t Reg
         int watchedPause = 0;
         QByteArray pauseThrown; // what the watched pause threw away, after the first attempt's request
         int pause = 0;
-        QElapsedTimer sinceRead;
+        LineTimer sinceRead;
         for (int attempt = 1; attempt <= 2; ++attempt) {
             reply.clear();
             replyPieces.clear();
@@ -398,7 +398,7 @@ ModbusStatus Transaction(int16_t FunctionCode, int16_t SlaveAddress, int32_t Reg
             // the adapter's echo of any of the device's recent requests.
             QByteArray before;
             if (watchedPause > 0) {
-                pauseThrown += DiscardFor(pause - int(sinceRead.elapsed()));
+                pauseThrown += DiscardFor(pause - int(sinceRead.Elapsed()));
                 pauseThrown += TakeWaitingInput();
             } else if (careful) {
                 before = TakeWaitingInput();
@@ -412,14 +412,13 @@ ModbusStatus Transaction(int16_t FunctionCode, int16_t SlaveAddress, int32_t Reg
                 StepCheck::NoteWriteSent(FunctionCode == 5 ? 2 : 3, request.Address);
             std::vector<int> owed{StepCheck::RequestSent(request)};
             if (!writeRequest()) return ModbusStatus::LineNotSilent;
-            QElapsedTimer sinceWrite;
-            sinceWrite.start();
-            const auto readLeft = [&] { return kDocumentedReadMs - int(sinceWrite.elapsed()); };
+            LineTimer sinceWrite;
+            const auto readLeft = [&] { return kDocumentedReadMs - int(sinceWrite.Elapsed()); };
             // When the first byte of the reply came on the line, in ms after the request: the
             // line's time, whatever held the thread meanwhile.
             const auto firstByteMs = [&] {
                 const int ms = FirstByteAfterWriteMs();
-                return ms >= 0 ? ms : int(sinceWrite.elapsed());
+                return ms >= 0 ? ms : int(sinceWrite.Elapsed());
             };
             // What this attempt took in besides its reply, for the adapter's echo: bytes thrown away
             // after a request, and the answers to the requests that check the step.
@@ -473,7 +472,7 @@ ModbusStatus Transaction(int16_t FunctionCode, int16_t SlaveAddress, int32_t Reg
                     lineNotSilent = true;
                     return -1;
                 }
-                sinceWrite.restart();
+                sinceWrite.Restart();
                 const int firstMs = carefulRead(asked, owed.back(), text, false, check.BoundMs);
                 lookedAt.push_back(QByteArray::fromHex(text.toLatin1()));
                 return firstMs;
@@ -591,7 +590,7 @@ ModbusStatus Transaction(int16_t FunctionCode, int16_t SlaveAddress, int32_t Reg
             watchedPause =
                 attempt < 2 && !good && StepCheck::Careful() ? std::min(StepCheck::ReplyBoundMs(), pause) : 0;
             ClosePort();
-            sinceRead.start();
+            sinceRead.Restart();
 
             reply = got;
             if (reply.size() >= 2) {
@@ -612,7 +611,7 @@ ModbusStatus Transaction(int16_t FunctionCode, int16_t SlaveAddress, int32_t Reg
                                  LogColour::Red);
                 }
             }
-            Delay(float(pause - watchedPause - sinceRead.elapsed()));
+            Delay(float(pause - watchedPause - sinceRead.Elapsed()));
             putTables();
         }
         if (decoded.Check == ReplyCheck::Bad) {

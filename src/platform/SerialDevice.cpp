@@ -1,6 +1,7 @@
 #include "platform/SerialDevice.h"
 
 #include "platform/AppFolder.h"
+#include "platform/SerialSystem.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -32,17 +33,6 @@
 
 namespace {
 
-struct BaudCode {
-    int32_t rate;
-    speed_t code;
-};
-constexpr BaudCode kBaudCodes[] = {
-    {50, B50},         {75, B75},         {110, B110},        {134, B134},       {150, B150},
-    {200, B200},       {300, B300},       {600, B600},        {1200, B1200},     {1800, B1800},
-    {2400, B2400},     {4800, B4800},     {9600, B9600},      {19200, B19200},   {38400, B38400},
-    {57600, B57600},   {115200, B115200}, {230400, B230400},  {460800, B460800}, {500000, B500000},
-    {576000, B576000}, {921600, B921600}, {1000000, B1000000}};
-
 std::mutex g_recordMutex;
 QHash<QString, LineSettings> g_applied;
 
@@ -73,100 +63,8 @@ using Clock = std::chrono::steady_clock;
 
 // Milliseconds left until deadline, rounded up (never negative): a wait never ends before its time.
 int MillisecondsLeft(Clock::time_point deadline) {
-    const auto us = std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now()).count();
+    const auto us = std::chrono::duration_cast<std::chrono::microseconds>(deadline - LineNow()).count();
     return us > 0 ? int((us + 999) / 1000) : 0;
-}
-
-// One poll() of one descriptor: its result, and what it saw in revents.
-int PollOnce(int fd, short events, int ms, short& revents) {
-    pollfd p{fd, events, 0};
-    const int r = ::poll(&p, 1, ms);
-    revents = p.revents;
-    return r;
-}
-
-// Waits as PollOnce does (up to ms milliseconds, -1 without limit) for events (POLLIN or POLLOUT)
-// on the descriptor. On the application's main thread window events, timers and the rest of the
-// event loop run meanwhile: the thread sleeps in an event loop that a notifier on the descriptor
-// or a precise timer at the wait's end quits, and one poll() without waiting then says what came,
-// so the caller sees what a plain poll() would have given. Elsewhere (another thread, a program
-// without an application object) the thread sleeps in poll() itself. readyAt receives the moment
-// the descriptor became ready: when the notifier fired, in whichever event loop of the thread ran
-// then (a window's own, run by a handler inside this wait, included), else when a poll() saw it.
-int WaitOnHandle(int fd, short events, int ms, short& revents, Clock::time_point& readyAt) {
-    revents = 0;
-    const QCoreApplication* app = QCoreApplication::instance();
-    if (ms == 0 || !app || QThread::currentThread() != app->thread()) {
-        const int r = PollOnce(fd, events, ms, revents);
-        readyAt = Clock::now();
-        return r;
-    }
-    readyAt = Clock::now();
-    int r = PollOnce(fd, events, 0, revents);
-    if (r != 0) return r; // ready now, or a failure: nothing to wait for
-    const bool limited = ms > 0;
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(std::max(ms, 0));
-    const auto left = [&] { return MillisecondsLeft(deadline); };
-    QEventLoop loop;
-    QSocketNotifier notifier(fd, events & POLLOUT ? QSocketNotifier::Write : QSocketNotifier::Read);
-    // The first firing is the moment the bytes came. The notifier then rests: while a handler's own
-    // event loop holds the thread it would fire again and again for bytes not yet read.
-    std::optional<Clock::time_point> fired;
-    QObject::connect(&notifier, &QSocketNotifier::activated, &loop, [&] {
-        if (!fired) fired = Clock::now();
-        notifier.setEnabled(false);
-        loop.quit();
-    });
-    QTimer timer;
-    timer.setSingleShot(true);
-    timer.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-    const auto ready = [&](int result) {
-        readyAt = fired.value_or(Clock::now());
-        return result;
-    };
-    for (;;) {
-        const int wait = limited ? left() : -1;
-        if (wait == 0) return ready(PollOnce(fd, events, 0, revents));
-        if (limited) timer.start(wait);
-        fired.reset();
-        notifier.setEnabled(true);
-        // A handler that ran inside may have waited in turn: the time is checked again after it.
-        if (loop.exec() < 0) {
-            // The application is quitting, and no event loop runs any more: the rest in poll().
-            return ready(PollOnce(fd, events, limited ? left() : -1, revents));
-        }
-        timer.stop();
-        r = PollOnce(fd, events, 0, revents);
-        if (r != 0) return ready(r);
-    }
-}
-
-// Lets the time pass in the calling thread. On the application's main thread window events run
-// meanwhile, as in WaitOnHandle: the thread sleeps in an event loop that a precise timer quits
-// (the time rounded up to the millisecond). Elsewhere it sleeps.
-void SleepOnDevice(Clock::duration time) {
-    const QCoreApplication* app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() != app->thread()) {
-        std::this_thread::sleep_for(time);
-        return;
-    }
-    const Clock::time_point end = Clock::now() + time;
-    QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
-    timer.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-    timer.start(std::max(MillisecondsLeft(end), 1));
-    // The application is quitting, and no event loop runs any more: the rest asleep.
-    if (loop.exec() < 0) std::this_thread::sleep_until(end);
-}
-
-// A Unix 98 pseudo-terminal's slave end (device majors 136 to 143).
-bool IsPseudoTerminal(int fd) {
-    struct stat st {};
-    return ::fstat(fd, &st) == 0 && S_ISCHR(st.st_mode) && major(st.st_rdev) >= 136 &&
-           major(st.st_rdev) <= 143;
 }
 
 // A read or write error that says the device is no longer there.
@@ -174,14 +72,14 @@ bool HangUpError(int err) {
     return err == EIO || err == ENXIO || err == ENODEV;
 }
 
-// Bytes received at fd and not yet read. Asking also moves what the other end of a
-// pseudo-terminal has written into fd's input.
-int BytesWaiting(int fd) {
-    short revents = 0;
-    PollOnce(fd, POLLIN, 0, revents);
-    int waiting = 0;
-    return ::ioctl(fd, FIONREAD, &waiting) == 0 ? waiting : 0;
+// Bytes received at fd and not yet read.
+int BytesWaiting(SerialSystem& system, int fd) {
+    return system.BytesWaiting(fd);
 }
+
+// NoteLineOpened and NoteLineClosing on the handle of a system.
+bool LineOpened(SerialSystem& system, int fd, const QString& devicePath);
+void LineClosing(SerialSystem& system, int fd, const QString& devicePath, bool settled);
 
 // What was seen of each device's line (by canonical path): until when it was last busy (the last
 // byte received, or the last byte written off the wire: NoteInputCame, NoteOutputWent), and, for a
@@ -208,25 +106,26 @@ bool SettlesLine(const QString& devicePath, int silentMs) {
 }
 
 // Bytes waiting at fd count as just come, before they are dropped.
-void NoteWaitingInput(int fd, const QString& devicePath) {
-    if (BytesWaiting(fd) > 0) NoteInputCame(devicePath);
+void NoteWaitingInput(SerialSystem& system, int fd, const QString& devicePath) {
+    if (BytesWaiting(system, fd) > 0) NoteInputCame(devicePath);
 }
 
 // The wait of KeepFrameGap. takeIn, when given, takes what waits at fd off the terminal and gives
 // the count it took; without it the bytes stay, and a count that grew since the last look says
 // that more came.
-bool WaitForFrameGap(int fd, const QString& devicePath, int boundMs, const std::function<int()>& takeIn) {
+bool WaitForFrameGap(SerialSystem& system, int fd, const QString& devicePath, int boundMs,
+                     const std::function<int()>& takeIn) {
     const std::optional<LineSettings> line = AppliedLineSettings(devicePath);
     if (!line) return true;
     const std::chrono::microseconds gap = FrameGap(*line);
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(std::max(boundMs, 0));
+    const Clock::time_point deadline = LineNow() + std::chrono::milliseconds(std::max(boundMs, 0));
     int seen = 0; // bytes found waiting at the last look: more than that have just come
     for (;;) {
-        const Clock::time_point looked = Clock::now();
+        const Clock::time_point looked = LineNow();
         if (takeIn) {
             if (takeIn() > 0) NoteInputCame(devicePath);
         } else {
-            const int waiting = BytesWaiting(fd);
+            const int waiting = BytesWaiting(system, fd);
             if (waiting > seen) NoteInputCame(devicePath);
             seen = waiting;
         }
@@ -241,14 +140,14 @@ bool WaitForFrameGap(int fd, const QString& devicePath, int boundMs, const std::
         // what came meanwhile), unless the other end meant to have sent more by then (tests).
         const bool silent = last + gap <= looked;
         if (silent && (!g_gapHold || !g_gapHold(devicePath, looked))) return true;
-        const Clock::time_point now = Clock::now();
+        const Clock::time_point now = LineNow();
         if (now >= deadline) {
             RefuseInTransfer(devicePath, TransferRefusal::LineNotSilent);
             return false;
         }
         Clock::duration left = last + gap - now;
         if (silent) left = std::max(left, Clock::duration(gap)); // held: the next look a gap later
-        SleepOnDevice(std::clamp(left, Clock::duration::zero(), deadline - now));
+        system.Sleep(std::clamp(left, Clock::duration::zero(), deadline - now));
     }
 }
 
@@ -276,20 +175,12 @@ SerialOpenError OpenErrorOf(int err) {
 } // namespace
 
 std::optional<NodeIdentity> NodeOf(int fd) {
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) return std::nullopt;
-    return NodeIdentity{st.st_dev, st.st_ino, st.st_rdev,
-                        int64_t(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec};
+    return MachineSerialSystem().Node(fd);
 }
 
 QString LineSettings::Text() const {
     QString stop = StopBitsTimes10 == 15 ? QStringLiteral("1.5") : QString::number(StopBitsTimes10 / 10);
     return QStringLiteral("%1,%2,%3,%4").arg(BaudRate).arg(QChar::fromLatin1(Parity)).arg(DataBits).arg(stop);
-}
-
-bool SupportedBaudRate(int32_t rate) {
-    return std::any_of(std::begin(kBaudCodes), std::end(kBaudCodes),
-                       [&](const BaudCode& b) { return b.rate == rate; });
 }
 
 std::optional<LineSettings> ParseLineSettings(const QString& text) {
@@ -316,8 +207,8 @@ std::optional<LineSettings> ParseLineSettings(const QString& text) {
     return s;
 }
 
-SerialDevice::SerialDevice(int fd, QString path, QString devicePath)
-    : m_fd(fd), m_path(std::move(path)), m_devicePath(std::move(devicePath)) {}
+SerialDevice::SerialDevice(SerialSystem& system, int fd, QString path, QString devicePath)
+    : m_system(&system), m_fd(fd), m_path(std::move(path)), m_devicePath(std::move(devicePath)) {}
 
 SerialDevice::~SerialDevice() {
     Close();
@@ -339,29 +230,26 @@ std::unique_ptr<SerialDevice> SerialDevice::Open(const QString& path, SerialOpen
         return nullptr;
     };
     if (RefusedInTransfer(device) != TransferRefusal::None) return refused();
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    SerialSystem& system = CurrentSerialSystem();
+    int err = 0;
+    const int fd = system.Open(path, err);
     if (fd < 0) {
-        const int err = errno;
-        NoteOpenFailure(device, err);
+        if (err != ENOTTY) NoteOpenFailure(device, err);
         return fail(err);
     }
-    if (!::isatty(fd)) {
-        ::close(fd);
-        return fail(ENOTTY);
-    }
-    if (!AdmitInTransfer(fd, device)) {
-        ::close(fd);
+    if (!AdmitNode(system.Node(fd), device)) {
+        system.Close(fd);
         return refused();
     }
-    if (!ClaimSerialHandle(fd)) {
-        ::close(fd); // the holder keeps its exclusive mode
+    if (!system.Claim(fd)) {
+        system.Close(fd); // the holder keeps its exclusive mode
         return fail(EBUSY);
     }
-    const bool settled = NoteLineOpened(fd, device);
-    ::tcflush(fd, TCIOFLUSH);
+    const bool settled = LineOpened(system, fd, device);
+    system.Discard(fd, true, true);
     if (error) *error = SerialOpenError::None;
     if (systemError) *systemError = 0;
-    std::unique_ptr<SerialDevice> port(new SerialDevice(fd, path, device));
+    std::unique_ptr<SerialDevice> port(new SerialDevice(system, fd, path, device));
     port->m_settled = settled;
     if (g_openWatch) g_openWatch(device);
     return port;
@@ -386,54 +274,18 @@ bool SerialDevice::SetLine(const LineSettings& line) {
         m_lastError = EBADF;
         return false;
     }
-    return ApplyLineSettings(m_fd, m_devicePath, line, &m_lastError);
+    if (!m_system->ApplyLine(m_fd, line, &m_lastError)) return false;
+    RecordLineSettings(m_devicePath, line);
+    return true;
+}
+
+std::optional<NodeIdentity> SerialDevice::Node() const {
+    if (m_fd < 0) return std::nullopt;
+    return m_system->Node(m_fd);
 }
 
 bool ApplyLineSettings(int fd, const QString& devicePath, const LineSettings& line, int* systemError) {
-    auto fail = [&](int err) {
-        if (systemError) *systemError = err;
-        return false;
-    };
-    const auto code = std::find_if(std::begin(kBaudCodes), std::end(kBaudCodes),
-                                   [&](const BaudCode& b) { return b.rate == line.BaudRate; });
-    if (code == std::end(kBaudCodes) || line.DataBits < 5 || line.DataBits > 8) return fail(EINVAL);
-    termios t{};
-    if (::tcgetattr(fd, &t) != 0) return fail(errno);
-    ::cfmakeraw(&t);
-    t.c_iflag &= ~tcflag_t(INPCK | IXOFF | IXANY);
-    t.c_cflag &= ~tcflag_t(CRTSCTS | CSIZE | PARENB | PARODD | CMSPAR | CSTOPB);
-    t.c_cflag |= CLOCAL | CREAD;
-    static constexpr tcflag_t sizes[] = {CS5, CS6, CS7, CS8};
-    t.c_cflag |= sizes[line.DataBits - 5];
-    switch (line.Parity) {
-    case 'E':
-        t.c_cflag |= PARENB;
-        break;
-    case 'O':
-        t.c_cflag |= PARENB | PARODD;
-        break;
-    case 'M':
-        t.c_cflag |= PARENB | PARODD | CMSPAR;
-        break;
-    case 'S':
-        t.c_cflag |= PARENB | CMSPAR;
-        break;
-    default:
-        break;
-    }
-    if (line.StopBitsTimes10 > 10) t.c_cflag |= CSTOPB;
-    t.c_cc[VMIN] = 0;
-    t.c_cc[VTIME] = 0;
-    if (::cfsetispeed(&t, code->code) != 0 || ::cfsetospeed(&t, code->code) != 0) return fail(errno);
-    if (::tcsetattr(fd, TCSANOW, &t) != 0) {
-        // The C library refuses a character size or parity that the driver did not take. A
-        // pseudo-terminal always runs 8 bits without parity: there the rest counts.
-        const int err = errno;
-        termios now{};
-        const bool pty = err == EINVAL && IsPseudoTerminal(fd) && ::tcgetattr(fd, &now) == 0 &&
-                         ::cfgetospeed(&now) == code->code;
-        if (!pty) return fail(err);
-    }
+    if (!MachineSerialSystem().ApplyLine(fd, line, systemError)) return false;
     RecordLineSettings(devicePath, line);
     return true;
 }
@@ -458,6 +310,10 @@ QuietHold SetQuietHold(QuietHold hold) {
     return std::exchange(g_quietHold, std::move(hold));
 }
 
+bool QuietHeld(const QString& devicePath) {
+    return QuietHeld(devicePath, LineNow());
+}
+
 bool QuietHeld(const QString& devicePath, std::chrono::steady_clock::time_point by) {
     return g_quietHold && g_quietHold(devicePath, by);
 }
@@ -474,14 +330,14 @@ int SerialDevice::Read(uint8_t* buffer, int max, const ReadComplete& complete) {
     if (max <= 0) return 0;
     const WatchedRead watched(m_devicePath);
     const int total = m_timeouts.ReadTotalMultiplier * max + m_timeouts.ReadTotalConstant;
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(total);
+    const Clock::time_point deadline = LineNow() + std::chrono::milliseconds(total);
     int got = 0;
     // Bytes a write's wait took in come first, as if they had waited at the terminal.
     if (!m_kept.empty()) {
         got = std::min(max, int(m_kept.size()));
         std::copy_n(m_kept.begin(), got, buffer);
         m_kept.erase(m_kept.begin(), m_kept.begin() + got);
-        if (!m_firstInput) m_firstInput = Clock::now();
+        if (!m_firstInput) m_firstInput = LineNow();
         if (complete && complete(buffer, got)) {
             m_settled = true;
             return got;
@@ -499,7 +355,7 @@ int SerialDevice::Read(uint8_t* buffer, int max, const ReadComplete& complete) {
             wait = wait < 0 ? m_timeouts.ReadInterval : std::min(wait, m_timeouts.ReadInterval);
         short revents = 0;
         Clock::time_point readyAt;
-        const int r = WaitOnHandle(m_fd, POLLIN, wait, revents, readyAt);
+        const int r = m_system->Wait(m_fd, POLLIN, wait, revents, readyAt);
         if (r < 0) {
             if (errno == EINTR) continue;
             m_lastError = errno;
@@ -520,7 +376,7 @@ int SerialDevice::Read(uint8_t* buffer, int max, const ReadComplete& complete) {
             if (revents & (POLLHUP | POLLERR | POLLNVAL)) NoteHangUp();
             break;
         }
-        const ssize_t n = ::read(m_fd, buffer + got, size_t(max - got));
+        const ssize_t n = m_system->Read(m_fd, buffer + got, size_t(max - got));
         if (n > 0) {
             got += int(n);
             NoteInputCame(m_devicePath);
@@ -547,16 +403,16 @@ int SerialDevice::Write(const uint8_t* buffer, int count) {
         return -1;
     }
     m_lineNotSilent = false;
-    if (count > 0 &&
-        !WaitForFrameGap(m_fd, m_devicePath, kFrameGapWaitMs, [this] { return TakeInWaiting(); })) {
+    if (count > 0 && !WaitForFrameGap(*m_system, m_fd, m_devicePath, kFrameGapWaitMs,
+                                      [this] { return TakeInWaiting(); })) {
         m_lineNotSilent = true;
         m_lastError = EBUSY;
         return -1;
     }
     const int total = m_timeouts.WriteTotalMultiplier * count + m_timeouts.WriteTotalConstant;
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(total);
+    const Clock::time_point deadline = LineNow() + std::chrono::milliseconds(total);
     if (g_writeWatch && count > 0) g_writeWatch(m_devicePath);
-    const Clock::time_point began = Clock::now();
+    const Clock::time_point began = LineNow();
     int sent = 0;
     // Bytes on the line: an answer may follow, so the line is not settled until a read has seen it
     // end, and it carries them until their wire time is over.
@@ -566,7 +422,7 @@ int SerialDevice::Write(const uint8_t* buffer, int count) {
         NoteOutputWent(m_devicePath, sent, began);
     };
     while (sent < count) {
-        const ssize_t n = ::write(m_fd, buffer + sent, size_t(count - sent));
+        const ssize_t n = m_system->Write(m_fd, buffer + sent, size_t(count - sent));
         if (n > 0) {
             sent += int(n);
             continue;
@@ -582,14 +438,14 @@ int SerialDevice::Write(const uint8_t* buffer, int count) {
         if (wait == 0) break;
         short revents = 0;
         Clock::time_point readyAt;
-        const int r = WaitOnHandle(m_fd, POLLOUT, wait, revents, readyAt);
+        const int r = m_system->Wait(m_fd, POLLOUT, wait, revents, readyAt);
         if (r == 0) break;
         if (r < 0 && errno != EINTR) {
             m_lastError = errno;
             break;
         }
     }
-    m_writeEnded = Clock::now();
+    m_writeEnded = LineNow();
     m_firstInput.reset();
     wrote();
     return sent;
@@ -600,7 +456,7 @@ bool SerialDevice::Flush() {
         m_lastError = EBADF;
         return false;
     }
-    if (::tcdrain(m_fd) != 0) {
+    if (!m_system->Drain(m_fd)) {
         m_lastError = errno;
         return false;
     }
@@ -612,9 +468,9 @@ bool SerialDevice::DiscardInput() {
         m_lastError = EBADF;
         return false;
     }
-    NoteWaitingInput(m_fd, m_devicePath);
+    NoteWaitingInput(*m_system, m_fd, m_devicePath);
     m_kept.clear();
-    if (::tcflush(m_fd, TCIFLUSH) != 0) {
+    if (!m_system->Discard(m_fd, true, false)) {
         m_lastError = errno;
         return false;
     }
@@ -627,14 +483,14 @@ bool SerialDevice::WaitForInput(int ms) {
         return false;
     }
     if (!m_kept.empty()) {
-        if (!m_firstInput) m_firstInput = Clock::now();
+        if (!m_firstInput) m_firstInput = LineNow();
         return true;
     }
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(std::max(ms, 0));
+    const Clock::time_point deadline = LineNow() + std::chrono::milliseconds(std::max(ms, 0));
     for (;;) {
         short revents = 0;
         Clock::time_point readyAt;
-        const int r = WaitOnHandle(m_fd, POLLIN, MillisecondsLeft(deadline), revents, readyAt);
+        const int r = m_system->Wait(m_fd, POLLIN, MillisecondsLeft(deadline), revents, readyAt);
         if (r < 0 && errno == EINTR) continue;
         if (r < 0) m_lastError = errno;
         if (r > 0 && !(revents & POLLIN) && (revents & (POLLHUP | POLLERR | POLLNVAL))) NoteHangUp();
@@ -651,9 +507,9 @@ void SerialDevice::NoteHangUp() {
 
 int SerialDevice::TakeInWaiting() {
     int took = 0;
-    while (BytesWaiting(m_fd) > 0) {
+    while (BytesWaiting(*m_system, m_fd) > 0) {
         uint8_t chunk[512];
-        const ssize_t n = ::read(m_fd, chunk, sizeof chunk);
+        const ssize_t n = m_system->Read(m_fd, chunk, sizeof chunk);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break; // the write that follows finds a device gone
         m_kept.insert(m_kept.end(), chunk, chunk + n);
@@ -667,9 +523,9 @@ bool SerialDevice::Close() {
         m_lastError = EBADF;
         return false;
     }
-    NoteLineClosing(m_fd, m_devicePath, m_settled && !m_hungUp);
-    ::ioctl(m_fd, TIOCNXCL); // the device may stay open elsewhere; give back shared access
-    const int r = ::close(m_fd);
+    LineClosing(*m_system, m_fd, m_devicePath, m_settled && !m_hungUp);
+    m_system->Release(m_fd); // the device may stay open elsewhere; give back shared access
+    const int r = m_system->Close(m_fd);
     m_kept.clear();
     m_fd = -1;
     if (r != 0) {
@@ -689,7 +545,11 @@ std::chrono::microseconds FrameGap(const LineSettings& line) {
 }
 
 void NoteInputCame(const QString& devicePath) {
-    NoteLineBusy(devicePath, Clock::now());
+    NoteLineBusy(devicePath, LineNow());
+}
+
+void NoteOutputWent(const QString& devicePath, int bytes) {
+    NoteOutputWent(devicePath, bytes, LineNow());
 }
 
 void NoteOutputWent(const QString& devicePath, int bytes, std::chrono::steady_clock::time_point began) {
@@ -703,7 +563,17 @@ void NoteOutputWent(const QString& devicePath, int bytes, std::chrono::steady_cl
 }
 
 bool NoteLineOpened(int fd, const QString& devicePath) {
-    const std::optional<NodeIdentity> node = NodeOf(fd);
+    return LineOpened(MachineSerialSystem(), fd, devicePath);
+}
+
+void NoteLineClosing(int fd, const QString& devicePath, bool settled) {
+    LineClosing(MachineSerialSystem(), fd, devicePath, settled);
+}
+
+namespace {
+
+bool LineOpened(SerialSystem& system, int fd, const QString& devicePath) {
+    const std::optional<NodeIdentity> node = system.Node(fd);
     bool settled = false;
     {
         std::lock_guard lock(g_inputMutex);
@@ -712,16 +582,16 @@ bool NoteLineOpened(int fd, const QString& devicePath) {
         g_closedSettled.remove(devicePath); // open now: its next close says again
     }
     // Bytes the system kept while no port listened: when they came is unknown.
-    if (BytesWaiting(fd) > 0 || !settled) NoteInputCame(devicePath);
+    if (BytesWaiting(system, fd) > 0 || !settled) NoteInputCame(devicePath);
     return settled;
 }
 
-void NoteLineClosing(int fd, const QString& devicePath, bool settled) {
-    if (BytesWaiting(fd) > 0) {
+void LineClosing(SerialSystem& system, int fd, const QString& devicePath, bool settled) {
+    if (BytesWaiting(system, fd) > 0) {
         NoteInputCame(devicePath);
         settled = false;
     }
-    const std::optional<NodeIdentity> node = NodeOf(fd);
+    const std::optional<NodeIdentity> node = system.Node(fd);
     std::lock_guard lock(g_inputMutex);
     if (settled && node)
         g_closedSettled.insert(devicePath, *node);
@@ -729,8 +599,10 @@ void NoteLineClosing(int fd, const QString& devicePath, bool settled) {
         g_closedSettled.remove(devicePath);
 }
 
+} // namespace
+
 bool KeepFrameGap(int fd, const QString& devicePath, int boundMs) {
-    return WaitForFrameGap(fd, devicePath, boundMs, {});
+    return WaitForFrameGap(MachineSerialSystem(), fd, devicePath, boundMs, {});
 }
 
 QString ComPortPath(int n) {
@@ -823,7 +695,10 @@ TransferRefusal LatestTransferRefusal() {
 }
 
 bool AdmitInTransfer(int fd, const QString& devicePath) {
-    const std::optional<NodeIdentity> seen = NodeOf(fd);
+    return AdmitNode(NodeOf(fd), devicePath);
+}
+
+bool AdmitNode(const std::optional<NodeIdentity>& seen, const QString& devicePath) {
     if (!seen) return true; // nothing to compare: the reads will tell
     const NodeIdentity& node = *seen;
     std::lock_guard lock(g_heldMutex);
@@ -983,9 +858,7 @@ SystemPortSource SetSystemPortSource(SystemPortSource source) {
 }
 
 bool ClaimSerialHandle(int fd) {
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return false;
-    ::ioctl(fd, TIOCEXCL);
-    return true;
+    return MachineSerialSystem().Claim(fd);
 }
 
 bool SerialPortHeld(const QString& path) {

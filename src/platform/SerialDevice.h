@@ -70,6 +70,18 @@ enum class SerialOpenError {
     Refused, // refused for the rest of the transfer (RefusedInTransfer says why)
 };
 
+class SerialSystem;
+
+// A device node as it was opened: made anew (an adapter reset or swapped, a terminal opened again
+// under the same number), it differs in its inode or its change time.
+struct NodeIdentity {
+    dev_t Device = 0;
+    ino_t Inode = 0;
+    dev_t Node = 0;
+    int64_t ChangedNs = 0;
+    bool operator==(const NodeIdentity&) const = default;
+};
+
 class SerialDevice {
 public:
     // Opens the device at path exclusively, with empty buffers. Nothing on failure; *error
@@ -131,11 +143,15 @@ public:
     // the transfer (see RefusedInTransfer).
     bool HungUp() const { return m_hungUp; }
 
+    // The node of the open handle; nothing when the system cannot tell.
+    std::optional<NodeIdentity> Node() const;
+
 private:
-    SerialDevice(int fd, QString path, QString devicePath);
+    SerialDevice(SerialSystem& system, int fd, QString path, QString devicePath);
     void NoteHangUp();
     // Reads what waits at the terminal into m_kept; the count taken.
     int TakeInWaiting();
+    SerialSystem* m_system; // the system it was opened on
     int m_fd = -1;
     bool m_hungUp = false;
     // The line has settled since the last frame written through this port, or since the open
@@ -166,8 +182,8 @@ std::chrono::microseconds FrameGap(const LineSettings& line);
 void NoteInputCame(const QString& devicePath);
 // A frame of bytes began to go out at began: the line carries it until its wire time at the
 // settings last applied to the device is over (a write hands the bytes to the system sooner).
-void NoteOutputWent(const QString& devicePath, int bytes,
-                    std::chrono::steady_clock::time_point began = std::chrono::steady_clock::now());
+void NoteOutputWent(const QString& devicePath, int bytes);
+void NoteOutputWent(const QString& devicePath, int bytes, std::chrono::steady_clock::time_point began);
 // A port of the device was opened on the terminal handle fd; its buffers are emptied after this
 // call. While no port listened, the line went unseen. Bytes the system kept meanwhile (found
 // waiting now) came at a time unknown, so they count as just come. Otherwise the silence before the
@@ -199,15 +215,6 @@ inline constexpr int kFrameGapWaitMs = 2560;
 // takes them in (the serial control); SerialDevice::Write takes them in itself.
 bool KeepFrameGap(int fd, const QString& devicePath, int boundMs = kFrameGapWaitMs);
 
-// A device node as it was opened: made anew (an adapter reset or swapped, a terminal opened again
-// under the same number), it differs in its inode or its change time.
-struct NodeIdentity {
-    dev_t Device = 0;
-    ino_t Inode = 0;
-    dev_t Node = 0;
-    int64_t ChangedNs = 0;
-    bool operator==(const NodeIdentity&) const = default;
-};
 // The node of an open handle; nothing when the system cannot tell.
 std::optional<NodeIdentity> NodeOf(int fd);
 
@@ -250,6 +257,8 @@ TransferRefusal LatestTransferRefusal();
 // when the transfer refuses it or its node is not the one the span first opened. The serial
 // control calls it after its own open; SerialDevice::Open does so itself.
 bool AdmitInTransfer(int fd, const QString& devicePath);
+// As AdmitInTransfer, for a handle whose node is known (nothing: it cannot be told).
+bool AdmitNode(const std::optional<NodeIdentity>& node, const QString& devicePath);
 // An open of devicePath failed with the system's error err: a device the span had opened whose
 // node is gone is refused from then on.
 void NoteOpenFailure(const QString& devicePath, int err);
@@ -341,8 +350,8 @@ WriteWatch SetWriteWatch(WriteWatch watch);
 using QuietHold = std::function<bool(const QString& devicePath, std::chrono::steady_clock::time_point by)>;
 QuietHold SetQuietHold(QuietHold hold);
 // The installed hold's answer; false when none is installed.
-bool QuietHeld(const QString& devicePath,
-               std::chrono::steady_clock::time_point by = std::chrono::steady_clock::now());
+bool QuietHeld(const QString& devicePath);
+bool QuietHeld(const QString& devicePath, std::chrono::steady_clock::time_point by);
 
 // Asked, with the port's device path (canonical), when a write's wait for the frame gap
 // (KeepFrameGap) has seen the line silent for the gap at a look that began at lookedAt: whether

@@ -1,0 +1,419 @@
+// The program's own communication code (the recipe read and send, single requests, the step check,
+// the frame gap and the port layer) run on a simulated line with a virtual clock, through every
+// behaviour of the device model, and held to what must hold whatever the device does:
+//   I1 no parameter holds a value that its register did not hold while the transfer ran; nothing is
+//      counted sent that the device did not echo;
+//   I2 every count line is true;
+//   I3 a device in step is read whole by the first read that begins at least the careful time after
+//      its last unanswered request and the end of its last late answer;
+//   I4 one unanswered request adds at most the careful time and twice the device's slowest reply;
+//   I5 nothing is read or written that the driver's list does not hold (the loop-back allowed).
+// Every pair of axis values is met, then a seeded random sample; PARVANE_SIMULATION_POINTS sets the
+// number of points in all (at least the pairs). A failing point prints its seed and every frame with
+// its virtual time; PARVANE_SIMULATION_SEED runs that one point alone.
+
+#include "comms/CountTexts.h"
+#include "comms/Delay.h"
+#include "comms/PortOwner.h"
+#include "comms/StepCheck.h"
+#include "comms/modFile.h"
+#include "comms/modReadRecipe.h"
+#include "comms/modSendRecipe.h"
+#include "comms/modStatusPanel.h"
+#include "comms/modTportio.h"
+#include "comms/modsendModBusStringn.h"
+#include "platform/CommControl.h"
+#include "platform/SerialDevice.h"
+#include "state/Globals.h"
+#include "support/CommsLine.h"
+#include "support/DeviceModel.h"
+#include "support/RulesFixture.h"
+#include "support/SimulatedLine.h"
+#include "support/TempAppFolder.h"
+
+#include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <array>
+#include <chrono>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <iostream>
+#include <map>
+#include <random>
+#include <set>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Model = DeviceModel;
+using Ms = std::chrono::milliseconds;
+
+constexpr int kCount = 6; // parameters in the driver's list
+constexpr int kCarefulMs = kAnswerOwedMs;
+
+enum class Operation { Read, Send, TwoReads, ReadAgain };
+
+struct Point {
+    Model::Behaviour Axes;
+    Operation Op = Operation::Read;
+    int GapMs = 0; // before the second transfer
+    uint64_t Seed = 0;
+};
+
+// The axes and their values, as indexes; a point holds one value of each.
+struct Axis {
+    const char* Name;
+    std::vector<const char*> Values;
+};
+
+const std::vector<Axis>& Axes() {
+    static const std::vector<Axis> axes = {
+        {"reply time", {"20 ms", "100 ms", "110 ms", "1 s", "2 s"}},
+        {"read of several",
+         {"answered", "exception 1", "exception 2", "exception 3", "exception 4", "nothing", "300 ms late",
+          "one register"}},
+        {"loop-back",
+         {"echoed", "exception 1", "nothing", "300 ms late", "1.5 s late", "loses next", "gateway"}},
+        {"gateway's own", {"none", "exception 0A", "exception 0B"}},
+        {"map", {"dense", "sparse", "alone at an edge"}},
+        {"values", {"distinct", "two equal", "all equal", "all 0", "live", "changed once"}},
+        {"miss at", {"nowhere", "first", "middle", "last", "check", "write"}},
+        {"miss more", {"once", "two in a row", "again 12 s later"}},
+        {"late answer", {"never", "just after its bound", "1 s", "3 s", "6.32 s"}},
+        {"behind at", {"nowhere", "first", "middle", "last", "check"}},
+        {"behind by", {"1", "2", "3", "4", "5"}},
+        {"catches up", {"never", "after 3"}},
+        {"reply spoilt", {"no", "bad CRC", "cut short"}},
+        {"adapter", {"quiet", "echoes"}},
+        {"operation", {"read", "send", "two reads 1 s apart", "read, then read again"}},
+        {"second after", {"0 s", "2 s", "5 s", "7 s", "10 s"}},
+    };
+    return axes;
+}
+
+using Choice = std::vector<int>; // a value index per axis
+
+Point PointOf(const Choice& c, uint64_t seed) {
+    Point p;
+    p.Seed = seed;
+    Model::Behaviour& b = p.Axes;
+    static const int replies[] = {20, 100, 110, 1000, 2000};
+    b.ReplyMs = replies[c[0]];
+    b.SeveralReads = Model::Several(c[1]);
+    b.LoopBacks = Model::LoopBack(c[2]);
+    b.Gateway = Model::GatewayOwn(c[3]);
+    b.Registers = Model::Map(c[4]);
+    b.Held = Model::Values(c[5]);
+    b.MissAt = Model::At(c[6]);
+    b.MissTwoInARow = c[7] == 1;
+    b.SecondMissLater = c[7] == 2;
+    static const int lates[] = {-1, 0, 1000, 3000, 6320};
+    b.LateMs = lates[c[8]];
+    if (c[8] == 1) b.LateMs = 2 * b.ReplyMs + 120; // just after the bound the device's time gives
+    static const Model::At behind[] = {Model::At::Nowhere, Model::At::First, Model::At::Middle,
+                                       Model::At::Last, Model::At::Check};
+    b.BehindAt = behind[c[9]];
+    b.BehindBy = 1 + c[10];
+    b.CatchUpAfter = c[11] == 0 ? -1 : 3;
+    b.BadCrcAt = c[12] == 1 ? Model::At::Middle : Model::At::Nowhere;
+    b.CutShortAt = c[12] == 2 ? Model::At::Middle : Model::At::Nowhere;
+    b.AdapterEcho = c[13] == 1;
+    p.Op = Operation(c[14]);
+    static const int gaps[] = {0, 2000, 5000, 7000, 10000};
+    p.GapMs = gaps[c[15]];
+    return p;
+}
+
+Choice RandomChoice(std::mt19937_64& random) {
+    Choice c;
+    for (const Axis& a : Axes()) c.push_back(int(random() % a.Values.size()));
+    return c;
+}
+
+// Every pair of axis values in some choice: random choices, each kept when it meets a pair not yet
+// met, until all are.
+std::vector<Choice> Pairwise(std::mt19937_64& random) {
+    const std::vector<Axis>& axes = Axes();
+    std::set<std::array<int, 4>> left;
+    for (size_t i = 0; i < axes.size(); ++i)
+        for (size_t j = i + 1; j < axes.size(); ++j)
+            for (size_t a = 0; a < axes[i].Values.size(); ++a)
+                for (size_t b = 0; b < axes[j].Values.size(); ++b)
+                    left.insert({int(i), int(a), int(j), int(b)});
+    std::vector<Choice> chosen;
+    while (!left.empty()) {
+        // The best of a few random choices, started from a pair still to meet.
+        Choice best;
+        size_t bestMet = 0;
+        for (int tries = 0; tries < 20; ++tries) {
+            Choice c = RandomChoice(random);
+            const std::array<int, 4>& want = *std::next(left.begin(), int(random() % left.size()));
+            c[size_t(want[0])] = want[1];
+            c[size_t(want[2])] = want[3];
+            size_t met = 0;
+            for (size_t i = 0; i < axes.size(); ++i)
+                for (size_t j = i + 1; j < axes.size(); ++j) met += left.count({int(i), c[i], int(j), c[j]});
+            if (met > bestMet) {
+                best = c;
+                bestMet = met;
+            }
+        }
+        for (size_t i = 0; i < axes.size(); ++i)
+            for (size_t j = i + 1; j < axes.size(); ++j) left.erase({int(i), best[i], int(j), best[j]});
+        chosen.push_back(best);
+    }
+    return chosen;
+}
+
+// The numbers of a count line of the log ("Parameters Read : 5   Failed : 1").
+std::optional<std::pair<int, int>> CountOf(const QString& key) {
+    const QString start = LanguageText(key.toLatin1().constData());
+    std::optional<std::pair<int, int>> found;
+    static const QRegularExpression numbers(QStringLiteral("(\\d+)\\D+(\\d+)\\s*$"));
+    for (QTextBlock b = DiagnosticsLog()->begin(); b.isValid(); b = b.next())
+        if (b.text().startsWith(start)) {
+            const QRegularExpressionMatch m = numbers.match(b.text().mid(start.size()));
+            if (m.hasMatch()) found = std::pair{m.captured(1).toInt(), m.captured(2).toInt()};
+        }
+    return found;
+}
+
+class LineSimulation : public ::testing::Test {
+protected:
+    void SetUp() override {
+        AddCommsTexts();
+        AddCountLineTexts();
+        G.CommBaudRate = 19200;
+        G.DeviceAddress = 1;
+        G.CommParity = QStringLiteral("N");
+        G.ProtocolName = G.LanguageTexts.Item(QStringLiteral("COMM11"));
+        G.LoopBackBeforeTransfer = false;
+        CommControl* c = PortOwner::Instance()->VantorComm;
+        c->SetPortOpen(false);
+        c->SetCommPort(1);
+        c->SetSettings(QStringLiteral("19200,N,8,1"));
+        m_source =
+            SetSystemPortSource({[] { return QStringList(); }, [] { return std::vector<int64_t>{1}; }});
+        for (int i = 0; i < kCount; ++i)
+            m_items.push_back(&m_driver.Parameter(QStringLiteral("P%1").arg(i), 7));
+    }
+    void TearDown() override {
+        SetAddedSystemSerialPorts({});
+        SetSystemPortSource(m_source);
+        ResetPortLayer();
+        ForgetLineSettings();
+    }
+
+    // Runs one point; empty when every invariant held, else what broke.
+    QStringList Run(const Point& p, int64_t* lastedMs = nullptr, QString* transcript = nullptr);
+
+    TempAppFolder m_app;
+    RulesFixture m_driver;
+    std::vector<clsRecipe*> m_items;
+    SystemPortSource m_source;
+    int m_run = 0;
+};
+
+// The virtual clock of each point starts a day after the last one's, so nothing a point leaves
+// behind in what the program keeps of a line's times is near the next.
+Clock::time_point NextStart() {
+    static Clock::time_point start = Clock::time_point{} + std::chrono::hours(24 * 365);
+    start += std::chrono::hours(24);
+    return start;
+}
+
+QStringList LineSimulation::Run(const Point& p, int64_t* lastedMs, QString* transcript) {
+    QStringList broken;
+    Model device(p.Axes, kCount);
+    const QString path = QStringLiteral("/simulated/line-%1").arg(++m_run);
+    SimulatedLine line(device, path, NextStart());
+    line.Install();
+    SetAddedSystemSerialPorts({path});
+    ResetPortLayer();
+    ForgetLineSettings();
+    ClearReceived();
+    ResetStatusPanels();
+    const std::vector<uint16_t>& listed = device.Listed();
+    for (int i = 0; i < kCount; ++i) {
+        m_items[size_t(i)]->ParameterAddress = listed[size_t(i)];
+        m_items[size_t(i)]->Value = 7;
+    }
+    const Clock::time_point began = line.Now();
+
+    // One read of the recipe and its invariants; the parameters read.
+    const auto read = [&](const char* which) {
+        for (clsRecipe* item : m_items) item->Value = 7;
+        DiagnosticsLog()->clear();
+        const Clock::time_point from = line.Now();
+        ReadDeviceRecipe(nullptr);
+        const Clock::time_point to = line.Now();
+        int stored = 0;
+        for (int i = 0; i < kCount; ++i) {
+            const double v = m_items[size_t(i)]->Value;
+            if (v == 7) continue;
+            ++stored;
+            const uint16_t value = uint16_t(int(v));
+            if (v < 0 || v > 65535 || !device.Held(listed[size_t(i)], value, from, to))
+                broken << QStringLiteral("I1 %1: P%2 holds %3, which register %4 never held then")
+                              .arg(QLatin1String(which))
+                              .arg(i)
+                              .arg(v)
+                              .arg(listed[size_t(i)]);
+        }
+        const std::optional<std::pair<int, int>> counted = CountOf(QStringLiteral("PV301"));
+        if (!counted || counted->first != stored || counted->second != kCount - stored)
+            broken << QStringLiteral("I2 %1: %2 stored, the count line says %3 read, %4 failed")
+                          .arg(QLatin1String(which))
+                          .arg(stored)
+                          .arg(counted ? counted->first : -1)
+                          .arg(counted ? counted->second : -1);
+        return std::pair{stored, from};
+    };
+    // Whether a device in step had had the careful time since its last unanswered request and the
+    // end of its last late answer when the read began, and none came during the read.
+    const auto inStepAndQuietSince = [&](Clock::time_point readBegan) {
+        const Model::Behaviour& b = p.Axes;
+        if (b.BehindAt != Model::At::Nowhere || b.AdapterEcho) return false;
+        Clock::time_point last{};
+        for (const Clock::time_point t : device.Unanswered()) last = std::max(last, t);
+        last = std::max(last, device.LastLateEnd());
+        return readBegan >= last + Ms(kCarefulMs);
+    };
+
+    switch (p.Op) {
+    case Operation::Read:
+        read("the read");
+        break;
+    case Operation::ReadAgain: {
+        read("the first read");
+        Delay(float(p.GapMs));
+        const auto [stored, from] = read("the second read");
+        if (inStepAndQuietSince(from) && stored != kCount)
+            broken << QStringLiteral("I3: the second read began after the careful time and read %1 of %2")
+                          .arg(stored)
+                          .arg(kCount);
+        break;
+    }
+    case Operation::Send: {
+        for (int i = 0; i < kCount; ++i) m_items[size_t(i)]->Value = 2000 + i;
+        DiagnosticsLog()->clear();
+        SendDeviceRecipe(nullptr);
+        const std::optional<std::pair<int, int>> counted = CountOf(QStringLiteral("PV302"));
+        std::set<uint16_t> echoed;
+        for (const Model::WriteEchoed& e : device.Echoes())
+            if (e.Value == 2000 + (std::find(listed.begin(), listed.end(), e.Address) - listed.begin()))
+                echoed.insert(e.Address);
+        if (!counted || counted->first > int(echoed.size()))
+            broken << QStringLiteral("I1: %1 counted sent, %2 echoed")
+                          .arg(counted ? counted->first : -1)
+                          .arg(echoed.size());
+        if (counted && counted->first + counted->second != kCount)
+            broken << QStringLiteral("I2: the send's count line says %1 sent, %2 failed of %3")
+                          .arg(counted->first)
+                          .arg(counted->second)
+                          .arg(kCount);
+        break;
+    }
+    case Operation::TwoReads: {
+        for (int n = 0; n < 2; ++n) {
+            clsRecipe* item = m_items[size_t(n)];
+            item->Value = 7;
+            const Clock::time_point from = line.Now();
+            const ModbusStatus status = SendModBusString(3, 1, listed[size_t(n)], 1, item->BaseParameterID);
+            const Clock::time_point to = line.Now();
+            if (item->Value != 7 && !device.Held(listed[size_t(n)], uint16_t(int(item->Value)), from, to))
+                broken << QStringLiteral("I1: the single read of P%1 stored %2").arg(n).arg(item->Value);
+            if ((status == ModbusStatus::Good) != (item->Value != 7))
+                broken << QStringLiteral("I2: the single read of P%1 says %2 and stored %3")
+                              .arg(n)
+                              .arg(ModbusStatusText(status))
+                              .arg(item->Value);
+            if (n == 0) Delay(1000);
+        }
+        break;
+    }
+    }
+    // I5: nothing off the driver's list.
+    const std::set<uint16_t> onList(listed.begin(), listed.end());
+    for (const SimulatedLine::Frame& f : line.Frames()) {
+        if (!f.ToDevice || f.Bytes.size() != 8) continue;
+        const uint8_t function = uint8_t(f.Bytes[1]);
+        const uint16_t address = uint16_t(uint8_t(f.Bytes[2]) << 8 | uint8_t(f.Bytes[3]));
+        const uint16_t count = function == 3 ? uint16_t(uint8_t(f.Bytes[4]) << 8 | uint8_t(f.Bytes[5])) : 1;
+        if (function == 8) continue;
+        for (uint32_t a = address; a < uint32_t(address) + count; ++a)
+            if (!onList.count(uint16_t(a))) {
+                broken << QStringLiteral("I5: register %1 is not on the driver's list").arg(a);
+                break;
+            }
+    }
+    if (lastedMs) *lastedMs = std::chrono::duration_cast<Ms>(line.Now() - began).count();
+    if (transcript) *transcript = line.Transcript();
+    SetAddedSystemSerialPorts({});
+    ResetPortLayer();
+    return broken;
+}
+
+QString Describe(const Choice& c) {
+    QStringList parts;
+    for (size_t i = 0; i < c.size(); ++i)
+        parts << QStringLiteral("%1: %2").arg(QLatin1String(Axes()[i].Name),
+                                              QLatin1String(Axes()[i].Values[size_t(c[i])]));
+    return parts.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+TEST_F(LineSimulation, EveryDeviceBehaviourKeepsTheInvariants) {
+    const char* pointsText = std::getenv("PARVANE_SIMULATION_POINTS");
+    const char* seedText = std::getenv("PARVANE_SIMULATION_SEED");
+    std::vector<std::pair<Choice, uint64_t>> points;
+    if (seedText) {
+        const uint64_t seed = std::strtoull(seedText, nullptr, 10);
+        std::mt19937_64 random(seed);
+        points.push_back({RandomChoice(random), seed});
+    } else {
+        std::mt19937_64 random(20261217);
+        for (Choice& c : Pairwise(random)) points.push_back({c, 0});
+        const size_t wanted = pointsText ? size_t(std::atoll(pointsText)) : 10000;
+        for (uint64_t seed = 1; points.size() < wanted; ++seed) {
+            std::mt19937_64 r(seed);
+            points.push_back({RandomChoice(r), seed});
+        }
+    }
+    std::vector<std::vector<int>> reached, failedAt;
+    for (const Axis& a : Axes()) {
+        reached.emplace_back(a.Values.size(), 0);
+        failedAt.emplace_back(a.Values.size(), 0);
+    }
+    int failed = 0;
+    std::map<QString, int> causes;
+    for (const auto& [choice, seed] : points) {
+        for (size_t i = 0; i < choice.size(); ++i) ++reached[i][size_t(choice[i])];
+        const Point p = PointOf(choice, seed);
+        QString transcript;
+        const QStringList broken = Run(p, nullptr, &transcript);
+        if (broken.isEmpty()) continue;
+        ++failed;
+        for (size_t i = 0; i < choice.size(); ++i) ++failedAt[i][size_t(choice[i])];
+        for (const QString& b : broken) ++causes[b.left(b.indexOf(QLatin1Char(' ')))];
+        if (failed <= 5)
+            ADD_FAILURE() << "point " << (seed ? "seed " + std::to_string(seed) : std::string("of the pairs"))
+                          << ": " << Describe(choice).toStdString() << "\n  "
+                          << broken.join(QStringLiteral("\n  ")).toStdString() << "\n"
+                          << transcript.toStdString();
+    }
+    std::cout << "points run: " << points.size() << ", failed: " << failed << "\n";
+    for (const auto& [cause, n] : causes) std::cout << "  " << cause.toStdString() << ": " << n << "\n";
+    for (size_t i = 0; i < reached.size(); ++i) {
+        std::cout << Axes()[i].Name << ":";
+        for (size_t v = 0; v < reached[i].size(); ++v) {
+            std::cout << " " << Axes()[i].Values[v] << " " << reached[i][v];
+            if (failedAt[i][v]) std::cout << " (" << failedAt[i][v] << " failed)";
+            std::cout << ";";
+            if (!seedText) EXPECT_GT(reached[i][v], 0) << Axes()[i].Name << " " << Axes()[i].Values[v];
+        }
+        std::cout << "\n";
+    }
+}
