@@ -242,6 +242,7 @@ std::vector<DeviceModel::Transmission> DeviceModel::Heard(const QByteArray& fram
     if (function == 8 && m_b.LoopBacks == LoopBack::Late300) delay += 300;
     if (function == 8 && m_b.LoopBacks == LoopBack::Late1500) delay += 1500;
     if (missed) {
+        m_misses.push_back(at);
         if (m_b.Gateway == GatewayOwn::None) m_unanswered.push_back(at);
         if (m_b.Gateway != GatewayOwn::None) {
             Queue(out, at + Ms(m_b.ReplyMs + 500),

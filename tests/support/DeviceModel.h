@@ -101,6 +101,8 @@ public:
     // each late answer ended: what the careful time counts from.
     const std::vector<Time>& Unanswered() const { return m_unanswered; }
     Time LastLateEnd() const { return m_lastLateEnd; }
+    // When each missed request was heard (also those a gateway answered with its own exception).
+    const std::vector<Time>& Misses() const { return m_misses; }
     // The slowest the device answered.
     int SlowestMs() const;
     // The device fell behind and had not caught up when it last answered.
@@ -124,6 +126,7 @@ private:
     std::vector<RequestHeard> m_requests;
     std::vector<WriteEchoed> m_echoes;
     std::vector<Time> m_unanswered;
+    std::vector<Time> m_misses;
     Time m_lastLateEnd{};
     std::optional<Time> m_firstMiss;
     std::map<uint16_t, int> m_readsOf; // requests heard of each register
