@@ -58,6 +58,11 @@ struct Device {
     int SlowestLoopBack = 0;
     std::optional<int> SlowestReply;
     std::optional<Clock::time_point> LastRequest;
+    // Reads and writes left without a reply one after another, now, and at most since the step was
+    // last shown (or the device first seen): a device that left more than one in a row may have
+    // fallen that many answers behind, which the same request again cannot tell.
+    int NoReplyRun = 0;
+    int LongestNoReplyRun = 0;
 };
 
 std::map<QString, Device> g_devices;
@@ -276,6 +281,14 @@ int RequestSent(const ModbusRequest& request, bool owesCarefulTime) {
     if (!PortLayerOpen()) return -1;
     Device& d = Open();
     const int mark = ++g_lastMark;
+    // The device's last read or write before this one got no reply.
+    const auto lastOwn = std::find_if(d.Recent.rbegin(), d.Recent.rend(), [](const Sent& s) {
+        return s.Request.Function >= 1 && s.Request.Function <= 6 && s.Request.Value == 1;
+    });
+    if (request.Function >= 1 && request.Function <= 6 && lastOwn != d.Recent.rend()) {
+        d.NoReplyRun = lastOwn->State == Answer::Owed ? d.NoReplyRun + 1 : 0;
+        d.LongestNoReplyRun = std::max(d.LongestNoReplyRun, d.NoReplyRun);
+    }
     d.LastRequest = LineNow();
     if (owesCarefulTime) d.Owed.push_back({mark, LineNow() + std::chrono::milliseconds(kAnswerOwedMs)});
     d.Recent.push_back({mark, request, Answer::Owed});
@@ -305,6 +318,8 @@ void StepShown(int mark) {
     d.Doubt = false;
     d.BehindSeen = false;
     d.StepShownAt = std::max(d.StepShownAt, mark);
+    d.NoReplyRun = 0;
+    d.LongestNoReplyRun = 0;
 }
 
 bool Careful() {
@@ -326,8 +341,13 @@ bool NamesRequest(int mark, std::span<const uint8_t> reply) {
     Device& d = Open();
     const Sent* own = Find(d, mark);
     if (!own) return false;
-    const ReplyCheck kind = CheckModbusReply(own->Request, reply).Check;
+    const ModbusReply decoded = CheckModbusReply(own->Request, reply);
+    const ReplyCheck kind = decoded.Check;
     if (kind == ReplyCheck::Bad) return false;
+    // A gateway's own exception (its path unavailable, or the device behind it silent) comes from
+    // the gateway in step, whatever the step of the device behind it.
+    if (kind == ReplyCheck::Exception && (decoded.ExceptionCode == 0x0A || decoded.ExceptionCode == 0x0B))
+        return false;
     return std::none_of(d.Recent.begin(), d.Recent.end(), [&](const Sent& s) {
         return s.Mark != mark && s.State != Answer::Answered && SameShape(d, s.Request, own->Request, kind);
     });
@@ -385,6 +405,19 @@ Check AgainCheck(const ModbusRequest& asked, std::span<const uint8_t> first) {
     return check;
 }
 
+Check RepeatCheck(const ModbusRequest& asked, std::span<const uint8_t> first) {
+    Check check;
+    if (!PortLayerOpen() || CheckModbusReply(asked, first).Check == ReplyCheck::Bad) return check;
+    // Two or more requests left without a reply in a row: a device that many answers behind gives
+    // the same reply twice over as one in step would.
+    if (Open().LongestNoReplyRun > 1) return check;
+    check.Kind = Check::Kind::Repeat;
+    check.Request = asked;
+    if (const std::optional<uint16_t> value = ValueIn(asked, first)) check.Expected = *value;
+    check.BoundMs = ReplyBoundMs();
+    return check;
+}
+
 Verdict CheckAnswered(const Check& check, int mark, std::span<const uint8_t> answer, int firstByteMs,
                       const ModbusRequest& asked, std::span<const uint8_t> first) {
     if (!PortLayerOpen()) return Verdict::NotShown;
@@ -399,6 +432,23 @@ Verdict CheckAnswered(const Check& check, int mark, std::span<const uint8_t> ans
     switch (check.Kind) {
     case Check::Kind::None:
         return Verdict::NotShown;
+    case Check::Kind::Repeat: {
+        if (firstByteMs < 0 || decoded.Check == ReplyCheck::Bad) return Verdict::NotShown;
+        Replied(mark);
+        if (!std::equal(answer.begin(), answer.end(), first.begin(), first.end())) return Verdict::NotShown;
+        // The value some other recent request's answer is known to hold: a device behind could give
+        // it twice over.
+        if (const std::optional<uint16_t> v = ValueIn(asked, first))
+            for (const Sent& s : d.Recent) {
+                if (s.Request.Function != asked.Function || s.Request.Address == asked.Address ||
+                    s.Request.Value != 1)
+                    continue;
+                const auto known = d.Items.find({asked.Function, s.Request.Address});
+                if (known != d.Items.end() && known->second.Value == *v) return Verdict::NotShown;
+            }
+        Answered(mark);
+        return Verdict::ShownAndAgrees;
+    }
     case Check::Kind::OneItem: {
         const bool loopBackEchoed = std::exchange(d.LoopBackEchoed, false);
         if (firstByteMs < 0 || decoded.Check == ReplyCheck::Bad) return Verdict::NotShown;
@@ -447,7 +497,8 @@ Verdict CheckAnswered(const Check& check, int mark, std::span<const uint8_t> ans
         }
         d.Items[{check.Request.Function, check.Request.Address}].Moved = true;
         // The item asked moved between its two reads (a measured value): the device answers in step.
-        if (again) StepShown(mark);
+        // After a loop-back's echo the step is not shown by it: a gateway may echo for a device behind.
+        if (again && !loopBackEchoed) StepShown(mark);
         return again ? Verdict::ShownAndDiffers : Verdict::NotShown;
     }
     case Check::Kind::Several: {

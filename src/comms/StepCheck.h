@@ -105,13 +105,17 @@ void NoteTroubled(uint8_t function, uint16_t address, bool troubled);
 
 // What to send to show the step.
 struct Check {
-    enum class Kind { None, OneItem, Several, LoopBack } Kind = Kind::None;
+    enum class Kind { None, OneItem, Several, LoopBack, Repeat } Kind = Kind::None;
     ModbusRequest Request;
     uint16_t Expected = 0; // OneItem: the value it must hold
     int BoundMs = 0;       // within which its answer must begin, after its request
 };
 // The check after the first reply of a careful read of one item.
 Check NextCheck(const ModbusRequest& asked, std::span<const uint8_t> first);
+// Where no check can name the step: the same request again. Its answer must be the first reply,
+// byte for byte, and its value no other recent request's known answer, for the reply to be taken;
+// the step stays in doubt.
+Check RepeatCheck(const ModbusRequest& asked, std::span<const uint8_t> first);
 // No check could be made: true when the reply is taken all the same (the doubt alone made the
 // read careful: it ends).
 bool NoCheckPossible();

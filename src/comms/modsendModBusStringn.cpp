@@ -466,7 +466,9 @@ ModbusStatus Transaction(int16_t FunctionCode, int16_t SlaveAddress, int32_t Reg
                 if (asked.Function >= 1 && asked.Function <= 4) readsAsked.push_back(askedBytes);
                 QString askedText;
                 for (size_t i = 0; i < 6; ++i) askedText += HexByte(askedBytes[i]);
-                owed.push_back(StepCheck::RequestSent(asked, check.Kind == StepCheck::Check::Kind::OneItem));
+                owed.push_back(
+                    StepCheck::RequestSent(asked, check.Kind == StepCheck::Check::Kind::OneItem ||
+                                                      check.Kind == StepCheck::Check::Kind::Repeat));
                 StepCheck::CheckGoingOut();
                 if (!writeFrame(askedText, HexPieces(askedBytes.data(), askedBytes.size(), false))) {
                     lineNotSilent = true;
@@ -486,7 +488,16 @@ ModbusStatus Transaction(int16_t FunctionCode, int16_t SlaveAddress, int32_t Reg
                     return true;
                 }
                 const StepCheck::Check check = StepCheck::NextCheck(request, first);
-                if (check.Kind == StepCheck::Check::Kind::None) return StepCheck::NoCheckPossible();
+                if (check.Kind == StepCheck::Check::Kind::None) {
+                    // Nothing names the step: the same request again must give the same reply.
+                    const StepCheck::Check repeat = StepCheck::RepeatCheck(request, first);
+                    if (repeat.Kind == StepCheck::Check::Kind::None) return false;
+                    QString repeatText;
+                    const int repeatMs = ask(repeat, repeatText);
+                    if (lineNotSilent) return false;
+                    return StepCheck::CheckAnswered(repeat, owed.back(), bytesOf(repeatText), repeatMs,
+                                                    request, first) == StepCheck::Verdict::ShownAndAgrees;
+                }
                 QString text;
                 const int firstMs = ask(check, text);
                 if (lineNotSilent) return false;

@@ -392,6 +392,12 @@ TEST_F(LineSimulation, EveryDeviceBehaviourKeepsTheInvariants) {
         const uint64_t seed = std::strtoull(seedText, nullptr, 10);
         std::mt19937_64 r(seed);
         points.push_back({RandomChoice(r), seed});
+    } else if (const char* choiceText = std::getenv("PARVANE_SIMULATION_CHOICE")) {
+        // A value index for each axis, comma-separated.
+        Choice c;
+        for (const QString& v : QString::fromLatin1(choiceText).split(QLatin1Char(','))) c.push_back(v.toInt());
+        c.resize(Axes().size(), 0);
+        points.push_back({c, 0});
     } else if (pairText) {
         points.push_back({pairs.at(size_t(std::atoi(pairText))), 0});
     } else {
