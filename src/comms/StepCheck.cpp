@@ -163,10 +163,15 @@ uint16_t NamingCount(const Device& d, uint8_t function) {
 std::set<uint16_t> OwedValues(const Device& d, uint8_t function, std::optional<uint16_t> except = {}) {
     std::set<uint16_t> values;
     for (const Sent& s : d.Recent) {
-        if (s.State == Answer::Answered || s.Request.Function != function || s.Request.Value != 1) continue;
-        if (except && s.Request.Address == *except) continue;
-        const auto known = d.Items.find({function, s.Request.Address});
-        if (known != d.Items.end() && known->second.Value) values.insert(*known->second.Value);
+        if (s.State == Answer::Answered || s.Request.Function != function) continue;
+        // A read of several may be answered by a device that ignores the count with its first item
+        // alone, or by one behind with any of them.
+        for (uint32_t a = s.Request.Address;
+             a < uint32_t(s.Request.Address) + std::max<uint16_t>(s.Request.Value, 1) && a <= 0xFFFF; ++a) {
+            if (except && a == *except) continue;
+            const auto known = d.Items.find({function, uint16_t(a)});
+            if (known != d.Items.end() && known->second.Value) values.insert(*known->second.Value);
+        }
     }
     return values;
 }
@@ -175,6 +180,23 @@ std::optional<uint16_t> ValueIn(const ModbusRequest& asked, std::span<const uint
     const ModbusReply decoded = CheckModbusReply(asked, reply);
     if (decoded.Check != ReplyCheck::Good || !decoded.Result) return std::nullopt;
     return *decoded.Result;
+}
+
+// Whether two equal replies to the same request, with nothing that names the step between them,
+// may be taken: not after two or more requests left without a reply in a row (a device that many
+// answers behind gives the same reply twice over), nor when the value is the known answer of another
+// recent request (a device behind could give it twice over).
+bool RepeatTrusted(const Device& d, const ModbusRequest& asked, std::span<const uint8_t> first) {
+    if (d.LongestNoReplyRun > 1) return false;
+    const std::optional<uint16_t> v = ValueIn(asked, first);
+    if (!v) return true;
+    return std::none_of(d.Recent.begin(), d.Recent.end(), [&](const Sent& s) {
+        if (s.Request.Function != asked.Function || s.Request.Address == asked.Address ||
+            s.Request.Value != 1)
+            return false;
+        const auto known = d.Items.find({asked.Function, s.Request.Address});
+        return known != d.Items.end() && known->second.Value == *v;
+    });
 }
 
 Check OneItemCheck(Device& d, const ModbusRequest& asked, std::optional<uint16_t> firstValue) {
@@ -436,16 +458,7 @@ Verdict CheckAnswered(const Check& check, int mark, std::span<const uint8_t> ans
         if (firstByteMs < 0 || decoded.Check == ReplyCheck::Bad) return Verdict::NotShown;
         Replied(mark);
         if (!std::equal(answer.begin(), answer.end(), first.begin(), first.end())) return Verdict::NotShown;
-        // The value some other recent request's answer is known to hold: a device behind could give
-        // it twice over.
-        if (const std::optional<uint16_t> v = ValueIn(asked, first))
-            for (const Sent& s : d.Recent) {
-                if (s.Request.Function != asked.Function || s.Request.Address == asked.Address ||
-                    s.Request.Value != 1)
-                    continue;
-                const auto known = d.Items.find({asked.Function, s.Request.Address});
-                if (known != d.Items.end() && known->second.Value == *v) return Verdict::NotShown;
-            }
+        if (!RepeatTrusted(d, asked, first)) return Verdict::NotShown;
         Answered(mark);
         return Verdict::ShownAndAgrees;
     }
@@ -479,6 +492,9 @@ Verdict CheckAnswered(const Check& check, int mark, std::span<const uint8_t> ans
         if (decoded.Result == check.Expected) {
             NoteGoodReply(firstByteMs + WireMs(int(answer.size())));
             if (!again) return shown();
+            // A loop-back's echo named nothing of the device (a gateway may give it): the two replies
+            // stand as a request sent twice.
+            if (loopBackEchoed && !RepeatTrusted(d, asked, first)) return Verdict::NotShown;
             Answered(mark);
             if (showsStep()) StepShown(mark);
             return Verdict::ShownAndAgrees;
