@@ -63,7 +63,7 @@ namespace StepCheck {
 
 // How many of a device's latest requests are kept: a device up to this many answers less one
 // behind is told by the shape or the value of its answers.
-inline constexpr size_t kRequestsKept = 6;
+inline constexpr size_t kRequestsKept = 12;
 
 // The port opened on path: a node other than the one seen before is another device, and what was
 // known of the one before is forgotten.
