@@ -468,7 +468,7 @@ Verdict CheckAnswered(const Check& check, int mark, std::span<const uint8_t> ans
         Replied(mark);
         if (decoded.Check == ReplyCheck::Exception) {
             d.Items[{check.Request.Function, check.Request.Address}].Value.reset();
-            return Verdict::NotShown;
+            return Verdict::Untold;
         }
         const bool again = check.Request.Address == asked.Address;
         // After a loop-back's echo, the item asked again shows the step only where no other read of
@@ -520,7 +520,7 @@ Verdict CheckAnswered(const Check& check, int mark, std::span<const uint8_t> ans
     case Check::Kind::Several: {
         if (firstByteMs < 0 && answer.empty()) {
             d.Several = Takes::No;
-            return Verdict::NotShown;
+            return Verdict::Untold;
         }
         if (named && decoded.Check == ReplyCheck::Exception) {
             // No item there beside the one asked (a map with gaps), or no such read at all.
@@ -557,20 +557,27 @@ Verdict CheckAnswered(const Check& check, int mark, std::span<const uint8_t> ans
         // hold its value (the first reply's again, from a device behind: where the range begins
         // with the item asked, the two cannot be told apart, and nothing is recorded).
         const ModbusRequest firstItem{check.Request.Slave, check.Request.Function, check.Request.Address, 1};
+        // Only where the range's first item is known to hold another value does the answer show a
+        // device behind; otherwise such a device takes no read of several that could tell.
         if (const std::optional<uint16_t> one = ValueIn(firstItem, answer)) {
             std::set<uint16_t> owed = OwedValues(d, check.Request.Function);
             if (const std::optional<uint16_t> v = ValueIn(asked, first)) owed.insert(*v);
-            if (!owed.count(*one))
-                d.Several = Takes::No;
-            else if (check.Request.Address != asked.Address)
+            const auto known = d.Items.find({check.Request.Function, check.Request.Address});
+            const bool firstKnownOther =
+                known != d.Items.end() && known->second.Value && *known->second.Value != *one;
+            if (owed.count(*one) && firstKnownOther && check.Request.Address != asked.Address) {
                 d.BehindSeen = true;
+                return Verdict::NotShown;
+            }
+            d.Several = Takes::No;
+            return Verdict::Untold;
         }
         return Verdict::NotShown;
     }
     case Check::Kind::LoopBack: {
         if (firstByteMs < 0 && answer.empty()) {
             d.LoopBack = Takes::No;
-            return Verdict::NotShown;
+            return Verdict::Untold;
         }
         if (!named) {
             // A read's answer, owed to an earlier request: a device behind.

@@ -122,10 +122,12 @@ bool NoCheckPossible();
 // What the check's answer says. firstByteMs: when its first byte came after the check's request,
 // -1 when nothing came within its bound.
 enum class Verdict {
-    NotShown,       // the step is not shown: the first reply is refused
-    Shown,          // the step is shown; the item asked is still to be read again (AgainCheck)
-    ShownAndAgrees, // the step is shown and the answer holds the first reply's value for the item
-    ShownAndDiffers // the step is shown, but the item asked moved: the first reply is refused
+    NotShown,        // the step is not shown: the first reply is refused
+    Shown,           // the step is shown; the item asked is still to be read again (AgainCheck)
+    ShownAndAgrees,  // the step is shown and the answer holds the first reply's value for the item
+    ShownAndDiffers, // the step is shown, but the item asked moved: the first reply is refused
+    Untold           // the answer tells nothing either way (a kind the device does not take, or an
+                     // answer a device in step and one behind would both give): another check may
 };
 Verdict CheckAnswered(const Check& check, int mark, std::span<const uint8_t> answer, int firstByteMs,
                       const ModbusRequest& asked, std::span<const uint8_t> first);

@@ -487,22 +487,28 @@ ModbusStatus Transaction(int16_t FunctionCode, int16_t SlaveAddress, int32_t Reg
                     StepCheck::StepShown(owed.front());
                     return true;
                 }
-                const StepCheck::Check check = StepCheck::NextCheck(request, first);
-                if (check.Kind == StepCheck::Check::Kind::None) {
-                    // Nothing names the step: the same request again must give the same reply.
-                    const StepCheck::Check repeat = StepCheck::RepeatCheck(request, first);
-                    if (repeat.Kind == StepCheck::Check::Kind::None) return false;
-                    QString repeatText;
-                    const int repeatMs = ask(repeat, repeatText);
+                // A check whose answer tells nothing either way (a kind the device does not take)
+                // is followed by the next kind; where none is left, the same request again.
+                StepCheck::Check check;
+                StepCheck::Verdict verdict = StepCheck::Verdict::Untold;
+                for (int tries = 0; tries < 3 && verdict == StepCheck::Verdict::Untold; ++tries) {
+                    check = StepCheck::NextCheck(request, first);
+                    if (check.Kind == StepCheck::Check::Kind::None) {
+                        // Nothing names the step: the same request again must give the same reply.
+                        const StepCheck::Check repeat = StepCheck::RepeatCheck(request, first);
+                        if (repeat.Kind == StepCheck::Check::Kind::None) return false;
+                        QString repeatText;
+                        const int repeatMs = ask(repeat, repeatText);
+                        if (lineNotSilent) return false;
+                        return StepCheck::CheckAnswered(repeat, owed.back(), bytesOf(repeatText), repeatMs,
+                                                        request, first) == StepCheck::Verdict::ShownAndAgrees;
+                    }
+                    QString text;
+                    const int firstMs = ask(check, text);
                     if (lineNotSilent) return false;
-                    return StepCheck::CheckAnswered(repeat, owed.back(), bytesOf(repeatText), repeatMs,
-                                                    request, first) == StepCheck::Verdict::ShownAndAgrees;
+                    verdict =
+                        StepCheck::CheckAnswered(check, owed.back(), bytesOf(text), firstMs, request, first);
                 }
-                QString text;
-                const int firstMs = ask(check, text);
-                if (lineNotSilent) return false;
-                const StepCheck::Verdict verdict =
-                    StepCheck::CheckAnswered(check, owed.back(), bytesOf(text), firstMs, request, first);
                 if (verdict != StepCheck::Verdict::Shown)
                     return verdict == StepCheck::Verdict::ShownAndAgrees;
                 // In step: the item asked once more must give what the first reply gave.
