@@ -25,6 +25,7 @@ struct Sent {
     int Mark;
     ModbusRequest Request;
     Answer State = Answer::Owed;
+    bool BytesCame = false; // bytes came in its documented read, too late to be taken
 };
 
 struct OwedMark {
@@ -47,14 +48,13 @@ struct Device {
     // A check got an answer that only a device behind would give (one owed to another request):
     // until the step is shown again, a read that no check can confirm is refused.
     bool BehindSeen = false;
-    // A loop-back's echo came: the step is shown only once the item asked agrees again (a gateway
-    // may answer loop-backs itself while the device behind it falls behind).
-    bool LoopBackEchoed = false;
     std::map<std::pair<uint8_t, uint16_t>, ItemKnown> Items;
     std::vector<std::pair<uint8_t, std::pair<uint16_t, uint16_t>>> SeveralFailed; // function, first, count
     Takes Several = Takes::NotKnown;
+    int SeveralSilent = 0; // reads of several that got nothing at all, on their own occasions
     int SlowestSeveral = 0;
     Takes LoopBack = Takes::NotKnown;
+    int LoopBackSilent = 0;
     int SlowestLoopBack = 0;
     std::optional<int> SlowestReply;
     std::optional<Clock::time_point> LastRequest;
@@ -84,7 +84,7 @@ int Bound(int slowestMs) {
 
 int SlowestOf(const Device& d) {
     if (d.SlowestReply) return *d.SlowestReply;
-    return d.SlowestLoopBack;
+    return std::max(d.SlowestLoopBack, d.SlowestSeveral);
 }
 
 // Drops the marks that wore off; a request left without a reply and sent after the device last
@@ -308,7 +308,7 @@ int RequestSent(const ModbusRequest& request, bool owesCarefulTime) {
         return s.Request.Function >= 1 && s.Request.Function <= 6 && s.Request.Value == 1;
     });
     if (request.Function >= 1 && request.Function <= 6 && lastOwn != d.Recent.rend()) {
-        d.NoReplyRun = lastOwn->State == Answer::Owed ? d.NoReplyRun + 1 : 0;
+        d.NoReplyRun = lastOwn->State == Answer::Owed && !lastOwn->BytesCame ? d.NoReplyRun + 1 : 0;
         d.LongestNoReplyRun = std::max(d.LongestNoReplyRun, d.NoReplyRun);
     }
     d.LastRequest = LineNow();
@@ -323,6 +323,11 @@ void Replied(int mark) {
         std::erase_if(d.Owed, [&](const OwedMark& owed) { return owed.Mark == mark; });
         if (Sent* s = Find(d, mark); s && s->State == Answer::Owed) s->State = Answer::Replied;
     }
+}
+
+void BytesCameLate(int mark) {
+    for (auto& [path, d] : g_devices)
+        if (Sent* s = Find(d, mark)) s->BytesCame = true;
 }
 
 void Answered(int mark) {
@@ -395,15 +400,17 @@ void NoteTroubled(uint8_t function, uint16_t address, bool troubled) {
     if (PortLayerOpen()) Open().Items[{function, address}].Troubled = troubled;
 }
 
-Check NextCheck(const ModbusRequest& asked, std::span<const uint8_t> first) {
+Check NextCheck(const ModbusRequest& asked, std::span<const uint8_t> first, const std::set<int>& tried) {
     if (!PortLayerOpen() || !IsRead(asked.Function)) return {};
     Device& d = Open();
     // A value read, or an exception that did not name its read.
     const std::optional<uint16_t> value = ValueIn(asked, first);
     if (!value && CheckModbusReply(asked, first).Check != ReplyCheck::Exception) return {};
-    if (Check check = OneItemCheck(d, asked, value); check.Kind != Check::Kind::None) return check;
-    if (value)
+    if (!tried.count(int(Check::Kind::OneItem)))
+        if (Check check = OneItemCheck(d, asked, value); check.Kind != Check::Kind::None) return check;
+    if (value && !tried.count(int(Check::Kind::Several)))
         if (Check check = SeveralCheck(d, asked); check.Kind != Check::Kind::None) return check;
+    if (tried.count(int(Check::Kind::LoopBack))) return {};
     return LoopBackCheck(d, asked);
 }
 
@@ -416,8 +423,9 @@ bool NoCheckPossible() {
     return true;
 }
 
-Check AgainCheck(const ModbusRequest& asked, std::span<const uint8_t> first) {
+Check AgainCheck(const ModbusRequest& asked, std::span<const uint8_t> first, bool afterLoopBack) {
     Check check;
+    check.AfterLoopBack = afterLoopBack;
     const std::optional<uint16_t> value = ValueIn(asked, first);
     if (!value) return check;
     check.Kind = Check::Kind::OneItem;
@@ -425,6 +433,14 @@ Check AgainCheck(const ModbusRequest& asked, std::span<const uint8_t> first) {
     check.Expected = *value;
     check.BoundMs = ReplyBoundMs();
     return check;
+}
+
+Check TimeCheck(const ModbusRequest& asked) {
+    if (!PortLayerOpen() || !IsRead(asked.Function)) return {};
+    Device& d = Open();
+    if (d.SlowestReply || SlowestOf(d) > 0) return {};
+    if (Check check = SeveralCheck(d, asked); check.Kind != Check::Kind::None) return check;
+    return LoopBackCheck(d, asked);
 }
 
 Check RepeatCheck(const ModbusRequest& asked, std::span<const uint8_t> first) {
@@ -463,7 +479,9 @@ Verdict CheckAnswered(const Check& check, int mark, std::span<const uint8_t> ans
         return Verdict::ShownAndAgrees;
     }
     case Check::Kind::OneItem: {
-        const bool loopBackEchoed = std::exchange(d.LoopBackEchoed, false);
+        // After a loop-back's answer the step is shown only once the item asked agrees again (a
+        // gateway may answer loop-backs itself while the device behind it falls behind).
+        const bool loopBackEchoed = check.AfterLoopBack;
         if (firstByteMs < 0 || decoded.Check == ReplyCheck::Bad) return Verdict::NotShown;
         Replied(mark);
         if (decoded.Check == ReplyCheck::Exception) {
@@ -518,11 +536,14 @@ Verdict CheckAnswered(const Check& check, int mark, std::span<const uint8_t> ans
         return again ? Verdict::ShownAndDiffers : Verdict::NotShown;
     }
     case Check::Kind::Several: {
+        // Nothing at all: a device that takes no such read, or one that missed this one. Twice, on
+        // two occasions, tells the first.
         if (firstByteMs < 0 && answer.empty()) {
-            d.Several = Takes::No;
+            if (d.Several != Takes::Yes && ++d.SeveralSilent >= 2) d.Several = Takes::No;
             return Verdict::Untold;
         }
         if (named && decoded.Check == ReplyCheck::Exception) {
+            d.SlowestSeveral = std::max(d.SlowestSeveral, firstByteMs + WireMs(int(answer.size())));
             // No item there beside the one asked (a map with gaps), or no such read at all.
             if (decoded.ExceptionCode == 1)
                 d.Several = Takes::No;
@@ -576,7 +597,7 @@ Verdict CheckAnswered(const Check& check, int mark, std::span<const uint8_t> ans
     }
     case Check::Kind::LoopBack: {
         if (firstByteMs < 0 && answer.empty()) {
-            d.LoopBack = Takes::No;
+            if (d.LoopBack != Takes::Yes && ++d.LoopBackSilent >= 2) d.LoopBack = Takes::No;
             return Verdict::Untold;
         }
         if (!named) {
@@ -585,10 +606,9 @@ Verdict CheckAnswered(const Check& check, int mark, std::span<const uint8_t> ans
             return Verdict::NotShown;
         }
         d.LoopBack = Takes::Yes;
-        if (decoded.Check == ReplyCheck::Good)
+        if (decoded.Check != ReplyCheck::Bad)
             d.SlowestLoopBack = std::max(d.SlowestLoopBack, firstByteMs + WireMs(int(answer.size())));
         Answered(mark);
-        d.LoopBackEchoed = true;
         return Verdict::Shown;
     }
     }

@@ -56,6 +56,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <set>
 #include <span>
 #include <vector>
 
@@ -79,6 +80,9 @@ int RequestSent(const ModbusRequest& request, bool owesCarefulTime = true);
 // A whole reply that checks good for the mark's request came within its bound (it may still be
 // an answer owed to another request): the careful time no longer hangs on it.
 void Replied(int mark);
+// Bytes came after the mark's request within the documented read, too late to be taken: the
+// device was not silent (a slow one, whose time is not known yet, answers so).
+void BytesCameLate(int mark);
 // The mark's own answer is known to have come: no answer to it is owed, so it no longer shapes
 // what names a later request.
 void Answered(int mark);
@@ -107,11 +111,18 @@ void NoteTroubled(uint8_t function, uint16_t address, bool troubled);
 struct Check {
     enum class Kind { None, OneItem, Several, LoopBack, Repeat } Kind = Kind::None;
     ModbusRequest Request;
-    uint16_t Expected = 0; // OneItem: the value it must hold
-    int BoundMs = 0;       // within which its answer must begin, after its request
+    uint16_t Expected = 0;      // OneItem: the value it must hold
+    int BoundMs = 0;            // within which its answer must begin, after its request
+    bool AfterLoopBack = false; // the item asked again after a loop-back's answer (AgainCheck)
 };
 // The check after the first reply of a careful read of one item.
-Check NextCheck(const ModbusRequest& asked, std::span<const uint8_t> first);
+// The kinds tried already for this reply are not tried again.
+Check NextCheck(const ModbusRequest& asked, std::span<const uint8_t> first, const std::set<int>& tried = {});
+// A careful read's reply began after the bound while nothing of the device's time to answer is
+// known (its first request went unanswered): a check whose answer names itself, read for the
+// documented time, that teaches the device's time, so that the next attempt's bound fits it. None
+// when the time is known or no such check can be made.
+Check TimeCheck(const ModbusRequest& asked);
 // Where no check can name the step: the same request again. Its answer must be the first reply,
 // byte for byte, and its value no other recent request's known answer, for the reply to be taken;
 // the step stays in doubt.
@@ -134,7 +145,7 @@ Verdict CheckAnswered(const Check& check, int mark, std::span<const uint8_t> ans
 // Once the step is shown by a check that does not hold the item asked: the same request again,
 // whose answer must be the first reply (Expected), or a late answer to another request could have
 // passed for it. Its answer is told with CheckAnswered.
-Check AgainCheck(const ModbusRequest& asked, std::span<const uint8_t> first);
+Check AgainCheck(const ModbusRequest& asked, std::span<const uint8_t> first, bool afterLoopBack = false);
 
 // A check is about to be written to the open port's device: the watch installed is told (tests
 // tell the check's frame from the requests by it; the program installs none).

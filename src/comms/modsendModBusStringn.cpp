@@ -25,6 +25,7 @@
 #include <QSet>
 #include <QStringList>
 #include <algorithm>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -456,6 +457,7 @@ ModbusStatus Transaction(int16_t FunctionCode, int16_t SlaveAddress, int32_t Reg
                 // Too late to be told from another request's answer: thrown away, and it clears no
                 // mark. The read keeps the documented time from the request, whatever comes.
                 thrown.push_back(DiscardFor(readLeft()));
+                if (!thrown.back().isEmpty()) StepCheck::BytesCameLate(mark);
                 text.clear();
                 return -1;
             };
@@ -491,8 +493,10 @@ ModbusStatus Transaction(int16_t FunctionCode, int16_t SlaveAddress, int32_t Reg
                 // is followed by the next kind; where none is left, the same request again.
                 StepCheck::Check check;
                 StepCheck::Verdict verdict = StepCheck::Verdict::Untold;
+                std::set<int> tried; // the kinds tried
                 for (int tries = 0; tries < 3 && verdict == StepCheck::Verdict::Untold; ++tries) {
-                    check = StepCheck::NextCheck(request, first);
+                    check = StepCheck::NextCheck(request, first, tried);
+                    tried.insert(int(check.Kind));
                     if (check.Kind == StepCheck::Check::Kind::None) {
                         // Nothing names the step: the same request again must give the same reply.
                         const StepCheck::Check repeat = StepCheck::RepeatCheck(request, first);
@@ -512,7 +516,8 @@ ModbusStatus Transaction(int16_t FunctionCode, int16_t SlaveAddress, int32_t Reg
                 if (verdict != StepCheck::Verdict::Shown)
                     return verdict == StepCheck::Verdict::ShownAndAgrees;
                 // In step: the item asked once more must give what the first reply gave.
-                const StepCheck::Check again = StepCheck::AgainCheck(request, first);
+                const StepCheck::Check again =
+                    StepCheck::AgainCheck(request, first, check.Kind == StepCheck::Check::Kind::LoopBack);
                 if (again.Kind == StepCheck::Check::Kind::None)
                     return true; // an exception, named by the step
                 QString againText;
@@ -542,6 +547,18 @@ ModbusStatus Transaction(int16_t FunctionCode, int16_t SlaveAddress, int32_t Reg
             } else {
                 const int firstMs = carefulRead(request, owed.front(), replyText, true, bound);
                 if (firstMs >= 0) replyMs = firstMs + WireMs(int(replyText.size() / 2));
+                // A reply came after the bound from a device whose time to answer is not known yet:
+                // a check that names itself teaches that time, for the next attempt.
+                if (firstMs < 0 && confirmed && !thrown.empty() && !thrown.back().isEmpty()) {
+                    const StepCheck::Check timeCheck = StepCheck::TimeCheck(request);
+                    if (timeCheck.Kind != StepCheck::Check::Kind::None) {
+                        QString timeText;
+                        const int timeMs = ask(timeCheck, timeText);
+                        if (lineNotSilent) return ModbusStatus::LineNotSilent;
+                        StepCheck::CheckAnswered(timeCheck, owed.back(), bytesOf(timeText), timeMs, request,
+                                                 {});
+                    }
+                }
                 const std::vector<uint8_t> first = bytesOf(replyText);
                 if (firstMs >= 0 && confirmed && CheckModbusReply(request, first).Check != ReplyCheck::Bad) {
                     agreed = confirmInStep(first);

@@ -135,14 +135,41 @@ Choice RandomChoice(std::mt19937_64& random) {
     return c;
 }
 
-// What the simulation finds that is not mended yet: reported with its count, not failed. A device
-// that falls behind may still have other registers' values stored; a device in step may still not
-// be read whole by the first read after the careful time.
+// Whether a read of several registers can name the step for every listed register: the device
+// answers such reads, and every listed register has listed neighbours.
+bool SeveralNames(const Point& p) {
+    return (p.Axes.SeveralReads == Model::Several::Answers ||
+            p.Axes.SeveralReads == Model::Several::Late300) &&
+           p.Axes.Registers == Model::Map::Dense;
+}
+
+// The pairs no rule can tell: a device in step whose bytes, at the same times, a device behind
+// could give too, to every request the program may send. There the read is refused rather than
+// stored, and the first read after the careful time need not read it whole. Empty for none.
+QString PairNoRuleCanTell(const Point& p) {
+    if (SeveralNames(p)) return {};
+    // A loop-back's answer may come from a gateway in front of a device behind, and the same request
+    // twice gives that device's answers twice over where the values are alike or keep changing.
+    if (p.Axes.Held == Model::Values::Live)
+        return QStringLiteral("values that change at every read, no read of several to name the step");
+    if (p.Axes.Held == Model::Values::AllEqual || p.Axes.Held == Model::Values::AllZero ||
+        p.Axes.Held == Model::Values::TwoEqual)
+        return QStringLiteral("registers holding equal values, no read of several to name the step");
+    // Two requests left without a reply in a row: a device two answers behind gives the same bytes.
+    if (p.Axes.MissTwoInARow)
+        return QStringLiteral("two requests missed in a row, no read of several to name the step");
+    return {};
+}
+
+// What the simulation finds that is not mended yet: reported with its count, not failed.
+// PARVANE_SIMULATION_STRICT=1 fails them too.
 bool KnownOpen(const QString& broken, const Point& p) {
     static const bool strict = std::getenv("PARVANE_SIMULATION_STRICT") != nullptr;
     if (strict) return false;
-    if (broken.startsWith(QLatin1String("I1")) && p.Axes.BehindAt != Model::At::Nowhere) return true;
-    return broken.startsWith(QLatin1String("I3"));
+    // A value that changes at every read, from a device one answer behind a gateway that answers
+    // the loop-back itself: a moved value can still pass for the step.
+    return broken.startsWith(QLatin1String("I1")) && p.Axes.Held == Model::Values::Live &&
+           p.Axes.LoopBacks == Model::LoopBack::Gateway && p.Axes.BehindAt != Model::At::Nowhere;
 }
 
 // Every pair of axis values in some choice: random choices, each kept when it meets a pair not yet
@@ -227,6 +254,7 @@ protected:
     std::vector<clsRecipe*> m_items;
     SystemPortSource m_source;
     int m_run = 0;
+    std::map<QString, int> m_pairsMet; // reads refused as a pair no rule can tell
 };
 
 // The virtual clock of each point starts a day after the last one's, so nothing a point leaves
@@ -305,7 +333,9 @@ QStringList LineSimulation::Run(const Point& p, int64_t* lastedMs, QString* tran
         read("the first read");
         Delay(float(p.GapMs));
         const auto [stored, from] = read("the second read");
-        if (inStepAndQuietSince(from) && stored != kCount)
+        if (inStepAndQuietSince(from) && stored != kCount && !PairNoRuleCanTell(p).isEmpty())
+            ++m_pairsMet[PairNoRuleCanTell(p)];
+        else if (inStepAndQuietSince(from) && stored != kCount)
             broken << QStringLiteral("I3 the second read began after the careful time and read %1 of %2")
                           .arg(stored)
                           .arg(kCount);
@@ -395,7 +425,8 @@ TEST_F(LineSimulation, EveryDeviceBehaviourKeepsTheInvariants) {
     } else if (const char* choiceText = std::getenv("PARVANE_SIMULATION_CHOICE")) {
         // A value index for each axis, comma-separated.
         Choice c;
-        for (const QString& v : QString::fromLatin1(choiceText).split(QLatin1Char(','))) c.push_back(v.toInt());
+        for (const QString& v : QString::fromLatin1(choiceText).split(QLatin1Char(',')))
+            c.push_back(v.toInt());
         c.resize(Axes().size(), 0);
         points.push_back({c, 0});
     } else if (pairText) {
@@ -448,6 +479,8 @@ TEST_F(LineSimulation, EveryDeviceBehaviourKeepsTheInvariants) {
         std::cout << "  failed " << cause.toStdString() << ": " << n << "\n";
     for (const auto& [cause, n] : openCauses)
         std::cout << "  known open " << cause.toStdString() << ": " << n << "\n";
+    for (const auto& [pair, n] : m_pairsMet)
+        std::cout << "  refused, a pair no rule can tell (" << pair.toStdString() << "): " << n << "\n";
     for (size_t i = 0; i < reached.size(); ++i) {
         std::cout << Axes()[i].Name << ":";
         for (size_t v = 0; v < reached[i].size(); ++v) {

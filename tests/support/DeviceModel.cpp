@@ -247,7 +247,7 @@ std::vector<DeviceModel::Transmission> DeviceModel::Heard(const QByteArray& fram
         if (m_b.Gateway != GatewayOwn::None) {
             Queue(out, at + Ms(m_b.ReplyMs + 500),
                   Exception(function, m_b.Gateway == GatewayOwn::Exception0A ? 0x0A : 0x0B));
-        } else if (m_b.LateMs >= 0 && !reply.isEmpty()) {
+        } else if (m_b.LateMs >= 0 && !reply.isEmpty() && !m_behind) {
             Queue(out, at + Ms(m_b.LateMs), reply);
             m_lastLateEnd = std::max(m_lastLateEnd, at + Ms(m_b.LateMs + 10));
         }

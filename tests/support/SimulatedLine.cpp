@@ -8,8 +8,7 @@
 #include <poll.h>
 
 SimulatedLine::SimulatedLine(DeviceModel& device, QString path, Clock::time_point start)
-    : m_device(device), m_path(std::move(path)), m_start(start), m_now(start), m_outFree(start),
-      m_deviceFree(start) {}
+    : m_device(device), m_path(std::move(path)), m_start(start), m_now(start), m_outFree(start) {}
 
 SimulatedLine::~SimulatedLine() {
     if (m_installed) InstallSerialSystem(m_before);
@@ -121,9 +120,20 @@ ssize_t SimulatedLine::Write(int fd, const uint8_t* buffer, size_t count) {
         std::stable_sort(m_incoming.begin(), m_incoming.end(),
                          [](const Incoming& a, const Incoming& b) { return a.At < b.At; });
     }
+    // The device sends one transmission at a time: each begins when it is due, or once the line is
+    // free of the device's others.
     for (const DeviceModel::Transmission& t : m_device.Heard(frame, end)) {
-        const Clock::time_point from = std::max(t.Begin, m_deviceFree);
-        m_deviceFree = from + CharTime() * t.Bytes.size();
+        const Clock::duration length = CharTime() * t.Bytes.size();
+        Clock::time_point from = t.Begin;
+        for (bool moved = true; moved;) {
+            moved = false;
+            for (const auto& [b, e] : m_deviceBusy)
+                if (from < e && b < from + length) {
+                    from = e;
+                    moved = true;
+                }
+        }
+        m_deviceBusy.push_back({from, from + length});
         Arrive(from, t.Bytes, true);
     }
     return ssize_t(count);

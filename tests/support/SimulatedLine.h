@@ -66,8 +66,9 @@ private:
     QString m_path;
     Clock::time_point m_start;
     Clock::time_point m_now;
-    Clock::time_point m_outFree;     // the program's transmitter is free from then
-    Clock::time_point m_deviceFree;  // the device's transmitter is free from then
+    Clock::time_point m_outFree; // the program's transmitter is free from then
+    // What the device has put or will put on the line: each transmission's span.
+    std::vector<std::pair<Clock::time_point, Clock::time_point>> m_deviceBusy;
     std::deque<Incoming> m_incoming; // in time order
     std::vector<Frame> m_frames;
     int32_t m_baud = 19200;
