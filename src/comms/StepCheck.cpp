@@ -435,6 +435,28 @@ Check AgainCheck(const ModbusRequest& asked, std::span<const uint8_t> first, boo
     return check;
 }
 
+int OwedForMs(int mark) {
+    if (!PortLayerOpen()) return 0;
+    const Device& d = Open();
+    for (const OwedMark& owed : d.Owed)
+        if (owed.Mark == mark) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(owed.Until - LineNow()).count();
+            return left > 0 ? int(left) + 1 : 0;
+        }
+    return 0;
+}
+
+Check PreCheck(const ModbusRequest& asked) {
+    if (!PortLayerOpen() || !IsRead(asked.Function)) return {};
+    Device& d = Open();
+    if (Check check = OneItemCheck(d, asked, std::nullopt); check.Kind != Check::Kind::None) return check;
+    if (Check check = SeveralCheck(d, asked); check.Kind != Check::Kind::None) return check;
+    // A loop-back's answer shows no step (a gateway may give it), but teaches a device's time.
+    if (!d.SlowestReply && SlowestOf(d) == 0) return LoopBackCheck(d, asked);
+    return {};
+}
+
 Check TimeCheck(const ModbusRequest& asked) {
     if (!PortLayerOpen() || !IsRead(asked.Function)) return {};
     Device& d = Open();

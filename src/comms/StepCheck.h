@@ -118,6 +118,13 @@ struct Check {
 // The check after the first reply of a careful read of one item.
 // The kinds tried already for this reply are not tried again.
 Check NextCheck(const ModbusRequest& asked, std::span<const uint8_t> first, const std::set<int>& tried = {});
+// Milliseconds until the mark's careful time is over; 0 when no answer is owed to it any more.
+int OwedForMs(int mark);
+// Once a read's careful time is over: a check whose answer names itself (a read of one item whose
+// value is known, or of several), that shows the step before the read goes out again. Where the
+// device's time to answer is not known, a loop-back, which teaches it. None when no such check can
+// be made.
+Check PreCheck(const ModbusRequest& asked);
 // A careful read's reply began after the bound while nothing of the device's time to answer is
 // known (its first request went unanswered): a check whose answer names itself, read for the
 // documented time, that teaches the device's time, so that the next attempt's bound fits it. None

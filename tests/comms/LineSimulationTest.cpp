@@ -161,6 +161,14 @@ QString PairNoRuleCanTell(const Point& p) {
     return {};
 }
 
+// A point with exactly one request left unanswered (answered late or never), nothing else amiss.
+bool OneUnanswered(const Point& p) {
+    const Model::Behaviour& b = p.Axes;
+    return b.MissAt != Model::At::Nowhere && !b.MissTwoInARow && !b.SecondMissLater &&
+           b.BehindAt == Model::At::Nowhere && !b.AdapterEcho && b.BadCrcAt == Model::At::Nowhere &&
+           b.CutShortAt == Model::At::Nowhere && b.Gateway == Model::GatewayOwn::None;
+}
+
 // What the simulation finds that is not mended yet: reported with its count, not failed.
 // PARVANE_SIMULATION_STRICT=1 fails them too.
 bool KnownOpen(const QString& broken, const Point& p) {
@@ -247,7 +255,8 @@ protected:
     }
 
     // Runs one point; empty when every invariant held, else what broke.
-    QStringList Run(const Point& p, int64_t* lastedMs = nullptr, QString* transcript = nullptr);
+    QStringList Run(const Point& p, int64_t* lastedMs = nullptr, QString* transcript = nullptr,
+                    int* slowestMs = nullptr);
 
     TempAppFolder m_app;
     RulesFixture m_driver;
@@ -265,7 +274,7 @@ Clock::time_point NextStart() {
     return start;
 }
 
-QStringList LineSimulation::Run(const Point& p, int64_t* lastedMs, QString* transcript) {
+QStringList LineSimulation::Run(const Point& p, int64_t* lastedMs, QString* transcript, int* slowestMs) {
     QStringList broken;
     Model device(p.Axes, kCount);
     const QString path = QStringLiteral("/simulated/line-%1").arg(++m_run);
@@ -395,6 +404,7 @@ QStringList LineSimulation::Run(const Point& p, int64_t* lastedMs, QString* tran
             }
     }
     if (lastedMs) *lastedMs = std::chrono::duration_cast<Ms>(line.Now() - began).count();
+    if (slowestMs) *slowestMs = device.SlowestMs();
     if (transcript) *transcript = line.Transcript();
     SetAddedSystemSerialPorts({});
     ResetPortLayer();
@@ -452,7 +462,23 @@ TEST_F(LineSimulation, EveryDeviceBehaviourKeepsTheInvariants) {
         for (size_t i = 0; i < choice.size(); ++i) ++reached[i][size_t(choice[i])];
         const Point p = PointOf(choice, seed);
         QString transcript;
-        QStringList broken = Run(p, nullptr, &transcript);
+        int64_t lasted = 0;
+        int slowest = 0;
+        QStringList broken = Run(p, &lasted, &transcript, &slowest);
+        // I4: one unanswered request costs at most the careful time and twice the device's slowest
+        // reply, against the same point without it.
+        if (OneUnanswered(p) && PairNoRuleCanTell(p).isEmpty()) {
+            Point without = p;
+            without.Axes.MissAt = Model::At::Nowhere;
+            int64_t lastedWithout = 0;
+            Run(without, &lastedWithout);
+            if (lasted > lastedWithout + kCarefulMs + 2 * slowest)
+                broken << QStringLiteral("I4 one unanswered request cost %1 ms (%2 against %3), more than %4")
+                              .arg(lasted - lastedWithout)
+                              .arg(lasted)
+                              .arg(lastedWithout)
+                              .arg(kCarefulMs + 2 * slowest);
+        }
         const qsizetype before = broken.size();
         for (const QString& b : broken)
             if (KnownOpen(b, p)) ++openCauses[b.left(b.indexOf(QLatin1Char(' ')))];

@@ -248,8 +248,9 @@ std::vector<DeviceModel::Transmission> DeviceModel::Heard(const QByteArray& fram
             Queue(out, at + Ms(m_b.ReplyMs + 500),
                   Exception(function, m_b.Gateway == GatewayOwn::Exception0A ? 0x0A : 0x0B));
         } else if (m_b.LateMs >= 0 && !reply.isEmpty() && !m_behind) {
-            Queue(out, at + Ms(m_b.LateMs), reply);
-            m_lastLateEnd = std::max(m_lastLateEnd, at + Ms(m_b.LateMs + 10));
+            // A late answer ends within its time after the request.
+            Queue(out, at + Ms(m_b.LateMs), reply, true);
+            m_lastLateEnd = std::max(m_lastLateEnd, at + Ms(m_b.LateMs));
         }
         return out;
     }
@@ -278,6 +279,6 @@ std::vector<DeviceModel::Transmission> DeviceModel::Heard(const QByteArray& fram
     return out;
 }
 
-void DeviceModel::Queue(std::vector<Transmission>& out, Time begin, QByteArray bytes) {
-    out.push_back({begin, std::move(bytes)});
+void DeviceModel::Queue(std::vector<Transmission>& out, Time begin, QByteArray bytes, bool endsAtBegin) {
+    out.push_back({begin, std::move(bytes), endsAtBegin});
 }

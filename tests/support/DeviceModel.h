@@ -72,6 +72,7 @@ public:
     struct Transmission {
         Time Begin;
         QByteArray Bytes;
+        bool EndsAtBegin = false; // Begin is when its last byte is to be off the wire (a late answer)
     };
     // A frame of the program's was heard whole at time at (its last byte off the wire).
     std::vector<Transmission> Heard(const QByteArray& frame, Time at);
@@ -117,7 +118,7 @@ private:
     void SetValue(uint16_t address, uint16_t value, Time at);
     uint16_t Value(uint16_t address) const;
     QByteArray Answer(const QByteArray& frame, Time at, bool& isCheck);
-    void Queue(std::vector<Transmission>& out, Time begin, QByteArray bytes);
+    void Queue(std::vector<Transmission>& out, Time begin, QByteArray bytes, bool endsAtBegin = false);
 
     Behaviour m_b;
     std::vector<uint16_t> m_listed;

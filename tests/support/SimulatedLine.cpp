@@ -124,7 +124,7 @@ ssize_t SimulatedLine::Write(int fd, const uint8_t* buffer, size_t count) {
     // free of the device's others.
     for (const DeviceModel::Transmission& t : m_device.Heard(frame, end)) {
         const Clock::duration length = CharTime() * t.Bytes.size();
-        Clock::time_point from = t.Begin;
+        Clock::time_point from = t.EndsAtBegin ? t.Begin - length : t.Begin;
         for (bool moved = true; moved;) {
             moved = false;
             for (const auto& [b, e] : m_deviceBusy)
