@@ -21,6 +21,7 @@ void TellTransferRefusal(TransferRefusal why) {
     g_toldRefusalSpan = ComPortHoldSpan();
     const char* key = why == TransferRefusal::DeviceGone      ? "PV421"
                       : why == TransferRefusal::AdapterEchoes ? "PV422"
+                      : why == TransferRefusal::AnswersBehind ? "PV451"
                                                               : "PV427";
     AddTextToBox(DiagnosticsLog(), LanguageText(key), LogColour::Red);
 }
@@ -36,6 +37,8 @@ QString TransferFailureCause(CauseWording wording) {
         return LanguageText(brief ? "PV426" : "PV424");
     case TransferRefusal::LineNotSilent:
         return LanguageText(brief ? "PV430" : "PV429");
+    case TransferRefusal::AnswersBehind:
+        return LanguageText(brief ? "PV453" : "PV452");
     }
     return {};
 }

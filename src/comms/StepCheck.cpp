@@ -115,6 +115,13 @@ const clsRecipe* Listed(uint8_t function, uint32_t address) {
     return nullptr;
 }
 
+// An answer only a device behind would give: the rest of the transfer refuses the device, so that
+// nothing more it answers is stored, and the user is told why.
+void SeenBehind(Device& d) {
+    d.BehindSeen = true;
+    RefuseInTransfer(OpenPortDevice(), TransferRefusal::AnswersBehind);
+}
+
 bool RangeFailed(const Device& d, uint8_t function, uint16_t first, uint16_t count) {
     return std::any_of(d.SeveralFailed.begin(), d.SeveralFailed.end(), [&](const auto& f) {
         return f.first == function && f.second.first >= first &&
@@ -526,7 +533,7 @@ Verdict CheckAnswered(const Check& check, int mark, std::span<const uint8_t> ans
         if (again && loopBackEchoed)
             if (const std::optional<uint16_t> v = ValueIn(asked, first);
                 v && OwedValues(d, asked.Function, asked.Address).count(*v)) {
-                d.BehindSeen = true;
+                SeenBehind(d);
                 return Verdict::NotShown;
             }
         if (decoded.Result == check.Expected) {
@@ -548,7 +555,7 @@ Verdict CheckAnswered(const Check& check, int mark, std::span<const uint8_t> ans
         const std::optional<uint16_t> v = ValueIn(asked, first);
         if (owed.count(*decoded.Result) ||
             (again && v && OwedValues(d, asked.Function, asked.Address).count(*v))) {
-            d.BehindSeen = true;
+            SeenBehind(d);
             return Verdict::NotShown;
         }
         d.Items[{check.Request.Function, check.Request.Address}].Moved = true;
@@ -609,7 +616,7 @@ Verdict CheckAnswered(const Check& check, int mark, std::span<const uint8_t> ans
             const bool firstKnownOther =
                 known != d.Items.end() && known->second.Value && *known->second.Value != *one;
             if (owed.count(*one) && firstKnownOther && check.Request.Address != asked.Address) {
-                d.BehindSeen = true;
+                SeenBehind(d);
                 return Verdict::NotShown;
             }
             d.Several = Takes::No;
@@ -624,7 +631,7 @@ Verdict CheckAnswered(const Check& check, int mark, std::span<const uint8_t> ans
         }
         if (!named) {
             // A read's answer, owed to an earlier request: a device behind.
-            if (answer.size() >= 2 && answer[1] >= 1 && answer[1] <= 4) d.BehindSeen = true;
+            if (answer.size() >= 2 && answer[1] >= 1 && answer[1] <= 4) SeenBehind(d);
             return Verdict::NotShown;
         }
         d.LoopBack = Takes::Yes;

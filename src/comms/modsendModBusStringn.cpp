@@ -139,6 +139,8 @@ ModbusStatus RefusalStatus(const QString& device) {
         return ModbusStatus::DeviceGone;
     case TransferRefusal::AdapterEchoes:
         return ModbusStatus::AdapterEchoes;
+    case TransferRefusal::AnswersBehind:
+        return ModbusStatus::AnswersBehind;
     case TransferRefusal::LineNotSilent:
         return ModbusStatus::LineNotSilent;
     case TransferRefusal::None:
@@ -175,6 +177,7 @@ bool ExchangeRanItsCourse(ModbusStatus status) {
 
 bool TransferRefusedBy(ModbusStatus status) {
     return status == ModbusStatus::DeviceGone || status == ModbusStatus::AdapterEchoes ||
+           status == ModbusStatus::AnswersBehind ||
            status == ModbusStatus::LineNotSilent;
 }
 
@@ -192,6 +195,8 @@ QString ModbusStatusText(ModbusStatus status) {
         return LanguageText("PV339");
     case ModbusStatus::DeviceGone:
         return LanguageText("PV441");
+    case ModbusStatus::AnswersBehind:
+        return LanguageText("PV454");
     case ModbusStatus::AdapterEchoes:
         return LanguageText("PV442");
     case ModbusStatus::LineNotSilent:
@@ -619,31 +624,10 @@ ModbusStatus Transaction(int16_t FunctionCode, int16_t SlaveAddress, int32_t Reg
                 else if (CheckModbusReply(request, got).Check == ReplyCheck::Good)
                     StepCheck::NoteTroubled(uint8_t(FunctionCode), request.Address, false);
             }
-            // A read that got nothing it could take: an answer to it may still come for its careful
-            // time. The rest of that time passes with the port open, whatever comes thrown away; then
-            // a check whose answer names itself shows the step, and the second attempt goes out as
-            // any other. One unanswered request costs the careful time and the check.
-            bool waitedOut = false;
-            if (attempt < 2 && confirmed && got.empty()) {
-                if (const int owedMs = StepCheck::OwedForMs(owed.front()); owedMs > 0) {
-                    DiscardFor(owedMs);
-                    TakeWaitingInput();
-                    const StepCheck::Check pre = StepCheck::PreCheck(request);
-                    if (pre.Kind != StepCheck::Check::Kind::None) {
-                        QString preText;
-                        const int preMs = ask(pre, preText);
-                        if (lineNotSilent) return ModbusStatus::LineNotSilent;
-                        StepCheck::CheckAnswered(pre, owed.back(), bytesOf(preText), preMs, request, {});
-                    }
-                    waitedOut = true;
-                }
-            }
-            pause = waitedOut ? 0 : got.size() >= 2 ? kPauseAfterReplyMs : kPauseAfterNothingMs;
+            pause = got.size() >= 2 ? kPauseAfterReplyMs : kPauseAfterNothingMs;
             // A careful second attempt watches the line for the end of the pause before it.
             watchedPause =
                 attempt < 2 && !good && StepCheck::Careful() ? std::min(StepCheck::ReplyBoundMs(), pause) : 0;
-            // The line was watched to the end of the careful time: no quiet wait before the next.
-            if (waitedOut) watchedPause = 1;
             ClosePort();
             sinceRead.Restart();
 

@@ -50,6 +50,8 @@ enum class ModbusStatus {
     PortNotOpened, // the port did not open; nothing was sent
     DeviceGone,    // the device went away during the transfer (its port hung up, or its node came
                    // back as another device): nothing more goes to it in the transfer
+    AnswersBehind, // an answer the device gave was owed to an earlier request: nothing more goes to it
+                   // in the transfer
     AdapterEchoes, // the serial adapter sends back what the program sends: nothing more goes out
                    // on the line in the transfer
     LineNotSilent, // the line never fell silent before the request (another device or noise sending

@@ -242,11 +242,12 @@ uint64_t ComPortHoldSpan();
 // reset), whose node could no longer be opened, or whose node was made anew since the transfer
 // first opened it (the same name, another device: an adapter reset or swapped) is gone; a line
 // whose adapter sends back what the program sends is refused too, and so is a line that never fell
-// silent for the frame gap before a frame (KeepFrameGap): another device or noise sends on it.
+// silent for the frame gap before a frame (KeepFrameGap): another device or noise sends on it, and
+// so is a device whose answer was owed to an earlier request (it answers behind: the step check).
 // While the devices are held (HoldComPortDevices), every later open of such a device in that span
 // fails (SerialDevice::Open with SerialOpenError::Refused, the serial control alike); the next span
 // opens afresh.
-enum class TransferRefusal { None, DeviceGone, AdapterEchoes, LineNotSilent };
+enum class TransferRefusal { None, DeviceGone, AdapterEchoes, LineNotSilent, AnswersBehind };
 void RefuseInTransfer(const QString& devicePath, TransferRefusal why);
 TransferRefusal RefusedInTransfer(const QString& devicePath);
 // Why the latest span refused a device (the first refusal in it, whichever device): while the

@@ -42,9 +42,9 @@ void AddCommsTexts() {
     AddTableTexts({"PV335", "PV336", "PV337", "PV338", "PV339", "PV340", "PV341", "PV342", "PV343", "PV344",
                    "PV345", "PV346", "PV347"});
     // Why a transfer refused its device (the log's line, a window's cause), as the keys.
-    AddKeyTexts({"PV421", "PV422", "PV423", "PV424", "PV425", "PV426"});
+    AddKeyTexts({"PV421", "PV422", "PV423", "PV424", "PV425", "PV426", "PV451", "PV452", "PV453"});
     // A request that never went out, and why.
-    AddTableTexts({"PV441", "PV442", "PV443"});
+    AddTableTexts({"PV441", "PV442", "PV443", "PV454"});
 }
 
 std::vector<LogLine> LogLines() {
