@@ -43,7 +43,13 @@ LoopBackResult LoopBackTest() {
     const QString requestText = BytesToHexString(sent.data(), 6);
     if (careful) {
         DiscardInput();
-        WaitForQuietLine(StepCheck::QuietBeforeRequestMs(), kDocumentedReadMs);
+        // A line that never fell silent even for the frame gap: nothing goes out, and the transfer
+        // refuses the line.
+        if (!QuietLineBeforeRequest(StepCheck::QuietBeforeRequestMs(), kDocumentedReadMs)) {
+            TellTransferRefusal(TransferRefusal::LineNotSilent);
+            ClosePort();
+            return LoopBackResult::NoEcho;
+        }
     }
     const int mark = StepCheck::RequestSent(request);
     const PortWriteResult written = SendPortString(requestText);

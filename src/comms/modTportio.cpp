@@ -168,6 +168,40 @@ bool WaitForQuietLine(int quietMs, int capMs, QByteArray* thrown) {
     return false;
 }
 
+bool QuietLineBeforeRequest(int quietMs, int capMs, QByteArray* thrown) {
+    if (!g_port) return true;
+    const std::optional<LineSettings> line = AppliedLineSettings(g_port->DevicePath());
+    const int64_t gapUs =
+        line ? std::chrono::duration_cast<std::chrono::microseconds>(FrameGap(*line)).count() : 0;
+    QByteArray kept;
+    QByteArray& taken = thrown ? *thrown : kept;
+    LineTimer waited;
+    // The longest the line stayed silent between bytes meanwhile.
+    int64_t longestUs = 0;
+    std::chrono::steady_clock::time_point lastBusy = LineNow();
+    while (g_port && !g_port->HungUp()) {
+        const int left = capMs - int(waited.Elapsed());
+        if (left <= 0) break;
+        if (!g_port->WaitForInput(std::min(quietMs, left))) {
+            if (quietMs > left) break;
+            if (QuietHeld(g_port->DevicePath())) continue;
+            return true;
+        }
+        const auto now = LineNow();
+        longestUs = std::max<int64_t>(
+            longestUs, std::chrono::duration_cast<std::chrono::microseconds>(now - lastBusy).count());
+        TakeWaiting(taken);
+        lastBusy = LineNow();
+    }
+    if (!g_port || g_port->HungUp()) return true; // the write will tell
+    longestUs = std::max<int64_t>(
+        longestUs, std::chrono::duration_cast<std::chrono::microseconds>(LineNow() - lastBusy).count());
+    // Silent at least for the frame gap now and then: the request may go out.
+    if (gapUs <= 0 || longestUs >= gapUs) return true;
+    RefuseInTransfer(g_port->DevicePath(), TransferRefusal::LineNotSilent);
+    return false;
+}
+
 namespace {
 
 // Takes in what waits to be read, keeping its first bytes up to kThrownKept in thrown.
@@ -194,8 +228,11 @@ QByteArray TakeWaitingInput() {
     QByteArray thrown;
     if (!g_port) return thrown;
     qsizetype before = -1;
-    // What is waiting now, read in pieces until a read takes nothing more.
-    while (thrown.size() != before && thrown.size() < kThrownKept && !g_port->HungUp()) {
+    // What is waiting now, read in pieces until a read takes nothing more; on a line that never falls
+    // silent, what came within a few reads' time.
+    const LineTimer taking;
+    while (thrown.size() != before && thrown.size() < kThrownKept && !g_port->HungUp() &&
+           taking.Elapsed() < 20) {
         before = thrown.size();
         TakeWaiting(thrown);
     }

@@ -106,6 +106,11 @@ int WireMs(int bytes);
 // meanwhile, for at most capMs in all; true when the silence came. What it threw away (its first
 // kThrownKept bytes) is added to thrown, when given, so a caller can still look at it.
 bool WaitForQuietLine(int quietMs, int capMs, QByteArray* thrown = nullptr);
+// As WaitForQuietLine before a request: false when the line never fell silent even for the frame gap
+// of its settings within capMs (another device or noise sending on it): the transfer then refuses
+// the line (TransferRefusal::LineNotSilent) and nothing may be written. A line that fell silent for
+// the gap but not for quietMs lets the request go out.
+bool QuietLineBeforeRequest(int quietMs, int capMs, QByteArray* thrown = nullptr);
 
 // Lets ms pass with the port open, throwing away whatever comes meanwhile; gives what it threw
 // away (its first kThrownKept bytes), so a caller can still look at it.

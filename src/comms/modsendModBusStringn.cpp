@@ -177,8 +177,7 @@ bool ExchangeRanItsCourse(ModbusStatus status) {
 
 bool TransferRefusedBy(ModbusStatus status) {
     return status == ModbusStatus::DeviceGone || status == ModbusStatus::AdapterEchoes ||
-           status == ModbusStatus::AnswersBehind ||
-           status == ModbusStatus::LineNotSilent;
+           status == ModbusStatus::AnswersBehind || status == ModbusStatus::LineNotSilent;
 }
 
 QString ModbusStatusText(ModbusStatus status) {
@@ -408,7 +407,14 @@ ModbusStatus Transaction(int16_t FunctionCode, int16_t SlaveAddress, int32_t Reg
                 pauseThrown += TakeWaitingInput();
             } else if (careful) {
                 before = TakeWaitingInput();
-                WaitForQuietLine(StepCheck::QuietBeforeRequestMs(), kQuietCapMs, &before);
+                // A line that never fell silent even for the frame gap: the request is not sent, and
+                // the transfer refuses the line, as a frame's own wait would after as long again.
+                if (!QuietLineBeforeRequest(StepCheck::QuietBeforeRequestMs(), kQuietCapMs, &before)) {
+                    TellTransferRefusal(TransferRefusal::LineNotSilent);
+                    logNotSent(ModbusStatus::LineNotSilent, sentPieces);
+                    ClosePort();
+                    return ModbusStatus::LineNotSilent;
+                }
             }
             std::vector<std::array<uint8_t, 8>> readsBefore;
             for (const ModbusRequest& earlier : StepCheck::RecentRequests())

@@ -27,6 +27,7 @@
 #include "state/Globals.h"
 #include "support/CommsLine.h"
 #include "support/DeviceModel.h"
+#include "support/KeyTexts.h"
 #include "support/RulesFixture.h"
 #include "support/SimulatedLine.h"
 #include "support/TempAppFolder.h"
@@ -57,7 +58,8 @@ enum class Operation { Read, Send, TwoReads, ReadAgain };
 struct Point {
     Model::Behaviour Axes;
     Operation Op = Operation::Read;
-    int GapMs = 0; // before the second transfer
+    int GapMs = 0;         // before the second transfer
+    bool BusyLine = false; // another sender on the line from the second transfer on
     uint64_t Seed = 0;
 };
 
@@ -88,6 +90,7 @@ const std::vector<Axis>& Axes() {
         {"adapter", {"quiet", "echoes"}},
         {"operation", {"read", "send", "two reads 1 s apart", "read, then read again"}},
         {"second after", {"0 s", "2 s", "5 s", "7 s", "10 s"}},
+        {"line", {"quiet", "busy from the second transfer on"}},
     };
     return axes;
 }
@@ -122,6 +125,7 @@ Point PointOf(const Choice& c, uint64_t seed) {
     p.Op = Operation(c[14]);
     static const int gaps[] = {0, 2000, 5000, 7000, 10000};
     p.GapMs = gaps[c[15]];
+    p.BusyLine = c[16] == 1;
     return p;
 }
 
@@ -129,9 +133,10 @@ Point PointOf(const Choice& c, uint64_t seed) {
 // gives nothing in step: each stands in a tenth and a half of the sample.
 Choice RandomChoice(std::mt19937_64& random) {
     Choice c;
-    for (const Axis& a : Axes()) c.push_back(int(random() % a.Values.size()));
+    for (size_t i = 0; i + 1 < Axes().size(); ++i) c.push_back(int(random() % Axes()[i].Values.size()));
     c[13] = random() % 10 == 0 ? 1 : 0;
     if (random() % 2 == 0) c[9] = 0;
+    c.push_back(random() % 10 == 0 ? 1 : 0);
     return c;
 }
 
@@ -235,6 +240,8 @@ protected:
     void SetUp() override {
         AddCommsTexts();
         AddCountLineTexts();
+        AddAllKeyTexts(); // whatever else the transfers show
+
         G.CommBaudRate = 19200;
         G.DeviceAddress = 1;
         G.CommParity = QStringLiteral("N");
@@ -343,6 +350,21 @@ QStringList LineSimulation::Run(const Point& p, int64_t* lastedMs, QString* tran
     case Operation::ReadAgain: {
         read("the first read");
         Delay(float(p.GapMs));
+        if (p.BusyLine) {
+            // Another sender on the line: the read sends nothing and ends at once, within the wait
+            // for a silence of the frame gap.
+            line.StartNoise();
+            const Clock::time_point from = line.Now();
+            const auto [stored, began] = read("the read on a busy line");
+            const int64_t lasted = std::chrono::duration_cast<Ms>(line.Now() - from).count();
+            if (std::getenv("PARVANE_SIMULATION_LOG"))
+                for (const LogLine& l : LogLines()) std::cout << l.Text.toStdString() << "\n";
+            if (stored != 0 || lasted > kDocumentedReadMs + 300)
+                broken << QStringLiteral("I4 the read on a busy line stored %1 and lasted %2 ms")
+                              .arg(stored)
+                              .arg(lasted);
+            break;
+        }
         const auto [stored, from] = read("the second read");
         if (inStepAndQuietSince(from) && stored != kCount && !PairNoRuleCanTell(p).isEmpty())
             ++m_pairsMet[PairNoRuleCanTell(p)];

@@ -38,14 +38,15 @@ int SimulatedLine::Wait(int fd, short events, int ms, short& revents, Clock::tim
         revents = POLLOUT;
         return 1;
     }
-    if (!m_incoming.empty() && m_incoming.front().At <= m_now) {
+    // A wait without limit and nothing to come would last for ever: an hour stands for it.
+    const Clock::time_point limit = m_now + std::chrono::milliseconds(ms < 0 ? 3'600'000 : ms);
+    FillNoise(std::min(limit, m_now + std::chrono::milliseconds(2)));
+    if (!m_incoming.empty() && m_incoming.begin()->first <= m_now) {
         revents = POLLIN;
         return 1;
     }
-    // A wait without limit and nothing to come would last for ever: an hour stands for it.
-    const Clock::time_point limit = m_now + std::chrono::milliseconds(ms < 0 ? 3'600'000 : ms);
-    if (!m_incoming.empty() && m_incoming.front().At <= limit) {
-        m_now = m_incoming.front().At;
+    if (!m_incoming.empty() && m_incoming.begin()->first <= limit) {
+        m_now = m_incoming.begin()->first;
         readyAt = m_now;
         revents = POLLIN;
         return 1;
@@ -84,10 +85,11 @@ ssize_t SimulatedLine::Read(int fd, uint8_t* buffer, size_t count) {
         errno = EBADF;
         return -1;
     }
+    FillNoise(m_now);
     size_t n = 0;
-    while (n < count && !m_incoming.empty() && m_incoming.front().At <= m_now) {
-        buffer[n++] = m_incoming.front().Byte;
-        m_incoming.pop_front();
+    while (n < count && !m_incoming.empty() && m_incoming.begin()->first <= m_now) {
+        buffer[n++] = m_incoming.begin()->second;
+        m_incoming.erase(m_incoming.begin());
     }
     if (n == 0) {
         errno = EAGAIN;
@@ -99,9 +101,7 @@ ssize_t SimulatedLine::Read(int fd, uint8_t* buffer, size_t count) {
 void SimulatedLine::Arrive(Clock::time_point begin, const QByteArray& bytes, bool fromDevice) {
     m_frames.push_back({begin, !fromDevice, bytes});
     for (qsizetype i = 0; i < bytes.size(); ++i)
-        m_incoming.push_back({begin + CharTime() * (i + 1), uint8_t(bytes[i])});
-    std::stable_sort(m_incoming.begin(), m_incoming.end(),
-                     [](const Incoming& a, const Incoming& b) { return a.At < b.At; });
+        m_incoming.insert({begin + CharTime() * (i + 1), uint8_t(bytes[i])});
 }
 
 ssize_t SimulatedLine::Write(int fd, const uint8_t* buffer, size_t count) {
@@ -116,9 +116,7 @@ ssize_t SimulatedLine::Write(int fd, const uint8_t* buffer, size_t count) {
     m_frames.push_back({begin, true, frame});
     if (m_device.Axes().AdapterEcho) {
         for (size_t i = 0; i < count; ++i)
-            m_incoming.push_back({begin + CharTime() * int64_t(i + 1), buffer[i]});
-        std::stable_sort(m_incoming.begin(), m_incoming.end(),
-                         [](const Incoming& a, const Incoming& b) { return a.At < b.At; });
+            m_incoming.insert({begin + CharTime() * int64_t(i + 1), buffer[i]});
     }
     // The device sends one transmission at a time: each begins when it is due, or once the line is
     // free of the device's others.
@@ -141,8 +139,10 @@ ssize_t SimulatedLine::Write(int fd, const uint8_t* buffer, size_t count) {
 
 int SimulatedLine::BytesWaiting(int fd) {
     if (!Valid(fd)) return 0;
-    return int(std::count_if(m_incoming.begin(), m_incoming.end(),
-                             [&](const Incoming& in) { return in.At <= m_now; }));
+    FillNoise(m_now);
+    int waiting = 0;
+    for (auto it = m_incoming.begin(); it != m_incoming.end() && it->first <= m_now; ++it) ++waiting;
+    return waiting;
 }
 
 bool SimulatedLine::Drain(int fd) {
@@ -159,8 +159,8 @@ bool SimulatedLine::Discard(int fd, bool input, bool) {
         errno = EBADF;
         return false;
     }
-    if (input)
-        while (!m_incoming.empty() && m_incoming.front().At <= m_now) m_incoming.pop_front();
+    FillNoise(m_now);
+    if (input) m_incoming.erase(m_incoming.begin(), m_incoming.upper_bound(m_now));
     return true;
 }
 
@@ -183,6 +183,17 @@ bool SimulatedLine::ApplyLine(int fd, const LineSettings& line, int* systemError
     m_baud = line.BaudRate;
     m_bits = 1 + line.DataBits + (line.Parity == 'N' ? 0 : 1) + (line.StopBitsTimes10 > 10 ? 2 : 1);
     return true;
+}
+
+void SimulatedLine::StartNoise() {
+    m_noiseNext = m_now + std::chrono::milliseconds(1);
+    m_frames.push_back({m_now, false, QByteArray("noise from here on")});
+}
+
+void SimulatedLine::FillNoise(Clock::time_point until) {
+    if (!m_noiseNext) return;
+    for (; *m_noiseNext <= until; *m_noiseNext += std::chrono::milliseconds(1))
+        m_incoming.insert({*m_noiseNext, 0x00});
 }
 
 QString SimulatedLine::Transcript() const {

@@ -14,7 +14,8 @@
 
 #include <QByteArray>
 #include <QString>
-#include <deque>
+#include <map>
+#include <optional>
 #include <vector>
 
 class SimulatedLine : public SerialSystem {
@@ -51,15 +52,16 @@ public:
     // Every frame with its virtual time in milliseconds from the start, one a line.
     QString Transcript() const;
     Clock::time_point Start() const { return m_start; }
+    // Another sender or noise on the line from now on: a byte every millisecond, so that the line
+    // never falls silent for the frame gap.
+    void StartNoise();
 
 private:
-    struct Incoming {
-        Clock::time_point At;
-        uint8_t Byte;
-    };
     bool Valid(int fd) const { return fd == kFd && m_open; }
     Clock::duration CharTime() const;
     void Arrive(Clock::time_point begin, const QByteArray& bytes, bool fromDevice);
+    // Puts the noise due up to until on the line.
+    void FillNoise(Clock::time_point until);
 
     static constexpr int kFd = 7000;
     DeviceModel& m_device;
@@ -69,7 +71,8 @@ private:
     Clock::time_point m_outFree; // the program's transmitter is free from then
     // What the device has put or will put on the line: each transmission's span.
     std::vector<std::pair<Clock::time_point, Clock::time_point>> m_deviceBusy;
-    std::deque<Incoming> m_incoming; // in time order
+    std::multimap<Clock::time_point, uint8_t> m_incoming; // bytes coming in, by when each is there
+    std::optional<Clock::time_point> m_noiseNext;         // the next noise byte, while there is noise
     std::vector<Frame> m_frames;
     int32_t m_baud = 19200;
     int m_bits = 10;
