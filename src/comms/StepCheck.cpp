@@ -25,7 +25,7 @@ struct Sent {
     int Mark;
     ModbusRequest Request;
     Answer State = Answer::Owed;
-    bool BytesCame = false; // bytes came in its documented read, too late to be taken
+    bool BytesCame = false; // bytes came after it in its documented read (a reply, good or not)
 };
 
 struct OwedMark {
@@ -332,7 +332,7 @@ void Replied(int mark) {
     }
 }
 
-void BytesCameLate(int mark) {
+void BytesCame(int mark) {
     for (auto& [path, d] : g_devices)
         if (Sent* s = Find(d, mark)) s->BytesCame = true;
 }

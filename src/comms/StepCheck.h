@@ -80,9 +80,9 @@ int RequestSent(const ModbusRequest& request, bool owesCarefulTime = true);
 // A whole reply that checks good for the mark's request came within its bound (it may still be
 // an answer owed to another request): the careful time no longer hangs on it.
 void Replied(int mark);
-// Bytes came after the mark's request within the documented read, too late to be taken: the
-// device was not silent (a slow one, whose time is not known yet, answers so).
-void BytesCameLate(int mark);
+// Bytes came after the mark's request within its documented read (a reply good or not, or one too
+// late to be taken): the device did not leave it without a reply.
+void BytesCame(int mark);
 // The mark's own answer is known to have come: no answer to it is owed, so it no longer shapes
 // what names a later request.
 void Answered(int mark);

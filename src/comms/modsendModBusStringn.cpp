@@ -468,7 +468,7 @@ ModbusStatus Transaction(int16_t FunctionCode, int16_t SlaveAddress, int32_t Reg
                 // Too late to be told from another request's answer: thrown away, and it clears no
                 // mark. The read keeps the documented time from the request, whatever comes.
                 thrown.push_back(DiscardFor(readLeft()));
-                if (!thrown.back().isEmpty()) StepCheck::BytesCameLate(mark);
+                if (!thrown.back().isEmpty()) StepCheck::BytesCame(mark);
                 text.clear();
                 return -1;
             };
@@ -577,6 +577,7 @@ ModbusStatus Transaction(int16_t FunctionCode, int16_t SlaveAddress, int32_t Reg
                 }
             }
             const std::vector<uint8_t> got = bytesOf(replyText);
+            if (!got.empty()) StepCheck::BytesCame(owed.front());
             // A read request come back as itself is the adapter's echo, however soon or late it
             // came and whatever came before or after it (an answer the device sent behind an
             // earlier echo), also among bytes thrown away; a well-formed answer, or nothing at all

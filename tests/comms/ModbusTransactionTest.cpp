@@ -641,14 +641,21 @@ TEST_F(ModbusTransaction, AWritesEchoIsTakenWheneverItComesWithinTheDocumentedRe
 }
 
 // A measured value that moves on with every request, read back to back after one dropped
-// request. While the careful time lasts each read is confirmed by a check of the line's step (here a
-// loop-back with data of its own: the driver lists no other register), and a value taken is the
-// device's of the moment; each of those requests got a reply and leaves no answer owed, so the
-// careful time ends 6.32 s after the dropped request, and every transaction that begins after
+// request, on a device whose other listed register holds a steady value read before. While the
+// careful time lasts each read is confirmed by a check of the line's step (a read of that other
+// register, whose known value names it) and the same request again, which a moving value never
+// matches: the first read, whose request was dropped, is not taken, and no value taken is another
+// than the device's of the moment. Each of those requests got a reply and leaves no answer owed, so
+// the careful time ends 6.32 s after the dropped request, and every transaction that begins after
 // that reads the device's value of the moment with one request (the first of them after a check at
 // most), with a value above every one read before.
 TEST_F(ModbusTransaction, ALiveValueIsReadAgainOnceTheCarefulTimeAfterADroppedRequestIsOver) {
     device.SetPacing(true);
+    clsRecipe& steady = d.Parameter(QStringLiteral("Setpoint2"), 7);
+    steady.ParameterAddress = 201;
+    device.SetRegister(201, 500);
+    ASSERT_EQ(SendModBusString(3, 1, 201, 1, QStringLiteral("Setpoint2")), ModbusStatus::Good);
+    device.ClearFrames();
     device.SetRegister(200, 100);
     device.SetLiveRegister(200, 1);
     device.SetFault(3, 200, Fault::Of(FaultKind::Silence).Once());
@@ -669,9 +676,10 @@ TEST_F(ModbusTransaction, ALiveValueIsReadAgainOnceTheCarefulTimeAfterADroppedRe
             EXPECT_EQ(status, ModbusStatus::Good);
             std::vector<QByteArray> added = device.Frames();
             added.erase(added.begin(), added.begin() + qsizetype(framesBefore));
-            if (!added.empty() && uint8_t(added.front()[1]) == 8) {
+            // A check after the request, where the step was still in doubt.
+            if (added.size() > 1 && added[1] == Request(1, 3, 201, 1)) {
                 ++stepChecks;
-                added.erase(added.begin());
+                added.erase(added.begin() + 1, added.end());
             }
             EXPECT_EQ(added, std::vector<QByteArray>{Request(1, 3, 200, 1)});
             EXPECT_EQ(setpoint.Value, double(*device.Register(200)));
@@ -680,7 +688,10 @@ TEST_F(ModbusTransaction, ALiveValueIsReadAgainOnceTheCarefulTimeAfterADroppedRe
             EXPECT_EQ(setpoint.Value, double(*device.Register(200)));
         }
     }
-    // Reads after the careful time there were, and before it none was taken.
+    // The first read, whose request was dropped, is not taken; reads after the careful time there
+    // were.
+    ASSERT_FALSE(results.empty());
+    EXPECT_NE(results.front().second, ModbusStatus::Good);
     const std::vector<Clock::time_point> times = device.FrameTimes();
     const auto after = std::count_if(results.begin(), results.end(), [&](const auto& r) {
         return r.first >= times.front() + std::chrono::milliseconds(kAnswerOwedMs);
@@ -766,10 +777,10 @@ TEST_F(ModbusTransaction, TheQuietWaitIsTheDevicesOwnTimeLessTheTimeSinceItsLast
     device.SetAnswerTimes({1000});
     ASSERT_EQ(SendModBusString(3, 1, 200, 1, QStringLiteral("Setpoint1")), ModbusStatus::Good);
     device.SetAnswerTimes({});
-    Fault silent = Fault::Of(FaultKind::Silence);
-    silent.Times = 2;
-    device.SetFault(3, 200, silent);
-    ASSERT_EQ(SendModBusString(3, 1, 200, 1, QStringLiteral("Setpoint1")), ModbusStatus::NoReply);
+    // One request left without a reply (its second attempt answered, confirmed by a check and the
+    // same request again): the next transaction is careful while that request's answer may be owed.
+    device.SetFault(3, 200, Fault::Of(FaultKind::Silence).Once());
+    ASSERT_EQ(SendModBusString(3, 1, 200, 1, QStringLiteral("Setpoint1")), ModbusStatus::Good);
     device.ClearFrames();
 
     const Clock::time_point called = Clock::now();
