@@ -172,7 +172,8 @@ QString ValueNotHeldLine(const QString& parameterName, int64_t value) {
 
 bool ExchangeRanItsCourse(ModbusStatus status) {
     return status == ModbusStatus::Good || status == ModbusStatus::Exception ||
-           status == ModbusStatus::NoReply || status == ModbusStatus::BadReply;
+           status == ModbusStatus::NoReply || status == ModbusStatus::BadReply ||
+           status == ModbusStatus::Unconfirmed;
 }
 
 bool TransferRefusedBy(ModbusStatus status) {
@@ -190,6 +191,8 @@ QString ModbusStatusText(ModbusStatus status) {
         return LanguageText("PV337");
     case ModbusStatus::BadReply:
         return LanguageText("PV338");
+    case ModbusStatus::Unconfirmed:
+        return LanguageText("PV455");
     case ModbusStatus::PortNotOpened:
         return LanguageText("PV339");
     case ModbusStatus::DeviceGone:
@@ -366,6 +369,7 @@ ModbusStatus Transaction(int16_t FunctionCode, int16_t SlaveAddress, int32_t Reg
         int watchedPause = 0;
         QByteArray pauseThrown; // what the watched pause threw away, after the first attempt's request
         int pause = 0;
+        bool unconfirmed = false; // the latest attempt's reply was well formed but not confirmed
         LineTimer sinceRead;
         for (int attempt = 1; attempt <= 2; ++attempt) {
             reply.clear();
@@ -608,8 +612,10 @@ ModbusStatus Transaction(int16_t FunctionCode, int16_t SlaveAddress, int32_t Reg
                                                    [](const QByteArray& bytes) { return !bytes.isEmpty(); });
                 if ((answer || got.empty()) && !threwAway) LineShowsNoEcho(opened.Path);
             }
-            const bool good =
-                agreed && got.size() >= 2 && CheckModbusReply(request, got).Check != ReplyCheck::Bad;
+            const bool wellFormed =
+                got.size() >= 2 && CheckModbusReply(request, got).Check != ReplyCheck::Bad;
+            const bool good = agreed && wellFormed;
+            unconfirmed = wellFormed && !agreed;
             if (good) {
                 // An answer that names its request (a write's echo, as a rule) shows the step too.
                 const ModbusReply taken = CheckModbusReply(request, got);
@@ -664,7 +670,8 @@ ModbusStatus Transaction(int16_t FunctionCode, int16_t SlaveAddress, int32_t Reg
             // The device went away during the last attempt: that is why nothing good came.
             if (const ModbusStatus refused = RefusalStatus(devicePath); refused != ModbusStatus::Good)
                 return refused;
-            return reply.empty() ? ModbusStatus::NoReply : ModbusStatus::BadReply;
+            if (reply.empty()) return ModbusStatus::NoReply;
+            return unconfirmed ? ModbusStatus::Unconfirmed : ModbusStatus::BadReply;
         }
 
         // A good reply.

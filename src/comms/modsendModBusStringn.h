@@ -47,6 +47,8 @@ enum class ModbusStatus {
     Exception,     // the device answered with an exception (its text is in the log)
     NoReply,       // two attempts, and nothing came in the last one
     BadReply,      // two attempts, and the last one brought a reply that is not good
+    Unconfirmed,   // two attempts, and the last one's reply was well formed, but the line's step could
+                   // not be shown, so it could have been an answer owed to an earlier request
     PortNotOpened, // the port did not open; nothing was sent
     DeviceGone,    // the device went away during the transfer (its port hung up, or its node came
                    // back as another device): nothing more goes to it in the transfer

@@ -58,8 +58,8 @@ void PrintTo(const Use& use, std::ostream* os) {
 class NoSerialPort : public CommsLine, public ::testing::WithParamInterface<Use> {
 protected:
     NoSerialPort() {
-        AddTableTexts({"PV335", "PV336", "PV337", "PV338", "PV339", "PV340", "PV341", "PV342", "PV345",
-                       "PV346", "PV348", "PV349", "PV350", "PV351", "PV352", "PVOPD1"});
+        AddTableTexts({"PV335", "PV336", "PV337", "PV338", "PV455", "PV339", "PV340", "PV341", "PV342",
+                       "PV345", "PV346", "PV348", "PV349", "PV350", "PV351", "PV352", "PVOPD1"});
         AddAllKeyTexts();
         G.LanguageName = QStringLiteral("English");
         for (int n = 1; n <= 16; ++n) NoPortAt(n);

@@ -39,8 +39,8 @@ class TestConnection : public CommsLine {
 protected:
     TestConnection() {
         AddKeyTexts({"TC1", "TC2", "TC3", "TC6", "TC7", "TC8", "ME15"});
-        AddTableTexts({"PV335", "PV336", "PV337", "PV338", "PV339", "PV340", "PV341", "PV342", "PV352",
-                       "PV370", "PV371", "PV372"});
+        AddTableTexts({"PV335", "PV336", "PV337", "PV338", "PV455", "PV339", "PV340", "PV341", "PV342",
+                       "PV352", "PV370", "PV371", "PV372"});
         dialog = frmTestConnection::Instance();
         dialog->show();
     }

@@ -44,7 +44,7 @@ void AddCommsTexts() {
     // Why a transfer refused its device (the log's line, a window's cause), as the keys.
     AddKeyTexts({"PV421", "PV422", "PV423", "PV424", "PV425", "PV426", "PV451", "PV452", "PV453"});
     // A request that never went out, and why.
-    AddTableTexts({"PV441", "PV442", "PV443", "PV454"});
+    AddTableTexts({"PV441", "PV442", "PV443", "PV454", "PV455"});
 }
 
 std::vector<LogLine> LogLines() {

@@ -47,8 +47,8 @@ using Wizard = frmCalibrationWizard;
 class CalibrationWizard : public CommsLine {
 protected:
     CalibrationWizard() {
-        AddTableTexts({"PV335", "PV336", "PV337", "PV338", "PV339", "PV340", "PV341", "PV342", "PV349",
-                       "PV350", "PV351", "PV365", "PV366"});
+        AddTableTexts({"PV335", "PV336", "PV337", "PV338", "PV455", "PV339", "PV340", "PV341", "PV342",
+                       "PV349", "PV350", "PV351", "PV365", "PV366"});
         AddKeyTexts({"COMM2", "COMM5", "COMM9", "COMM10", "COMM13", "CW3", "CW4", "CW5", "CW6", "CW7", "CW8",
                      "CW9", "CW10", "CW11", "CW12", "CW13", "HEAD13"});
         FixtureDriver::Build(app.Path(), {QStringLiteral("variant_calibration")});

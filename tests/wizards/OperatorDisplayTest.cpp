@@ -44,8 +44,8 @@ protected:
         AddKeyTexts({"OPD1", "OPD3", "OPD4", "COMM1", "COMM5", "COMM8", "COMM14", "COMM23", "COMM24", "HEAD9",
                      "SBAR14", "SBAR21"});
         AddTableTexts({"PVOPD1"}); // the count goes into the text
-        AddTableTexts(
-            {"PV335", "PV336", "PV337", "PV338", "PV339", "PV340", "PV341", "PV342", "PV348", "PV367"});
+        AddTableTexts({"PV335", "PV336", "PV337", "PV338", "PV455", "PV339", "PV340", "PV341", "PV342",
+                       "PV348", "PV367"});
         for (uint16_t r : {500, 501, 502}) device.SetRegister(r, 0);
         m_help = SetHelpOpener([this](const QString&, const QString& topic) { helpTopics << topic; });
     }
