@@ -1,0 +1,158 @@
+#!/usr/bin/env python3
+"""Puts each rule of the line's step check back wrong, one at a time, and runs the simulation of the
+communication code (LineSimulation) against it: a rule the simulation does not see fail is one no
+point of the simulation needs, or one the simulation cannot observe.
+
+    scripts/step-check-mutations.py [--points N] [--only NAME]
+
+Works in a scratch checkout of HEAD (a git worktree in a temporary folder) with a build folder of its
+own, so the checkout in use is never touched. Prints one line a rule: its name, and how many points
+failed with it (strict: the known-open points count too) against the count without it.
+"""
+import argparse
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+SC = "src/comms/StepCheck.cpp"
+SCH = "src/comms/StepCheck.h"
+TX = "src/comms/modsendModBusStringn.cpp"
+
+# (name, file, the rule as written, the rule put back wrong)
+MUTATIONS = [
+    ("doubt when a mark wears off unanswered", SC,
+     "if (owed.Mark > d.StepShownAt) d.Doubt = true;", "if (false) d.Doubt = true;"),
+    ("an answer only a device behind gives refuses the transfer", SC,
+     "    RefuseInTransfer(OpenPortDevice(), TransferRefusal::AnswersBehind);\n", ""),
+    ("no repeat trusted after two requests without a reply in a row", SC,
+     "    if (d.LongestNoReplyRun > 1) return false;\n", ""),
+    ("no repeat trusted whose value another recent request's answer holds", SC,
+     "        return known != d.Items.end() && known->second.Value == *v;", "        return false;"),
+    ("the check of one item avoids the first reply's value", SC,
+     "    if (firstValue) avoid.insert(*firstValue);\n", ""),
+    ("the check of one item avoids the values owed", SC,
+     "    std::set<uint16_t> avoid = OwedValues(d, function);", "    std::set<uint16_t> avoid;"),
+    ("the check of one item skips items seen to move", SC,
+     "!known.Value || known.Moved ||", "!known.Value ||"),
+    ("the check of one item skips troubled items", SC,
+     "known.Troubled || avoid.count(*known.Value)", "avoid.count(*known.Value)"),
+    ("a read of several skips ranges that got an exception", SC,
+     "        if (RangeFailed(d, function, uint16_t(start), count)) continue;\n", ""),
+    ("a read of several has a byte count no owed request has", SC,
+     "    const uint16_t count = NamingCount(d, function);", "    const uint16_t count = 2;"),
+    ("a read of several reads only listed items", SC,
+     "            if (!Listed(function, uint32_t(i))) usable = false;\n", ""),
+    ("values owed include every item of an owed read of several", SC,
+     "std::max<uint16_t>(s.Request.Value, 1)", "uint16_t(1)"),
+    ("a request that drew bytes is no request without a reply", SC,
+     " && !lastOwn->BytesCame", ""),
+    ("a gateway's own exception names nothing", SC,
+     "(decoded.ExceptionCode == 0x0A || decoded.ExceptionCode == 0x0B)", "false"),
+    ("answers to other owed requests of the same shape keep a reply from naming its request", SC,
+     "        return s.Mark != mark && s.State != Answer::Answered && SameShape(d, s.Request, own->Request, kind);",
+     "        return false;"),
+    ("a slow device whose time is not known learns it from a check", SC,
+     "    if (d.SlowestReply || SlowestOf(d) > 0) return {};", "    return {};"),
+    ("no repeat check after two requests without a reply in a row", SC,
+     "    if (Open().LongestNoReplyRun > 1) return check;\n", ""),
+    ("a repeat must give the first reply byte for byte", SC,
+     "        if (!std::equal(answer.begin(), answer.end(), first.begin(), first.end())) return Verdict::NotShown;\n", ""),
+    ("after a loop-back, a first reply holding an owed value shows a device behind", SC,
+     "v && OwedValues(d, asked.Function, asked.Address).count(*v)) {", "false) {"),
+    ("after a loop-back, the same request twice stands as a repeat", SC,
+     "            if (loopBackEchoed && !RepeatTrusted(d, asked, first)) return Verdict::NotShown;\n", ""),
+    ("another value that an owed answer explains shows a device behind", SC,
+     "        if (owed.count(*decoded.Result) ||", "        if (false ||"),
+    ("a moved value after a loop-back shows no step", SC,
+     "        if (again && !loopBackEchoed) StepShown(mark);", "        if (again) StepShown(mark);"),
+    ("a read of several unanswered once is tried again", SC,
+     "++d.SeveralSilent >= 2", "++d.SeveralSilent >= 1"),
+    ("a loop-back unanswered once is tried again", SC,
+     "++d.LoopBackSilent >= 2", "++d.LoopBackSilent >= 1"),
+    ("a one-item answer to a read of several shows a device behind only against a known first item", SC,
+     "if (owed.count(*one) && firstKnownOther && check.Request.Address != asked.Address) {",
+     "if (owed.count(*one) && check.Request.Address != asked.Address) {"),
+    ("a loop-back answered with a read's answer shows a device behind", SC,
+     "            if (answer.size() >= 2 && answer[1] >= 1 && answer[1] <= 4) SeenBehind(d);\n", ""),
+    ("twelve requests kept", SCH,
+     "inline constexpr size_t kRequestsKept = 12;", "inline constexpr size_t kRequestsKept = 6;"),
+    ("a check that tells nothing is followed by the next kind", TX,
+     "tries < 3 && verdict", "tries < 1 && verdict"),
+    ("a careful first reply is followed by a short silence", TX,
+     "InputWithin(std::min(StepCheck::ShortSilenceMs(), readLeft())))", "false)"),
+    ("the quiet wait's result refuses a line never silent", TX,
+     "if (!QuietLineBeforeRequest(StepCheck::QuietBeforeRequestMs(), kQuietCapMs, &before)) {",
+     "if (!QuietLineBeforeRequest(StepCheck::QuietBeforeRequestMs(), kQuietCapMs, &before) && false) {"),
+]
+
+
+def run(cmd, cwd, env=None, timeout=None):
+    return subprocess.run(cmd, cwd=cwd, env=env, timeout=timeout, capture_output=True, text=True)
+
+
+def simulate(build, points):
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen", PARVANE_SIMULATION_STRICT="1",
+               PARVANE_SIMULATION_POINTS=str(points))
+    try:
+        out = run([os.path.join(build, "tests", "parvane_engine_tests"), "--gtest_filter=LineSimulation.*"],
+                  build, env, timeout=1800).stdout
+    except subprocess.TimeoutExpired:
+        return None, "the simulation did not end within 30 minutes"
+    m = re.search(r"failed: (\d+)", out)
+    causes = ", ".join(f"{a} {b}" for a, b in re.findall(r"^  failed (I\d): (\d+)$", out, re.M))
+    return (int(m.group(1)) if m else None), causes
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--points", type=int, default=10000)
+    ap.add_argument("--only")
+    args = ap.parse_args()
+    top = run(["git", "rev-parse", "--show-toplevel"], os.getcwd()).stdout.strip()
+    scratch = tempfile.mkdtemp(prefix="step-check-mutations-")
+    tree = os.path.join(scratch, "tree")
+    run(["git", "worktree", "add", "--detach", tree, "HEAD"], top)
+    build = os.path.join(scratch, "build")
+    try:
+        r = run(["cmake", "-S", tree, "-B", build, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=RelWithDebInfo",
+                 "-DPARVANE_BENCH=OFF"], tree)
+        if r.returncode:
+            sys.exit(r.stdout + r.stderr)
+
+        def build_tests():
+            return run(["cmake", "--build", build, "--parallel", "3", "--target", "parvane_engine_tests"],
+                       tree).returncode == 0
+
+        if not build_tests():
+            sys.exit("the scratch checkout does not build")
+        baseline, _ = simulate(build, args.points)
+        print(f"as written: {baseline} points failed (strict)", flush=True)
+        for name, path, good, bad in MUTATIONS:
+            if args.only and args.only not in name:
+                continue
+            file = os.path.join(tree, path)
+            text = open(file, encoding="utf-8").read()
+            if text.count(good) != 1:
+                print(f"{name}: the rule is not written as the script expects; not tried", flush=True)
+                continue
+            open(file, "w", encoding="utf-8").write(text.replace(good, bad))
+            try:
+                if not build_tests():
+                    print(f"{name}: does not build put back wrong; not tried", flush=True)
+                    continue
+                failed, causes = simulate(build, args.points)
+                seen = failed is None or (baseline is not None and failed > baseline)
+                print(f"{name}: {failed} points failed ({causes or 'none'}): "
+                      f"{'seen' if seen else 'NOT SEEN'}", flush=True)
+            finally:
+                open(file, "w", encoding="utf-8").write(text)
+    finally:
+        run(["git", "worktree", "remove", "--force", tree], top)
+        shutil.rmtree(scratch, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
