@@ -194,7 +194,14 @@ std::optional<uint16_t> ValueIn(const ModbusRequest& asked, std::span<const uint
 // answers behind gives the same reply twice over), nor when the value is the known answer of another
 // recent request (a device behind could give it twice over).
 bool RepeatTrusted(const Device& d, const ModbusRequest& asked, std::span<const uint8_t> first) {
-    if (d.LongestNoReplyRun > 1) return false;
+    // (Unless every recent read whose answer may still be owed was of the item asked: then any
+    // answer behind is one of its own.)
+    const bool othersRead = std::any_of(d.Recent.begin(), d.Recent.end(), [&](const Sent& s) {
+        return IsRead(s.Request.Function) && s.State != Answer::Answered &&
+               (s.Request.Function != asked.Function || s.Request.Address != asked.Address ||
+                s.Request.Value != 1);
+    });
+    if (d.LongestNoReplyRun > 1 && othersRead) return false;
     const std::optional<uint16_t> v = ValueIn(asked, first);
     if (!v) return true;
     return std::none_of(d.Recent.begin(), d.Recent.end(), [&](const Sent& s) {
@@ -477,7 +484,7 @@ Check RepeatCheck(const ModbusRequest& asked, std::span<const uint8_t> first) {
     if (!PortLayerOpen() || CheckModbusReply(asked, first).Check == ReplyCheck::Bad) return check;
     // Two or more requests left without a reply in a row: a device that many answers behind gives
     // the same reply twice over as one in step would.
-    if (Open().LongestNoReplyRun > 1) return check;
+    if (Open().LongestNoReplyRun > 1 && !RepeatTrusted(Open(), asked, first)) return check;
     check.Kind = Check::Kind::Repeat;
     check.Request = asked;
     if (const std::optional<uint16_t> value = ValueIn(asked, first)) check.Expected = *value;
