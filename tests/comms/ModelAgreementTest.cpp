@@ -32,6 +32,7 @@
 #include "support/RulesFixture.h"
 #include "support/SimulatedLine.h"
 #include "support/TempAppFolder.h"
+#include "support/TestDeadline.h"
 #include "support/TestDevice.h"
 
 #include <QElapsedTimer>
@@ -43,6 +44,7 @@
 #include <gtest/gtest.h>
 #include <iostream>
 #include <random>
+#include <thread>
 
 namespace {
 
@@ -329,7 +331,11 @@ Outcome ModelAgreement::OnThePort(const Point& p) {
     Outcome o;
     o.Stored = Operate(p, model);
     End();
-    // The device is let go before its model's log is read.
+    // The device has dealt with every frame it was sent (a transfer may end at an answer that came
+    // before the device's thread got to the frame, as at an adapter's echo), and is let go before
+    // its model's log is read.
+    while (!device.Settled(QString()) && TestDeadline::MsLeft() > 1)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     device.Unplug();
     for (const QByteArray& f : device.Frames()) o.Requests << RequestText(f);
     o.Registers = RegistersOf(model);
