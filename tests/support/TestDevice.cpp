@@ -1,6 +1,7 @@
 #include "support/TestDevice.h"
 
 #include "platform/AppFolder.h"
+#include "support/DeviceModel.h"
 #include "support/TestDeadline.h"
 
 #include <QDir>
@@ -431,6 +432,8 @@ bool TestDevice::WaitForReplies(int count, int timeoutMs) const {
 
 bool TestDevice::Settled(const QString& eventPort) const {
     std::lock_guard lock(m_mutex);
+    // What the model meant to have begun sending by now is still to come.
+    if (m_modelDue && *m_modelDue <= std::chrono::steady_clock::now()) return false;
     if (m_holdingBack) return true;
     // The device marks itself busy, under the lock, before it reads: what it has not taken is
     // still in the terminal.
@@ -514,10 +517,17 @@ void TestDevice::NoteLateDue() {
         m_lateDue.reset();
     else
         m_lateDue = m_lateAnswers.front().Due;
+    const auto paced =
+        std::find_if(m_lateAnswers.begin(), m_lateAnswers.end(), [](const LateAnswer& a) { return a.Paced; });
+    m_modelDue = paced == m_lateAnswers.end() ? std::nullopt : std::optional(paced->Due);
 }
 
-void TestDevice::NoteReplyBegan(std::chrono::steady_clock::time_point began) {
+void TestDevice::NoteReplyBegan(std::chrono::steady_clock::time_point began, std::optional<size_t> answered) {
     std::lock_guard lock(m_mutex);
+    if (answered) {
+        m_repliesOut.push_back({*answered, began, began});
+        return;
+    }
     m_answerDue.reset();
     m_repliesOut.push_back({m_frameIndex, began, began});
 }
@@ -678,18 +688,75 @@ bool TestDevice::SendDueAnswers() {
     while (!m_lateAnswers.empty() && m_lateAnswers.front().Due <= std::chrono::steady_clock::now()) {
         const LateAnswer answer = m_lateAnswers.front();
         const auto began = std::chrono::steady_clock::now();
-        if (!WriteAll(answer.Bytes)) return false;
+        if (answer.Paced) {
+            // The model's: its bytes belong to the program's read that runs now, or else the next.
+            {
+                std::lock_guard lock(m_mutex);
+                m_replyRead = m_programReading ? m_readsBegun : m_readsBegun + 1;
+            }
+            std::vector<QByteArray> bytes;
+            for (const char c : answer.Bytes) bytes.push_back(QByteArray(1, c));
+            if (!SendInPieces(bytes, {}, CharacterTime(), false, true, answer.Frame)) return false;
+            NoteReplyEnded();
+        } else if (!WriteAll(answer.Bytes)) {
+            return false;
+        }
         {
             // Gone from the list only once written: the quiet hold sees it overdue until then.
             std::lock_guard lock(m_mutex);
             m_lateAnswers.erase(m_lateAnswers.begin());
             NoteLateDue();
-            m_repliesOut.push_back({answer.Frame, began, std::chrono::steady_clock::now()});
+            if (!answer.Paced)
+                m_repliesOut.push_back({answer.Frame, began, std::chrono::steady_clock::now()});
             ++m_replies;
         }
         m_changed.notify_all();
     }
     return true;
+}
+
+std::chrono::microseconds TestDevice::CharacterTime() const {
+    const int32_t baud = LineBaudRate();
+    return std::chrono::microseconds(baud > 0 ? 1000000LL * BitsPerCharacter() / baud : 0);
+}
+
+void TestDevice::SetModel(DeviceModel* model) {
+    {
+        std::lock_guard lock(m_modelMutex);
+        m_model = model;
+    }
+    if (model) SetAdapterEcho(model->Axes().AdapterEcho);
+}
+
+bool TestDevice::HearWithModel(const QByteArray& frame) {
+    // Heard whole once its last byte has crossed the wire after the program wrote it, as Transmit
+    // times a reply.
+    const int32_t baud = LineBaudRate();
+    bool noWireTime;
+    {
+        std::lock_guard lock(m_mutex);
+        noWireTime = m_noWireTime;
+    }
+    const std::chrono::microseconds wire(
+        baud > 0 && !noWireTime ? (1000000LL * BitsPerCharacter() * frame.size() + baud - 1) / baud : 0);
+    const std::chrono::microseconds perByte = CharacterTime();
+    std::vector<DeviceModel::Transmission> out;
+    {
+        std::lock_guard lock(m_modelMutex);
+        if (!m_model) return false;
+        out = m_model->Heard(frame, m_frameWrittenAt + wire);
+    }
+    std::lock_guard lock(m_mutex);
+    for (const DeviceModel::Transmission& t : out) {
+        // One transmission after another, each once the one before has left.
+        const auto begin = std::max(t.Begin, m_busyUntil);
+        m_busyUntil = begin + perByte * t.Bytes.size();
+        m_lateAnswers.push_back({begin, t.Bytes, m_frameIndex, true});
+    }
+    std::stable_sort(m_lateAnswers.begin(), m_lateAnswers.end(),
+                     [](const LateAnswer& a, const LateAnswer& b) { return a.Due < b.Due; });
+    NoteLateDue();
+    return !out.empty();
 }
 
 bool TestDevice::LineAccepted(Protocol protocol) const {
@@ -771,8 +838,15 @@ void TestDevice::HandleFrame(const QByteArray& frame, uint64_t replyRead) {
         }
         m_busyUntil = std::max(m_busyUntil, at);
     }
+    bool modelAnswers;
+    {
+        std::lock_guard lock(m_modelMutex);
+        modelAnswers = m_model && protocol == Protocol::Modbus;
+    }
     bool answered = false;
-    if (!tooSoon && LineAccepted(protocol)) {
+    if (modelAnswers) {
+        if (!tooSoon && LineAccepted(protocol)) answered = HearWithModel(frame);
+    } else if (!tooSoon && LineAccepted(protocol)) {
         Fault fault;
         bool switchToAscii = false;
         std::optional<uint8_t> newAddress;
@@ -1162,7 +1236,8 @@ void TestDevice::Transmit(QByteArray reply, const Fault& fault, int requestSize)
 }
 
 bool TestDevice::SendInPieces(const std::vector<QByteArray>& pieces, std::chrono::microseconds gap,
-                              std::chrono::microseconds perByte, bool handOver, bool holdAlways) {
+                              std::chrono::microseconds perByte, bool handOver, bool holdAlways,
+                              std::optional<size_t> answered) {
     std::chrono::milliseconds lag;
     {
         std::lock_guard lock(m_mutex);
@@ -1179,7 +1254,7 @@ bool TestDevice::SendInPieces(const std::vector<QByteArray>& pieces, std::chrono
         // sooner, never later).
         sent = sent && WaitOrStop(perByte * pieces[i].size());
         const auto writtenAt = std::chrono::steady_clock::now();
-        if (i == 0) NoteReplyBegan(writtenAt);
+        if (i == 0) NoteReplyBegan(writtenAt, answered);
         sent = sent && WriteAll(pieces[i]);
         std::lock_guard lock(m_mutex);
         m_nextPieceDue = writtenAt + gap + perByte;

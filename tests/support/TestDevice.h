@@ -67,6 +67,16 @@
 // (AnswerOverdue, the port layer's quiet hold). What went out when is recorded (RepliesOut), with
 // the times the program wrote each frame (FrameWriteTimes) and ended its reads (ReadEnds), so a
 // test can tell what the timing on a busy machine allowed.
+//
+// A device model (SetModel, support/DeviceModel.h) may answer in the device's place: the one
+// description of a device that the simulated line (support/SimulatedLine.h) drives too. While one is
+// set, every whole Modbus frame is told to the model, heard whole when the program wrote it (its
+// write watch) and its wire time had passed, and what the model puts on the line goes out at the
+// times it gives (one transmission after another, never two at once), byte by byte at the wire's
+// pace, while the device goes on reading; the device's own maps, faults, answer times and
+// behaviours are left aside. The holds know of what the model still means to send: an answer
+// due by a wait's end keeps the quiet hold, a transmission under way keeps a read going through its
+// silences, and one due and not yet out keeps the device unsettled.
 
 #include "platform/SerialDevice.h"
 
@@ -83,6 +93,8 @@
 #include <optional>
 #include <thread>
 #include <vector>
+
+class DeviceModel;
 
 class TestDevice {
 public:
@@ -305,6 +317,12 @@ public:
     // Reads of the status register answered since the unlock write.
     size_t CalibrationStatusReads() const;
 
+    // Lets the model answer every Modbus frame from now on (nullptr: the device's own handling
+    // again; what the model gave before still goes out). The model's adapter echo turns the
+    // device's own on or off (SetAdapterEcho). The caller keeps the model; once this returns with
+    // nullptr, or the device is unplugged, the device no longer touches it.
+    void SetModel(DeviceModel* model);
+
     // Puts bytes on the line now, from the calling thread.
     void Send(const QByteArray& bytes);
 
@@ -349,11 +367,15 @@ private:
     struct LateAnswer {
         std::chrono::steady_clock::time_point Due;
         QByteArray Bytes;
-        size_t Frame = 0; // the frame it answers
+        size_t Frame = 0;   // the frame it answers
+        bool Paced = false; // goes out at the wire's pace (the model's transmissions)
     };
 
     void Run();
     void HandleFrame(const QByteArray& frame, uint64_t replyRead);
+    // Tells the model of the frame in hand and puts what it gives among the answers held back;
+    // false when the model gave nothing.
+    bool HearWithModel(const QByteArray& frame);
     bool SendDueAnswers();
     std::optional<std::chrono::steady_clock::time_point> NextDue() const;
     bool ReplysReadRunning() const; // under m_mutex
@@ -366,10 +388,14 @@ private:
     bool WaitOrStop(std::chrono::microseconds time) const;
     bool WaitUntilOrStop(std::chrono::steady_clock::time_point time) const;
     void NoteLateDue(); // under m_mutex
-    void NoteReplyBegan(std::chrono::steady_clock::time_point began);
+    // A reply to the frame in hand began, or (answered) one held back for another frame.
+    void NoteReplyBegan(std::chrono::steady_clock::time_point began, std::optional<size_t> answered = {});
     void NoteReplyEnded();
     bool SendInPieces(const std::vector<QByteArray>& pieces, std::chrono::microseconds gap,
-                      std::chrono::microseconds perByte, bool handOver, bool holdAlways);
+                      std::chrono::microseconds perByte, bool handOver, bool holdAlways,
+                      std::optional<size_t> answered = {});
+    // The wire time of one character at the line's present settings (0 without a baud rate).
+    std::chrono::microseconds CharacterTime() const;
     bool WaitWhileTheReadTakes() const;
     bool WriteAll(const QByteArray& bytes);
     int BitsPerCharacter() const;
@@ -471,6 +497,11 @@ private:
         int DelayMs;
     };
     std::vector<AfterOpen> m_afterOpen;
+    // The model that answers, and its own lock (held while the device tells it a frame).
+    std::mutex m_modelMutex;
+    DeviceModel* m_model = nullptr;
+    // When the first of the model's transmissions held back is due (under m_mutex).
+    std::optional<std::chrono::steady_clock::time_point> m_modelDue;
     std::vector<LateAnswer> m_dueAfterOpen;
     int m_wake = -1;
 

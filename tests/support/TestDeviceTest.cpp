@@ -4,6 +4,7 @@
 #include "comms/PortOwner.h"
 #include "platform/CommControl.h"
 #include "platform/SerialDevice.h"
+#include "support/DeviceModel.h"
 #include "support/TempAppFolder.h"
 
 #include <QElapsedTimer>
@@ -271,4 +272,47 @@ TEST(TestDevice, TheProgramsWaitLastsUntilTheReplyOfALateThreadIsReceivedButNotF
     Delay(1);
     EXPECT_EQ(ReceivedBytes(), QByteArray());
     EXPECT_EQ(device.Frames().size(), 2u);
+}
+
+// A device model answers in the device's place: told of each frame heard whole when the program
+// wrote it and its wire time had passed, its transmissions go out never before their times, and a
+// wait that ends after one still to come is held. The model's adapter echo is the device's.
+TEST(TestDevice, AModelAnswersInItsPlaceAtItsTimes) {
+    using std::chrono::steady_clock;
+    DeviceModel::Behaviour b;
+    b.ReplyMs = 300;
+    b.MissAt = DeviceModel::At::First; // the first register's first request, answered a minute late
+    b.LateMs = 60000;
+    DeviceModel model(b, 2); // registers 100 and 101 hold 3300 and 3303
+    TestDevice device(1);
+    device.SetRegister(101, 1); // the device's own map is left aside
+    device.SetModel(&model);
+    Line line(device);
+    EXPECT_EQ(line.Exchange(QByteArray::fromHex("010300650001"), 7),
+              WithCrc(QByteArray::fromHex("0103020CE7")));
+    line.Write(WithCrc(QByteArray::fromHex("010300640001")));
+    ASSERT_TRUE(device.WaitForHandled(2));
+    EXPECT_TRUE(TestDevice::AnswerOverdue(device.SlavePath(), steady_clock::now() + std::chrono::minutes(2)));
+    EXPECT_FALSE(TestDevice::AnswerOverdue(device.SlavePath(), steady_clock::now()));
+
+    // 8 bytes at 19200 baud and 10 bits a byte: 4167 microseconds on the wire.
+    const std::vector<steady_clock::time_point> written = device.FrameWriteTimes();
+    ASSERT_EQ(written.size(), 2u);
+    ASSERT_EQ(model.Requests().size(), 2u);
+    for (size_t i = 0; i < 2; ++i)
+        EXPECT_EQ(model.Requests()[i].At - written[i], std::chrono::microseconds(4167)) << i;
+    const std::vector<TestDevice::ReplyOut> out = device.RepliesOut();
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].Frame, 0u);
+    EXPECT_GE(out[0].Began, model.Requests()[0].At + std::chrono::milliseconds(300));
+
+    DeviceModel::Behaviour echoing;
+    echoing.AdapterEcho = true;
+    DeviceModel echoModel(echoing, 2);
+    TestDevice echoed(1);
+    echoed.SetModel(&echoModel);
+    Line echoLine(echoed);
+    const QByteArray request = WithCrc(QByteArray::fromHex("010300640001"));
+    EXPECT_EQ(echoLine.Exchange(QByteArray::fromHex("010300640001"), 15),
+              request + WithCrc(QByteArray::fromHex("0103020CE4")));
 }
