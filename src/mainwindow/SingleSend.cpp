@@ -137,13 +137,15 @@ void ExpertView::cmdSend_Click() {
         // told again when the writes fail for it.
         bool causeTold = false;
         if (!LoopBack()) {
-            AddTextToBox(log, LogTime() + QStringLiteral(": Loop Back Failed... : SEND LOOPBACK"),
+            // A test that never went out (the line is busy) did not fail: the log and the box say
+            // that nothing was sent, and the box says why.
+            const bool neverWentOut = LoopBackNeverWentOut();
+            AddTextToBox(log,
+                         LogTime() + (neverWentOut ? QStringLiteral(": ") + Caption("PV445")
+                                                   : QStringLiteral(": Loop Back Failed... : SEND LOOPBACK")),
                          LogColour::Red);
             causeTold = !TransferFailureCause().isEmpty();
-            // A test that never went out (the line is busy) did not fail: the box says that nothing
-            // was sent, and why.
-            MsgBox(WithTransferFailureCause(Caption(LoopBackNeverWentOut() ? "PV445" : "RR17")),
-                   vbInformation);
+            MsgBox(WithTransferFailureCause(Caption(neverWentOut ? "PV445" : "RR17")), vbInformation);
             if (!self) return;
         }
         if (row == 0) SetStatusPanel(2, Caption(chosenHidden ? "SBAR30" : "SBAR31"));

@@ -2,6 +2,7 @@
 // program knows it: an adapter that sends back what the program sends, a device that went away in
 // the middle. Whichever exchange meets the adapter's echo first (the loop-back before the transfer,
 // or the transfer's own first exchange), the wizard that ends names it under its bar.
+#include "comms/modFile.h"
 #include "comms/modStatusPanel.h"
 #include "comms/modTportio.h"
 #include "comms/modsendModBusStringn.h"
@@ -20,7 +21,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -250,6 +253,18 @@ TEST_P(BusyLine, TheWizardSaysNothingWentOutAndNamesTheNoise) {
     EXPECT_TRUE(ended.CauseShown);
     EXPECT_EQ(ended.Cause, TableText(c.Language, "PV429"));
     EXPECT_EQ(StatusPanel(2), TableText(c.Language, "PV430"));
+    // The log says, in its own form (the time, ": ", the words), that nothing went out, and speaks
+    // of no loop-back test, which never went out.
+    const QString log = DiagnosticsLog()->toPlainText();
+    EXPECT_FALSE(log.contains(QStringLiteral("Loop Back Failed"))) << log.toStdString();
+    if (c.LoopBack) {
+        const QString nothing = TableText(c.Language, c.Read ? "PV446" : "PV445");
+        const std::vector<LogLine> red = RedLines();
+        EXPECT_NE(
+            std::find(red.begin(), red.end(), LogLine{QStringLiteral("<time>: ") + nothing, LogColour::Red}),
+            red.end())
+            << log.toStdString();
+    }
 }
 
 // For a look under a real display (Xvfb): the send and read wizards ended on a busy line before

@@ -58,6 +58,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -306,6 +307,13 @@ TEST_F(SingleSend, ALineThatNeverFallsSilentKeepsTheWindowLiveAndNamesTheCause) 
     EXPECT_EQ(device.Register(200), 0);
     EXPECT_EQ(responder.MsgBoxPrompts(), QStringList{T("PV445") + "\r\n\r\n" + T("PV429")});
     EXPECT_FALSE(responder.MsgBoxPrompts().join('|').contains(T("RR17")));
+    // The log too says that nothing was sent, in its own form, and speaks of no loop-back test.
+    EXPECT_FALSE(LogHas(QStringLiteral("Loop Back Failed")));
+    const std::vector<LogLine> red = RedLines();
+    EXPECT_NE(
+        std::find(red.begin(), red.end(), LogLine{QStringLiteral("<time>: ") + T("PV445"), LogColour::Red}),
+        red.end())
+        << DiagnosticsLog()->toPlainText().toStdString();
     const QString reason = T("PV428");
     EXPECT_TRUE(LogHas(T("PV443") + QLatin1Char(' ') + FramePieces(Request(1, 6, 200, 42)) +
                        QStringLiteral(" (") + reason + QLatin1Char(')')));
