@@ -39,7 +39,12 @@ if [ ${#missing[@]} -gt 0 ]; then
   need_root "install these packages: ${missing[*]}"
   echo "setup: installing ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
+  # Another install may hold apt's locks (the system's automatic updates, often, on a machine just
+  # set up): each apt-get waits for them first, and the set-up stops if they stay held too long.
+  lock_wait="$(dirname "$0")/apt-lock-wait.sh"
+  bash "$lock_wait"
   $SUDO apt-get update -qq
+  bash "$lock_wait"
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 

@@ -211,8 +211,9 @@ void ReadDeviceRecipe(TransferProgress* progress) {
         if (loopBack != LoopBackResult::Echoed) {
             Step([&] {
                 Log(LogTime() +
-                        (loopBack == LoopBackResult::Refused
-                             ? QStringLiteral(": ") + LanguageText("BUSY1")
+                        (loopBack == LoopBackResult::Refused ? QStringLiteral(": ") + LanguageText("BUSY1")
+                         : LoopBackNeverWentOut(refusedBefore)
+                             ? QStringLiteral(": ") + LanguageText("PV446")
                              : QStringLiteral(": Loop Back Failed...Stopped Reading Recipe : SEND LOOPBACK")),
                     LogColour::Red);
             });

@@ -223,8 +223,11 @@ void Send::Run() {
             // nothing was sent, and the wizard names the cause under it.
             if (m_wizard)
                 m_wizard->SetStatusText(LanguageText(LoopBackNeverWentOut(refusedBefore) ? "PV445" : "SR3"));
-            return Stop(LogTime() +
-                        QStringLiteral(": Loop Back Failed...Stopped Sending Recipe : SEND LOOPBACK"));
+            return Stop(
+                LogTime() +
+                (LoopBackNeverWentOut(refusedBefore)
+                     ? QStringLiteral(": ") + LanguageText("PV445")
+                     : QStringLiteral(": Loop Back Failed...Stopped Sending Recipe : SEND LOOPBACK")));
         }
     }
 

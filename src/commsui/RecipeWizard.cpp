@@ -291,6 +291,12 @@ void RecipeWizard::TransferScreen() {
         lblReadRecipeDescription->setText(Caption(TransferDescriptionKey()));
         lblReadStatus->setText(m_statusBeforeWait);
     }
+    // Until the engine writes the status line, the program waits: for the line to fall silent
+    // before the first frame (seconds, on a line another sender keeps busy) and for the device's
+    // answer. The line says so rather than that the wizard is ready or already sending; where the
+    // engine ends without a word, the text from before comes back.
+    const QString statusBefore = lblReadStatus->text();
+    lblReadStatus->setText(Caption("PV448"));
     AppError error(0, {}, {});
     bool ran = false;
     {
@@ -306,7 +312,10 @@ void RecipeWizard::TransferScreen() {
         if (!m_inExec && m_busy == 0) deleteLater();
         return;
     }
-    if (!ran) lblReadStatus->setText(error.Description);
+    if (!ran)
+        lblReadStatus->setText(error.Description);
+    else if (!static_cast<WizardProgress*>(m_progress)->Said)
+        lblReadStatus->setText(statusBefore);
     // Why it failed, where the program knows: the user is not left to check the cable and the
     // device when the adapter or a device that went away is to blame.
     const QString cause = TransferFailureCause();

@@ -250,6 +250,16 @@ void FillParameterGrid(ExpertView& w, bool watchHeader) {
                 }
             }
         }
+        // The parameter chosen for Send follows its row; once a refill no longer shows it, nothing
+        // is chosen (the highlight may land on another row, which the user has not chosen). Its
+        // identifier stays, so that a press can say why nothing was sent.
+        if (parametersTab && w.PresentSendRow > 0) {
+            int chosenRow = 0;
+            for (int row = 1; row < grid->Rows() && chosenRow == 0; ++row)
+                if (grid->TextMatrix(row, 4) == w.PresentSendID) chosenRow = row;
+            w.PresentSendRow = int16_t(chosenRow);
+            if (chosenRow > 0) w.SelectedRow = int16_t(chosenRow);
+        }
         if (!parametersTab && watchHeader) SetWatchHeader(w);
         HideEditors(w);
         // Without a selected node nothing is listed and the grid stays as visible as it was.
@@ -298,6 +308,9 @@ public:
         connect(grid, &CellGrid::Click, this, [this] {
             if (m_pressOnCell) m_w.MSFlexExpertData_Click();
         });
+        // The keys that move the highlight choose the row it lands on, as a click does, but open
+        // no editor: the user is moving through the rows.
+        connect(grid, &CellGrid::CursorKey, &w, &ExpertView::MSFlexExpertData_CursorKey);
         // The menu item's own toggle is undone: the command inverts the state itself.
         connect(showAll, &QAction::triggered, &w, [this, showAll] {
             showAll->setChecked(!showAll->isChecked());
@@ -652,6 +665,7 @@ void ExpertView::mnuShowAll_Click() {
 void ExpertView::SSTabExpertView_Click(int PreviousTab) {
     ErrorTrap(QStringLiteral("ErrMainSSTabExpertViewClickHandler"), [&] {
         PresentSendRow = 0;
+        PresentSendID.clear();
         StatusSelected();
         // An open editor closes with the tab it stood on (its commit runs when it had the focus).
         HideEditors(*this);
@@ -694,17 +708,31 @@ void ExpertView::trvExpert_AfterLabelEdit(int16_t& Cancel, QString& NewString) {
 
 // ---- The grid and its editors ----------------------------------------------------------------
 
+void ExpertView::ChooseHighlightedRow() {
+    CellGrid* grid = MSFlexExpertData;
+    const int r = grid->Row();
+    SelectedRow = int16_t(r);
+    PresentSendRow = int16_t(r);
+    PresentSendID = grid->TextMatrix(r, 4);
+    SelectedHelpIndex = grid->TextMatrix(r, 7);
+    ParameterSelected = true;
+    StatusSelected();
+    PresentParameterID = grid->TextMatrix(r, 4);
+}
+
+void ExpertView::MSFlexExpertData_CursorKey() {
+    ErrorTrap(QStringLiteral("ErrMainMSFlexExpertDataKeyHandler"), [&] {
+        const int r = MSFlexExpertData->Row();
+        if (r < 1 || r >= MSFlexExpertData->Rows()) return;
+        ChooseHighlightedRow();
+    });
+}
+
 void ExpertView::MSFlexExpertData_Click() {
     ErrorTrap(QStringLiteral("ErrMainMSFlexExpertDataClickHandler"), [&] {
         CellGrid* grid = MSFlexExpertData;
         const int r = grid->Row();
-        SelectedRow = int16_t(r);
-        PresentSendRow = int16_t(r);
-        PresentSendID = grid->TextMatrix(r, 4);
-        SelectedHelpIndex = grid->TextMatrix(r, 7);
-        ParameterSelected = true;
-        StatusSelected();
-        PresentParameterID = grid->TextMatrix(r, 4);
+        ChooseHighlightedRow();
         HideEditors(*this);
         const QString noEdit = grid->TextMatrix(r, 6);
         if (noEdit.isEmpty()) return;

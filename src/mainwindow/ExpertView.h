@@ -59,9 +59,11 @@ public:
     // open editor reported a change since the grid click opened it.
     QString PresentParameterID;
     bool PresentValueChanged = false;
-    // The parameter-grid row waiting for the single send; 0 for none. PresentSendID: the
-    // BaseParameterID shown in that row when it was clicked (the send writes that parameter,
-    // wherever a refill has moved its row since).
+    // The parameter-grid row chosen for the single send (by a click, or by the keys that move the
+    // highlight); 0 for none. PresentSendID: the BaseParameterID of the parameter chosen. A refill
+    // of the grid moves PresentSendRow with that parameter's row, and sets it to 0 when the
+    // parameter is no longer shown (PresentSendID then stays, so that Send can say why it sent
+    // nothing); a send and a tab change clear both.
     int16_t PresentSendRow = 0;
     QString PresentSendID;
     // Auto Update's state; the button's caption follows it.
@@ -89,6 +91,9 @@ public:
     void SSTabExpertView_Click(int PreviousTab);
     void trvExpert_AfterLabelEdit(int16_t& Cancel, QString& NewString);
     void MSFlexExpertData_Click();
+    // An arrow key, Page Up or Down, Home or End moved the highlight: the row it is on is chosen,
+    // as by a click, and no editor opens.
+    void MSFlexExpertData_CursorKey();
     void LoadCombo(const QString& BaseParameterID);
     void txtValue_Change();
     void txtValue_KeyPress(int16_t& KeyAscii);
@@ -137,6 +142,9 @@ private:
     // of the user, and no edit has entered the recipe, since it began.
     bool UpdateMayStore();
     void StatusSelected();
+    // The highlighted row of the parameter grid becomes the one selected: Send writes it, F1 opens
+    // its help.
+    void ChooseHighlightedRow();
     void ConnectSingleSend();
     void ConnectWatchGrid();
 

@@ -1,21 +1,24 @@
 // Work Online and the single send of the expert view: with Work Online on (Settings menu, lamp
-// green) Send writes the parameter of the parameter-grid row clicked last to the device, through
-// the Modbus transaction under the parameter's own identifier, so a read-only parameter or one not
-// transferred with the device (not "Operator" or "Calibration") is not written. The click keeps
-// the parameter, not its row: pressing Send commits an open editor first, and that commit refills
-// the grid, where the rules may have shown or hidden rows above it. The send finds the
-// parameter's row again and writes the value that row now holds, the committed one; a parameter
-// no longer shown is not written. The identifier only gates the write: the device's echo is not
-// stored, so the recipe keeps the value as it holds it (a check item's 1, a decimal item's shown
-// text) and the next recipe send writes what the user sees. The press takes what the send writes:
-// the parameter, its row's value and address, and the device address, before the loop-back, so
-// a row clicked or a cell edited during the send's waits changes nothing that goes out; the press
-// uses the click up, and a row clicked during the send is the one the next press writes. A press
-// while the device is in use is refused, not kept for later: Work Online, the clicked row or the
-// recipe may have changed by then. A press with no parameter chosen (none clicked since the last
-// send or the last tab change) writes nothing and says so. The send is logged and its outcome
-// shown in status panel 2; a write that failed for a cause the program knows (the adapter sends
-// back what is sent, the device went away) is told in a box that names the cause.
+// green) Send writes the parameter highlighted in the parameter grid, when the user chose it (by a
+// click on its row, or by moving the highlight onto it with the arrow keys, Page Up or Down, Home
+// or End) since the last send or tab change, to the device, through the Modbus transaction under
+// the parameter's own identifier, so a read-only parameter or one not transferred with the device
+// (not "Operator" or "Calibration") is not written. The choice keeps the parameter, not its row:
+// pressing Send commits an open editor first, and that commit refills the grid, where the rules
+// may have shown or hidden rows above it; the highlight stays on the parameter, and the send
+// writes the value its row now holds, the committed one. A refill that no longer shows the chosen
+// parameter leaves nothing chosen, also when a later refill shows it again. The identifier only
+// gates the write: the device's echo is not stored, so the recipe keeps the value as it holds it
+// (a check item's 1, a decimal item's shown text) and the next recipe send writes what the user
+// sees. The press takes what the send writes: the parameter, its row's value and address, and the
+// device address, before the loop-back, so a row chosen or a cell edited during the send's waits
+// changes nothing that goes out; the press uses the choice up, and a row chosen during the send is
+// the one the next press writes. A press while the device is in use is refused, not kept for
+// later: Work Online, the chosen row or the recipe may have changed by then. A press with no
+// parameter chosen writes nothing and says so (and that the one chosen last is no longer shown,
+// where a refill took it out). The send is logged and its outcome shown in status panel 2; a write
+// that failed for a cause the program knows (the adapter sends back what is sent, the device went
+// away) is told in a box that names the cause.
 #include "comms/DeviceTransfer.h"
 #include "comms/PortMessages.h"
 #include "comms/PortOwner.h"
@@ -49,6 +52,12 @@ int ParameterRow(const CellGrid& grid, const QString& id) {
     for (int row = 1; row < grid.Rows(); ++row)
         if (grid.TextMatrix(row, 4) == id) return row;
     return 0;
+}
+
+// The highlighted row when it shows the parameter, or 0.
+int HighlightedRow(const CellGrid& grid, const QString& id) {
+    const int row = grid.Row();
+    return row >= 1 && row < grid.Rows() && grid.TextMatrix(row, 4) == id ? row : 0;
 }
 
 // A register or bit address of a cell: 0 to 65535.
@@ -97,7 +106,10 @@ void ExpertView::cmdSend_Click() {
         // waits stays for the next press.
         const int16_t clickedRow = PresentSendRow;
         const QString id = PresentSendID;
-        const int row = clickedRow > 0 ? ParameterRow(*MSFlexExpertData, id) : 0;
+        const int row = clickedRow > 0 ? HighlightedRow(*MSFlexExpertData, id) : 0;
+        // Nothing chosen: the parameter chosen last is no longer shown (a refill took it out), or
+        // none was chosen since the last send or tab change.
+        const bool chosenHidden = row == 0 && !id.isEmpty() && ParameterRow(*MSFlexExpertData, id) == 0;
         QString valueText;
         int32_t value = 0;
         int32_t address = 0;
@@ -111,27 +123,32 @@ void ExpertView::cmdSend_Click() {
         }
         const int16_t deviceAddress = G.DeviceAddress;
         PresentSendRow = 0;
-        // Without a port the user is told so once and nothing is sent; the clicked row stays
-        // ready for a press once a port is there (unless another was clicked meanwhile).
+        PresentSendID.clear();
+        // Without a port the user is told so once and nothing is sent; the chosen row stays
+        // ready for a press once a port is there (unless another was chosen meanwhile).
         if (!PortReadyOrSaySo()) {
-            if (self && PresentSendRow == 0) PresentSendRow = clickedRow;
+            if (self && PresentSendRow == 0) {
+                PresentSendRow = clickedRow;
+                PresentSendID = id;
+            }
             return;
         }
         // A cause the user was told in a box (the adapter echoes, the device went away) is not
         // told again when the writes fail for it.
         bool causeTold = false;
         if (!LoopBack()) {
-            AddTextToBox(log, LogTime() + QStringLiteral(": Loop Back Failed... : SEND LOOPBACK"),
+            // A test that never went out (the line is busy) did not fail: the log and the box say
+            // that nothing was sent, and the box says why.
+            const bool neverWentOut = LoopBackNeverWentOut();
+            AddTextToBox(log,
+                         LogTime() + (neverWentOut ? QStringLiteral(": ") + Caption("PV445")
+                                                   : QStringLiteral(": Loop Back Failed... : SEND LOOPBACK")),
                          LogColour::Red);
             causeTold = !TransferFailureCause().isEmpty();
-            // A test that never went out (the line is busy) did not fail: the box says that nothing
-            // was sent, and why.
-            MsgBox(WithTransferFailureCause(Caption(LoopBackNeverWentOut() ? "PV445" : "RR17")),
-                   vbInformation);
+            MsgBox(WithTransferFailureCause(Caption(neverWentOut ? "PV445" : "RR17")), vbInformation);
             if (!self) return;
         }
-        if (clickedRow <= 0) SetStatusPanel(2, Caption("SBAR31"));
-        if (clickedRow > 0 && row == 0) SetStatusPanel(2, Caption("SBAR30"));
+        if (row == 0) SetStatusPanel(2, Caption(chosenHidden ? "SBAR30" : "SBAR31"));
         if (row > 0) {
             AddTextToBox(log, QStringLiteral(" Single Parameter send Operation STARTED  ") + LogDateTime(),
                          LogColour::Blue);

@@ -191,6 +191,9 @@ void ExpertView::ReadWatchedRows() {
         step([&] { lblCurrentStatus->setText(told.section(QStringLiteral("\r\n"), 0, 0)); });
         return;
     }
+    // From the loop-back test to the last row the label says that the update runs: a row the
+    // device does not answer holds it for seconds.
+    step([&] { lblCurrentStatus->setText(Caption("PV449")); });
     bool loopBack = true;
     step([&] { loopBack = LoopBack(); });
     if (!self) return;
@@ -201,7 +204,6 @@ void ExpertView::ReadWatchedRows() {
         stopIfRefused();
         return;
     }
-    step([&] { lblCurrentStatus->setText(Caption("MAIN2") + LogTime()); });
     step([&] { AddTextToBox(log, Caption("MAIN3") + LogDateTime(), LogColour::Blue); });
     // Once the user has left the watch (or edited the recipe), the update says so and ends.
     const auto leftOff = [&] {
@@ -209,17 +211,24 @@ void ExpertView::ReadWatchedRows() {
         step([&] { AddTextToBox(log, Caption("PV397"), LogColour::Red); });
         return true;
     };
+    // The rows whose value the update did not read and show: no good reply, or not reached (or
+    // not stored) once the update ended early.
+    int notRead = 0;
     for (int i = 2; i < flxDeviceStatus->Rows(); ++i) {
-        if (leftOff()) break;
+        if (leftOff()) {
+            notRead += flxDeviceStatus->Rows() - i;
+            break;
+        }
         QString id;
+        ModbusStatus status = ModbusStatus::Failed;
         step([&] {
             const int16_t function = ReadsAsTrue(flxDeviceStatus->TextMatrix(i, 4)) ? 3 : 2;
             id = flxDeviceStatus->TextMatrix(i, 3).trimmed();
             // The log names the row as the grid and the read's lines do: by the parameter's name.
             const QString name = flxDeviceStatus->TextMatrix(i, 1).trimmed();
             AddTextToBox(log, QStringLiteral("\r\n") + Caption("MAIN4") + name, LogColour::Black);
-            const ModbusStatus status = SendModBusString(
-                function, G.DeviceAddress, CellAddress(flxDeviceStatus->TextMatrix(i, 0)), 1, id);
+            status = SendModBusString(function, G.DeviceAddress,
+                                      CellAddress(flxDeviceStatus->TextMatrix(i, 0)), 1, id);
             // A row without a good reply is named in the log: its value was not read this time.
             if (status != ModbusStatus::Good && status != ModbusStatus::NotSent)
                 AddTextToBox(log,
@@ -229,7 +238,11 @@ void ExpertView::ReadWatchedRows() {
         });
         if (!self) return;
         // Left during the read: its value was not stored, and nothing is derived or shown from it.
-        if (leftOff()) break;
+        if (leftOff()) {
+            notRead += flxDeviceStatus->Rows() - i;
+            break;
+        }
+        if (status != ModbusStatus::Good) ++notRead;
         step([&] { ReCalculationValues(); });
         step([&] {
             if (i >= flxDeviceStatus->Rows() || flxDeviceStatus->TextMatrix(i, 3).trimmed() != id) return;
@@ -244,10 +257,15 @@ void ExpertView::ReadWatchedRows() {
         AddTextToBox(log, QStringLiteral(" Device Status View Update  ENDED  ") + LogDateTime(),
                      LogColour::Blue);
     });
-    // Rows that failed for a cause the program knows (the adapter, a device that went away): the
-    // label names it in place of the time of the update.
+    // The time the update ended, and how many rows it did not read, if any. Rows that failed for a
+    // cause the program knows (the adapter, a device that went away): the label names it in place
+    // of all that.
     if (!self) return;
-    step([&] { lblCurrentStatus->setText(OrCause(lblCurrentStatus->text())); });
+    step([&] {
+        QString ended = Caption("MAIN2") + LogTime();
+        if (notRead > 0) ended += QLatin1Char(' ') + Caption("PV450").arg(notRead);
+        lblCurrentStatus->setText(OrCause(ended));
+    });
     stopIfRefused();
 }
 

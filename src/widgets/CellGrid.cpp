@@ -5,6 +5,7 @@
 
 #include <QAbstractTableModel>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStyle>
@@ -531,6 +532,25 @@ void CellGrid::mouseDoubleClickEvent(QMouseEvent* event) {
     }
     emit MouseDown(event->button(), event->modifiers(), event->position().toPoint());
     if (event->button() == Qt::LeftButton) emit DblClick();
+}
+
+void CellGrid::keyPressEvent(QKeyEvent* event) {
+    Sync();
+    QTableView::keyPressEvent(event);
+    switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        emit CursorKey();
+        break;
+    default:
+        break;
+    }
 }
 
 void CellGrid::showEvent(QShowEvent* event) {

@@ -140,11 +140,15 @@ signals:
     void DblClick();
     void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, const QPoint& pos);
     void MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, const QPoint& pos);
+    // A key that moves the current cell (an arrow, Page Up or Down, Home or End) was pressed on
+    // the grid; sent once the grid has handled it, whether or not the current cell moved.
+    void CursorKey();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void showEvent(QShowEvent* event) override;
 

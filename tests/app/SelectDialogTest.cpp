@@ -70,7 +70,7 @@ protected:
         // The read wizard's texts.
         AddKeyTexts({"RR1",  "RR4",  "RR5",  "RR6",  "RR7",  "RR8",   "RR9",   "RR10",  "RR11",
                      "RR12", "RR13", "RR19", "RR20", "RR21", "ME21",  "COMM5", "COMM9", "HEAD3",
-                     "MA2",  "SR1",  "SR2",  "SR3",  "SR5",  "PV301", "PV302", "PV303"});
+                     "MA2",  "SR1",  "SR2",  "SR3",  "SR5",  "PV301", "PV302", "PV303", "PV448"});
         G.LanguageName = QStringLiteral("English");
         AppConfig.ShowStartupWarning = false;
         G.LoopBackBeforeTransfer = false;

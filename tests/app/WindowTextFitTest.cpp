@@ -541,10 +541,12 @@ std::vector<Window> AllWindows() {
          {{"cboTimePeriod"},
           {"lblCurrentStatus",
            [] {
-               return QStringList{T("MAIN1"), T("MAIN2") + LogTime(),
-                                  T("DS8"),   T("PV375"),
-                                  T("BUSY1"), T("PV425"),
-                                  T("PV426"), T("PV430")};
+               return QStringList{
+                   T("MAIN1"), T("MAIN2") + LogTime(),
+                   T("DS8"),   T("PV375"),
+                   T("BUSY1"), T("PV425"),
+                   T("PV426"), T("PV430"),
+                   T("PV449"), T("MAIN2") + LogTime() + QLatin1Char(' ') + T("PV450").arg(120)};
            }},
           {"cmdAutoUpdate",
            [] {
@@ -553,21 +555,26 @@ std::vector<Window> AllWindows() {
         Plain<frmSaveComments>("frmSaveComments"),
         Plain<frmProperties>("frmProperties", {{"lblWaiting", [] { return QStringList{T("BUSY4")}; }}}),
         Plain<frmAutoOption>("frmAutoOption"),
-        Plain<frmReadRecipe>("frmReadRecipe",
-                             RecipeWizardInUse("RR12",
-                                               [] {
-                                                   return QStringList{
-                                                       T("RR2"), T("RR17"),
-                                                       T("RR18") + QStringLiteral(" Setpoint 1"), T("PV375"),
-                                                       T("PV301") + QStringLiteral(" 120   ") + T("PV303") +
-                                                           QStringLiteral(" 120")};
-                                               })),
+        Plain<frmReadRecipe>(
+            "frmReadRecipe",
+            RecipeWizardInUse(
+                "RR12",
+                [] {
+                    return QStringList{
+                        T("RR2"),
+                        T("RR17"),
+                        T("PV448"),
+                        T("RR18") + QStringLiteral(" Setpoint 1"),
+                        T("PV375"),
+                        T("PV301") + QStringLiteral(" 120   ") + T("PV303") + QStringLiteral(" 120")};
+                })),
         Plain<frmSendRecipe>("frmSendRecipe",
                              RecipeWizardInUse("SR2",
                                                [] {
-                                                   return QStringList{
-                                                       T("SR3"), T("PV302") + QStringLiteral(" 120   ") +
-                                                                     T("PV303") + QStringLiteral(" 120")};
+                                                   return QStringList{T("SR3"), T("PV448"),
+                                                                      T("PV302") + QStringLiteral(" 120   ") +
+                                                                          T("PV303") +
+                                                                          QStringLiteral(" 120")};
                                                })),
         Plain<frmTest>("frmTest"),
         Plain<frmTestConnection>("frmTestConnection", {{"Label1"},

@@ -56,7 +56,7 @@ TEST_F(AutoOptionPrompt, StandsByTheMainWindowOffsetByTheSendWizardsSizeKeptOnTh
 
     // The send wizard's own size when it is there.
     AddKeyTexts({"RR1", "RR2", "RR4", "RR5", "RR6", "RR7", "RR8", "RR13", "ME21", "COMM2", "COMM5", "COMM9",
-                 "COMM10", "MA2", "SR1", "HEAD3", "PV302", "PV303"});
+                 "COMM10", "MA2", "SR1", "HEAD3", "PV302", "PV303", "PV448"});
     frmSendRecipe* wizard = frmSendRecipe::Instance();
     EXPECT_EQ(frmAutoOption::Instance()->pos(), main->pos() + QPoint(wizard->frameGeometry().width() - 133,
                                                                      wizard->frameGeometry().height() - 13));

@@ -2,6 +2,8 @@
 // program knows it: an adapter that sends back what the program sends, a device that went away in
 // the middle. Whichever exchange meets the adapter's echo first (the loop-back before the transfer,
 // or the transfer's own first exchange), the wizard that ends names it under its bar.
+#include "comms/DeviceTransfer.h"
+#include "comms/modFile.h"
 #include "comms/modStatusPanel.h"
 #include "comms/modTportio.h"
 #include "comms/modsendModBusStringn.h"
@@ -14,13 +16,16 @@
 #include "support/CommsLine.h"
 #include "support/LanguageTable.h"
 #include "support/NoisyLine.h"
+#include "support/OnceReady.h"
 #include "support/RulesFixture.h"
 #include "support/TestDeadline.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -224,9 +229,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A line that never falls silent before the first frame (another sender, a byte every 2 ms): no
 // frame goes out, the loop-back test's included, so the wizard does not say that the test failed:
-// its status line says that nothing was sent (or read) because the line is busy, and under it the
-// noise is named. Status panel 2 names the busy line once the transfer has ended, not an exchange
-// still under way.
+// while it waits out the line its status line says that it waits for the line, then that nothing
+// was sent (or read) because the line is busy, and under it the noise is named. Status panel 2
+// names the busy line once the transfer has ended, not an exchange still under way.
 TEST_P(BusyLine, TheWizardSaysNothingWentOutAndNamesTheNoise) {
     const BusyLineCase& c = GetParam();
     UseOnly(c.Language);
@@ -234,10 +239,22 @@ TEST_P(BusyLine, TheWizardSaysNothingWentOutAndNamesTheNoise) {
     G.CommBaudRate = c.Baud;
     G.LoopBackBeforeTransfer = c.LoopBack;
     Ended ended;
+    // The status line when the window's events first run inside the transfer: the engine is
+    // waiting for the line then, and has written nothing yet.
+    QString waiting;
+    QObject watch;
+    OnceReady(
+        &watch, [] { return TransferRunning(); },
+        [&] {
+            RecipeWizard* w = c.Read ? static_cast<RecipeWizard*>(frmReadRecipe::Instance())
+                                     : static_cast<RecipeWizard*>(frmSendRecipe::Instance());
+            waiting = w->lblReadStatus->text();
+        });
     {
         NoisyLine noise(device, std::chrono::microseconds(2000));
         ended = Transfer(c.Read);
     }
+    EXPECT_EQ(waiting.toStdString(), TableText(c.Language, "PV448").toStdString());
     EXPECT_TRUE(device.Frames().empty());
     if (c.Status) {
         EXPECT_EQ(ended.Status, TableText(c.Language, c.Status));
@@ -250,6 +267,18 @@ TEST_P(BusyLine, TheWizardSaysNothingWentOutAndNamesTheNoise) {
     EXPECT_TRUE(ended.CauseShown);
     EXPECT_EQ(ended.Cause, TableText(c.Language, "PV429"));
     EXPECT_EQ(StatusPanel(2), TableText(c.Language, "PV430"));
+    // The log says, in its own form (the time, ": ", the words), that nothing went out, and speaks
+    // of no loop-back test, which never went out.
+    const QString log = DiagnosticsLog()->toPlainText();
+    EXPECT_FALSE(log.contains(QStringLiteral("Loop Back Failed"))) << log.toStdString();
+    if (c.LoopBack) {
+        const QString nothing = TableText(c.Language, c.Read ? "PV446" : "PV445");
+        const std::vector<LogLine> red = RedLines();
+        EXPECT_NE(
+            std::find(red.begin(), red.end(), LogLine{QStringLiteral("<time>: ") + nothing, LogColour::Red}),
+            red.end())
+            << log.toStdString();
+    }
 }
 
 // For a look under a real display (Xvfb): the send and read wizards ended on a busy line before

@@ -187,7 +187,7 @@ TEST_F(PropertiesDialog, CancelEscAndTheCloseBoxKeepTheProtocolChosen) {
 
 TEST_F(PropertiesDialog, OKAppliesEveryChoiceToTheControlTheGlobalsAndAnOpenWizard) {
     AddKeyTexts({"RR1", "RR2", "RR4", "RR5", "RR6", "RR7", "RR8", "RR9", "RR10", "RR13", "RR19", "ME21",
-                 "COMM5", "COMM9", "COMM10", "HEAD5", "PV301", "PV303"});
+                 "COMM5", "COMM9", "COMM10", "HEAD5", "PV301", "PV303", "PV448"});
     frmReadRecipe* wizard = frmReadRecipe::Instance();
     Control()->SetHandshaking(2);
     Run([](frmProperties* d) {

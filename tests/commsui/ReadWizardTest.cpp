@@ -40,7 +40,7 @@ void AddWizardTexts() {
     AddKeyTexts({"RR1",   "RR2",   "RR4",   "RR5",    "RR6",    "RR7",   "RR8",   "RR9",
                  "RR10",  "RR11",  "RR12",  "RR13",   "RR19",   "RR20",  "RR21",  "ME21",
                  "COMM2", "COMM5", "COMM9", "COMM10", "COMM13", "HEAD5", "HEAD3", "MA2",
-                 "SR1",   "SR2",   "SR3",   "SR5",    "PV170",  "PV375", "PV376"});
+                 "SR1",   "SR2",   "SR3",   "SR5",    "PV170",  "PV375", "PV376", "PV448"});
     AddCountLineTexts();
 }
 

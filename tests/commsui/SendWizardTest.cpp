@@ -31,9 +31,10 @@ using Answer = PromptAnswers::Answer;
 class SendWizard : public CommsLine {
 protected:
     SendWizard() {
-        AddKeyTexts({"RR1",  "RR4",  "RR5",   "RR6",   "RR7",   "RR8",    "RR11",   "RR13",  "RR19",  "RR20",
-                     "RR21", "ME21", "COMM2", "COMM5", "COMM9", "COMM10", "COMM13", "HEAD3", "MA2",   "SR1",
-                     "SR2",  "SR3",  "SR5",   "AuO1",  "AuO2",  "AuO3",   "AuO4",   "AuO5",  "HEAD14"});
+        AddKeyTexts({"RR1",    "RR4",   "RR5",  "RR6",  "RR7",    "RR8",   "RR11",  "RR13",
+                     "RR19",   "RR20",  "RR21", "ME21", "COMM2",  "COMM5", "COMM9", "COMM10",
+                     "COMM13", "HEAD3", "MA2",  "SR1",  "SR2",    "SR3",   "SR5",   "AuO1",
+                     "AuO2",   "AuO3",  "AuO4", "AuO5", "HEAD14", "PV448"});
         AddCountLineTexts();
         G.ProtocolName = G.LanguageTexts.Item(QStringLiteral("COMM11"));
         G.CommParity = QStringLiteral("N");

@@ -4,7 +4,8 @@
 // asked while the send waits on the device; on the sample driver, a single send that leaves the
 // recipe as it was, so that the next recipe send and a recipe file hold what the user sees, a
 // list choice whose commit moves the clicked row (the clicked parameter is written, with the
-// committed value), a parameter no longer shown (nothing written), a press while the device is in
+// committed value), a parameter no longer shown (nothing written, also once it is shown again),
+// the keys that move the highlight choosing the row Send writes, a press while the device is in
 // use or Work Online is off (nothing sent, then or later), and a row clicked or a value edited
 // while the send waits on the device (the send writes what was pressed; the next press writes the
 // row clicked meanwhile).
@@ -57,6 +58,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -305,6 +307,13 @@ TEST_F(SingleSend, ALineThatNeverFallsSilentKeepsTheWindowLiveAndNamesTheCause) 
     EXPECT_EQ(device.Register(200), 0);
     EXPECT_EQ(responder.MsgBoxPrompts(), QStringList{T("PV445") + "\r\n\r\n" + T("PV429")});
     EXPECT_FALSE(responder.MsgBoxPrompts().join('|').contains(T("RR17")));
+    // The log too says that nothing was sent, in its own form, and speaks of no loop-back test.
+    EXPECT_FALSE(LogHas(QStringLiteral("Loop Back Failed")));
+    const std::vector<LogLine> red = RedLines();
+    EXPECT_NE(
+        std::find(red.begin(), red.end(), LogLine{QStringLiteral("<time>: ") + T("PV445"), LogColour::Red}),
+        red.end())
+        << DiagnosticsLog()->toPlainText().toStdString();
     const QString reason = T("PV428");
     EXPECT_TRUE(LogHas(T("PV443") + QLatin1Char(' ') + FramePieces(Request(1, 6, 200, 42)) +
                        QStringLiteral(" (") + reason + QLatin1Char(')')));
@@ -542,24 +551,34 @@ TEST_F(SingleSendOnSampleDriver, TheSendWritesTheClickedListWithItsCommittedChoi
     }
 }
 
-// The clicked parameter is no longer in the grid when Send is pressed: nothing is written, the
-// status says so, and the recipe keeps what was committed.
+// A refill that no longer shows the clicked parameter leaves nothing chosen, also once a later
+// refill shows it again (the highlight then lies on whatever row the user has not chosen): Send
+// writes nothing, the status says why, and the recipe keeps what was committed.
 TEST_F(SingleSendOnSampleDriver, AParameterNoLongerShownIsNotSent) {
     struct Case {
         const char* Name;
         std::function<void()> Change; // after the click, before Send
         const char* Kept;             // the control mode the recipe holds after the press
+        bool Shown;                   // the control mode's row is in the grid at the press
     };
     const Case cases[] = {
         // Another category shown.
-        {"OtherCategory", [this] { ClickNode("Alarm_1"); }, "PID"},
+        {"OtherCategory", [this] { ClickNode("Alarm_1"); }, "PID", false},
+        // Another category shown, then the clicked one again.
+        {"OtherCategoryAndBack",
+         [this] {
+             ClickNode("Alarm_1");
+             EXPECT_EQ(main->PresentSendRow, 0);
+             ClickNode("Control_Tuning");
+         },
+         "PID", true},
         // No category selected: the refill leaves the grid empty.
         {"NoCategory",
          [this] {
              main->trvExpert->clearSelection();
              ASSERT_EQ(main->MSFlexExpertData->Rows(), 1);
          },
-         "PID"},
+         "PID", false},
         // The commit itself takes the row out (a driver rule that hides the control mode under
         // on/off control).
         {"CommitHidesIt",
@@ -568,7 +587,7 @@ TEST_F(SingleSendOnSampleDriver, AParameterNoLongerShownIsNotSent) {
                                                     1, "PARAMETER", -1);
              Choose("On/Off");
          },
-         "On/Off"},
+         "On/Off", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -578,12 +597,75 @@ TEST_F(SingleSendOnSampleDriver, AParameterNoLongerShownIsNotSent) {
         DiagnosticsLog()->clear();
         PressSend();
 
-        EXPECT_EQ(RowOf("Control_Mode"), -1);
+        EXPECT_EQ(RowOf("Control_Mode") > 0, c.Shown);
         EXPECT_EQ(device.Frames(), std::vector<QByteArray>({Request(1, 8, 0, 0)}));
-        EXPECT_EQ(StatusPanel(2), T("SBAR30"));
+        EXPECT_EQ(StatusPanel(2), T(c.Shown ? "SBAR31" : "SBAR30"));
         EXPECT_FALSE(DiagnosticsLog()->toPlainText().contains("STARTED"));
         EXPECT_EQ(Item("Control_Mode").ScreenText, QString::fromUtf8(c.Kept));
         EXPECT_EQ(main->PresentSendRow, 0);
+    }
+}
+
+// The keys that move the highlight choose the row Send writes, as a click does, and open no
+// editor: a click on Setpoint 1, Esc, then the keys; Send writes the parameter highlighted at the
+// press, and a second press writes nothing. A key that leaves the highlight where it is (Home on
+// the row just written) chooses that row again.
+TEST_F(SingleSendOnSampleDriver, TheKeysChooseTheRowSendWrites) {
+    struct Case {
+        const char* Name;
+        std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>> Keys;
+        std::function<int(int clicked, int last)> Row; // the row the keys lead to
+    };
+    const Case cases[] = {
+        {"TwoDown", {{Qt::Key_Down, {}}, {Qt::Key_Down, {}}}, [](int clicked, int) { return clicked + 2; }},
+        {"DownDownUp",
+         {{Qt::Key_Down, {}}, {Qt::Key_Down, {}}, {Qt::Key_Up, {}}},
+         [](int clicked, int) { return clicked + 1; }},
+        {"PageDown", {{Qt::Key_PageDown, {}}}, [](int, int last) { return last; }},
+        {"CtrlEnd", {{Qt::Key_End, Qt::ControlModifier}}, [](int, int last) { return last; }},
+    };
+    CellGrid* grid = main->MSFlexExpertData;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ClickRow("Control_Setpoints", "Setpoint1");
+        ASSERT_TRUE(main->txtValue->isVisible());
+        QTest::keyClick(main->txtValue, Qt::Key_Escape);
+        ASSERT_EQ(QApplication::focusWidget(), grid);
+        for (const auto& [key, modifiers] : c.Keys) QTest::keyClick(grid, key, modifiers);
+
+        const int row = c.Row(RowOf("Setpoint1"), grid->Rows() - 1);
+        ASSERT_EQ(grid->Row(), row);
+        const QString id = grid->TextMatrix(row, 4);
+        ASSERT_NE(id, "Setpoint1");
+        for (QWidget* editor :
+             std::initializer_list<QWidget*>{main->txtValue, main->cboValue, main->chkValue})
+            EXPECT_FALSE(editor->isVisible()) << editor->objectName().toStdString();
+        const clsRecipe& item = Item(id);
+        ASSERT_EQ(item.ReadOnly, 0) << id.toStdString();
+        const auto address = uint16_t(item.ParameterAddress);
+        const auto value = uint16_t(int32_t(item.Value));
+        const std::vector<QByteArray> written{Request(1, 8, 0, 0), Request(1, 3, address, 1),
+                                              Request(1, 6, address, value)};
+        device.SetRegister(address, uint16_t(value + 1));
+        device.ClearFrames();
+        PressSend();
+        EXPECT_EQ(device.Frames(), written) << id.toStdString();
+        EXPECT_EQ(device.Register(address), value);
+        EXPECT_EQ(StatusPanel(2), T("SBAR1") + " : " + T("SBAR13"));
+
+        // A second press: nothing chosen since the send.
+        device.ClearFrames();
+        PressSend();
+        EXPECT_EQ(device.Frames(), std::vector<QByteArray>({Request(1, 8, 0, 0)}));
+        EXPECT_EQ(StatusPanel(2), T("SBAR31"));
+
+        // Home on the grid: the highlight stays on the row, and the row is chosen again.
+        device.ClearFrames();
+        QTest::keyClick(grid, Qt::Key_Home);
+        EXPECT_EQ(grid->Row(), row);
+        EXPECT_FALSE(main->txtValue->isVisible());
+        PressSend();
+        EXPECT_EQ(device.Frames(), written);
     }
 }
 

@@ -1,7 +1,8 @@
 // The watch grid over the test device: Update's frames by the Word flag and the shown texts, the
 // "DS13" box, Remove and Clear, the popup, the Auto Update cycle with its intervals and the tab
 // change, a failed loop-back, and a tick, a Remove and an Exit while an update waits on the
-// device; adding by a double-click on the tree of the fixture driver.
+// device; adding by a double-click on the tree of the fixture driver; the label while an update
+// runs and after it.
 #include "mainwindow/WatchGrid.h"
 #include "SampleDriverMain.h"
 #include "ViewKeys.h"
@@ -29,6 +30,7 @@
 #include "support/LanguageTable.h"
 #include "support/LoggedAttempts.h"
 #include "support/NoisyLine.h"
+#include "support/OnceReady.h"
 #include "support/ReadWatchTap.h"
 #include "support/RulesFixture.h"
 #include "support/SampleDriver.h"
@@ -54,6 +56,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <QTextDocument>
+#include <QTime>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -70,7 +73,7 @@ class WatchGrid : public CommsLine {
 protected:
     WatchGrid() {
         AddKeyTexts({"DS4", "DS6", "DS8", "DS10", "DS12", "DS13", "EXG1", "EXG2", "EXG5", "MAIN1", "MAIN2",
-                     "MAIN3", "MAIN4", "RR17", "EXIT1"});
+                     "MAIN3", "MAIN4", "RR17", "EXIT1", "PV449", "PV450"});
         AddMainWindowKeyTexts();
         main = frmMain::Instance();
         main->mnuClear_Click();
@@ -1054,4 +1057,64 @@ TEST_F(WatchGridOnSampleDriver, ALiveValueIsShownAgainOnceTheCarefulTimeIsOver) 
     }
     QTest::mouseClick(main->cmdAutoUpdate, Qt::LeftButton); // stops it
     ASSERT_EQ(main->AutoUpdateState, frmMain::AutoUpdate::Off);
+}
+
+namespace {
+
+// The time of day in a label as the log's time stamps write it (the user's short time format,
+// with seconds).
+QTime LabelTime(const QString& text) {
+    const QLocale locale = QLocale::system();
+    QString format = locale.timeFormat(QLocale::ShortFormat);
+    if (!format.contains(QLatin1Char('s'))) format.replace(QLatin1String("mm"), QLatin1String("mm:ss"));
+    return locale.toTime(text, format);
+}
+
+} // namespace
+
+// The label while an update runs and after it. Setpoint 2's register, which the device never
+// answers, holds the update for seconds: all that time the label says that it is updating; then
+// it gives the time the update ended (not the time it began) and that one row was not read. An
+// update that reads every row gives the time alone.
+TEST_F(WatchGridOnSampleDriver, TheLabelSaysAnUpdateRunsThenWhenItEndedAndWhatItDidNotRead) {
+    AddWatchRow(main->flxDeviceStatus, Item("Setpoint1"));
+    AddWatchRow(main->flxDeviceStatus, Item("Setpoint2"));
+    device.SetRegister(10, 250);
+    device.SetRegister(11, 60);
+    device.SetFault(11, TestDevice::Fault::Of(TestDevice::FaultKind::Silence));
+    device.ClearFrames();
+    const auto seen = [&](const QByteArray& frame) {
+        const std::vector<QByteArray> frames = device.Frames();
+        return std::find(frames.begin(), frames.end(), frame) != frames.end();
+    };
+    // The label in the waits for the loop-back's echo and for the silent register's reply, and
+    // the time of day in the latter.
+    QStringList during;
+    QTime late;
+    OnceReady(
+        main, [&] { return seen(Request(1, 8, 0, 0)); }, [&] { during << main->lblCurrentStatus->text(); });
+    OnceReady(
+        main, [&] { return seen(Request(1, 3, 11, 1)); },
+        [&] {
+            during << main->lblCurrentStatus->text();
+            late = QTime::currentTime();
+        });
+    QTest::mouseClick(main->cmdUpdate, Qt::LeftButton);
+
+    EXPECT_EQ(during.join(" | ").toStdString(), (T("PV449") + " | " + T("PV449")).toStdString());
+    EXPECT_EQ(main->flxDeviceStatus->TextMatrix(2, 2), "250°C");
+    const QString prefix = T("MAIN2");
+    const QString suffix = QLatin1Char(' ') + T("PV450").arg(1);
+    QString label = main->lblCurrentStatus->text();
+    ASSERT_TRUE(label.startsWith(prefix) && label.endsWith(suffix)) << label.toStdString();
+    const QTime ended = LabelTime(label.mid(prefix.size(), label.size() - prefix.size() - suffix.size()));
+    ASSERT_TRUE(ended.isValid()) << label.toStdString();
+    EXPECT_GE(ended, QTime(late.hour(), late.minute(), late.second())) << label.toStdString();
+
+    device.ClearFaults();
+    QTest::mouseClick(main->cmdUpdate, Qt::LeftButton);
+    label = main->lblCurrentStatus->text();
+    ASSERT_TRUE(label.startsWith(prefix)) << label.toStdString();
+    EXPECT_TRUE(LabelTime(label.mid(prefix.size())).isValid()) << label.toStdString();
+    EXPECT_EQ(main->flxDeviceStatus->TextMatrix(3, 2), "60°C");
 }
