@@ -41,6 +41,7 @@
 #include <QTextDocument>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iostream>
 #include <random>
@@ -385,3 +386,116 @@ TEST_F(ModelAgreement, TheSimulatedLineAndThePortAgree) {
     }
     std::cout << "run on the pseudo-terminal in " << took.elapsed() / 1000.0 << " s\n";
 }
+
+namespace {
+
+// Each cause the simulation found while the step check was mended, as one device and one operation:
+// the real port gives the same requests and stores the same values as the simulated line, and those
+// are the ones the mended rule gives.
+struct FoundCase {
+    const char* Name;
+    Point P;
+    QStringList Stored; // what each transfer stored, and its count line
+};
+
+Point Found(std::function<void(Model::Behaviour&)> set, Operation op, int gapMs = 0) {
+    Point p;
+    set(p.Axes);
+    p.Op = op;
+    p.GapMs = gapMs;
+    return p;
+}
+
+const std::vector<FoundCase>& FoundCases() {
+    using M = Model;
+    static const std::vector<FoundCase> cases = {
+        // Behind from its very first request, where no check names the step: the same request
+        // twice tells it (the second register's two replies differ), and nothing is stored wrong.
+        {"BehindFromTheFirstSameRequestTwice",
+         Found(
+             [](M::Behaviour& b) {
+                 b.Registers = M::Map::Sparse;
+                 b.LoopBacks = M::LoopBack::Nothing;
+                 b.BehindAt = M::At::First;
+             },
+             Operation::Read),
+         {"read 3300 3306 3312 - - -, counted 3/3"}},
+        // A gateway's own exception for the silent device behind it names nothing of that device.
+        {"GatewaysOwnExceptionNamesNothing",
+         Found(
+             [](M::Behaviour& b) {
+                 b.Gateway = M::GatewayOwn::Exception0B;
+                 b.LoopBacks = M::LoopBack::Gateway;
+                 b.MissAt = M::At::Middle;
+                 b.BehindAt = M::At::Middle;
+                 b.BehindBy = 2;
+             },
+             Operation::Read),
+         {"read 3300 3303 3306 - - -, counted 3/3"}},
+        // A device behind answers a check with an owed answer: the rest of the transfer is refused.
+        {"AnswerOwedToAnotherRequestRefusesTheTransfer",
+         Found(
+             [](M::Behaviour& b) {
+                 b.BehindAt = M::At::Middle;
+                 b.BehindBy = 1;
+                 b.MissAt = M::At::Middle;
+             },
+             Operation::Read),
+         {"read 3300 3303 3306 - - -, counted 3/3"}},
+        // A read of several still owed may come back with any of its registers' values.
+        {"ReadOfSeveralOwedHoldsAnyOfItsValues",
+         Found(
+             [](M::Behaviour& b) {
+                 b.SeveralReads = M::Several::OneRegister;
+                 b.BehindAt = M::At::Middle;
+                 b.BehindBy = 2;
+                 b.LoopBacks = M::LoopBack::Gateway;
+             },
+             Operation::ReadAgain, 2000),
+         {"read 3300 3303 3306 - - -, counted 3/3", "read - - - - - -, counted 0/6"}},
+        // A read of several missed once (the first check after a spoilt reply) is not taken for a
+        // kind the device never answers: it names the step later, and the read after the careful
+        // time is whole although every register holds the same value.
+        {"CheckMissedOnceIsTriedAgain",
+         Found(
+             [](M::Behaviour& b) {
+                 b.BadCrcAt = M::At::First;
+                 b.MissAt = M::At::Check;
+                 b.Held = M::Values::AllEqual;
+             },
+             Operation::ReadAgain, 7000),
+         {"read 5 5 5 5 5 5, counted 6/0", "read 5 5 5 5 5 5, counted 6/0"}},
+        // A slow device whose first request was missed learns its time from a check that names
+        // itself, and is read whole after the careful time.
+        {"SlowDeviceLearnsItsTimeFromACheck",
+         Found(
+             [](M::Behaviour& b) {
+                 b.ReplyMs = 1000;
+                 b.MissAt = M::At::First;
+                 b.LateMs = 3000;
+             },
+             Operation::ReadAgain, 7000),
+         {"read - 3303 3306 3309 3312 3315, counted 5/1", "read 3300 3303 3306 3309 3312 3315, counted 6/0"}},
+    };
+    return cases;
+}
+
+class FoundBySimulation : public ModelAgreement, public ::testing::WithParamInterface<FoundCase> {};
+
+} // namespace
+
+TEST_P(FoundBySimulation, ThePortAgreesWithTheSimulatedLine) {
+    const FoundCase& c = GetParam();
+    QString transcript;
+    const Outcome simulated = Simulated(c.P, 0, nullptr, &transcript);
+    if (std::getenv("PARVANE_AGREEMENT_PRINT")) PrintTo(simulated, &std::cout);
+    if (!c.Stored.isEmpty()) {
+        EXPECT_EQ(simulated.Stored, c.Stored) << transcript.toStdString();
+    }
+    const Outcome port = OnThePort(c.P);
+    EXPECT_EQ(port, simulated) << Describe(c.P).toStdString() << "\nthe simulated line's frames:\n"
+                               << transcript.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, FoundBySimulation, ::testing::ValuesIn(FoundCases()),
+                         [](const ::testing::TestParamInfo<FoundCase>& info) { return info.param.Name; });
