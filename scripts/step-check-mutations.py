@@ -128,8 +128,8 @@ def main():
 
         if not build_tests():
             sys.exit("the scratch checkout does not build")
-        baseline, _ = simulate(build, args.points)
-        print(f"as written: {baseline} points failed (strict)", flush=True)
+        baseline, baseline_causes = simulate(build, args.points)
+        print(f"as written: {baseline} points failed (strict: {baseline_causes or 'none'})", flush=True)
         for name, path, good, bad in MUTATIONS:
             if args.only and args.only not in name:
                 continue
@@ -144,7 +144,7 @@ def main():
                     print(f"{name}: does not build put back wrong; not tried", flush=True)
                     continue
                 failed, causes = simulate(build, args.points)
-                seen = failed is None or (baseline is not None and failed > baseline)
+                seen = failed is None or failed != baseline or causes != baseline_causes
                 print(f"{name}: {failed} points failed ({causes or 'none'}): "
                       f"{'seen' if seen else 'NOT SEEN'}", flush=True)
             finally:

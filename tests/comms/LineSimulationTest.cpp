@@ -58,8 +58,9 @@ enum class Operation { Read, Send, TwoReads, ReadAgain };
 struct Point {
     Model::Behaviour Axes;
     Operation Op = Operation::Read;
-    int GapMs = 0;         // before the second transfer
-    bool BusyLine = false; // another sender on the line from the second transfer on
+    int GapMs = 0;            // before the second transfer
+    bool BusyLine = false;    // another sender on the line from the second transfer on
+    bool FaultsLater = false; // the faults befall the second transfer (the second read), the first clean
     uint64_t Seed = 0;
 };
 
@@ -91,6 +92,7 @@ const std::vector<Axis>& Axes() {
         {"operation", {"read", "send", "two reads 1 s apart", "read, then read again"}},
         {"second after", {"0 s", "2 s", "5 s", "7 s", "10 s"}},
         {"line", {"quiet", "busy from the second transfer on"}},
+        {"faults in", {"the first transfer", "the second transfer"}},
     };
     return axes;
 }
@@ -126,6 +128,7 @@ Point PointOf(const Choice& c, uint64_t seed) {
     static const int gaps[] = {0, 2000, 5000, 7000, 10000};
     p.GapMs = gaps[c[15]];
     p.BusyLine = c[16] == 1;
+    p.FaultsLater = c[17] == 1;
     return p;
 }
 
@@ -133,10 +136,11 @@ Point PointOf(const Choice& c, uint64_t seed) {
 // gives nothing in step: each stands in a tenth and a half of the sample.
 Choice RandomChoice(std::mt19937_64& random) {
     Choice c;
-    for (size_t i = 0; i + 1 < Axes().size(); ++i) c.push_back(int(random() % Axes()[i].Values.size()));
+    for (size_t i = 0; i + 2 < Axes().size(); ++i) c.push_back(int(random() % Axes()[i].Values.size()));
     c[13] = random() % 10 == 0 ? 1 : 0;
     if (random() % 2 == 0) c[9] = 0;
     c.push_back(random() % 10 == 0 ? 1 : 0);
+    c.push_back(int(random() % 2));
     return c;
 }
 
@@ -286,6 +290,9 @@ Clock::time_point NextStart() {
 QStringList LineSimulation::Run(const Point& p, int64_t* lastedMs, QString* transcript, int* slowestMs) {
     QStringList broken;
     Model device(p.Axes, kCount);
+    // Faults in the second transfer: the first one (the first read, or the first single read) clean.
+    const bool faultsLater = p.FaultsLater && (p.Op == Operation::ReadAgain || p.Op == Operation::TwoReads);
+    if (faultsLater) device.SetFaultsArmed(false);
     const QString path = QStringLiteral("/simulated/line-%1").arg(++m_run);
     SimulatedLine line(device, path, NextStart());
     line.Install();
@@ -350,6 +357,7 @@ QStringList LineSimulation::Run(const Point& p, int64_t* lastedMs, QString* tran
     case Operation::ReadAgain: {
         read("the first read");
         Delay(float(p.GapMs));
+        device.SetFaultsArmed(true);
         if (p.BusyLine) {
             // Another sender on the line: the read sends nothing and ends at once, within the wait
             // for a silence of the frame gap.
@@ -408,7 +416,10 @@ QStringList LineSimulation::Run(const Point& p, int64_t* lastedMs, QString* tran
                               .arg(n)
                               .arg(ModbusStatusText(status))
                               .arg(item->Value);
-            if (n == 0) Delay(1000);
+            if (n == 0) {
+                Delay(1000);
+                device.SetFaultsArmed(true);
+            }
         }
         break;
     }

@@ -187,9 +187,11 @@ std::vector<DeviceModel::Transmission> DeviceModel::Heard(const QByteArray& fram
     const bool check = function == 8 || several;
     const uint16_t address = frame.size() == 8 ? Word(frame, 2) : 0;
     const bool ofRegister = (function == 3 && !several) || function == 6;
-    const int readsBefore = ofRegister ? m_readsOf[address]++ : -1;
+    // Requests before the faults were armed count for nothing: "first" is the first one after.
+    const int readsBefore = ofRegister && m_armed ? m_readsOf[address]++ : -1;
     const auto firstOf = [&](uint16_t listed) { return ofRegister && address == listed && readsBefore == 0; };
     const auto is = [&](At where) {
+        if (!m_armed) return false;
         switch (where) {
         case At::Nowhere:
             return false;
@@ -229,8 +231,8 @@ std::vector<DeviceModel::Transmission> DeviceModel::Heard(const QByteArray& fram
         m_behindDone = true;
         m_behind = true;
     }
-    if (check) m_checkSeen = true;
-    if (function == 6) m_writeSeen = true;
+    if (check && m_armed) m_checkSeen = true;
+    if (function == 6 && m_armed) m_writeSeen = true;
     if (badCrc) m_badCrcDone = true;
     if (cut) m_cutDone = true;
 
@@ -274,6 +276,7 @@ std::vector<DeviceModel::Transmission> DeviceModel::Heard(const QByteArray& fram
     }
     if (badCrc) reply[reply.size() - 1] = char(~uint8_t(reply[reply.size() - 1]));
     if (cut) reply = reply.left(3);
+    if (badCrc || cut) m_misses.push_back(at); // no good answer to it
     m_slowest = std::max(m_slowest, delay);
     Queue(out, at + Ms(delay), reply);
     return out;

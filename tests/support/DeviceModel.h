@@ -74,6 +74,10 @@ public:
         QByteArray Bytes;
         bool EndsAtBegin = false; // Begin is when its last byte is to be off the wire (a late answer)
     };
+    // Whether the faults may befall requests from now on (they may from the start unless disarmed):
+    // a test disarms them for a first transfer whose values the program is to know before a fault.
+    void SetFaultsArmed(bool armed) { m_armed = armed; }
+
     // A frame of the program's was heard whole at time at (its last byte off the wire).
     std::vector<Transmission> Heard(const QByteArray& frame, Time at);
 
@@ -102,7 +106,8 @@ public:
     // each late answer ended: what the careful time counts from.
     const std::vector<Time>& Unanswered() const { return m_unanswered; }
     Time LastLateEnd() const { return m_lastLateEnd; }
-    // When each missed request was heard (also those a gateway answered with its own exception).
+    // When each missed request was heard (also those a gateway answered with its own exception), and
+    // each whose reply was spoilt.
     const std::vector<Time>& Misses() const { return m_misses; }
     // The slowest the device answered.
     int SlowestMs() const;
@@ -139,6 +144,7 @@ private:
     bool m_changedOnce = false;
     bool m_behind = false;
     bool m_behindDone = false;
+    bool m_armed = true;
     int m_sinceBehind = 0;
     std::deque<QByteArray> m_held;
     bool m_badCrcDone = false;
