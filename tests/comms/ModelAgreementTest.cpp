@@ -9,10 +9,11 @@
 // request answered 3 s late or never (not just after its bound, nor at the edge of the careful
 // time), each miss a single one (two in a row, or a second 12 s later, cost a careful time each).
 // Points are drawn from their seeds over those values, most with no miss, and each is first run on
-// the simulated line twice, the second time with the program held up (every wait and pause of the
-// program's running 60 ms long, every write going out 60 ms late, as on a busy machine): a point
-// whose requests or values differ between the two is left out, as is one longer than 12 s of its
-// line's time, so that the fifty run on the pseudo-terminal in about two minutes. The points are
+// the simulated line three times: as it is, with the program held up (every wait of the program's
+// that ends empty, every pause and every write 60 ms late, as on a busy machine), and with every
+// answer of the device 80 ms late (a device thread held up): a point whose requests or values
+// differ between the three is left out, as is one longer than 12 s of its line's time, so that
+// the fifty run on the pseudo-terminal in about two minutes and a quarter. The points are
 // the same on every run (the simulation is exact); PARVANE_AGREEMENT_SEED runs one seed alone.
 
 #include "comms/CountTexts.h"
@@ -57,6 +58,7 @@ constexpr int kCount = 6;         // parameters in the driver's list
 constexpr int kPoints = 50;       // points in the sample
 constexpr int kLongestMs = 12000; // a point's longest run on the simulated line
 constexpr int kHeldUpMs = 60;     // how long the program is held up at each step in the second run
+constexpr int kLateDeviceMs = 80; // how much later every answer of the device comes in the third
 
 enum class Operation { Read, Send, TwoReads, ReadAgain };
 
@@ -242,8 +244,9 @@ protected:
 
     // Runs the point's operation on the port installed; what each transfer stored.
     QStringList Operate(const Point& p, const Model& model);
-    // The point on the simulated line, the program held up by heldUpMs at each step.
-    Outcome Simulated(const Point& p, int heldUpMs, int64_t* lastedMs = nullptr,
+    // The point on the simulated line, the program held up by heldUpMs at each step and every
+    // answer of the device lateMs later.
+    Outcome Simulated(const Point& p, int heldUpMs = 0, int lateMs = 0, int64_t* lastedMs = nullptr,
                       QString* transcript = nullptr);
     // The point on the pseudo-terminal, the test device's model of the same behaviour answering.
     Outcome OnThePort(const Point& p);
@@ -305,8 +308,12 @@ QStringList RegistersOf(const Model& model) {
     return values;
 }
 
-Outcome ModelAgreement::Simulated(const Point& p, int heldUpMs, int64_t* lastedMs, QString* transcript) {
-    Model model(p.Axes, kCount);
+Outcome ModelAgreement::Simulated(const Point& p, int heldUpMs, int lateMs, int64_t* lastedMs,
+                                  QString* transcript) {
+    Model::Behaviour b = p.Axes;
+    b.ReplyMs += lateMs;
+    if (b.LateMs >= 0) b.LateMs += lateMs;
+    Model model(b, kCount);
     const QString path = QStringLiteral("/simulated/agreement-%1").arg(++m_run);
     SimulatedLine line(model, path, NextStart());
     HeldUpLine heldUp(line, heldUpMs);
@@ -363,8 +370,9 @@ TEST_F(ModelAgreement, TheSimulatedLineAndThePortAgree) {
         for (uint64_t seed = 1; sample.size() < kPoints; ++seed) {
             const Point p = PointOf(seed);
             int64_t lasted = 0;
-            const Outcome plain = Simulated(p, 0, &lasted);
-            if (lasted > kLongestMs || Simulated(p, kHeldUpMs) != plain) {
+            const Outcome plain = Simulated(p, 0, 0, &lasted);
+            if (lasted > kLongestMs || Simulated(p, kHeldUpMs) != plain ||
+                Simulated(p, 0, kLateDeviceMs) != plain) {
                 ++leftOut;
                 continue;
             }
@@ -378,7 +386,7 @@ TEST_F(ModelAgreement, TheSimulatedLineAndThePortAgree) {
     took.start();
     for (const Point& p : sample) {
         QString transcript;
-        const Outcome simulated = Simulated(p, 0, nullptr, &transcript);
+        const Outcome simulated = Simulated(p, 0, 0, nullptr, &transcript);
         const Outcome port = OnThePort(p);
         EXPECT_EQ(port, simulated) << "PARVANE_AGREEMENT_SEED=" << p.Seed << ": " << Describe(p).toStdString()
                                    << "\nthe simulated line's frames:\n"
