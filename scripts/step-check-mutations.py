@@ -76,7 +76,10 @@ MUTATIONS = [
      "if (owed.count(*one) && firstKnownOther && check.Request.Address != asked.Address) {",
      "if (owed.count(*one) && check.Request.Address != asked.Address) {"),
     ("a loop-back answered with a read's answer shows a device behind", SC,
-     "            if (answer.size() >= 2 && answer[1] >= 1 && answer[1] <= 4) SeenBehind(d);\n", ""),
+     "            if (answer.size() >= 2 && answer[1] >= 1 && answer[1] <= 4)\n"
+     "                SeenBehind(d, answer[1], std::nullopt);\n", ""),
+    ("a late answer to a request left without a reply is no sign of a device behind", SC,
+     "    if (LateAnswerCouldBe(d, function, value)) return;\n", ""),
     ("twelve requests kept", SCH,
      "inline constexpr size_t kRequestsKept = 12;", "inline constexpr size_t kRequestsKept = 6;"),
     ("a check that tells nothing is followed by the next kind", TX,

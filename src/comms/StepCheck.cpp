@@ -115,9 +115,28 @@ const clsRecipe* Listed(uint8_t function, uint32_t address) {
     return nullptr;
 }
 
-// An answer only a device behind would give: the rest of the transfer refuses the device, so that
-// nothing more it answers is stored, and the user is told why.
-void SeenBehind(Device& d) {
+// Whether an answer of the function holding the value (nothing: any value) could be the late answer
+// to a read the device left without any reply, whose item's value is that or not known: a device in
+// step answers such a request late (within its careful time), a device behind answers requests
+// that got their replies.
+bool LateAnswerCouldBe(const Device& d, uint8_t function, std::optional<uint16_t> value) {
+    return std::any_of(d.Recent.begin(), d.Recent.end(), [&](const Sent& s) {
+        if (s.State != Answer::Owed || s.BytesCame || s.Request.Function != function) return false;
+        if (!value) return true;
+        for (uint32_t a = s.Request.Address;
+             a < uint32_t(s.Request.Address) + std::max<uint16_t>(s.Request.Value, 1); ++a) {
+            const auto known = d.Items.find({function, uint16_t(a)});
+            if (known == d.Items.end() || !known->second.Value || *known->second.Value == *value) return true;
+        }
+        return false;
+    });
+}
+
+// An answer owed to another request: the reply is refused. Where no late answer to a request left
+// without a reply explains it, only a device behind gives it: the rest of the transfer refuses the
+// device, so that nothing more it answers is stored, and the user is told why.
+void SeenBehind(Device& d, uint8_t function, std::optional<uint16_t> value) {
+    if (LateAnswerCouldBe(d, function, value)) return;
     d.BehindSeen = true;
     RefuseInTransfer(OpenPortDevice(), TransferRefusal::AnswersBehind);
 }
@@ -540,7 +559,7 @@ Verdict CheckAnswered(const Check& check, int mark, std::span<const uint8_t> ans
         if (again && loopBackEchoed)
             if (const std::optional<uint16_t> v = ValueIn(asked, first);
                 v && OwedValues(d, asked.Function, asked.Address).count(*v)) {
-                SeenBehind(d);
+                SeenBehind(d, asked.Function, v);
                 return Verdict::NotShown;
             }
         if (decoded.Result == check.Expected) {
@@ -562,7 +581,7 @@ Verdict CheckAnswered(const Check& check, int mark, std::span<const uint8_t> ans
         const std::optional<uint16_t> v = ValueIn(asked, first);
         if (owed.count(*decoded.Result) ||
             (again && v && OwedValues(d, asked.Function, asked.Address).count(*v))) {
-            SeenBehind(d);
+            SeenBehind(d, check.Request.Function, owed.count(*decoded.Result) ? decoded.Result : v);
             return Verdict::NotShown;
         }
         d.Items[{check.Request.Function, check.Request.Address}].Moved = true;
@@ -623,7 +642,7 @@ Verdict CheckAnswered(const Check& check, int mark, std::span<const uint8_t> ans
             const bool firstKnownOther =
                 known != d.Items.end() && known->second.Value && *known->second.Value != *one;
             if (owed.count(*one) && firstKnownOther && check.Request.Address != asked.Address) {
-                SeenBehind(d);
+                SeenBehind(d, check.Request.Function, *one);
                 return Verdict::NotShown;
             }
             d.Several = Takes::No;
@@ -638,7 +657,8 @@ Verdict CheckAnswered(const Check& check, int mark, std::span<const uint8_t> ans
         }
         if (!named) {
             // A read's answer, owed to an earlier request: a device behind.
-            if (answer.size() >= 2 && answer[1] >= 1 && answer[1] <= 4) SeenBehind(d);
+            if (answer.size() >= 2 && answer[1] >= 1 && answer[1] <= 4)
+                SeenBehind(d, answer[1], std::nullopt);
             return Verdict::NotShown;
         }
         d.LoopBack = Takes::Yes;

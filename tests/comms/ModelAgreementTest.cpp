@@ -30,6 +30,7 @@
 #include "state/Globals.h"
 #include "support/CommsLine.h"
 #include "support/DeviceModel.h"
+#include "support/ModelledTransfers.h"
 #include "support/RulesFixture.h"
 #include "support/SimulatedLine.h"
 #include "support/TempAppFolder.h"
@@ -54,7 +55,7 @@ using Clock = std::chrono::steady_clock;
 using Model = DeviceModel;
 using Ms = std::chrono::milliseconds;
 
-constexpr int kCount = 6;         // parameters in the driver's list
+constexpr int kCount = ModelledTransfers::kParameters;
 constexpr int kPoints = 50;       // points in the sample
 constexpr int kLongestMs = 12000; // a point's longest run on the simulated line
 constexpr int kHeldUpMs = 60;     // how long the program is held up at each step in the second run
@@ -192,56 +193,8 @@ QString CountLine(const char* key) {
     return found;
 }
 
-// The virtual clock of each simulated run starts a day after the last one's.
-Clock::time_point NextStart() {
-    static Clock::time_point start = Clock::time_point{} + std::chrono::hours(24 * 365);
-    start += std::chrono::hours(24);
-    return start;
-}
-
-class ModelAgreement : public ::testing::Test {
+class ModelAgreement : public ModelledTransfers {
 protected:
-    void SetUp() override {
-        AddCommsTexts();
-        AddCountLineTexts();
-        G.CommBaudRate = 19200;
-        G.DeviceAddress = 1;
-        G.CommParity = QStringLiteral("N");
-        G.ProtocolName = G.LanguageTexts.Item(QStringLiteral("COMM11"));
-        G.LoopBackBeforeTransfer = false;
-        CommControl* c = PortOwner::Instance()->VantorComm;
-        c->SetPortOpen(false);
-        c->SetCommPort(1);
-        c->SetSettings(QStringLiteral("19200,N,8,1"));
-        m_source =
-            SetSystemPortSource({[] { return QStringList(); }, [] { return std::vector<int64_t>{1}; }});
-        for (int i = 0; i < kCount; ++i)
-            m_items.push_back(&m_driver.Parameter(QStringLiteral("P%1").arg(i), 7));
-    }
-    void TearDown() override {
-        SetAddedSystemSerialPorts({});
-        SetSystemPortSource(m_source);
-        ResetPortLayer();
-        ForgetLineSettings();
-    }
-
-    // The port at path as COM1, the program fresh, the parameters at the model's addresses.
-    void Begin(const QString& path, const Model& model) {
-        SetAddedSystemSerialPorts({path});
-        ResetPortLayer();
-        ForgetLineSettings();
-        ClearReceived();
-        ResetStatusPanels();
-        for (int i = 0; i < kCount; ++i) {
-            m_items[size_t(i)]->ParameterAddress = model.Listed()[size_t(i)];
-            m_items[size_t(i)]->Value = 7;
-        }
-    }
-    void End() {
-        SetAddedSystemSerialPorts({});
-        ResetPortLayer();
-    }
-
     // Runs the point's operation on the port installed; what each transfer stored.
     QStringList Operate(const Point& p, const Model& model);
     // The point on the simulated line, the program held up by heldUpMs at each step and every
@@ -251,10 +204,6 @@ protected:
     // The point on the pseudo-terminal, the test device's model of the same behaviour answering.
     Outcome OnThePort(const Point& p);
 
-    TempAppFolder m_app;
-    RulesFixture m_driver;
-    std::vector<clsRecipe*> m_items;
-    SystemPortSource m_source;
     int m_run = 0;
 };
 
@@ -315,7 +264,7 @@ Outcome ModelAgreement::Simulated(const Point& p, int heldUpMs, int lateMs, int6
     if (b.LateMs >= 0) b.LateMs += lateMs;
     Model model(b, kCount);
     const QString path = QStringLiteral("/simulated/agreement-%1").arg(++m_run);
-    SimulatedLine line(model, path, NextStart());
+    SimulatedLine line(model, path, NextSimulatedStart());
     HeldUpLine heldUp(line, heldUpMs);
     SerialSystem* before = InstallSerialSystem(&heldUp);
     Begin(path, model);
@@ -495,7 +444,7 @@ class FoundBySimulation : public ModelAgreement, public ::testing::WithParamInte
 TEST_P(FoundBySimulation, ThePortAgreesWithTheSimulatedLine) {
     const FoundCase& c = GetParam();
     QString transcript;
-    const Outcome simulated = Simulated(c.P, 0, nullptr, &transcript);
+    const Outcome simulated = Simulated(c.P, 0, 0, nullptr, &transcript);
     if (std::getenv("PARVANE_AGREEMENT_PRINT")) PrintTo(simulated, &std::cout);
     if (!c.Stored.isEmpty()) {
         EXPECT_EQ(simulated.Stored, c.Stored) << transcript.toStdString();

@@ -282,6 +282,21 @@ std::vector<DeviceModel::Transmission> DeviceModel::Heard(const QByteArray& fram
     return out;
 }
 
+DeviceModel::Time DeviceModel::Schedule(std::vector<Span>& busy, const Transmission& t,
+                                        Time::duration length) {
+    Time begin = t.EndsAtBegin ? t.Begin - length : t.Begin;
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (const auto& [b, e] : busy)
+            if (begin < e && b < begin + length) {
+                begin = e;
+                moved = true;
+            }
+    }
+    busy.push_back({begin, begin + length});
+    return begin;
+}
+
 void DeviceModel::Queue(std::vector<Transmission>& out, Time begin, QByteArray bytes, bool endsAtBegin) {
     out.push_back({begin, std::move(bytes), endsAtBegin});
 }

@@ -78,6 +78,12 @@ public:
     // a test disarms them for a first transfer whose values the program is to know before a fault.
     void SetFaultsArmed(bool armed) { m_armed = armed; }
 
+    // Where a transmission of the given length goes on a line that carries the device's others
+    // (busy: their spans): when it is due (a late answer so that it ends then), or once the line is
+    // free of them; its span joins busy. The device sends one transmission at a time.
+    using Span = std::pair<Time, Time>;
+    static Time Schedule(std::vector<Span>& busy, const Transmission& t, Time::duration length);
+
     // A frame of the program's was heard whole at time at (its last byte off the wire).
     std::vector<Transmission> Heard(const QByteArray& frame, Time at);
 

@@ -121,17 +121,7 @@ ssize_t SimulatedLine::Write(int fd, const uint8_t* buffer, size_t count) {
     // The device sends one transmission at a time: each begins when it is due, or once the line is
     // free of the device's others.
     for (const DeviceModel::Transmission& t : m_device.Heard(frame, end)) {
-        const Clock::duration length = CharTime() * t.Bytes.size();
-        Clock::time_point from = t.EndsAtBegin ? t.Begin - length : t.Begin;
-        for (bool moved = true; moved;) {
-            moved = false;
-            for (const auto& [b, e] : m_deviceBusy)
-                if (from < e && b < from + length) {
-                    from = e;
-                    moved = true;
-                }
-        }
-        m_deviceBusy.push_back({from, from + length});
+        const Clock::time_point from = DeviceModel::Schedule(m_deviceBusy, t, CharTime() * t.Bytes.size());
         Arrive(from, t.Bytes, true);
     }
     return ssize_t(count);

@@ -89,12 +89,7 @@ QByteArray ExceptionReply(uint8_t slave, uint8_t function, uint8_t code) {
 } // namespace
 
 uint16_t TestDevice::Crc16(const QByteArray& bytes) {
-    uint16_t crc = 0xFFFF;
-    for (const char c : bytes) {
-        crc ^= uint8_t(c);
-        for (int i = 0; i < 8; ++i) crc = (crc & 1) ? uint16_t((crc >> 1) ^ 0xA001) : uint16_t(crc >> 1);
-    }
-    return crc;
+    return DeviceModel::Crc(bytes);
 }
 
 namespace {
@@ -748,9 +743,11 @@ bool TestDevice::HearWithModel(const QByteArray& frame) {
     }
     std::lock_guard lock(m_mutex);
     for (const DeviceModel::Transmission& t : out) {
-        // One transmission after another, each once the one before has left.
-        const auto begin = std::max(t.Begin, m_busyUntil);
-        m_busyUntil = begin + perByte * t.Bytes.size();
+        // One transmission at a time, as the simulated line sends them: each when it is due (a late
+        // answer so that it ends then), or once the line is free of the device's others.
+        const auto begin = DeviceModel::Schedule(
+            m_modelBusy, t,
+            std::chrono::duration_cast<std::chrono::steady_clock::duration>(perByte * t.Bytes.size()));
         m_lateAnswers.push_back({begin, t.Bytes, m_frameIndex, true});
     }
     std::stable_sort(m_lateAnswers.begin(), m_lateAnswers.end(),

@@ -500,6 +500,9 @@ private:
     // The model that answers, and its own lock (held while the device tells it a frame).
     std::mutex m_modelMutex;
     DeviceModel* m_model = nullptr;
+    // The spans of the model's transmissions on the line (under m_mutex).
+    std::vector<std::pair<std::chrono::steady_clock::time_point, std::chrono::steady_clock::time_point>>
+        m_modelBusy;
     // When the first of the model's transmissions held back is due (under m_mutex).
     std::optional<std::chrono::steady_clock::time_point> m_modelDue;
     std::vector<LateAnswer> m_dueAfterOpen;
