@@ -46,7 +46,7 @@ MUTATIONS = [
     ("a read of several reads only listed items", SC,
      "            if (!Listed(function, uint32_t(i))) usable = false;\n", ""),
     ("values owed include every item of an owed read of several", SC,
-     "std::max<uint16_t>(s.Request.Value, 1)", "uint16_t(1)"),
+     "std::max<uint16_t>(s.Request.Value, 1) && a <= 0xFFFF", "uint16_t(1) && a <= 0xFFFF"),
     ("a request that drew bytes is no request without a reply", SC,
      " && !lastOwn->BytesCame", ""),
     ("a gateway's own exception names nothing", SC,
