@@ -113,6 +113,7 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--points", type=int, default=10000)
     ap.add_argument("--only")
+    ap.add_argument("--from", dest="start", type=int, default=1, help="begin at the rule with this number")
     args = ap.parse_args()
     top = run(["git", "rev-parse", "--show-toplevel"], os.getcwd()).stdout.strip()
     scratch = tempfile.mkdtemp(prefix="step-check-mutations-")
@@ -133,8 +134,8 @@ def main():
             sys.exit("the scratch checkout does not build")
         baseline, baseline_causes = simulate(build, args.points)
         print(f"as written: {baseline} points failed (strict: {baseline_causes or 'none'})", flush=True)
-        for name, path, good, bad in MUTATIONS:
-            if args.only and args.only not in name:
+        for number, (name, path, good, bad) in enumerate(MUTATIONS, 1):
+            if (args.only and args.only not in name) or number < args.start:
                 continue
             file = os.path.join(tree, path)
             text = open(file, encoding="utf-8").read()
@@ -148,7 +149,7 @@ def main():
                     continue
                 failed, causes = simulate(build, args.points)
                 seen = failed is None or failed != baseline or causes != baseline_causes
-                print(f"{name}: {failed} points failed ({causes or 'none'}): "
+                print(f"{number}. {name}: {failed} points failed ({causes or 'none'}): "
                       f"{'seen' if seen else 'NOT SEEN'}", flush=True)
             finally:
                 open(file, "w", encoding="utf-8").write(text)
