@@ -449,6 +449,10 @@ TEST_P(FoundBySimulation, ThePortAgreesWithTheSimulatedLine) {
     if (!c.Stored.isEmpty()) {
         EXPECT_EQ(simulated.Stored, c.Stored) << transcript.toStdString();
     }
+    // The row does not hang on the machine's timing: the program held up at every step, or every
+    // answer of the device a little later, gives the same.
+    EXPECT_EQ(Simulated(c.P, kHeldUpMs), simulated) << "held up";
+    EXPECT_EQ(Simulated(c.P, 0, kLateDeviceMs), simulated) << "answers later";
     const Outcome port = OnThePort(c.P);
     EXPECT_EQ(port, simulated) << Describe(c.P).toStdString() << "\nthe simulated line's frames:\n"
                                << transcript.toStdString();
