@@ -105,8 +105,18 @@ def simulate(build, points):
     except subprocess.TimeoutExpired:
         return None, "the simulation did not end within 30 minutes"
     m = re.search(r"failed: (\d+)", out)
-    causes = ", ".join(f"{a} {b}" for a, b in re.findall(r"^  failed (I\d): (\d+)$", out, re.M))
+    causes = ", ".join(f"{a} {b}" for a, b in re.findall(r"^  (?:failed|known open) (I\d): (\d+)$", out, re.M))
     return (int(m.group(1)) if m else None), causes
+
+
+def counts(causes):
+    return {c.split()[0]: int(c.split()[1]) for c in causes.split(", ") if c}
+
+
+def grew(causes, baseline):
+    """Whether some invariant failed at more points than as written."""
+    before = counts(baseline)
+    return any(n > before.get(c, 0) for c, n in counts(causes).items())
 
 
 def main():
@@ -148,7 +158,7 @@ def main():
                     print(f"{name}: does not build put back wrong; not tried", flush=True)
                     continue
                 failed, causes = simulate(build, args.points)
-                seen = failed is None or failed != baseline or causes != baseline_causes
+                seen = failed is None or grew(causes, baseline_causes)
                 print(f"{number}. {name}: {failed} points failed ({causes or 'none'}): "
                       f"{'seen' if seen else 'NOT SEEN'}", flush=True)
             finally:
