@@ -447,7 +447,9 @@ TEST_P(FoundBySimulation, ThePortAgreesWithTheSimulatedLine) {
     const Outcome simulated = Simulated(c.P, 0, 0, nullptr, &transcript);
     if (std::getenv("PARVANE_AGREEMENT_PRINT")) PrintTo(simulated, &std::cout);
     if (!c.Stored.isEmpty()) {
-        EXPECT_EQ(simulated.Stored, c.Stored) << transcript.toStdString();
+        EXPECT_EQ(simulated.Stored.join(QStringLiteral("; ")).toStdString(),
+                  c.Stored.join(QStringLiteral("; ")).toStdString())
+            << transcript.toStdString();
     }
     // The row does not hang on the machine's timing: the program held up at every step, or every
     // answer of the device a little later, gives the same.
