@@ -45,9 +45,6 @@ struct Device {
     std::vector<OwedMark> Owed;
     int StepShownAt = 0;
     bool Doubt = false;
-    // A check got an answer that only a device behind would give (one owed to another request):
-    // until the step is shown again, a read that no check can confirm is refused.
-    bool BehindSeen = false;
     std::map<std::pair<uint8_t, uint16_t>, ItemKnown> Items;
     std::vector<std::pair<uint8_t, std::pair<uint16_t, uint16_t>>> SeveralFailed; // function, first, count
     Takes Several = Takes::NotKnown;
@@ -137,7 +134,6 @@ bool LateAnswerCouldBe(const Device& d, uint8_t function, std::optional<uint16_t
 // device, so that nothing more it answers is stored, and the user is told why.
 void SeenBehind(Device& d, uint8_t function, std::optional<uint16_t> value) {
     if (LateAnswerCouldBe(d, function, value)) return;
-    d.BehindSeen = true;
     RefuseInTransfer(OpenPortDevice(), TransferRefusal::AnswersBehind);
 }
 
@@ -376,7 +372,6 @@ void StepShown(int mark) {
     // The marks that have worn off by now went before this exchange.
     WearOff(d);
     d.Doubt = false;
-    d.BehindSeen = false;
     d.StepShownAt = std::max(d.StepShownAt, mark);
     d.NoReplyRun = 0;
     d.LongestNoReplyRun = 0;
@@ -447,15 +442,6 @@ Check NextCheck(const ModbusRequest& asked, std::span<const uint8_t> first, cons
     return LoopBackCheck(d, asked);
 }
 
-bool NoCheckPossible() {
-    if (!PortLayerOpen() || MarksLeft()) return false;
-    Device& d = Open();
-    if (d.BehindSeen) return false;
-    d.Doubt = false;
-    d.StepShownAt = g_lastMark;
-    return true;
-}
-
 Check AgainCheck(const ModbusRequest& asked, std::span<const uint8_t> first, bool afterLoopBack) {
     Check check;
     check.AfterLoopBack = afterLoopBack;
@@ -466,28 +452,6 @@ Check AgainCheck(const ModbusRequest& asked, std::span<const uint8_t> first, boo
     check.Expected = *value;
     check.BoundMs = ReplyBoundMs();
     return check;
-}
-
-int OwedForMs(int mark) {
-    if (!PortLayerOpen()) return 0;
-    const Device& d = Open();
-    for (const OwedMark& owed : d.Owed)
-        if (owed.Mark == mark) {
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(owed.Until - LineNow()).count();
-            return left > 0 ? int(left) + 1 : 0;
-        }
-    return 0;
-}
-
-Check PreCheck(const ModbusRequest& asked) {
-    if (!PortLayerOpen() || !IsRead(asked.Function)) return {};
-    Device& d = Open();
-    if (Check check = OneItemCheck(d, asked, std::nullopt); check.Kind != Check::Kind::None) return check;
-    if (Check check = SeveralCheck(d, asked); check.Kind != Check::Kind::None) return check;
-    // A loop-back's answer shows no step (a gateway may give it), but teaches a device's time.
-    if (!d.SlowestReply && SlowestOf(d) == 0) return LoopBackCheck(d, asked);
-    return {};
 }
 
 Check TimeCheck(const ModbusRequest& asked) {

@@ -13,11 +13,14 @@
 //
 // What is kept of a device, and for how long (all of it goes when the device goes away: its line
 // hung up, a transfer found it gone, or its node is not the one seen at the last open):
-//   its last six requests      each Owed (no reply yet), Replied (a whole reply of its shape came
-//                              within its bound) or Answered (its own answer is known to have come)
+//   its last twelve requests   each Owed (no reply yet), Replied (a whole reply of its shape came
+//                              within its bound) or Answered (its own answer is known to have
+//                              come), and whether any bytes came after it
 //   the careful time           while a request left Owed is younger than 6.32 s (kAnswerOwedMs)
 //   doubt                      an Owed request wore off with no step shown after it; it ends when a
-//                              check shows the step, or when no check can be made
+//                              check that names itself shows the step
+//   requests without a reply   the longest run of reads and writes in a row that drew no bytes
+//                              at all since the step was last shown
 //   values read                the last value of each item of the driver's list read in step
 //                              (what a check expects), and whether it was seen to move
 //   troubled items             whose own read got no good reply at its last attempt
@@ -25,29 +28,34 @@
 //                              read (not known yet, yes with its own time, no)
 //   loop-backs                 whether the device takes one (not known yet, yes with its own
 //                              time, no)
-//   its time to answer         its slowest good reply to a read or a write
+//   its time to answer         its slowest good reply to a read or a write, else to a check
 //
 // The check after a careful read's first reply (NextCheck), in this order:
 //   1. OneItem: a read of one item of the driver's list, not the one asked, whose value is known,
 //      that has not moved, whose own last read was good, writable ones first; its value differs
-//      from the first reply's, from the known value of every recent request still owed an answer
-//      and from the asked item's last known value; the rarest value of the device first. Its
-//      answer names it when it is exactly the expected reply. Every device in step answers it.
+//      from the first reply's, from the known value of every item a recent request still owed an
+//      answer read (alone or among several) and from the asked item's last known value; the
+//      rarest value of the device first. Its answer names it when it is exactly the expected
+//      reply. Every device in step answers it.
 //   2. Several: a read of several items of the list that hold the one asked (none troubled, no
 //      range that got an exception), whose byte count no recent request still owed shares,
 //      unless the device is known not to take one. Its answer names it by its shape, also late
 //      (it is read for the documented time until the device's own time is known), and must hold
 //      the first reply's value for the item.
 //   3. LoopBack: a loop-back with data of its own, unless the device is known not to take one.
-//      Its whole echo, or its exception when no other loop-back is owed an answer, names it.
-//   4. None: within the careful time the first reply is refused; in doubt alone the doubt ends
-//      and the reply is taken (no check can tell such a device).
-// What the answer to a check says (CheckAnswered): InStep (the step is shown, the doubt ends; for
-// Several also whether the item agreed), or not. Nothing at all within the documented read to a
-// Several or LoopBack check, an exception 1 to Several, or a one-item answer to Several that holds
-// the first item's value (a device that ignores the count), records that the device does not take
-// that kind: it is not relied on again. An answer that only a device behind could give records
-// nothing.
+//      Its whole echo, or its exception when no other loop-back is owed an answer, answers it; a
+//      gateway may give it for a device behind, so the item asked again then stands as a repeat.
+//   4. None: the same request again (RepeatCheck): the reply is taken when the two agree byte for
+//      byte, the value is no other recent request's known answer, and the device has not left two
+//      requests in a row without a reply (unless every read still owed was of the item asked).
+//      The doubt stays.
+// What the answer to a check says (CheckAnswered): Shown (the step is shown, the doubt ends; for
+// Several also whether the item agreed), NotShown, or Untold: nothing at all, an exception to a
+// check of one item, or a one-item answer to Several that a device ignoring the count and one
+// behind could both give; the transaction then tries the next kind. Nothing at all on two occasions,
+// an exception 1 to Several, or a one-item answer to Several records that the device does not take
+// that kind. An answer that only a device behind gives, and that no late answer to a request left
+// without a reply explains, refuses the device for the rest of the transfer.
 
 #include "comms/modModbusFrame.h"
 #include "platform/SerialDevice.h"
@@ -118,13 +126,6 @@ struct Check {
 // The check after the first reply of a careful read of one item.
 // The kinds tried already for this reply are not tried again.
 Check NextCheck(const ModbusRequest& asked, std::span<const uint8_t> first, const std::set<int>& tried = {});
-// Milliseconds until the mark's careful time is over; 0 when no answer is owed to it any more.
-int OwedForMs(int mark);
-// Once a read's careful time is over: a check whose answer names itself (a read of one item whose
-// value is known, or of several), that shows the step before the read goes out again. Where the
-// device's time to answer is not known, a loop-back, which teaches it. None when no such check can
-// be made.
-Check PreCheck(const ModbusRequest& asked);
 // A careful read's reply began after the bound while nothing of the device's time to answer is
 // known (its first request went unanswered): a check whose answer names itself, read for the
 // documented time, that teaches the device's time, so that the next attempt's bound fits it. None
@@ -134,9 +135,6 @@ Check TimeCheck(const ModbusRequest& asked);
 // byte for byte, and its value no other recent request's known answer, for the reply to be taken;
 // the step stays in doubt.
 Check RepeatCheck(const ModbusRequest& asked, std::span<const uint8_t> first);
-// No check could be made: true when the reply is taken all the same (the doubt alone made the
-// read careful: it ends).
-bool NoCheckPossible();
 // What the check's answer says. firstByteMs: when its first byte came after the check's request,
 // -1 when nothing came within its bound.
 enum class Verdict {

@@ -149,23 +149,43 @@ namespace {
 void TakeWaiting(QByteArray& thrown);
 } // namespace
 
-bool WaitForQuietLine(int quietMs, int capMs, QByteArray* thrown) {
-    QByteArray kept;
-    QByteArray& taken = thrown ? *thrown : kept;
+namespace {
+
+// Waits until the line has been silent for quietMs, throwing away what comes, for at most capMs;
+// true when the silence came. longestSilentUs, when given, receives the longest the line stayed
+// silent between bytes meanwhile.
+bool WaitQuiet(int quietMs, int capMs, QByteArray& taken, int64_t* longestSilentUs) {
     LineTimer waited;
+    std::chrono::steady_clock::time_point lastBusy = LineNow();
+    const auto noteSilence = [&] {
+        if (longestSilentUs)
+            *longestSilentUs = std::max<int64_t>(
+                *longestSilentUs,
+                std::chrono::duration_cast<std::chrono::microseconds>(LineNow() - lastBusy).count());
+    };
     while (g_port && !g_port->HungUp()) {
         const int left = capMs - int(waited.Elapsed());
-        if (left <= 0) return false;
+        if (left <= 0) break;
         if (!g_port->WaitForInput(std::min(quietMs, left))) {
-            if (quietMs > left) return false;
+            if (quietMs > left) break;
             // An answer the other end meant to have sent by now is waited for (tests: a device's
             // thread held up).
             if (QuietHeld(g_port->DevicePath())) continue;
             return true;
         }
+        noteSilence();
         TakeWaiting(taken);
+        lastBusy = LineNow();
     }
+    noteSilence();
     return false;
+}
+
+} // namespace
+
+bool WaitForQuietLine(int quietMs, int capMs, QByteArray* thrown) {
+    QByteArray kept;
+    return WaitQuiet(quietMs, capMs, thrown ? *thrown : kept, nullptr);
 }
 
 bool QuietLineBeforeRequest(int quietMs, int capMs, QByteArray* thrown) {
@@ -174,28 +194,9 @@ bool QuietLineBeforeRequest(int quietMs, int capMs, QByteArray* thrown) {
     const int64_t gapUs =
         line ? std::chrono::duration_cast<std::chrono::microseconds>(FrameGap(*line)).count() : 0;
     QByteArray kept;
-    QByteArray& taken = thrown ? *thrown : kept;
-    LineTimer waited;
-    // The longest the line stayed silent between bytes meanwhile.
     int64_t longestUs = 0;
-    std::chrono::steady_clock::time_point lastBusy = LineNow();
-    while (g_port && !g_port->HungUp()) {
-        const int left = capMs - int(waited.Elapsed());
-        if (left <= 0) break;
-        if (!g_port->WaitForInput(std::min(quietMs, left))) {
-            if (quietMs > left) break;
-            if (QuietHeld(g_port->DevicePath())) continue;
-            return true;
-        }
-        const auto now = LineNow();
-        longestUs = std::max<int64_t>(
-            longestUs, std::chrono::duration_cast<std::chrono::microseconds>(now - lastBusy).count());
-        TakeWaiting(taken);
-        lastBusy = LineNow();
-    }
+    if (WaitQuiet(quietMs, capMs, thrown ? *thrown : kept, &longestUs)) return true;
     if (!g_port || g_port->HungUp()) return true; // the write will tell
-    longestUs = std::max<int64_t>(
-        longestUs, std::chrono::duration_cast<std::chrono::microseconds>(LineNow() - lastBusy).count());
     // Silent at least for the frame gap now and then: the request may go out.
     if (gapUs <= 0 || longestUs >= gapUs) return true;
     RefuseInTransfer(g_port->DevicePath(), TransferRefusal::LineNotSilent);

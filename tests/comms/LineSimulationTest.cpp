@@ -508,7 +508,9 @@ TEST_F(LineSimulation, EveryDeviceBehaviourKeepsTheInvariants) {
             std::cout << " " << Axes()[i].Values[v] << " " << reached[i][v];
             if (failedAt[i][v]) std::cout << " (" << failedAt[i][v] << " failed)";
             std::cout << ";";
-            if (!seedText) EXPECT_GT(reached[i][v], 0) << Axes()[i].Name << " " << Axes()[i].Values[v];
+            if (!seedText) {
+                EXPECT_GT(reached[i][v], 0) << Axes()[i].Name << " " << Axes()[i].Values[v];
+            }
         }
         std::cout << "\n";
     }
