@@ -1,5 +1,6 @@
 #include "comms/StepCheck.h"
 
+#include "comms/PortMessages.h"
 #include "comms/modTportio.h"
 #include "platform/SerialSystem.h"
 #include "state/Drivers.h"
@@ -26,6 +27,7 @@ struct Sent {
     ModbusRequest Request;
     Answer State = Answer::Owed;
     bool BytesCame = false; // bytes came after it in its documented read (a reply, good or not)
+    Clock::time_point At{}; // when it went out
 };
 
 struct OwedMark {
@@ -37,6 +39,7 @@ struct ItemKnown {
     std::optional<uint16_t> Value;
     bool Moved = false;    // a check found another value than the one read, not owed to anything
     bool Troubled = false; // its own read got no good reply at its last attempt
+    bool Answers = false;  // a read of it was answered with a value (in step or not): it exists
 };
 
 struct Device {
@@ -60,6 +63,11 @@ struct Device {
     // fallen that many answers behind, which the same request again cannot tell.
     int NoReplyRun = 0;
     int LongestNoReplyRun = 0;
+    // A check sent to learn the device's time got no answer that named it.
+    bool TimeUntold = false;
+    // The functions whose reads of one item the device answered with a value (in step or not): it
+    // takes them, so it never answers one with exception 1 (no such function).
+    std::set<uint8_t> ReadsOfOneAnswered;
 };
 
 std::map<QString, Device> g_devices;
@@ -82,6 +90,11 @@ int Bound(int slowestMs) {
 int SlowestOf(const Device& d) {
     if (d.SlowestReply) return *d.SlowestReply;
     return std::max(d.SlowestLoopBack, d.SlowestSeveral);
+}
+
+int BoundOf(const Device& d) {
+    const int slowest = SlowestOf(d);
+    return slowest == 0 && d.TimeUntold ? kDocumentedReadMs : Bound(slowest);
 }
 
 // Drops the marks that wore off; a request left without a reply and sent after the device last
@@ -112,21 +125,33 @@ const clsRecipe* Listed(uint8_t function, uint32_t address) {
     return nullptr;
 }
 
-// Whether an answer of the function holding the value (nothing: any value) could be the late answer
-// to a read the device left without any reply, whose item's value is that or not known: a device in
-// step answers such a request late (within its careful time), a device behind answers requests
-// that got their replies.
+// Whether an answer of the function holding the value (nothing: any value) could be explained by a
+// late answer to a request the device left without any reply: that answer itself (its item's value
+// that or not known), or, once it came in another's place, the answer to any request sent after it
+// (the replies that followed it each one request late). A device in step answers late within its
+// careful time; a device behind answers requests that got their replies.
 bool LateAnswerCouldBe(const Device& d, uint8_t function, std::optional<uint16_t> value) {
-    return std::any_of(d.Recent.begin(), d.Recent.end(), [&](const Sent& s) {
-        if (s.State != Answer::Owed || s.BytesCame || s.Request.Function != function) return false;
+    // A request left without a reply, its careful time not over when the answer at hand began to
+    // come (within the documented read), older than those kept: its late answer could come in any
+    // request's place.
+    if (std::any_of(d.Owed.begin(), d.Owed.end(), [&](const OwedMark& owed) {
+            return owed.Until + std::chrono::milliseconds(kDocumentedReadMs) > LineNow() &&
+                   std::none_of(d.Recent.begin(), d.Recent.end(),
+                                [&](const Sent& s) { return s.Mark == owed.Mark; });
+        }))
+        return true;
+    bool missedBefore = false;
+    for (const Sent& s : d.Recent) {
+        missedBefore = missedBefore || (s.State == Answer::Owed && !s.BytesCame);
+        if (!missedBefore || s.Request.Function != function) continue;
         if (!value) return true;
         for (uint32_t a = s.Request.Address;
-             a < uint32_t(s.Request.Address) + std::max<uint16_t>(s.Request.Value, 1); ++a) {
+             a < uint32_t(s.Request.Address) + std::max<uint16_t>(s.Request.Value, 1) && a <= 0xFFFF; ++a) {
             const auto known = d.Items.find({function, uint16_t(a)});
             if (known == d.Items.end() || !known->second.Value || *known->second.Value == *value) return true;
         }
-        return false;
-    });
+    }
+    return false;
 }
 
 // An answer owed to another request: the reply is refused. Where no late answer to a request left
@@ -134,7 +159,13 @@ bool LateAnswerCouldBe(const Device& d, uint8_t function, std::optional<uint16_t
 // device, so that nothing more it answers is stored, and the user is told why.
 void SeenBehind(Device& d, uint8_t function, std::optional<uint16_t> value) {
     if (LateAnswerCouldBe(d, function, value)) return;
+    // A value alike an owed answer's tells nothing for sure of a device whose values move: the item
+    // may have come to hold it. The reply is refused; the device is not.
+    if (value &&
+        std::any_of(d.Items.begin(), d.Items.end(), [](const auto& item) { return item.second.Moved; }))
+        return;
     RefuseInTransfer(OpenPortDevice(), TransferRefusal::AnswersBehind);
+    TellTransferRefusal(TransferRefusal::AnswersBehind);
 }
 
 bool RangeFailed(const Device& d, uint8_t function, uint16_t first, uint16_t count) {
@@ -146,16 +177,20 @@ bool RangeFailed(const Device& d, uint8_t function, uint16_t first, uint16_t cou
 
 // Whether an answer to other, of the kind given, could look like the reply of that kind to
 // request.
-bool SameShape(const Device& d, const ModbusRequest& other, const ModbusRequest& request, ReplyCheck kind) {
+bool SameShape(const Device& d, const ModbusRequest& other, const ModbusRequest& request, ReplyCheck kind,
+               uint8_t exceptionCode = 0) {
     if (other.Function != request.Function) return false;
     if (kind == ReplyCheck::Exception) {
+        if (exceptionCode == 1 && IsRead(other.Function) && other.Value == 1 &&
+            d.ReadsOfOneAnswered.count(other.Function))
+            return false;
         // A read of one item that exists is answered with its value, never an exception: one known
         // to answer, or one inside the range of this read (which holds the item asked).
         const bool inRange = other.Address >= request.Address &&
                              uint32_t(other.Address) < uint32_t(request.Address) + request.Value;
         const auto known = d.Items.find({other.Function, other.Address});
         return !(IsRead(request.Function) && other.Value == 1 &&
-                 (inRange || (known != d.Items.end() && known->second.Value)));
+                 (inRange || (known != d.Items.end() && (known->second.Value || known->second.Answers))));
     }
     if (IsRead(request.Function)) return ExpectedReplyLength(other) == ExpectedReplyLength(request);
     if (request.Function == 5 || request.Function == 6 || request.Function == 8)
@@ -220,12 +255,40 @@ bool RepeatTrusted(const Device& d, const ModbusRequest& asked, std::span<const 
     const std::optional<uint16_t> v = ValueIn(asked, first);
     if (!v) return true;
     return std::none_of(d.Recent.begin(), d.Recent.end(), [&](const Sent& s) {
-        if (s.Request.Function != asked.Function || s.Request.Address == asked.Address ||
-            s.Request.Value != 1)
-            return false;
+        if (s.Request.Function != asked.Function || s.Request.Address == asked.Address) return false;
+        // An item seen to move may hold any value by now.
         const auto known = d.Items.find({asked.Function, s.Request.Address});
-        return known != d.Items.end() && known->second.Value == *v;
+        if (known != d.Items.end() && (known->second.Value == *v || known->second.Moved)) return true;
+        // A read of several that a device ignoring the count answers with its first item, whose
+        // value is not known, and a read of that item alone, both still owed their answers: a device
+        // one behind gives that item's value twice over, the first reply owed to the read of the
+        // item alone (read just before the item asked), the answer again to the read of several.
+        if (s.State == Answer::Answered || s.Request.Value < 2 ||
+            (known != d.Items.end() && known->second.Value))
+            return false;
+        return std::any_of(d.Recent.begin(), d.Recent.end(), [&](const Sent& alone) {
+            return alone.State != Answer::Answered && alone.Request.Function == s.Request.Function &&
+                   alone.Request.Address == s.Request.Address && alone.Request.Value == 1;
+        });
     });
+}
+
+// A reply holding a value came to a read of one item (in step or not, taken or thrown away as
+// late): the device takes such reads.
+void ValueReplyCame(Device& d, const ModbusRequest& asked, uint16_t value) {
+    if (asked.Value != 1) return;
+    d.ReadsOfOneAnswered.insert(asked.Function);
+    // Where every read of one item still owed an answer that could hold the value (its item's
+    // known value that, or none known) is of the item asked, the value came for it, whichever
+    // of them it answers.
+    if (std::all_of(d.Recent.begin(), d.Recent.end(), [&](const Sent& s) {
+            if (s.State == Answer::Answered || s.Request.Function != asked.Function || s.Request.Value != 1 ||
+                s.Request.Address == asked.Address)
+                return true;
+            const auto known = d.Items.find({s.Request.Function, s.Request.Address});
+            return known != d.Items.end() && known->second.Value && *known->second.Value != value;
+        }))
+        d.Items[{asked.Function, asked.Address}].Answers = true;
 }
 
 Check OneItemCheck(Device& d, const ModbusRequest& asked, std::optional<uint16_t> firstValue) {
@@ -342,7 +405,7 @@ int RequestSent(const ModbusRequest& request, bool owesCarefulTime) {
     }
     d.LastRequest = LineNow();
     if (owesCarefulTime) d.Owed.push_back({mark, LineNow() + std::chrono::milliseconds(kAnswerOwedMs)});
-    d.Recent.push_back({mark, request, Answer::Owed});
+    d.Recent.push_back({mark, request, Answer::Owed, false, LineNow()});
     while (d.Recent.size() > kRequestsKept) d.Recent.pop_front();
     return mark;
 }
@@ -404,12 +467,14 @@ bool NamesRequest(int mark, std::span<const uint8_t> reply) {
     if (kind == ReplyCheck::Exception && (decoded.ExceptionCode == 0x0A || decoded.ExceptionCode == 0x0B))
         return false;
     return std::none_of(d.Recent.begin(), d.Recent.end(), [&](const Sent& s) {
-        return s.Mark != mark && s.State != Answer::Answered && SameShape(d, s.Request, own->Request, kind);
+        return s.Mark != mark && s.State != Answer::Answered &&
+               SameShape(d, s.Request, own->Request, kind, decoded.ExceptionCode);
     });
 }
 
 void NoteValue(uint8_t function, uint16_t address, uint16_t value) {
     if (!PortLayerOpen()) return;
+    if (IsRead(function)) Open().ReadsOfOneAnswered.insert(function);
     ItemKnown& item = Open().Items[{function, address}];
     // A value other than the one read before: the item moves (a measured value), or was changed.
     item.Moved = item.Value && *item.Value != value;
@@ -434,6 +499,7 @@ Check NextCheck(const ModbusRequest& asked, std::span<const uint8_t> first, cons
     // A value read, or an exception that did not name its read.
     const std::optional<uint16_t> value = ValueIn(asked, first);
     if (!value && CheckModbusReply(asked, first).Check != ReplyCheck::Exception) return {};
+    if (value) ValueReplyCame(d, asked, *value);
     if (!tried.count(int(Check::Kind::OneItem)))
         if (Check check = OneItemCheck(d, asked, value); check.Kind != Check::Kind::None) return check;
     if (value && !tried.count(int(Check::Kind::Several)))
@@ -458,8 +524,11 @@ Check TimeCheck(const ModbusRequest& asked) {
     if (!PortLayerOpen() || !IsRead(asked.Function)) return {};
     Device& d = Open();
     if (d.SlowestReply || SlowestOf(d) > 0) return {};
-    if (Check check = SeveralCheck(d, asked); check.Kind != Check::Kind::None) return check;
-    return LoopBackCheck(d, asked);
+    Check check = SeveralCheck(d, asked);
+    if (check.Kind == Check::Kind::None) check = LoopBackCheck(d, asked);
+    check.ForTime = check.Kind != Check::Kind::None;
+    if (!check.ForTime) d.TimeUntold = true;
+    return check;
 }
 
 Check RepeatCheck(const ModbusRequest& asked, std::span<const uint8_t> first) {
@@ -479,6 +548,13 @@ Verdict CheckAnswered(const Check& check, int mark, std::span<const uint8_t> ans
                       const ModbusRequest& asked, std::span<const uint8_t> first) {
     if (!PortLayerOpen()) return Verdict::NotShown;
     Device& d = Open();
+    if (check.ForTime) {
+        Check kind = check;
+        kind.ForTime = false;
+        const Verdict verdict = CheckAnswered(kind, mark, answer, firstByteMs, asked, first);
+        if (SlowestOf(d) == 0) d.TimeUntold = true;
+        return verdict;
+    }
     const ModbusReply decoded = CheckModbusReply(check.Request, answer);
     const bool named = firstByteMs >= 0 && NamesRequest(mark, answer);
     const auto shown = [&] {
@@ -508,6 +584,32 @@ Verdict CheckAnswered(const Check& check, int mark, std::span<const uint8_t> ans
             return Verdict::Untold;
         }
         const bool again = check.Request.Address == asked.Address;
+        // Another read of the item asked still owed its answer: this answer may be that one's, late,
+        // and this request's own may still come (a device that missed both attempts and answered
+        // each late). The value is the item's either way; the careful time hangs on this request as
+        // on one left without a reply.
+        const auto twinOwed = [&] {
+            const Sent* own = Find(d, mark);
+            if (!own) return false;
+            const auto sameItem = [&](const Sent& s) {
+                return s.Mark != mark && s.Request.Function == asked.Function &&
+                       s.Request.Address == asked.Address && s.Request.Value == asked.Value;
+            };
+            // The attempt's own request: the latest read of the item before this one.
+            const Sent* attempt = nullptr;
+            for (const Sent& s : d.Recent)
+                if (s.Mark < mark && sameItem(s)) attempt = &s;
+            // A read of the item left without any reply whose careful time still ran when the
+            // attempt's request went out: its late answer may have been the attempt's first reply,
+            // and the attempt's own answer this one (a late answer ends within the careful time).
+            if (!attempt || std::none_of(d.Recent.begin(), d.Recent.end(), [&](const Sent& s) {
+                    return sameItem(s) && s.State == Answer::Owed && !s.BytesCame &&
+                           s.At + std::chrono::milliseconds(kAnswerOwedMs) > attempt->At;
+                }))
+                return false;
+            d.Owed.push_back({mark, own->At + std::chrono::milliseconds(kAnswerOwedMs)});
+            return true;
+        };
         // After a loop-back's echo, the item asked again shows the step only where no other read of
         // it is still owed an answer (a device behind would answer the two alike).
         const auto showsStep = [&] {
@@ -519,19 +621,19 @@ Verdict CheckAnswered(const Check& check, int mark, std::span<const uint8_t> ans
                    }) <= 1;
         };
         // After a loop-back's echo, a first reply that holds the known value of another item whose
-        // read may still be owed its answer could be that answer, twice over from a device behind.
+        // read may still be owed its answer could be that answer, twice over from a device behind
+        // (or the item asked holds the same value: the device is not shown behind).
         if (again && loopBackEchoed)
             if (const std::optional<uint16_t> v = ValueIn(asked, first);
-                v && OwedValues(d, asked.Function, asked.Address).count(*v)) {
-                SeenBehind(d, asked.Function, v);
+                v && OwedValues(d, asked.Function, asked.Address).count(*v))
                 return Verdict::NotShown;
-            }
         if (decoded.Result == check.Expected) {
             NoteGoodReply(firstByteMs + WireMs(int(answer.size())));
             if (!again) return shown();
             // A loop-back's echo named nothing of the device (a gateway may give it): the two replies
             // stand as a request sent twice.
             if (loopBackEchoed && !RepeatTrusted(d, asked, first)) return Verdict::NotShown;
+            if (twinOwed()) return Verdict::ShownAndAgrees;
             Answered(mark);
             if (showsStep()) StepShown(mark);
             return Verdict::ShownAndAgrees;
@@ -589,6 +691,16 @@ Verdict CheckAnswered(const Check& check, int mark, std::span<const uint8_t> ans
             const std::optional<uint16_t> v = ValueIn(asked, first);
             return item && v && *item == int(*v) ? Verdict::ShownAndAgrees : Verdict::ShownAndDiffers;
         }
+        // Exception 1 that names no request, where only reads of several could draw it: whichever
+        // it answers, the device takes no such read. The step is not told.
+        if (decoded.Check == ReplyCheck::Exception && decoded.ExceptionCode == 1 &&
+            std::none_of(d.Recent.begin(), d.Recent.end(), [&](const Sent& s) {
+                return s.Mark != mark && s.State != Answer::Answered && s.Request.Value < 2 &&
+                       SameShape(d, s.Request, check.Request, ReplyCheck::Exception, 1);
+            })) {
+            d.Several = Takes::No;
+            return Verdict::Untold;
+        }
         if (decoded.Check == ReplyCheck::Exception && decoded.ExceptionCode != 1) {
             d.SeveralFailed.push_back({check.Request.Function, {check.Request.Address, check.Request.Value}});
             return Verdict::NotShown;
@@ -619,6 +731,12 @@ Verdict CheckAnswered(const Check& check, int mark, std::span<const uint8_t> ans
             if (d.LoopBack != Takes::Yes && ++d.LoopBackSilent >= 2) d.LoopBack = Takes::No;
             return Verdict::Untold;
         }
+        // Exception 1 to a loop-back that names none of them: whichever loop-back it answers, the
+        // device takes no loop-back. The step is not told.
+        if (!named && decoded.Check == ReplyCheck::Exception && decoded.ExceptionCode == 1) {
+            d.LoopBack = Takes::No;
+            return Verdict::Untold;
+        }
         if (!named) {
             // A read's answer, owed to an earlier request: a device behind.
             if (answer.size() >= 2 && answer[1] >= 1 && answer[1] <= 4)
@@ -635,6 +753,11 @@ Verdict CheckAnswered(const Check& check, int mark, std::span<const uint8_t> ans
     return Verdict::NotShown;
 }
 
+void LateReplyCame(const ModbusRequest& asked, std::span<const uint8_t> reply) {
+    if (!PortLayerOpen()) return;
+    if (const std::optional<uint16_t> value = ValueIn(asked, reply)) ValueReplyCame(Open(), asked, *value);
+}
+
 void CheckGoingOut() {
     if (g_checkWatch && PortLayerOpen()) g_checkWatch(OpenPortDevice());
 }
@@ -645,7 +768,7 @@ CheckWatch SetCheckWatch(CheckWatch watch) {
 }
 
 int ReplyBoundMs() {
-    return Bound(PortLayerOpen() ? SlowestOf(Open()) : 0);
+    return PortLayerOpen() ? BoundOf(Open()) : Bound(0);
 }
 
 int QuietBeforeRequestMs() {
@@ -656,6 +779,14 @@ int QuietBeforeRequestMs() {
         quiet -=
             int(std::chrono::duration_cast<std::chrono::milliseconds>(LineNow() - *d.LastRequest).count());
     return std::min(ReplyBoundMs(), std::max(kTurnaroundMs, quiet));
+}
+
+int AnswerDueMs() {
+    if (!PortLayerOpen()) return 0;
+    const Device& d = Open();
+    if (!d.LastRequest) return 0;
+    return SlowestOf(d) + WireMs(9) -
+           int(std::chrono::duration_cast<std::chrono::milliseconds>(LineNow() - *d.LastRequest).count());
 }
 
 int ShortSilenceMs() {

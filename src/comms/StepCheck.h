@@ -56,6 +56,27 @@
 // an exception 1 to Several, or a one-item answer to Several records that the device does not take
 // that kind. An answer that only a device behind gives, and that no late answer to a request left
 // without a reply explains, refuses the device for the rest of the transfer.
+//
+// Rules the line simulation (tests/comms/LineSimulationTest.cpp) found, each with a point that
+// fails without it (PARVANE_SIMULATION_SEED=n, or PARVANE_SIMULATION_PAIR=n):
+//   - the item asked again answered while another read of it is still owed: the value stands, the
+//     careful time hangs on the again request (7526: both attempts missed, each answered late);
+//   - the same request twice is not trusted where an item whose read is recent was seen to move
+//     (3404), nor where a read of several and a read of its first item alone, that item's value
+//     not known, are both owed (36394: a device one behind answers both with that item's value);
+//   - an exception that named no request is not taken after only a loop-back's echo (69323);
+//   - a check to learn the device's time that names nothing: its replies are read for the
+//     documented time until its time is known (10132: a device just slower than the bound,
+//     careful for good);
+//   - exception 1 to a read of several, or to a loop-back, whichever of them it answers, records
+//     that the device takes none (10132, 56379); a read of one item the device answered with a
+//     value is not answered with exception 1, 2 or 3 (9705);
+//   - the values of a device whose items move refuse a reply, not the device (543); a value alike an
+//     owed answer after a loop-back's echo refuses the reply only (pair 41); a refusal is told in
+//     the log at once (pair 42);
+//   - a late answer explains any answer to a request sent after the one left without a reply
+//     (6835), and a request left without a reply older than those kept, within its careful time and
+//     the documented read, explains anything (5902, 32207);
 
 #include "comms/modModbusFrame.h"
 #include "platform/SerialDevice.h"
@@ -122,6 +143,7 @@ struct Check {
     uint16_t Expected = 0;      // OneItem: the value it must hold
     int BoundMs = 0;            // within which its answer must begin, after its request
     bool AfterLoopBack = false; // the item asked again after a loop-back's answer (AgainCheck)
+    bool ForTime = false;       // a TimeCheck
 };
 // The check after the first reply of a careful read of one item.
 // The kinds tried already for this reply are not tried again.
@@ -129,7 +151,10 @@ Check NextCheck(const ModbusRequest& asked, std::span<const uint8_t> first, cons
 // A careful read's reply began after the bound while nothing of the device's time to answer is
 // known (its first request went unanswered): a check whose answer names itself, read for the
 // documented time, that teaches the device's time, so that the next attempt's bound fits it. None
-// when the time is known or no such check can be made.
+// when the time is known or no such check can be made. Where it teaches nothing (its answer does not
+// name it), the device's replies are read for the documented time until its time is known: a reply
+// thrown away as late at every attempt would leave a request without a reply each time, and the
+// device careful for good.
 Check TimeCheck(const ModbusRequest& asked);
 // Where no check can name the step: the same request again. Its answer must be the first reply,
 // byte for byte, and its value no other recent request's known answer, for the reply to be taken;
@@ -152,6 +177,9 @@ Verdict CheckAnswered(const Check& check, int mark, std::span<const uint8_t> ans
 // passed for it. Its answer is told with CheckAnswered.
 Check AgainCheck(const ModbusRequest& asked, std::span<const uint8_t> first, bool afterLoopBack = false);
 
+// A reply to the read came after its bound (thrown away): what its shape tells of the device (that
+// it answers such reads with a value) is kept.
+void LateReplyCame(const ModbusRequest& asked, std::span<const uint8_t> reply);
 // A check is about to be written to the open port's device: the watch installed is told (tests
 // tell the check's frame from the requests by it; the program installs none).
 void CheckGoingOut();
@@ -166,6 +194,9 @@ int ReplyBoundMs();
 // How long the line must have been silent before a careful request: the device's own time to
 // answer less the time since its last request, at least the turnaround; never more than the bound.
 int QuietBeforeRequestMs();
+// How long until the open port's device, at its own time to answer, has answered its last request:
+// 0 or less when it has had that time.
+int AnswerDueMs();
 // The silence after a careful read's first reply, once it is whole: the bound of a device not yet
 // heard answering slowly, never more than the reply bound.
 int ShortSilenceMs();

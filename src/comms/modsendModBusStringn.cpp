@@ -409,7 +409,11 @@ ModbusStatus Transaction(int16_t FunctionCode, int16_t SlaveAddress, int32_t Reg
             if (watchedPause > 0) {
                 pauseThrown += DiscardFor(pause - int(sinceRead.Elapsed()));
                 pauseThrown += TakeWaitingInput();
-            } else if (careful) {
+            }
+            // After a watched pause too, while the answer to the device's last request (a check's)
+            // is still due at its own time: that answer must not pass for this request's (simulation seed
+            // 2109).
+            if (careful && (watchedPause <= 0 || StepCheck::AnswerDueMs() > 0)) {
                 before = TakeWaitingInput();
                 // A line that never fell silent even for the frame gap: the request is not sent, and
                 // the transfer refuses the line, as a frame's own wait would after as long again.
@@ -456,6 +460,11 @@ ModbusStatus Transaction(int16_t FunctionCode, int16_t SlaveAddress, int32_t Reg
                 const std::array<uint8_t, 8> askedBytes = RequestBytes(asked);
                 const auto whole = [&](const uint8_t* bytes, int count) {
                     if (std::equal(bytes, bytes + std::min(count, 8), askedBytes.begin())) return count >= 8;
+                    // A frame of another function (a loop-back's echo come late) ends where its CRC
+                    // holds: what comes after it is read apart (seed 45422).
+                    if (count >= 5 && bytes[1] != asked.Function && bytes[1] != (asked.Function | 0x80) &&
+                        ModbusCrcMatches({bytes, size_t(count)}))
+                        return true;
                     return ModbusReplyComplete(asked, {bytes, size_t(count)});
                 };
                 if (InputWithin(within)) {
@@ -533,8 +542,11 @@ ModbusStatus Transaction(int16_t FunctionCode, int16_t SlaveAddress, int32_t Reg
                 // In step: the item asked once more must give what the first reply gave.
                 const StepCheck::Check again =
                     StepCheck::AgainCheck(request, first, check.Kind == StepCheck::Check::Kind::LoopBack);
+                // An exception, named by the step; but a loop-back's answer names nothing of the
+                // device (a gateway may give it for a device behind): an exception that did not name
+                // its read could still be an answer owed to another.
                 if (again.Kind == StepCheck::Check::Kind::None)
-                    return true; // an exception, named by the step
+                    return check.Kind != StepCheck::Check::Kind::LoopBack;
                 QString againText;
                 const int againMs = ask(again, againText);
                 if (lineNotSilent) return false;
@@ -565,6 +577,9 @@ ModbusStatus Transaction(int16_t FunctionCode, int16_t SlaveAddress, int32_t Reg
                 // A reply came after the bound from a device whose time to answer is not known yet:
                 // a check that names itself teaches that time, for the next attempt.
                 if (firstMs < 0 && confirmed && !thrown.empty() && !thrown.back().isEmpty()) {
+                    const QByteArray& late = thrown.back();
+                    StepCheck::LateReplyCame(
+                        request, {reinterpret_cast<const uint8_t*>(late.constData()), size_t(late.size())});
                     const StepCheck::Check timeCheck = StepCheck::TimeCheck(request);
                     if (timeCheck.Kind != StepCheck::Check::Kind::None) {
                         QString timeText;
@@ -615,7 +630,14 @@ ModbusStatus Transaction(int16_t FunctionCode, int16_t SlaveAddress, int32_t Reg
             const bool wellFormed =
                 got.size() >= 2 && CheckModbusReply(request, got).Check != ReplyCheck::Bad;
             const bool good = agreed && wellFormed;
-            unconfirmed = wellFormed && !agreed;
+            // A frame that answers another of the device's recent requests (a loop-back's echo to a
+            // read): an answer owed to an earlier request, not a spoilt one (seed 3678).
+            const std::vector<ModbusRequest> recent = StepCheck::RecentRequests();
+            const bool answersAnother =
+                !wellFormed && std::any_of(recent.begin(), recent.end(), [&](const ModbusRequest& r) {
+                    return CheckModbusReply(r, got).Check != ReplyCheck::Bad;
+                });
+            unconfirmed = (wellFormed && !agreed) || answersAnother;
             if (good) {
                 // An answer that names its request (a write's echo, as a rule) shows the step too.
                 const ModbusReply taken = CheckModbusReply(request, got);

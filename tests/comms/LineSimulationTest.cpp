@@ -184,18 +184,11 @@ bool OneUnanswered(const Point& p) {
 bool KnownOpen(const QString& broken, const Point& p) {
     static const bool strict = std::getenv("PARVANE_SIMULATION_STRICT") != nullptr;
     if (strict) return false;
-    // Both attempts of a register missed, each answered 3.5 to 4.5 s late: the second late answer
-    // can be taken for the same request sent again once a check has shown the step, and that
-    // request's own answer then for the next register's reply.
-    if (broken.startsWith(QLatin1String("I1")) && p.Axes.MissTwoInARow &&
-        (p.Axes.LateMs == 3500 || p.Axes.LateMs == 4500))
-        return true;
-    // A slow device (1 or 2 s) whose checks of several or loop-back answer later still, or whose
-    // check kinds each go unanswered once, or a miss answered late: one miss costs more than the
-    // careful time and two replies.
-    static const std::set<uint64_t> slowChecks = {1235, 2127, 2357, 5902, 6019, 7610, 8445, 8552, 9705};
-    return (broken.startsWith(QLatin1String("I3")) || broken.startsWith(QLatin1String("I4"))) &&
-           slowChecks.count(p.Seed);
+    // A slow device (1 or 2 s) whose checks of several or loop-back answer later still, or a quick
+    // one whose late answer comes among the checks: one miss costs more than the careful time and
+    // two replies.
+    static const std::set<uint64_t> slowChecks = {1235, 2357, 7610, 8445, 9705};
+    return broken.startsWith(QLatin1String("I4")) && slowChecks.count(p.Seed);
 }
 
 // Every pair of axis values in some choice: random choices, each kept when it meets a pair not yet
@@ -269,6 +262,26 @@ QStringList LineSimulation::Run(const Point& p, int64_t* lastedMs, QString* tran
     const std::vector<uint16_t>& listed = device.Listed();
     const Clock::time_point began = line.Now();
 
+    // A transfer that refused the device as answering behind: the device did fall behind, the user is
+    // told in the log, and the transfer ended within 10 s of the last frame it sent.
+    const auto heldToRefusal = [&](const char* which, Clock::time_point from, Clock::time_point to) {
+        if (LatestTransferRefusal() != TransferRefusal::AnswersBehind) return false;
+        if (!device.EverBehind())
+            broken << QStringLiteral("I2 %1: refused as answering behind, which the device never did")
+                          .arg(QLatin1String(which));
+        if (!DiagnosticsLog()->toPlainText().contains(LanguageText("PV451")))
+            broken << QStringLiteral("I2 %1: refused as answering behind, and the log does not say so")
+                          .arg(QLatin1String(which));
+        Clock::time_point lastSent = from;
+        for (const SimulatedLine::Frame& f : line.Frames())
+            if (f.ToDevice && f.At >= from && f.At <= to) lastSent = std::max(lastSent, f.At);
+        if (to - lastSent > Ms(10000))
+            broken << QStringLiteral("I4 %1: went on %2 ms after the device was found behind")
+                          .arg(QLatin1String(which))
+                          .arg(std::chrono::duration_cast<Ms>(to - lastSent).count());
+        return true;
+    };
+
     // One read of the recipe and its invariants; the parameters read.
     const auto read = [&](const char* which) {
         for (clsRecipe* item : m_items) item->Value = 7;
@@ -276,6 +289,8 @@ QStringList LineSimulation::Run(const Point& p, int64_t* lastedMs, QString* tran
         const Clock::time_point from = line.Now();
         ReadDeviceRecipe(nullptr);
         const Clock::time_point to = line.Now();
+        if (std::getenv("PARVANE_SIMULATION_LOG"))
+            for (const LogLine& l : LogLines()) std::cout << l.Text.toStdString() << "\n";
         int stored = 0;
         for (int i = 0; i < kCount; ++i) {
             const double v = m_items[size_t(i)]->Value;
@@ -289,6 +304,7 @@ QStringList LineSimulation::Run(const Point& p, int64_t* lastedMs, QString* tran
                               .arg(v)
                               .arg(listed[size_t(i)]);
         }
+        heldToRefusal(which, from, to);
         const std::optional<std::pair<int, int>> counted = CountOf(QStringLiteral("PV301"));
         if (!counted || counted->first != stored || counted->second != kCount - stored)
             broken << QStringLiteral("I2 %1: %2 stored, the count line says %3 read, %4 failed")
@@ -317,6 +333,7 @@ QStringList LineSimulation::Run(const Point& p, int64_t* lastedMs, QString* tran
         break;
     case Operation::ReadAgain: {
         read("the first read");
+        const bool firstRefused = LatestTransferRefusal() == TransferRefusal::AnswersBehind;
         Delay(float(p.GapMs));
         device.SetFaultsArmed(true);
         if (p.BusyLine) {
@@ -335,6 +352,11 @@ QStringList LineSimulation::Run(const Point& p, int64_t* lastedMs, QString* tran
             break;
         }
         const auto [stored, from] = read("the second read");
+        // A device refused as answering behind is asked afresh by the next transfer.
+        if (firstRefused && std::none_of(line.Frames().begin(), line.Frames().end(),
+                                         [&](const auto& f) { return f.ToDevice && f.At >= from; }))
+            broken << QStringLiteral(
+                "I4 the second read sent nothing after the first found the device behind");
         if (inStepAndQuietSince(from) && stored != kCount && !PairNoRuleCanTell(p).isEmpty())
             ++m_pairsMet[PairNoRuleCanTell(p)];
         else if (inStepAndQuietSince(from) && stored != kCount)
@@ -346,7 +368,9 @@ QStringList LineSimulation::Run(const Point& p, int64_t* lastedMs, QString* tran
     case Operation::Send: {
         for (int i = 0; i < kCount; ++i) m_items[size_t(i)]->Value = 2000 + i;
         DiagnosticsLog()->clear();
+        const Clock::time_point from = line.Now();
         SendDeviceRecipe(nullptr);
+        heldToRefusal("the send", from, line.Now());
         const std::optional<std::pair<int, int>> counted = CountOf(QStringLiteral("PV302"));
         std::set<uint16_t> echoed;
         for (const Model::WriteEchoed& e : device.Echoes())
@@ -370,8 +394,31 @@ QStringList LineSimulation::Run(const Point& p, int64_t* lastedMs, QString* tran
             const Clock::time_point from = line.Now();
             const ModbusStatus status = SendModBusString(3, 1, listed[size_t(n)], 1, item->BaseParameterID);
             const Clock::time_point to = line.Now();
+            if (std::getenv("PARVANE_SIMULATION_LOG"))
+                for (const LogLine& l : LogLines()) std::cout << l.Text.toStdString() << "\n";
             if (item->Value != 7 && !device.Held(listed[size_t(n)], uint16_t(int(item->Value)), from, to))
                 broken << QStringLiteral("I1 the single read of P%1 stored %2").arg(n).arg(item->Value);
+            // Each cause says what happened: a reply that is not good only where the device's reply
+            // was spoilt (or two of its answers ran together), answering behind only where it did.
+            if (status == ModbusStatus::BadReply) {
+                bool spoilt = false;
+                std::optional<Clock::time_point> lastEnd;
+                for (const SimulatedLine::Frame& f : line.Frames()) {
+                    if (f.ToDevice || f.At < from || f.At > to) continue;
+                    const QByteArray body = f.Bytes.left(f.Bytes.size() - 2);
+                    if (f.Bytes.size() < 5 || Model::WithCrc(body) != f.Bytes) spoilt = true;
+                    if (lastEnd && f.At - *lastEnd < Ms(300)) spoilt = true;
+                    lastEnd = f.At;
+                }
+                if (!spoilt)
+                    broken << QStringLiteral("I2 the single read of P%1 says %2, and every reply was good")
+                                  .arg(n)
+                                  .arg(ModbusStatusText(status));
+            }
+            if (status == ModbusStatus::AnswersBehind && !device.EverBehind())
+                broken << QStringLiteral("I2 the single read of P%1 says %2, which the device never did")
+                              .arg(n)
+                              .arg(ModbusStatusText(status));
             if ((status == ModbusStatus::Good) != (item->Value != 7))
                 broken << QStringLiteral("I2 the single read of P%1 says %2 and stored %3")
                               .arg(n)
@@ -508,7 +555,7 @@ TEST_F(LineSimulation, EveryDeviceBehaviourKeepsTheInvariants) {
             std::cout << " " << Axes()[i].Values[v] << " " << reached[i][v];
             if (failedAt[i][v]) std::cout << " (" << failedAt[i][v] << " failed)";
             std::cout << ";";
-            if (!seedText) {
+            if (!seedText && !pairText && !std::getenv("PARVANE_SIMULATION_CHOICE")) {
                 EXPECT_GT(reached[i][v], 0) << Axes()[i].Name << " " << Axes()[i].Values[v];
             }
         }

@@ -484,8 +484,10 @@ TEST_F(ModbusTransaction, ReplyTooLongForTheFrameTableTakesTheFailurePath) {
                        LogColour::Magenta}));
     EXPECT_TRUE(G.CommErrorFlag);
     EXPECT_EQ(setpoint.Value, 7);
-    // The port layer's port was given back.
-    EXPECT_EQ(SendModBusString(3, 1, 201, 1, QStringLiteral("Other")), ModbusStatus::Exception);
+    // The port layer's port was given back: the next request goes out and draws the device's
+    // exception, which after the flood names no request (the line's step in doubt) and so is not
+    // taken once only a loop-back's echo has answered the check.
+    EXPECT_EQ(SendModBusString(3, 1, 201, 1, QStringLiteral("Other")), ModbusStatus::Unconfirmed);
 }
 
 TEST_F(ModbusTransaction, SlaveOrFunctionBeyondOneByteSendsNothing) {

@@ -433,6 +433,19 @@ const std::vector<FoundCase>& FoundCases() {
              },
              Operation::ReadAgain, 7000),
          {"read - 3303 3306 3309 3312 3315, counted 5/1", "read 3300 3303 3306 3309 3312 3315, counted 6/0"}},
+        // Values that change at every read: a check's value alike an owed answer's refuses the reply,
+        // not the device, and the read after is not refused as a device behind.
+        {"MovingValuesRefuseTheReplyNotTheDevice",
+         Found(
+             [](M::Behaviour& b) {
+                 b.ReplyMs = 100;
+                 b.SeveralReads = M::Several::Late300;
+                 b.Registers = M::Map::EdgeAlone;
+                 b.Held = M::Values::Live;
+                 b.CutShortAt = M::At::Middle;
+             },
+             Operation::ReadAgain, 2000),
+         {"read 3300 3303 3306 - - -, counted 3/3", "read 3304 3306 3309 3311 3314 7609, counted 6/0"}},
     };
     return cases;
 }

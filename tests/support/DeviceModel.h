@@ -119,6 +119,8 @@ public:
     int SlowestMs() const;
     // The device fell behind and had not caught up when it last answered.
     bool BehindNow() const { return m_behind; }
+    // The device fell behind at some moment (caught up since or not).
+    bool EverBehind() const { return m_behindDone; }
 
     // The Modbus CRC (the device's own).
     static uint16_t Crc(const QByteArray& bytes);
