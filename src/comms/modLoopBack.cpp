@@ -82,15 +82,14 @@ LoopBackResult LoopBackTest() {
         }
     }
     // The echo's time on the line is the device's too (noted while the port still names the
-    // device), when it came alone. A careful one's whole echo shows the line in step.
+    // device), when it came alone. A careful one's whole echo answers it, but shows nothing of the
+    // device's step: a gateway may echo loop-backs itself while the device behind it is behind (the
+    // watch grid's update after a doubt, simulation seed 369).
     const bool echoed = reply.size() >= 8 && reply.left(12) == requestText;
     const int firstMs = FirstByteAfterWriteMs();
     if (echoed && alone && firstMs >= 0)
         StepCheck::NoteLoopBackReply(firstMs + WireMs(int(reply.size() / 2)));
-    if (careful && reply.left(16) == BytesToHexString(sent.data(), 8)) {
-        StepCheck::Answered(mark);
-        StepCheck::StepShown(mark);
-    }
+    if (careful && reply.left(16) == BytesToHexString(sent.data(), 8)) StepCheck::Answered(mark);
     ClosePort();
 
     // An exception reply answers the request too, when nothing else may be owed.

@@ -630,13 +630,25 @@ ModbusStatus Transaction(int16_t FunctionCode, int16_t SlaveAddress, int32_t Reg
             const bool wellFormed =
                 got.size() >= 2 && CheckModbusReply(request, got).Check != ReplyCheck::Bad;
             const bool good = agreed && wellFormed;
-            // A frame that answers another of the device's recent requests (a loop-back's echo to a
-            // read): an answer owed to an earlier request, not a spoilt one (seed 3678).
+            // Frames that each answer one of the device's recent requests (a loop-back's echo to a
+            // read, or two answers read as one): answers owed to earlier requests, not a spoilt reply
+            // (seeds 3678, and the watch grid's 876).
             const std::vector<ModbusRequest> recent = StepCheck::RecentRequests();
-            const bool answersAnother =
-                !wellFormed && std::any_of(recent.begin(), recent.end(), [&](const ModbusRequest& r) {
-                    return CheckModbusReply(r, got).Check != ReplyCheck::Bad;
-                });
+            const auto frameAt = [&](size_t at) -> size_t {
+                for (const ModbusRequest& r : recent)
+                    for (const int length : {ExpectedReplyLength(r), 5})
+                        if (at + size_t(length) <= got.size() &&
+                            CheckModbusReply(r, std::span<const uint8_t>(got).subspan(at, size_t(length)))
+                                    .Check != ReplyCheck::Bad)
+                            return size_t(length);
+                return 0;
+            };
+            bool answersAnother = !wellFormed && !got.empty();
+            for (size_t at = 0; answersAnother && at < got.size();) {
+                const size_t length = frameAt(at);
+                answersAnother = length > 0;
+                at += length;
+            }
             unconfirmed = (wellFormed && !agreed) || answersAnother;
             if (good) {
                 // An answer that names its request (a write's echo, as a rule) shows the step too.
