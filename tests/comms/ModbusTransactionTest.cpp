@@ -391,7 +391,8 @@ TEST_F(ModbusTransaction, ALateReplyIsNeverTakenForALaterRequestsReply) {
 
 // While an answer may still be owed, a reply with another answer queued close behind it (30 ms)
 // is not taken: the careful read ends only at a silence as long as the reply bound, so the two
-// come together and fail the length check. The next transaction reads true.
+// come together and fail the length check; each is an answer of the request's shape, so the
+// attempt ends as one that could not be told from an answer owed. The next transaction reads true.
 TEST_F(ModbusTransaction, AReplyWithAnotherAnswerCloseBehindIsNotTakenWhileOneIsOwed) {
     Fault queued = Fault::Of(FaultKind::QueuedBehind);
     queued.Garbage = WithCrc(QByteArray::fromHex("0103020457")); // another register's answer, 1111
@@ -399,7 +400,7 @@ TEST_F(ModbusTransaction, AReplyWithAnotherAnswerCloseBehindIsNotTakenWhileOneIs
     device.SetFault(200, Fault::Of(FaultKind::Silence).Once()); // taken first
     const QByteArray request = Request(1, 3, 200, 1);
 
-    EXPECT_EQ(SendModBusString(3, 1, 200, 1, QStringLiteral("Setpoint1")), ModbusStatus::BadReply);
+    EXPECT_EQ(SendModBusString(3, 1, 200, 1, QStringLiteral("Setpoint1")), ModbusStatus::Unconfirmed);
     EXPECT_EQ(setpoint.Value, 7); // not 1111
     EXPECT_EQ(SendModBusString(3, 1, 200, 1, QStringLiteral("Setpoint1")), ModbusStatus::Good);
     EXPECT_EQ(setpoint.Value, 4660);

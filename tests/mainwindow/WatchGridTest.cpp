@@ -819,9 +819,14 @@ TEST_F(WatchGridOnSampleDriver, AnEditDuringAnUpdateIsNeverOverwrittenByIt) {
         EXPECT_EQ(main->SSTabExpertView->Tab(), 0);
         EXPECT_FALSE(main->tmrUpdate->isActive());
 
-        // Setpoint 1's reply came after the user left: not kept; Setpoint 2 was not read at all.
-        EXPECT_EQ(WithoutStepChecks(device),
-                  std::vector<QByteArray>({Request(1, 8, 0, 0), Request(1, 3, 10, 1), Request(1, 3, 10, 1)}));
+        // Setpoint 1's reply came after the user left: not kept; Setpoint 2 was not read at all. (The
+        // loop-back before the update carries data of its own where the step is still in doubt from
+        // the case before.)
+        std::vector<QByteArray> reads = WithoutStepChecks(device);
+        std::erase_if(reads, [](const QByteArray& f) { return f.size() > 1 && f[1] == 8; });
+        EXPECT_EQ(reads, std::vector<QByteArray>({Request(1, 3, 10, 1), Request(1, 3, 10, 1)}));
+        ASSERT_FALSE(device.Frames().empty());
+        EXPECT_EQ(device.Frames().front()[1], 8); // the loop-back went first
         EXPECT_EQ(Item("Setpoint1").Value, setpoint1);
         EXPECT_EQ(Item("Setpoint2").Value, c.Value);
         EXPECT_EQ(Item("Setpoint2").ScreenText, QString::fromLatin1(c.Typed));
@@ -1112,6 +1117,10 @@ TEST_F(WatchGridOnSampleDriver, TheLabelSaysAnUpdateRunsThenWhenItEndedAndWhatIt
     EXPECT_GE(ended, QTime(late.hour(), late.minute(), late.second())) << label.toStdString();
 
     device.ClearFaults();
+    // The update just after the silent register's two misses in a row may refuse a row whose step
+    // only a loop-back and the same request again could show (the line's step is in doubt until a
+    // check names itself); the one after it reads every row.
+    QTest::mouseClick(main->cmdUpdate, Qt::LeftButton);
     QTest::mouseClick(main->cmdUpdate, Qt::LeftButton);
     label = main->lblCurrentStatus->text();
     ASSERT_TRUE(label.startsWith(prefix)) << label.toStdString();
