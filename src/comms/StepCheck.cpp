@@ -586,8 +586,8 @@ Verdict CheckAnswered(const Check& check, int mark, std::span<const uint8_t> ans
         const bool again = check.Request.Address == asked.Address;
         // Another read of the item asked still owed its answer: this answer may be that one's, late,
         // and this request's own may still come (a device that missed both attempts and answered
-        // each late). The value is the item's either way; the careful time hangs on this request as
-        // on one left without a reply.
+        // each late). The value is the item's either way; the careful time hangs on this request
+        // until its own answer is due.
         const auto twinOwed = [&] {
             const Sent* own = Find(d, mark);
             if (!own) return false;
@@ -607,7 +607,8 @@ Verdict CheckAnswered(const Check& check, int mark, std::span<const uint8_t> ans
                            s.At + std::chrono::milliseconds(kAnswerOwedMs) > attempt->At;
                 }))
                 return false;
-            d.Owed.push_back({mark, own->At + std::chrono::milliseconds(kAnswerOwedMs)});
+            // Its own answer comes within the device's bound (later, it would be a second fault).
+            d.Owed.push_back({mark, own->At + std::chrono::milliseconds(BoundOf(d))});
             return true;
         };
         // After a loop-back's echo, the item asked again shows the step only where no other read of
