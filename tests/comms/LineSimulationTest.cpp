@@ -187,7 +187,7 @@ bool KnownOpen(const QString& broken, const Point& p) {
     // A slow device (1 or 2 s) whose checks of several or loop-back answer later still, or a quick
     // one whose late answer comes among the checks: one miss costs more than the careful time and
     // two replies.
-    static const std::set<uint64_t> slowChecks = {1235, 2357, 7610, 8445};
+    static const std::set<uint64_t> slowChecks = {1235, 7610, 8445};
     return broken.startsWith(QLatin1String("I4")) && slowChecks.count(p.Seed);
 }
 
