@@ -129,6 +129,15 @@ MUTATIONS = [
     ("the quiet wait's result refuses a line never silent", TX,
      "if (!QuietLineBeforeRequest(StepCheck::QuietBeforeRequestMs(), kQuietCapMs, &before)) {",
      "if (!QuietLineBeforeRequest(StepCheck::QuietBeforeRequestMs(), kQuietCapMs, &before) && false) {"),
+    ("marks that end within the bound are waited out on the watched line", SC,
+     "    if (ms < 0 || ms > ReplyBoundMs()) return false;\n", "    return false;\n"),
+    ("that wait lasts a turnaround past the marks", SC,
+     "InputWithin(ms + kTurnaroundMs + WireMs(9))", "InputWithin(ms)"),
+    ("a wait ends the item asked again's mark only after the attempt's careful time", SC,
+     "std::max(due, attempt->At + std::chrono::milliseconds(kAnswerOwedMs))", "due"),
+    ("the item asked again while another read of it is owed shows the step", SC,
+     "            if (twinOwed()) {\n                if (showsStep()) StepShown(mark);\n",
+     "            if (twinOwed()) {\n"),
 ]
 
 

@@ -33,6 +33,9 @@ struct Sent {
 struct OwedMark {
     int Mark;
     Clock::time_point Until;
+    // When nothing can be owed any more for it, if later than Until: a wait on the line that ends
+    // then leaves nothing owed.
+    std::optional<Clock::time_point> SettledBy;
 };
 
 struct ItemKnown {
@@ -404,7 +407,7 @@ int RequestSent(const ModbusRequest& request, bool owesCarefulTime) {
         d.LongestNoReplyRun = std::max(d.LongestNoReplyRun, d.NoReplyRun);
     }
     d.LastRequest = LineNow();
-    if (owesCarefulTime) d.Owed.push_back({mark, LineNow() + std::chrono::milliseconds(kAnswerOwedMs)});
+    if (owesCarefulTime) d.Owed.push_back({mark, LineNow() + std::chrono::milliseconds(kAnswerOwedMs), {}});
     d.Recent.push_back({mark, request, Answer::Owed, false, LineNow()});
     while (d.Recent.size() > kRequestsKept) d.Recent.pop_front();
     return mark;
@@ -452,6 +455,32 @@ bool MarksLeft() {
     Device& d = Open();
     WearOff(d);
     return !d.Owed.empty();
+}
+
+int MarksEndMs() {
+    if (!PortLayerOpen()) return -1;
+    Device& d = Open();
+    WearOff(d);
+    if (d.Doubt || d.Owed.empty()) return -1;
+    Clock::time_point last = LineNow();
+    for (const OwedMark& owed : d.Owed) {
+        // Wearing off with no step shown after it, it would leave the step in doubt.
+        if (owed.Mark > d.StepShownAt) return -1;
+        last = std::max(last, owed.SettledBy.value_or(owed.Until));
+    }
+    return int(std::chrono::ceil<std::chrono::milliseconds>(last - LineNow()).count());
+}
+
+// (A 2 s device whose careful time ended a few hundred milliseconds into the next read paid for
+// that read's check and the item again: 11.5 s for one miss, PARVANE_SIMULATION_CHOICE=
+// 4,0,0,0,0,0,2,0,0,0,0,0,0,0,3,0,0,1; 7.5 s for seed 7610.)
+bool WaitOutMarks() {
+    const int ms = MarksEndMs();
+    if (ms < 0 || ms > ReplyBoundMs()) return false;
+    // A late answer ends within the careful time of its request's end on the wire, which may follow
+    // the mark by the frame's own wait and its bytes: a turnaround more (seeds 41306, 56436: a late
+    // answer came just as the wait ended). What comes is left waiting for the careful exchange.
+    return !InputWithin(ms + kTurnaroundMs + WireMs(9)) && !Careful();
 }
 
 bool NamesRequest(int mark, std::span<const uint8_t> reply) {
@@ -608,7 +637,13 @@ Verdict CheckAnswered(const Check& check, int mark, std::span<const uint8_t> ans
                 }))
                 return false;
             // Its own answer comes within the device's bound (later, it would be a second fault).
-            d.Owed.push_back({mark, own->At + std::chrono::milliseconds(BoundOf(d))});
+            // The attempt's own answer, had its reply been that late answer, ends within the attempt's
+            // careful time: a wait on the line ends it only once that has passed too (seven points of
+            // 10,000 stored another register's value without). Keeping every exchange careful that
+            // long instead cost a quick device 3 s more for one miss.
+            const Clock::time_point due = own->At + std::chrono::milliseconds(BoundOf(d));
+            d.Owed.push_back(
+                {mark, due, std::max(due, attempt->At + std::chrono::milliseconds(kAnswerOwedMs))});
             return true;
         };
         // After a loop-back's echo, the item asked again shows the step only where no other read of
@@ -634,7 +669,12 @@ Verdict CheckAnswered(const Check& check, int mark, std::span<const uint8_t> ans
             // A loop-back's echo named nothing of the device (a gateway may give it): the two replies
             // stand as a request sent twice.
             if (loopBackEchoed && !RepeatTrusted(d, asked, first)) return Verdict::NotShown;
-            if (twinOwed()) return Verdict::ShownAndAgrees;
+            // Either answer still owed holds the item's value as it stood: a device behind would have
+            // given another item's here, so the step is shown all the same.
+            if (twinOwed()) {
+                if (showsStep()) StepShown(mark);
+                return Verdict::ShownAndAgrees;
+            }
             Answered(mark);
             if (showsStep()) StepShown(mark);
             return Verdict::ShownAndAgrees;

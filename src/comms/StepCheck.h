@@ -60,7 +60,13 @@
 // Rules the line simulation (tests/comms/LineSimulationTest.cpp) found, each with a point that
 // fails without it (PARVANE_SIMULATION_SEED=n, or PARVANE_SIMULATION_PAIR=n):
 //   - the item asked again answered while another read of it is still owed: the value stands, the
-//     careful time hangs on the again request (7526: both attempts missed, each answered late);
+//     careful time hangs on the again request (7526: both attempts missed, each answered late),
+//     and the step is shown (the benchmark's 2 s device: a wait instead of a careful read);
+//   - requests left without a reply whose careful time ends within the reply bound, none of them
+//     sent after the step was last shown, are waited out on the watched line rather than making
+//     the next exchange careful (PARVANE_SIMULATION_CHOICE=4,0,0,0,0,0,2,0,0,0,0,0,0,0,3,0,0,1:
+//     one miss cost a 2 s device 11.5 s), a turnaround past their end (41306, 56436), and past
+//     the careful time of the attempt whose reply may have been another's late answer;
 //   - the same request twice is not trusted where an item whose read is recent was seen to move
 //     (3404), nor where a read of several and a read of its first item alone, that item's value
 //     not known, are both owed (36394: a device one behind answers both with that item's value);
@@ -123,6 +129,15 @@ void StepShown(int mark);
 bool Careful();
 // A request left without a reply on the open port's device is younger than the careful time.
 bool MarksLeft();
+// How long until every request left without a reply on the open port's device is past its careful
+// time, where only those make its exchanges careful and none leaves the step in doubt as it wears
+// off (each went out before the step was last shown); -1 otherwise.
+int MarksEndMs();
+// Where those marks end within the reply bound (a careful exchange, its check and the item asked
+// again, would take longer): the line is watched until they have, or until bytes come (left
+// waiting). True when nothing came: no answer can still be owed, and the exchange need not be
+// careful.
+bool WaitOutMarks();
 // The reply answers the mark's request and no other recent request of the device still owed an
 // answer could have one of that shape (a read's function and byte count; a write's or a
 // loop-back's whole echo; an exception's function).

@@ -36,7 +36,8 @@ LoopBackResult LoopBackTest() {
     // As in every Modbus exchange: while an answer to an earlier request may still come (an echo
     // of an earlier loop-back among them), the request waits for a quiet line and carries data of
     // its own, and only an echo of that data is taken; what comes before it is thrown away.
-    const bool careful = StepCheck::Careful();
+    // Answers still owed whose time ends soon are waited out on the watched line instead.
+    const bool careful = StepCheck::Careful() && !StepCheck::WaitOutMarks();
     const uint16_t data = careful ? StepCheck::NextExchangeTag() : 0;
     const ModbusRequest request{uint8_t(G.DeviceAddress), 8, 0, data};
     const std::array<uint8_t, 8> sent = RequestBytes(request);

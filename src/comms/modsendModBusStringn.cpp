@@ -401,7 +401,8 @@ ModbusStatus Transaction(int16_t FunctionCode, int16_t SlaveAddress, int32_t Reg
             // told from one: it is thrown away, answers nothing, and is still looked at for the
             // adapter's echo. A write's echo names its register and value: a matching one is taken
             // whenever it comes within the documented read.
-            const bool careful = StepCheck::Careful();
+            // Answers still owed whose time ends soon are waited out on the watched line instead.
+            const bool careful = StepCheck::Careful() && (watchedPause > 0 || !StepCheck::WaitOutMarks());
             const int bound = StepCheck::ReplyBoundMs();
             // What came before the request, owed to earlier ones: thrown away, and looked at for
             // the adapter's echo of any of the device's recent requests.

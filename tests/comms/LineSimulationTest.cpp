@@ -27,6 +27,7 @@
 #include "state/Globals.h"
 #include "support/CommsLine.h"
 #include "support/DeviceModel.h"
+#include "support/DeviceModelNames.h"
 #include "support/KeyTexts.h"
 #include "support/ModelledTransfers.h"
 #include "support/RulesFixture.h"
@@ -46,6 +47,8 @@
 #include <set>
 
 namespace {
+
+using namespace DeviceModelNames;
 
 using Clock = std::chrono::steady_clock;
 using Model = DeviceModel;
@@ -73,18 +76,15 @@ struct Axis {
 
 const std::vector<Axis>& Axes() {
     static const std::vector<Axis> axes = {
-        {"reply time", {"20 ms", "100 ms", "110 ms", "1 s", "2 s"}},
-        {"read of several",
-         {"answered", "exception 1", "exception 2", "exception 3", "exception 4", "nothing", "300 ms late",
-          "one register"}},
-        {"loop-back",
-         {"echoed", "exception 1", "nothing", "300 ms late", "1.5 s late", "loses next", "gateway"}},
-        {"gateway's own", {"none", "exception 0A", "exception 0B"}},
-        {"map", {"dense", "sparse", "alone at an edge"}},
-        {"values", {"distinct", "two equal", "all equal", "all 0", "live", "changed once"}},
-        {"miss at", {"nowhere", "first", "middle", "last", "check", "write"}},
+        {"reply time", List(kReplyTimes)},
+        {"read of several", List(kSeveral)},
+        {"loop-back", List(kLoopBacks)},
+        {"gateway's own", List(kGatewayOwn)},
+        {"map", List(kMaps)},
+        {"values", List(kValues)},
+        {"miss at", List(kAt)},
         {"miss more", {"once", "two in a row", "again 12 s later"}},
-        {"late answer", {"never", "just after its bound", "1 s", "3 s", "3.5 s", "4.5 s", "6.32 s"}},
+        {"late answer", List(kLate)},
         {"behind at", {"nowhere", "first", "middle", "last", "check"}},
         {"behind by", {"1", "2", "3", "4", "5"}},
         {"catches up", {"never", "after 3"}},
@@ -104,8 +104,7 @@ Point PointOf(const Choice& c, uint64_t seed) {
     Point p;
     p.Seed = seed;
     Model::Behaviour& b = p.Axes;
-    static const int replies[] = {20, 100, 110, 1000, 2000};
-    b.ReplyMs = replies[c[0]];
+    b.ReplyMs = kReplyMs[size_t(c[0])];
     b.SeveralReads = Model::Several(c[1]);
     b.LoopBacks = Model::LoopBack(c[2]);
     b.Gateway = Model::GatewayOwn(c[3]);
@@ -114,9 +113,7 @@ Point PointOf(const Choice& c, uint64_t seed) {
     b.MissAt = Model::At(c[6]);
     b.MissTwoInARow = c[7] == 1;
     b.SecondMissLater = c[7] == 2;
-    static const int lates[] = {-1, 0, 1000, 3000, 3500, 4500, 6320};
-    b.LateMs = lates[c[8]];
-    if (c[8] == 1) b.LateMs = 2 * b.ReplyMs + 120; // just after the bound the device's time gives
+    b.LateMs = LateMs(c[8], b.ReplyMs);
     static const Model::At behind[] = {Model::At::Nowhere, Model::At::First, Model::At::Middle,
                                        Model::At::Last, Model::At::Check};
     b.BehindAt = behind[c[9]];
@@ -187,7 +184,7 @@ bool KnownOpen(const QString& broken, const Point& p) {
     // A slow device (1 or 2 s) whose checks of several or loop-back answer later still, or a quick
     // one whose late answer comes among the checks: one miss costs more than the careful time and
     // two replies.
-    static const std::set<uint64_t> slowChecks = {1235, 7610, 8445};
+    static const std::set<uint64_t> slowChecks = {1235, 8445};
     return broken.startsWith(QLatin1String("I4")) && slowChecks.count(p.Seed);
 }
 
@@ -453,6 +450,12 @@ QStringList LineSimulation::Run(const Point& p, int64_t* lastedMs, QString* tran
     return broken;
 }
 
+std::string ChoiceText(const Choice& c) {
+    std::string text;
+    for (const int v : c) text += (text.empty() ? "" : ",") + std::to_string(v);
+    return text;
+}
+
 QString Describe(const Choice& c) {
     QStringList parts;
     for (size_t i = 0; i < c.size(); ++i)
@@ -485,6 +488,10 @@ TEST_F(LineSimulation, EveryDeviceBehaviourKeepsTheInvariants) {
         points.push_back({pairs.at(size_t(std::atoi(pairText))), 0});
     } else {
         for (const Choice& c : pairs) points.push_back({c, 0});
+        // A device of each reply time that misses one request in the middle of a read, then read
+        // again, the rest in order: the benchmark's slow devices, whose cost is I4's to hold.
+        for (int replyTime = 0; replyTime < int(Axes()[0].Values.size()); ++replyTime)
+            points.push_back({{replyTime, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 1}, 0});
         const size_t wanted = pointsText ? size_t(std::atoll(pointsText)) : 10000;
         for (uint64_t seed = 1; points.size() < wanted; ++seed) {
             std::mt19937_64 r(seed);
@@ -514,6 +521,11 @@ TEST_F(LineSimulation, EveryDeviceBehaviourKeepsTheInvariants) {
             without.Axes.MissAt = Model::At::Nowhere;
             int64_t lastedWithout = 0;
             Run(without, &lastedWithout);
+            if (points.size() == 1)
+                std::cout << "one unanswered request cost " << lasted - lastedWithout << " ms (" << lasted
+                          << " against " << lastedWithout << "), the bound " << kCarefulMs + 2 * slowest
+                          << "\n"
+                          << transcript.toStdString();
             if (lasted > lastedWithout + kCarefulMs + 2 * slowest)
                 broken << QStringLiteral("I4 one unanswered request cost %1 ms (%2 against %3), more than %4")
                               .arg(lasted - lastedWithout)
@@ -534,8 +546,9 @@ TEST_F(LineSimulation, EveryDeviceBehaviourKeepsTheInvariants) {
             std::getenv("PARVANE_SIMULATION_SHOW") ? std::atoi(std::getenv("PARVANE_SIMULATION_SHOW")) : 5;
         if (failed <= shown)
             ADD_FAILURE() << "point "
-                          << (seed ? "PARVANE_SIMULATION_SEED=" + std::to_string(seed)
-                                   : "PARVANE_SIMULATION_PAIR=" + std::to_string(pair))
+                          << (seed                  ? "PARVANE_SIMULATION_SEED=" + std::to_string(seed)
+                              : pair < pairs.size() ? "PARVANE_SIMULATION_PAIR=" + std::to_string(pair)
+                                                    : "PARVANE_SIMULATION_CHOICE=" + ChoiceText(choice))
                           << ": " << Describe(choice).toStdString() << "\n  "
                           << broken.join(QStringLiteral("\n  ")).toStdString() << "\n"
                           << transcript.toStdString();

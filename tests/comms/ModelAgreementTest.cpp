@@ -30,6 +30,7 @@
 #include "state/Globals.h"
 #include "support/CommsLine.h"
 #include "support/DeviceModel.h"
+#include "support/DeviceModelNames.h"
 #include "support/ModelledTransfers.h"
 #include "support/RulesFixture.h"
 #include "support/SimulatedLine.h"
@@ -50,6 +51,8 @@
 #include <thread>
 
 namespace {
+
+using namespace DeviceModelNames;
 
 using Clock = std::chrono::steady_clock;
 using Model = DeviceModel;
@@ -102,29 +105,20 @@ Point PointOf(uint64_t seed) {
 
 QString Describe(const Point& p) {
     const Model::Behaviour& b = p.Axes;
-    static const char* const several[] = {"answered",    "exception 1", "exception 2", "exception 3",
-                                          "exception 4", "nothing",     "300 ms late", "one register"};
-    static const char* const loopBacks[] = {"echoed",     "exception 1", "nothing", "300 ms late",
-                                            "1.5 s late", "loses next",  "gateway"};
-    static const char* const gateway[] = {"none", "exception 0A", "exception 0B"};
-    static const char* const maps[] = {"dense", "sparse", "alone at an edge"};
-    static const char* const values[] = {"distinct", "two equal", "all equal",
-                                         "all 0",    "live",      "changed once"};
-    static const char* const at[] = {"nowhere", "first", "middle", "last", "check", "write"};
     static const char* const ops[] = {"read", "send", "two reads 1 s apart", "read, then read again"};
     return QStringLiteral(
                "reply %1 ms, read of several %2, loop-back %3, gateway's own %4, map %5, values %6, "
                "miss at %7 answered %8, behind at %9 by %10 catching up after %11, bad CRC at %12, "
                "cut short at %13, adapter %14, %15 (second after %16 ms)")
         .arg(b.ReplyMs)
-        .arg(QLatin1String(several[int(b.SeveralReads)]), QLatin1String(loopBacks[int(b.LoopBacks)]),
-             QLatin1String(gateway[int(b.Gateway)]), QLatin1String(maps[int(b.Registers)]),
-             QLatin1String(values[int(b.Held)]), QLatin1String(at[int(b.MissAt)]))
+        .arg(QLatin1String(kSeveral[size_t(b.SeveralReads)]), QLatin1String(kLoopBacks[size_t(b.LoopBacks)]),
+             QLatin1String(kGatewayOwn[size_t(b.Gateway)]), QLatin1String(kMaps[size_t(b.Registers)]),
+             QLatin1String(kValues[size_t(b.Held)]), QLatin1String(kAt[size_t(b.MissAt)]))
         .arg(b.LateMs < 0 ? QStringLiteral("never") : QStringLiteral("%1 ms late").arg(b.LateMs))
-        .arg(QLatin1String(at[int(b.BehindAt)]))
+        .arg(QLatin1String(kAt[size_t(b.BehindAt)]))
         .arg(b.BehindBy)
         .arg(b.CatchUpAfter)
-        .arg(QLatin1String(at[int(b.BadCrcAt)]), QLatin1String(at[int(b.CutShortAt)]),
+        .arg(QLatin1String(kAt[size_t(b.BadCrcAt)]), QLatin1String(kAt[size_t(b.CutShortAt)]),
              b.AdapterEcho ? QStringLiteral("echoes") : QStringLiteral("quiet"),
              QLatin1String(ops[int(p.Op)]))
         .arg(p.GapMs);

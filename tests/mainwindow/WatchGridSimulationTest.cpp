@@ -21,6 +21,7 @@
 #include "platform/MsgBox.h"
 #include "state/Globals.h"
 #include "support/DeviceModel.h"
+#include "support/DeviceModelNames.h"
 #include "support/LanguageTable.h"
 #include "support/ModelledTransfers.h"
 #include "support/SimulatedLineAtNode.h"
@@ -45,6 +46,8 @@
 #include <set>
 
 namespace {
+
+using namespace DeviceModelNames;
 
 using Clock = std::chrono::steady_clock;
 using Model = DeviceModel;
@@ -71,24 +74,21 @@ struct Axis {
 // The device model's axes (each field of its behaviour), then the two of the points'.
 const std::vector<Axis>& Axes() {
     static const std::vector<Axis> axes = {
-        {"reply time", {"20 ms", "100 ms", "110 ms", "1 s", "2 s"}},
-        {"read of several",
-         {"answered", "exception 1", "exception 2", "exception 3", "exception 4", "nothing", "300 ms late",
-          "one register"}},
-        {"loop-back",
-         {"echoed", "exception 1", "nothing", "300 ms late", "1.5 s late", "loses next", "gateway"}},
-        {"gateway's own", {"none", "exception 0A", "exception 0B"}},
-        {"map", {"dense", "sparse", "alone at an edge"}},
-        {"values", {"distinct", "two equal", "all equal", "all 0", "live", "changed once"}},
-        {"miss at", {"nowhere", "first", "middle", "last", "check", "write"}},
+        {"reply time", List(kReplyTimes)},
+        {"read of several", List(kSeveral)},
+        {"loop-back", List(kLoopBacks)},
+        {"gateway's own", List(kGatewayOwn)},
+        {"map", List(kMaps)},
+        {"values", List(kValues)},
+        {"miss at", List(kAt)},
         {"two in a row", {"no", "yes"}},
         {"again 12 s later", {"no", "yes"}},
-        {"late answer", {"never", "just after its bound", "1 s", "3 s", "3.5 s", "4.5 s", "6.32 s"}},
-        {"behind at", {"nowhere", "first", "middle", "last", "check", "write"}},
+        {"late answer", List(kLate)},
+        {"behind at", List(kAt)},
         {"behind by", {"1", "2", "3", "4", "5"}},
         {"catches up", {"never", "after 3"}},
-        {"bad CRC at", {"nowhere", "first", "middle", "last", "check", "write"}},
-        {"cut short at", {"nowhere", "first", "middle", "last", "check", "write"}},
+        {"bad CRC at", List(kAt)},
+        {"cut short at", List(kAt)},
         {"adapter", {"quiet", "echoes"}},
         {"second update after", {"0 s", "2 s", "5 s", "7 s", "10 s"}},
         {"faults in", {"either update", "the second update"}},
@@ -127,8 +127,7 @@ Point PointOf(const Choice& c, uint64_t seed) {
     Point p;
     p.Seed = seed;
     Model::Behaviour& b = p.Axes;
-    static const int replies[] = {20, 100, 110, 1000, 2000};
-    b.ReplyMs = replies[c[0]];
+    b.ReplyMs = kReplyMs[size_t(c[0])];
     b.SeveralReads = Model::Several(c[1]);
     b.LoopBacks = Model::LoopBack(c[2]);
     b.Gateway = Model::GatewayOwn(c[3]);
@@ -137,9 +136,7 @@ Point PointOf(const Choice& c, uint64_t seed) {
     b.MissAt = Model::At(c[6]);
     b.MissTwoInARow = c[7] == 1;
     b.SecondMissLater = c[8] == 1;
-    static const int lates[] = {-1, 0, 1000, 3000, 3500, 4500, 6320};
-    b.LateMs = lates[c[9]];
-    if (c[9] == 1) b.LateMs = 2 * b.ReplyMs + 120; // just after the bound the device's time gives
+    b.LateMs = LateMs(c[9], b.ReplyMs);
     b.BehindAt = Model::At(c[10]);
     b.BehindBy = 1 + c[11];
     b.CatchUpAfter = c[12] == 0 ? -1 : 3;
