@@ -68,33 +68,27 @@ struct Point {
     uint64_t Seed = 0;
 };
 
-// The axes and their values, as indexes; a point holds one value of each.
-struct Axis {
-    const char* Name;
-    std::vector<const char*> Values;
-};
-
+// The axes and their values, as indexes: the model's, then the points' own; a point holds one
+// value of each.
 const std::vector<Axis>& Axes() {
-    static const std::vector<Axis> axes = {
-        {"reply time", List(kReplyTimes)},
-        {"read of several", List(kSeveral)},
-        {"loop-back", List(kLoopBacks)},
-        {"gateway's own", List(kGatewayOwn)},
-        {"map", List(kMaps)},
-        {"values", List(kValues)},
-        {"miss at", List(kAt)},
-        {"miss more", {"once", "two in a row", "again 12 s later"}},
-        {"late answer", List(kLate)},
-        {"behind at", {"nowhere", "first", "middle", "last", "check"}},
-        {"behind by", {"1", "2", "3", "4", "5"}},
-        {"catches up", {"never", "after 3"}},
-        {"reply spoilt", {"no", "bad CRC", "cut short"}},
-        {"adapter", {"quiet", "echoes"}},
-        {"operation", {"read", "send", "two reads 1 s apart", "read, then read again"}},
-        {"second after", {"0 s", "2 s", "5 s", "7 s", "10 s"}},
-        {"line", {"quiet", "busy from the second transfer on"}},
-        {"faults in", {"the first transfer", "the second transfer"}},
-    };
+    static const std::vector<Axis> axes = [] {
+        std::vector<Axis> all = ModelAxes();
+        all.insert(all.end(),
+                   {
+                       {"miss more", {"once", "two in a row", "again 12 s later"}},
+                       {"late answer", List(kLate)},
+                       {"behind at", {"nowhere", "first", "middle", "last", "check"}},
+                       {"behind by", {"1", "2", "3", "4", "5"}},
+                       {"catches up", {"never", "after 3"}},
+                       {"reply spoilt", {"no", "bad CRC", "cut short"}},
+                       {"adapter", {"quiet", "echoes"}},
+                       {"operation", {"read", "send", "two reads 1 s apart", "read, then read again"}},
+                       {"second after", {"0 s", "2 s", "5 s", "7 s", "10 s"}},
+                       {"line", {"quiet", "busy from the second transfer on"}},
+                       {"faults in", {"the first transfer", "the second transfer"}},
+                   });
+        return all;
+    }();
     return axes;
 }
 

@@ -66,33 +66,25 @@ struct Point {
     uint64_t Seed = 0;
 };
 
-struct Axis {
-    const char* Name;
-    std::vector<const char*> Values;
-};
-
 // The device model's axes (each field of its behaviour), then the two of the points'.
 const std::vector<Axis>& Axes() {
-    static const std::vector<Axis> axes = {
-        {"reply time", List(kReplyTimes)},
-        {"read of several", List(kSeveral)},
-        {"loop-back", List(kLoopBacks)},
-        {"gateway's own", List(kGatewayOwn)},
-        {"map", List(kMaps)},
-        {"values", List(kValues)},
-        {"miss at", List(kAt)},
-        {"two in a row", {"no", "yes"}},
-        {"again 12 s later", {"no", "yes"}},
-        {"late answer", List(kLate)},
-        {"behind at", List(kAt)},
-        {"behind by", {"1", "2", "3", "4", "5"}},
-        {"catches up", {"never", "after 3"}},
-        {"bad CRC at", List(kAt)},
-        {"cut short at", List(kAt)},
-        {"adapter", {"quiet", "echoes"}},
-        {"second update after", {"0 s", "2 s", "5 s", "7 s", "10 s"}},
-        {"faults in", {"either update", "the second update"}},
-    };
+    static const std::vector<Axis> axes = [] {
+        std::vector<Axis> all = ModelAxes();
+        all.insert(all.end(), {
+                                  {"two in a row", {"no", "yes"}},
+                                  {"again 12 s later", {"no", "yes"}},
+                                  {"late answer", List(kLate)},
+                                  {"behind at", List(kAt)},
+                                  {"behind by", {"1", "2", "3", "4", "5"}},
+                                  {"catches up", {"never", "after 3"}},
+                                  {"bad CRC at", List(kAt)},
+                                  {"cut short at", List(kAt)},
+                                  {"adapter", {"quiet", "echoes"}},
+                                  {"second update after", {"0 s", "2 s", "5 s", "7 s", "10 s"}},
+                                  {"faults in", {"either update", "the second update"}},
+                              });
+        return all;
+    }();
     return axes;
 }
 

@@ -40,4 +40,24 @@ template <size_t N> std::vector<const char*> List(const std::array<const char*, 
     return {names.begin(), names.end()};
 }
 
+// An axis of the points a test draws: its name and the names of its values, each point holding
+// the index of one.
+struct Axis {
+    const char* Name;
+    std::vector<const char*> Values;
+};
+
+// The axes of the model's behaviour that every test drawing points has first, in this order.
+inline std::vector<Axis> ModelAxes() {
+    return {
+        {"reply time", List(kReplyTimes)},
+        {"read of several", List(kSeveral)},
+        {"loop-back", List(kLoopBacks)},
+        {"gateway's own", List(kGatewayOwn)},
+        {"map", List(kMaps)},
+        {"values", List(kValues)},
+        {"miss at", List(kAt)},
+    };
+}
+
 } // namespace DeviceModelNames
