@@ -417,11 +417,13 @@ const std::vector<FoundCase>& FoundCases() {
              Operation::ReadAgain, 7000),
          {"read 5 5 5 5 5 5, counted 6/0", "read 5 5 5 5 5 5, counted 6/0"}},
         // A slow device whose first request was missed learns its time from a check that names
-        // itself, and is read whole after the careful time.
+        // itself, and is read whole after the careful time. (At 1.2 s the end of the careful time is
+        // waited out half a second short of the bound: at 1 s it fell within 80 ms of it, and a
+        // device a little later gave other frames.)
         {"SlowDeviceLearnsItsTimeFromACheck",
          Found(
              [](M::Behaviour& b) {
-                 b.ReplyMs = 1000;
+                 b.ReplyMs = 1200;
                  b.MissAt = M::At::First;
                  b.LateMs = 3000;
              },
