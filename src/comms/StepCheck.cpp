@@ -71,6 +71,16 @@ struct Device {
     // The functions whose reads of one item the device answered with a value (in step or not): it
     // takes them, so it never answers one with exception 1 (no such function).
     std::set<uint8_t> ReadsOfOneAnswered;
+    // The item asked again while another read of it was owed: one more answer holding its value
+    // may come until the attempt's careful time is over (its own, had its reply been the earlier
+    // read's late answer).
+    struct TwinOwed {
+        uint8_t Function = 0;
+        uint16_t Address = 0;
+        uint16_t Value = 0;
+        Clock::time_point Until{};
+    };
+    std::optional<TwinOwed> Twin;
 };
 
 std::map<QString, Device> g_devices;
@@ -457,6 +467,16 @@ bool MarksLeft() {
     return !d.Owed.empty();
 }
 
+bool MayBeOwedTwin(const ModbusRequest& asked, std::span<const uint8_t> reply) {
+    if (!PortLayerOpen() || !IsRead(asked.Function) || asked.Value != 1) return false;
+    const Device& d = Open();
+    if (!d.Twin || d.Twin->Until <= LineNow() || d.Twin->Function != asked.Function ||
+        d.Twin->Address == asked.Address)
+        return false;
+    const std::optional<uint16_t> value = ValueIn(asked, reply);
+    return value && *value == d.Twin->Value;
+}
+
 int MarksEndMs() {
     if (!PortLayerOpen()) return -1;
     Device& d = Open();
@@ -638,12 +658,18 @@ Verdict CheckAnswered(const Check& check, int mark, std::span<const uint8_t> ans
                 return false;
             // Its own answer comes within the device's bound (later, it would be a second fault).
             // The attempt's own answer, had its reply been that late answer, ends within the attempt's
-            // careful time: a wait on the line ends it only once that has passed too (seven points of
-            // 10,000 stored another register's value without). Keeping every exchange careful that
-            // long instead cost a quick device 3 s more for one miss.
+            // careful time: a wait on the line ends it only once that has passed too, and until then a
+            // reply holding the item's value is not taken for another item's (MayBeOwedTwin). Without
+            // either, a device answering in 200 to 900 ms that misses two requests in a row, each
+            // answered 3.5 or 4.5 s late, stores another register's value (the simulation's points
+            // off the reply time axis, e.g. PARVANE_SIMULATION_REPLY_MS=400
+            // PARVANE_SIMULATION_CHOICE=0,0,0,0,0,0,1,1,4,0,0,0,0,0,3,0,0,1). Keeping every exchange
+            // careful that long instead cost a quick device 3 s more for one miss.
             const Clock::time_point due = own->At + std::chrono::milliseconds(BoundOf(d));
-            d.Owed.push_back(
-                {mark, due, std::max(due, attempt->At + std::chrono::milliseconds(kAnswerOwedMs))});
+            const Clock::time_point settled = std::max(
+                due, attempt->At + std::chrono::milliseconds(kAnswerOwedMs + kTurnaroundMs + WireMs(9)));
+            d.Owed.push_back({mark, due, settled});
+            d.Twin = Device::TwinOwed{asked.Function, asked.Address, check.Expected, settled};
             return true;
         };
         // After a loop-back's echo, the item asked again shows the step only where no other read of

@@ -66,7 +66,9 @@
 //     sent after the step was last shown, are waited out on the watched line rather than making
 //     the next exchange careful (PARVANE_SIMULATION_CHOICE=4,0,0,0,0,0,2,0,0,0,0,0,0,0,3,0,0,1:
 //     one miss cost a 2 s device 11.5 s), a turnaround past their end (41306, 56436), and past
-//     the careful time of the attempt whose reply may have been another's late answer;
+//     the careful time of the attempt whose reply may have been another's late answer, a reply
+//     holding the item's value not taken for another item's meanwhile, careful or not (the points
+//     off the reply time axis: devices of 200 to 900 ms missing two requests in a row);
 //   - the same request twice is not trusted where an item whose read is recent was seen to move
 //     (3404), nor where a read of several and a read of its first item alone, that item's value
 //     not known, are both owed (36394: a device one behind answers both with that item's value);
@@ -129,6 +131,10 @@ void StepShown(int mark);
 bool Careful();
 // A request left without a reply on the open port's device is younger than the careful time.
 bool MarksLeft();
+// A reply to a read of one item, outside the careful time, may be the answer still owed to another
+// item's read that was asked twice (the item asked again while another read of it was owed): it
+// holds that item's value, within the careful time of its second attempt. It is not taken.
+bool MayBeOwedTwin(const ModbusRequest& asked, std::span<const uint8_t> reply);
 // How long until every request left without a reply on the open port's device is past its careful
 // time, where only those make its exchanges careful and none leaves the step in doubt as it wears
 // off (each went out before the step was last shown); -1 otherwise.

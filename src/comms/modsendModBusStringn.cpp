@@ -560,6 +560,9 @@ ModbusStatus Transaction(int16_t FunctionCode, int16_t SlaveAddress, int32_t Reg
             if (!careful) {
                 replyText = Comm.ModbusReadEndsAtFrame ? ReadPort(complete) : ReadPort();
                 replyMs = firstByteMs() + WireMs(int(replyText.size() / 2));
+                // An answer still owed to another item's read may hold exactly this value: the
+                // attempt ends unconfirmed, and the next is careful.
+                agreed = !StepCheck::MayBeOwedTwin(request, bytesOf(replyText));
             } else if (echoed) {
                 replyText = ReadPortWithin(kDocumentedReadMs, 0, endsWithEcho);
                 replyMs = firstByteMs() + WireMs(int(replyText.size() / 2));
@@ -592,7 +595,8 @@ ModbusStatus Transaction(int16_t FunctionCode, int16_t SlaveAddress, int32_t Reg
                 }
                 const std::vector<uint8_t> first = bytesOf(replyText);
                 if (firstMs >= 0 && confirmed && CheckModbusReply(request, first).Check != ReplyCheck::Bad) {
-                    agreed = confirmInStep(first);
+                    // The answer still owed to another item's read, asked twice, may be this one.
+                    agreed = !StepCheck::MayBeOwedTwin(request, first) && confirmInStep(first);
                     if (lineNotSilent) return ModbusStatus::LineNotSilent;
                 }
             }

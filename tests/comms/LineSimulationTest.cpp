@@ -99,6 +99,8 @@ Point PointOf(const Choice& c, uint64_t seed) {
     p.Seed = seed;
     Model::Behaviour& b = p.Axes;
     b.ReplyMs = kReplyMs[size_t(c[0])];
+    // A reply time off the axis's values, for a point run alone.
+    if (const char* ms = std::getenv("PARVANE_SIMULATION_REPLY_MS")) b.ReplyMs = std::atoi(ms);
     b.SeveralReads = Model::Several(c[1]);
     b.LoopBacks = Model::LoopBack(c[2]);
     b.Gateway = Model::GatewayOwn(c[3]);
@@ -175,9 +177,8 @@ bool OneUnanswered(const Point& p) {
 bool KnownOpen(const QString& broken, const Point& p) {
     static const bool strict = std::getenv("PARVANE_SIMULATION_STRICT") != nullptr;
     if (strict) return false;
-    // A slow device (1 or 2 s) whose checks of several or loop-back answer later still, or a quick
-    // one whose late answer comes among the checks: one miss costs more than the careful time and
-    // two replies.
+    // A slow device (1 or 2 s) whose checks of several or loop-back answer later still, its missed
+    // first request answered late: one miss costs more than the careful time and two replies.
     static const std::set<uint64_t> slowChecks = {1235, 8445};
     return broken.startsWith(QLatin1String("I4")) && slowChecks.count(p.Seed);
 }
@@ -464,6 +465,7 @@ TEST_F(LineSimulation, EveryDeviceBehaviourKeepsTheInvariants) {
     const char* pointsText = std::getenv("PARVANE_SIMULATION_POINTS");
     const char* seedText = std::getenv("PARVANE_SIMULATION_SEED");
     std::vector<std::pair<Choice, uint64_t>> points;
+    std::map<size_t, int> offAxis; // the points whose device answers in that many ms instead
     const char* pairText = std::getenv("PARVANE_SIMULATION_PAIR");
     std::mt19937_64 random(20261217);
     const std::vector<Choice> pairs = Pairwise(random);
@@ -486,6 +488,15 @@ TEST_F(LineSimulation, EveryDeviceBehaviourKeepsTheInvariants) {
         // again, the rest in order: the benchmark's slow devices, whose cost is I4's to hold.
         for (int replyTime = 0; replyTime < int(Axes()[0].Values.size()); ++replyTime)
             points.push_back({{replyTime, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 1}, 0});
+        // Reply times between the axis's values: a device that misses two requests in a row, the
+        // first or a middle one, each answered 3.5 or 4.5 s late, then read again. The first one's
+        // late answer may come as the second attempt's reply, and the second's come later still.
+        for (int ms = 150; ms <= 1800; ms += ms < 1000 ? 50 : 200)
+            for (const int late : {4, 5})
+                for (const int miss : {1, 2}) {
+                    offAxis[points.size()] = ms;
+                    points.push_back({{0, 0, 0, 0, 0, 0, miss, 1, late, 0, 0, 0, 0, 0, 3, 0, 0, 1}, 0});
+                }
         const size_t wanted = pointsText ? size_t(std::atoll(pointsText)) : 10000;
         for (uint64_t seed = 1; points.size() < wanted; ++seed) {
             std::mt19937_64 r(seed);
@@ -503,7 +514,8 @@ TEST_F(LineSimulation, EveryDeviceBehaviourKeepsTheInvariants) {
     for (const auto& [choice, seed] : points) {
         const size_t pair = index++;
         for (size_t i = 0; i < choice.size(); ++i) ++reached[i][size_t(choice[i])];
-        const Point p = PointOf(choice, seed);
+        Point p = PointOf(choice, seed);
+        if (const auto off = offAxis.find(pair); off != offAxis.end()) p.Axes.ReplyMs = off->second;
         QString transcript;
         int64_t lasted = 0;
         int slowest = 0;
@@ -540,9 +552,13 @@ TEST_F(LineSimulation, EveryDeviceBehaviourKeepsTheInvariants) {
             std::getenv("PARVANE_SIMULATION_SHOW") ? std::atoi(std::getenv("PARVANE_SIMULATION_SHOW")) : 5;
         if (failed <= shown)
             ADD_FAILURE() << "point "
-                          << (seed                  ? "PARVANE_SIMULATION_SEED=" + std::to_string(seed)
-                              : pair < pairs.size() ? "PARVANE_SIMULATION_PAIR=" + std::to_string(pair)
-                                                    : "PARVANE_SIMULATION_CHOICE=" + ChoiceText(choice))
+                          << (seed ? "PARVANE_SIMULATION_SEED=" + std::to_string(seed)
+                              : pair < pairs.size()
+                                  ? "PARVANE_SIMULATION_PAIR=" + std::to_string(pair)
+                                  : (offAxis.count(pair) ? "PARVANE_SIMULATION_REPLY_MS=" +
+                                                               std::to_string(offAxis.at(pair)) + " "
+                                                         : std::string()) +
+                                        "PARVANE_SIMULATION_CHOICE=" + ChoiceText(choice))
                           << ": " << Describe(choice).toStdString() << "\n  "
                           << broken.join(QStringLiteral("\n  ")).toStdString() << "\n"
                           << transcript.toStdString();
