@@ -33,9 +33,6 @@ struct Sent {
 struct OwedMark {
     int Mark;
     Clock::time_point Until;
-    // When nothing can be owed any more for it, if later than Until: a wait on the line that ends
-    // then leaves nothing owed.
-    std::optional<Clock::time_point> SettledBy;
 };
 
 struct ItemKnown {
@@ -71,10 +68,11 @@ struct Device {
     // The functions whose reads of one item the device answered with a value (in step or not): it
     // takes them, so it never answers one with exception 1 (no such function).
     std::set<uint8_t> ReadsOfOneAnswered;
-    // The item asked again while another read of it was owed: one more answer holding its value
-    // may come until the attempt's careful time is over (its own, had its reply been the earlier
-    // read's late answer).
+    // The item asked again while another read of it was owed (its mark): one more answer holding its
+    // value may come until the attempt's careful time is over (its own, had its reply been the
+    // earlier read's late answer). A wait on the line ends that mark only then.
     struct TwinOwed {
+        int Mark = 0;
         uint8_t Function = 0;
         uint16_t Address = 0;
         uint16_t Value = 0;
@@ -417,7 +415,7 @@ int RequestSent(const ModbusRequest& request, bool owesCarefulTime) {
         d.LongestNoReplyRun = std::max(d.LongestNoReplyRun, d.NoReplyRun);
     }
     d.LastRequest = LineNow();
-    if (owesCarefulTime) d.Owed.push_back({mark, LineNow() + std::chrono::milliseconds(kAnswerOwedMs), {}});
+    if (owesCarefulTime) d.Owed.push_back({mark, LineNow() + std::chrono::milliseconds(kAnswerOwedMs)});
     d.Recent.push_back({mark, request, Answer::Owed, false, LineNow()});
     while (d.Recent.size() > kRequestsKept) d.Recent.pop_front();
     return mark;
@@ -486,7 +484,7 @@ int MarksEndMs() {
     for (const OwedMark& owed : d.Owed) {
         // Wearing off with no step shown after it, it would leave the step in doubt.
         if (owed.Mark > d.StepShownAt) return -1;
-        last = std::max(last, owed.SettledBy.value_or(owed.Until));
+        last = std::max(last, d.Twin && d.Twin->Mark == owed.Mark ? d.Twin->Until : owed.Until);
     }
     return int(std::chrono::ceil<std::chrono::milliseconds>(last - LineNow()).count());
 }
@@ -668,8 +666,8 @@ Verdict CheckAnswered(const Check& check, int mark, std::span<const uint8_t> ans
             const Clock::time_point due = own->At + std::chrono::milliseconds(BoundOf(d));
             const Clock::time_point settled = std::max(
                 due, attempt->At + std::chrono::milliseconds(kAnswerOwedMs + kTurnaroundMs + WireMs(9)));
-            d.Owed.push_back({mark, due, settled});
-            d.Twin = Device::TwinOwed{asked.Function, asked.Address, check.Expected, settled};
+            d.Owed.push_back({mark, due});
+            d.Twin = Device::TwinOwed{mark, asked.Function, asked.Address, check.Expected, settled};
             return true;
         };
         // After a loop-back's echo, the item asked again shows the step only where no other read of

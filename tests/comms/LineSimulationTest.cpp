@@ -99,8 +99,6 @@ Point PointOf(const Choice& c, uint64_t seed) {
     p.Seed = seed;
     Model::Behaviour& b = p.Axes;
     b.ReplyMs = kReplyMs[size_t(c[0])];
-    // A reply time off the axis's values, for a point run alone.
-    if (const char* ms = std::getenv("PARVANE_SIMULATION_REPLY_MS")) b.ReplyMs = std::atoi(ms);
     b.SeveralReads = Model::Several(c[1]);
     b.LoopBacks = Model::LoopBack(c[2]);
     b.Gateway = Model::GatewayOwn(c[3]);
@@ -445,9 +443,13 @@ QStringList LineSimulation::Run(const Point& p, int64_t* lastedMs, QString* tran
     return broken;
 }
 
-std::string ChoiceText(const Choice& c) {
-    std::string text;
-    for (const int v : c) text += (text.empty() ? "" : ",") + std::to_string(v);
+// How to run a point alone: its seed, its pair (the first pairCount points), or its values.
+std::string Label(size_t pairCount, size_t index, const Choice& c, uint64_t seed, int replyMs) {
+    if (seed) return "PARVANE_SIMULATION_SEED=" + std::to_string(seed);
+    if (index < pairCount) return "PARVANE_SIMULATION_PAIR=" + std::to_string(index);
+    std::string text = replyMs > 0 ? "PARVANE_SIMULATION_REPLY_MS=" + std::to_string(replyMs) + " " : "";
+    text += "PARVANE_SIMULATION_CHOICE=";
+    for (size_t i = 0; i < c.size(); ++i) text += (i ? "," : "") + std::to_string(c[i]);
     return text;
 }
 
@@ -464,8 +466,14 @@ QString Describe(const Choice& c) {
 TEST_F(LineSimulation, EveryDeviceBehaviourKeepsTheInvariants) {
     const char* pointsText = std::getenv("PARVANE_SIMULATION_POINTS");
     const char* seedText = std::getenv("PARVANE_SIMULATION_SEED");
-    std::vector<std::pair<Choice, uint64_t>> points;
-    std::map<size_t, int> offAxis; // the points whose device answers in that many ms instead
+    // A point as drawn: its values, its seed (0: not drawn from one), and a reply time off the axis's
+    // values (0: the axis's).
+    struct Drawn {
+        Choice C;
+        uint64_t Seed = 0;
+        int ReplyMs = 0;
+    };
+    std::vector<Drawn> points;
     const char* pairText = std::getenv("PARVANE_SIMULATION_PAIR");
     std::mt19937_64 random(20261217);
     const std::vector<Choice> pairs = Pairwise(random);
@@ -479,7 +487,9 @@ TEST_F(LineSimulation, EveryDeviceBehaviourKeepsTheInvariants) {
         for (const QString& v : QString::fromLatin1(choiceText).split(QLatin1Char(',')))
             c.push_back(v.toInt());
         c.resize(Axes().size(), 0);
-        points.push_back({c, 0});
+        // A reply time off the axis's values too.
+        const char* ms = std::getenv("PARVANE_SIMULATION_REPLY_MS");
+        points.push_back({c, 0, ms ? std::atoi(ms) : 0});
     } else if (pairText) {
         points.push_back({pairs.at(size_t(std::atoi(pairText))), 0});
     } else {
@@ -493,10 +503,8 @@ TEST_F(LineSimulation, EveryDeviceBehaviourKeepsTheInvariants) {
         // late answer may come as the second attempt's reply, and the second's come later still.
         for (int ms = 150; ms <= 1800; ms += ms < 1000 ? 50 : 200)
             for (const int late : {4, 5})
-                for (const int miss : {1, 2}) {
-                    offAxis[points.size()] = ms;
-                    points.push_back({{0, 0, 0, 0, 0, 0, miss, 1, late, 0, 0, 0, 0, 0, 3, 0, 0, 1}, 0});
-                }
+                for (const int miss : {1, 2})
+                    points.push_back({{0, 0, 0, 0, 0, 0, miss, 1, late, 0, 0, 0, 0, 0, 3, 0, 0, 1}, 0, ms});
         const size_t wanted = pointsText ? size_t(std::atoll(pointsText)) : 10000;
         for (uint64_t seed = 1; points.size() < wanted; ++seed) {
             std::mt19937_64 r(seed);
@@ -511,11 +519,11 @@ TEST_F(LineSimulation, EveryDeviceBehaviourKeepsTheInvariants) {
     int failed = 0, open = 0;
     std::map<QString, int> causes, openCauses;
     size_t index = 0;
-    for (const auto& [choice, seed] : points) {
+    for (const auto& [choice, seed, replyMs] : points) {
         const size_t pair = index++;
         for (size_t i = 0; i < choice.size(); ++i) ++reached[i][size_t(choice[i])];
         Point p = PointOf(choice, seed);
-        if (const auto off = offAxis.find(pair); off != offAxis.end()) p.Axes.ReplyMs = off->second;
+        if (replyMs > 0) p.Axes.ReplyMs = replyMs;
         QString transcript;
         int64_t lasted = 0;
         int slowest = 0;
@@ -551,15 +559,8 @@ TEST_F(LineSimulation, EveryDeviceBehaviourKeepsTheInvariants) {
         static const int shown =
             std::getenv("PARVANE_SIMULATION_SHOW") ? std::atoi(std::getenv("PARVANE_SIMULATION_SHOW")) : 5;
         if (failed <= shown)
-            ADD_FAILURE() << "point "
-                          << (seed ? "PARVANE_SIMULATION_SEED=" + std::to_string(seed)
-                              : pair < pairs.size()
-                                  ? "PARVANE_SIMULATION_PAIR=" + std::to_string(pair)
-                                  : (offAxis.count(pair) ? "PARVANE_SIMULATION_REPLY_MS=" +
-                                                               std::to_string(offAxis.at(pair)) + " "
-                                                         : std::string()) +
-                                        "PARVANE_SIMULATION_CHOICE=" + ChoiceText(choice))
-                          << ": " << Describe(choice).toStdString() << "\n  "
+            ADD_FAILURE() << "point " << Label(pairs.size(), pair, choice, seed, replyMs) << ": "
+                          << Describe(choice).toStdString() << "\n  "
                           << broken.join(QStringLiteral("\n  ")).toStdString() << "\n"
                           << transcript.toStdString();
     }
